@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace norvane {
+
+// The five serial settings the operator chooses. Nothing restricts them to the
+// values the settings dialog offers: unknown values stay in memory, are ignored
+// when applied to the port and are saved back as they are.
+struct PortSettings {
+    int PortNo = 0;   // 1 means "COM1"
+    int BaudRate = 0; // bits per second
+    int DataBits = 0;
+    int StopBits = 0;
+    QString Parity;   // "E", "O" or "N", compared exactly
+};
+
+} // namespace norvane
