@@ -1,0 +1,51 @@
+#include "engine/DataFileName.h"
+
+namespace norvane {
+
+namespace {
+
+void AppendHex(std::string& out, std::uint8_t byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += digits[byte >> 4];
+    out += digits[byte & 0x0F];
+}
+
+} // namespace
+
+std::string DataFileName(const std::uint8_t nameBytes[5])
+{
+    std::string name;
+    name.reserve(11);
+    AppendHex(name, nameBytes[0]);
+    AppendHex(name, nameBytes[1]);
+    AppendHex(name, nameBytes[3]);
+    AppendHex(name, nameBytes[4]);
+    name += '.';
+    AppendHex(name, nameBytes[2]);
+    return name;
+}
+
+char PathSeparator()
+{
+#ifdef _WIN32
+    return '\\';
+#else
+    return '/';
+#endif
+}
+
+std::string DataFilePath(const std::string& workingFolder, const std::string& fileName)
+{
+#ifdef _WIN32
+    // A drive root such as "c:\" is three characters long and has its separator.
+    const bool joinDirectly = workingFolder.size() == 3;
+#else
+    const bool joinDirectly = !workingFolder.empty() && workingFolder.back() == PathSeparator();
+#endif
+    if (joinDirectly)
+        return workingFolder + fileName;
+    return workingFolder + PathSeparator() + fileName;
+}
+
+} // namespace norvane

@@ -1,0 +1,10 @@
+#include "engine/LengthField.h"
+
+namespace norvane {
+
+int DecodeLength(std::uint8_t hundreds, std::uint8_t tensUnits)
+{
+    return hundreds * 100 + (tensUnits >> 4) * 10 + (tensUnits & 0x0F);
+}
+
+} // namespace norvane

@@ -1,0 +1,131 @@
+// The read session: the device saves its files and the PC stores them.
+#include "engine/TransferEngine.h"
+
+#include "engine/DataFile.h"
+#include "engine/DataFileName.h"
+#include "engine/RecordLine.h"
+
+#include <cstring>
+
+namespace norvane {
+
+namespace {
+constexpr int MaxRetries = 10;
+}
+
+void TransferEngine::ReadStep()
+{
+    switch (SessionState) {
+    case 0:
+        if (RxLength == static_cast<int>(WakeUpLength))
+            ReadWakeUp();
+        break;
+    case 1:
+        host_.AddLogLine(LogId::Record, std::to_string(RxLength), false);
+        if (RxLength == 1) {
+            const bool end = RxBuffer[0] == EOT;
+            RxLength = 0;
+            if (end) {
+                Log(LogId::Status, "> ZAKOŃCZENIE SESJI ODCZYTU");
+                host_.SetProgressVisible(false);
+                SessionState = 0;
+            }
+        } else if (RxLength == static_cast<int>(FileHeaderLength)) {
+            ReadFileHeader();
+        }
+        break;
+    case 2:
+        if (RxLength == static_cast<int>(SixByteMessageLength))
+            ReadSixByteMessage();
+        else if (RxLength > 2 && RxLength == ExpectedLength)
+            ReadFrame();
+        break;
+    default:
+        break;
+    }
+}
+
+void TransferEngine::ReadWakeUp()
+{
+    const bool accepted = RxBuffer[WakeUpLength - 1] == CR;
+    RxLength = 0;
+    if (!accepted)
+        return;
+    host_.ClearLog(LogId::Status);
+    SessionState = 1;
+    host_.WriteString(std::string(1, static_cast<char>(ACK)));
+}
+
+void TransferEngine::ReadFileHeader()
+{
+    RxLength = 0;
+    const std::string name = NameFromHeader(0);
+    Log(LogId::Status, "Zapis do pliku " + name);
+    RecordLogging = RxBuffer[2] == RecordFileKind;
+    SaveFileName = DataFilePath(host_.WorkingFolder(), name);
+    SaveBlockIndex = 0;
+    SessionState = 2;
+    host_.WriteString(std::string(1, static_cast<char>(ACK)));
+}
+
+void TransferEngine::StoreMessage()
+{
+    std::memcpy(BlockBuffer.data(), RxBuffer.data(), static_cast<std::size_t>(RxLength));
+    if (SaveBlockIndex == 0)
+        StartDataFile(SaveFileName);
+    StoreInSlot(SaveFileName, SaveBlockIndex, BlockBuffer.data(), static_cast<std::size_t>(RxLength));
+}
+
+void TransferEngine::ReadSixByteMessage()
+{
+    host_.SetTimerArmed(false);
+    StoreMessage();
+    RxLength = 0;
+    SessionState = 1;
+    host_.WriteString(std::string(1, static_cast<char>(ACK)));
+}
+
+void TransferEngine::ReadFrame()
+{
+    // A frame longer than a slot cannot be stored without overwriting the
+    // next one: refuse it unanswered and let the device send it again.
+    if (RxLength > static_cast<int>(SlotSize)) {
+        const int length = RxLength;
+        RxLength = 0;
+        Log(LogId::Status, "Odrzucono ramkę o długości " + std::to_string(length) + " B");
+        return;
+    }
+
+    host_.SetTimerArmed(false);
+    StoreMessage();
+    const bool last = RxBuffer[static_cast<std::size_t>(RxLength) - 2] == ETX;
+    if (RecordLogging)
+        Log(LogId::Record, RecordLine("Rekord ", SaveBlockIndex + 1, RxBuffer.data(),
+                                      static_cast<std::size_t>(RxLength)));
+    ++SaveBlockIndex;
+    StepProgress();
+    if (last) {
+        RxLength = 0;
+        SessionState = 1;
+    } else {
+        RetryTicks = 0;
+        host_.SetTimerArmed(true);
+        RxLength = 0;
+    }
+    host_.WriteString(std::string(1, static_cast<char>(ACK)));
+}
+
+void TransferEngine::Timer1Timer()
+{
+    ++RetryTicks;
+    if (RetryTicks <= MaxRetries) {
+        RxLength = 0;
+        host_.WriteByte(NAK);
+        return;
+    }
+    host_.SetTimerArmed(false);
+    Log(LogId::Status, "TIMEOUT! KONIEC TRANSMISJI");
+    host_.WriteByte(EOT);
+}
+
+} // namespace norvane
