@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QFont>
+
+namespace norvane {
+
+// Every window uses the platform's sans-serif font at 8 points.
+QFont FormFont();
+
+} // namespace norvane

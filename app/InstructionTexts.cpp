@@ -1,0 +1,49 @@
+#include "app/InstructionTexts.h"
+
+namespace norvane {
+
+namespace {
+
+QStringList StartInstructions(const QString& ready, const QString& deviceOption)
+{
+    return {
+        ready,
+        QString(),
+        QString(),
+        QStringLiteral("UWAGA:"),
+        QStringLiteral("   Jeżeli program nie odpowiada po wyborze"),
+        QStringLiteral("   opcji \"%1\" w urządzeniu ,").arg(deviceOption),
+        QStringLiteral("   kliknij przycisk [Reset] lub zamknij"),
+        QStringLiteral("   i ponownie uruchom program."),
+    };
+}
+
+} // namespace
+
+QStringList IdleInstructions()
+{
+    return {
+        QString(),
+        QStringLiteral("ABY ROZPOCZĄĆ:"),
+        QString(),
+        QStringLiteral("1. Kliknij przycisk \"...\" aby wybrać folder roboczy."),
+        QString(),
+        QStringLiteral("2. Upewnij się, czy urządzenie jest załączone "),
+        QStringLiteral("    przed kliknięciem przycisku [Odczyt] "),
+        QStringLiteral("    lub przycisku [Zapis]. "),
+    };
+}
+
+QStringList ReadStartInstructions()
+{
+    return StartInstructions(QStringLiteral("> Gotowość do odczytu..."),
+                             QStringLiteral("FILES SAVE TO FL-1"));
+}
+
+QStringList WriteStartInstructions()
+{
+    return StartInstructions(QStringLiteral("> Gotowość do zapisu..."),
+                             QStringLiteral("FILES READ FROM FL-1"));
+}
+
+} // namespace norvane

@@ -1,0 +1,61 @@
+#include "app/MessageBoxes.h"
+
+#include "serial/ApplyPortSettings.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace norvane {
+
+namespace {
+
+int Run(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption, text, buttons, owner);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+} // namespace
+
+void ShowErrorBox(QWidget* owner, const QString& message)
+{
+    Run(owner, QMessageBox::Critical, ApplicationTitle, message + QLatin1Char('.'), QMessageBox::Ok,
+        QMessageBox::Ok);
+}
+
+void ShowPortOpenError(QWidget* owner)
+{
+    Run(owner, QMessageBox::Critical, QStringLiteral("Błąd otwarcia COM"),
+        QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację."), QMessageBox::Ok,
+        QMessageBox::Ok);
+}
+
+void ShowPortSettingsError(QWidget* owner)
+{
+    Run(owner, QMessageBox::Critical, QString::fromUtf8(SettingsErrorCaption), QString::fromUtf8(SettingsErrorText),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool AskOverwriteOldData(QWidget* owner)
+{
+    return Run(owner, QMessageBox::Question, QStringLiteral("Nadpisywanie plików"),
+               QStringLiteral("Znaleziono stare pliki z danymi we wskazanym folderze.\n"
+                              "Czy chcesz je nadpisać ?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+void ShowAboutBox(QWidget* owner)
+{
+    QMessageBox box(owner);
+    box.setWindowTitle(ApplicationTitle);
+    box.setIconPixmap(QApplication::windowIcon().pixmap(32, 32));
+    box.setText(ApplicationTitle);
+    box.setInformativeText(QStringLiteral("Quillmark"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace norvane

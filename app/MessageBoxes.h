@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace norvane {
+
+// Every modal message box of the program. Each builds a real QMessageBox and
+// runs it, so a test answers it by clicking its button like an operator.
+inline const QString ApplicationTitle = QStringLiteral("Quillmark Norvane");
+
+// The standard error box for an error that escapes a handler.
+void ShowErrorBox(QWidget* owner, const QString& message);
+
+void ShowPortOpenError(QWidget* owner);
+void ShowPortSettingsError(QWidget* owner);
+
+// True for Yes, which is also the default button.
+bool AskOverwriteOldData(QWidget* owner);
+
+void ShowAboutBox(QWidget* owner);
+
+} // namespace norvane

@@ -1,0 +1,139 @@
+// The operator's session commands: start a read or a write session, Reset,
+// and closing the window.
+#include "app/TForm1.h"
+
+#include "app/InstructionTexts.h"
+#include "app/MessageBoxes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <exception>
+
+namespace norvane {
+
+namespace {
+
+// Holds the port's receive events for as long as it lives.
+class ReceiveHold {
+public:
+    explicit ReceiveHold(VaComm& port)
+        : port_(port)
+    {
+        port_.SetReceiveHeld(true);
+    }
+    ~ReceiveHold() { port_.SetReceiveHeld(false); }
+    ReceiveHold(const ReceiveHold&) = delete;
+    ReceiveHold& operator=(const ReceiveHold&) = delete;
+
+private:
+    VaComm& port_;
+};
+
+} // namespace
+
+bool TForm1::OldDataFilesPresent() const
+{
+    const QDir folder(txtOutputDir->text());
+    return !folder.entryList({QStringLiteral("*.01")}, QDir::Files).isEmpty();
+}
+
+void TForm1::LockControls()
+{
+    ToolButton1->setEnabled(false);
+    ToolButton2->setEnabled(false);
+    ToolButton4->setEnabled(true);
+    ToolButton5->setEnabled(false);
+    BitBtn1->setEnabled(false);
+    pBar->show();
+    for (QAction* item : {Odczyt1, Zapis1, Portszeregowy1, Folderroboczy1, Oprogramie1})
+        item->setEnabled(false);
+}
+
+void TForm1::ToolButton1Click()
+{
+    if (VaComm1.IsOpen())
+        return;
+    try {
+        VaComm1.Open();
+    } catch (const std::exception&) {
+        ShowPortOpenError(this);
+        return;
+    }
+    {
+        // Bytes that come while the question is open wait in the port until
+        // the session direction is set.
+        ReceiveHold hold(VaComm1);
+        if (OldDataFilesPresent() && !AskOverwriteOldData(this)) {
+            VaComm1.Close();
+            CancelSessionStart();
+            return;
+        }
+        LockControls();
+        lstStatus->clear();
+        lstStatus->addItems(ReadStartInstructions());
+        Engine.WriteMode = false;
+    }
+}
+
+void TForm1::ToolButton2Click()
+{
+    if (VaComm1.IsOpen())
+        return;
+    try {
+        VaComm1.Open();
+    } catch (const std::exception&) {
+        ShowPortOpenError(this);
+        return;
+    }
+    LockControls();
+    lstStatus->clear();
+    lstStatus->addItems(WriteStartInstructions());
+    Engine.WriteMode = true;
+}
+
+void TForm1::CancelSessionStart()
+{
+    Timer1->stop();
+    pBar->setValue(0);
+    pBar->hide();
+    ShowIdleState();
+}
+
+void TForm1::ToolButton4Click()
+{
+    Timer1->stop();
+    if (VaComm1.IsOpen())
+        VaComm1.Close();
+    pBar->setValue(0);
+    pBar->hide();
+    for (QWidget* control : std::initializer_list<QWidget*>{ToolButton1, ToolButton2, ToolButton4,
+                                                             ToolButton5, BitBtn1})
+        control->setEnabled(true);
+    for (QAction* item : {Odczyt1, Zapis1, Portszeregowy1, Folderroboczy1, Oprogramie1})
+        item->setEnabled(true);
+    ShowIdleState();
+}
+
+void TForm1::ShowIdleState()
+{
+    lstStatus->clear();
+    lstStatus->addItems(IdleInstructions());
+    lstDebug->clear();
+    Engine.SessionState = 0;
+    Engine.RxLength = 0;
+}
+
+void TForm1::FormClose()
+{
+    if (VaComm1.IsOpen())
+        VaComm1.Close();
+}
+
+} // namespace norvane

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/EngineHost.h"
+#include "engine/TransferEngine.h"
+#include "serial/PortSettings.h"
+#include "serial/VaComm.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace norvane {
+
+class TForm2;
+class TForm3;
+
+// The main window. It carries the operator's commands, feeds the transfer
+// engine from the serial port and carries out what the engine asks of it.
+class TForm1 : public QMainWindow, private EngineHost {
+    Q_OBJECT
+public:
+    // The dialogs are created after the main window and handed over here.
+    TForm1();
+    void SetDialogs(TForm2* folderDialog, TForm3* portDialog);
+
+    // Toolbar and menu handlers.
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton4Click();
+    void ToolButton5Click();
+    void BitBtn1Click();
+    void Zamknij1Click();
+    void Odczyt1Click();
+    void Zapis1Click();
+    void reset1Click();
+    void Portszeregowy1Click();
+    void Folderroboczy1Click();
+    void Oprogramie1Click();
+
+    // Controls, named as the form designer names them.
+    QToolBar* ToolBar1;
+    QToolButton* ToolButton1;
+    QToolButton* ToolButton2;
+    QToolButton* ToolButton4;
+    QToolButton* ToolButton5;
+    QLineEdit* txtOutputDir;
+    QPushButton* BitBtn1;
+    QListWidget* lstStatus;
+    QListWidget* lstDebug;
+    QProgressBar* pBar;
+    QTimer* Timer1;
+    VaComm VaComm1;
+
+    QMenu* Plik1;
+    QAction* Zamknij1;
+    QMenu* Akcja1;
+    QAction* Odczyt1;
+    QAction* Zapis1;
+    QAction* reset1;
+    QMenu* Ustawienia1;
+    QAction* Portszeregowy1;
+    QAction* Folderroboczy1;
+    QMenu* Pomoc1;
+    QAction* Oprogramie1;
+
+    TransferEngine Engine;
+    norvane::PortSettings PortSettings;
+
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Every event handler runs under the error guard.
+    std::function<void()> Handler(void (TForm1::*handler)());
+
+    void BuildToolBar();
+    void BuildMenu();
+    void BuildControls();
+
+    void FormCreate();
+    void FormClose();
+    void VaComm1RxChar();
+    void Timer1Timer();
+    void ConnectionLost();
+
+    void ApplyPortSettings();
+    void SaveSettings();
+    void ShowIdleState();
+    void CancelSessionStart();
+    void LockControls();
+    bool OldDataFilesPresent() const;
+    void ShowPortSettingsInDialog();
+    void ReadPortSettingsFromDialog();
+
+    // EngineHost
+    void WriteByte(std::uint8_t byte) override;
+    void WriteString(const std::string& bytes) override;
+    void AddLogLine(LogId log, const std::string& line, bool selectLast) override;
+    void ClearLog(LogId log) override;
+    int ProgressPosition() const override;
+    void SetProgressPosition(int position) override;
+    void SetProgressVisible(bool visible) override;
+    void SetTimerArmed(bool armed) override;
+    std::string WorkingFolder() const override;
+
+    QListWidget* Log(LogId log) const;
+};
+
+} // namespace norvane

@@ -1,0 +1,82 @@
+#include "app/TForm3.h"
+
+#include "app/FormFont.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace norvane {
+
+namespace {
+
+QLabel* AddLabel(QWidget* parent, const QString& text, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->move(32, top);
+    label->adjustSize();
+    return label;
+}
+
+QComboBox* AddList(QWidget* parent, const QStringList& items, int top)
+{
+    auto* list = new QComboBox(parent);
+    list->setEditable(false);
+    list->addItems(items);
+    list->setCurrentIndex(-1);
+    list->setGeometry(136, top, 81, 21);
+    return list;
+}
+
+QPushButton* AddButton(QWidget* parent, const QString& caption, int left)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(left, 212, 67, 25);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+TForm3::TForm3(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Ustawienia portu szeregowego"));
+    setFont(FormFont());
+    setFixedSize(257, 245);
+
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(0, 0, 257, 201);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+
+    Label1 = AddLabel(Panel1, QStringLiteral("Port"), 32);
+    Label2 = AddLabel(Panel1, QStringLiteral("Prędkość transmisji"), 64);
+    Label3 = AddLabel(Panel1, QStringLiteral("Bity danych"), 96);
+    Label4 = AddLabel(Panel1, QStringLiteral("Parzystość"), 128);
+    Label5 = AddLabel(Panel1, QStringLiteral("Bity stopu"), 160);
+
+    ComboBox1 = AddList(Panel1,
+                        {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"}, 24);
+    ComboBox2 = AddList(Panel1, {"1200", "2400", "4800", "9600", "19200", "38400"}, 56);
+    ComboBox3 = AddList(Panel1, {"7", "8"}, 88);
+    ComboBox4 = AddList(Panel1, {"E", "O", "N"}, 120);
+    ComboBox5 = AddList(Panel1, {"1", "2"}, 152);
+
+    BitBtn1 = AddButton(this, QStringLiteral("OK"), 104);
+    BitBtn2 = AddButton(this, QStringLiteral("Anuluj"), 184);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, ComboBox3);
+    setTabOrder(ComboBox3, ComboBox4);
+    setTabOrder(ComboBox4, ComboBox5);
+}
+
+} // namespace norvane

@@ -1,0 +1,25 @@
+#include "app/CenterOnDesktop.h"
+#include "app/MessageBoxes.h"
+#include "app/TForm1.h"
+#include "app/TForm2.h"
+#include "app/TForm3.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("norvane"));
+    QApplication::setApplicationDisplayName(norvane::ApplicationTitle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
+
+    norvane::TForm1 form1;
+    norvane::TForm2 form2(&form1);
+    norvane::TForm3 form3(&form1);
+    form1.SetDialogs(&form2, &form3);
+
+    norvane::CenterOnDesktop(&form1);
+    form1.show();
+    return QApplication::exec();
+}
