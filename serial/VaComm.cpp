@@ -1,0 +1,177 @@
+#include "serial/VaComm.h"
+
+#include "serial/DefaultDevicePath.h"
+#include "serial/EVaCommError.h"
+
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QThread>
+
+namespace norvane {
+
+VaComm::VaComm(QObject* parent)
+    : QObject(parent)
+    , m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &VaComm::ScheduleDispatch);
+    connect(m_port, &QSerialPort::errorOccurred, this, &VaComm::OnPortError);
+}
+
+VaComm::~VaComm()
+{
+    Close();
+}
+
+void VaComm::SetDeviceName(const QString& name)
+{
+    if (IsOpen())
+        throw EVaCommError(PortIsOpenText);
+    m_deviceName = name;
+}
+
+void VaComm::SetDeviceResolver(DeviceResolver resolver)
+{
+    m_resolver = std::move(resolver);
+}
+
+void VaComm::Open()
+{
+    if (IsOpen())
+        throw EVaCommError(PortIsOpenText);
+
+    QString device = m_resolver ? m_resolver(m_deviceName) : QString();
+    if (device.isEmpty())
+        device = DefaultDevicePath(m_deviceName);
+
+    // QSerialPort applies these while opening the device.
+    m_port->setPortName(device);
+    m_port->setBaudRate(m_baudrate);
+    m_port->setDataBits(m_databits);
+    m_port->setParity(m_parity);
+    m_port->setStopBits(m_stopbits);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        throw EVaCommError(QStringLiteral("Cannot open %1 (%2): %3")
+                               .arg(m_deviceName, device, m_port->errorString())
+                               .toStdString());
+    }
+    ++m_openCount;
+    m_lineLost = false;
+
+    // Pseudo-terminals and some adapters have no modem lines; the data flows
+    // without them, so a refusal here is not a failure.
+    m_port->setDataTerminalReady(true);
+    m_port->setRequestToSend(true);
+}
+
+void VaComm::Close()
+{
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+bool VaComm::IsOpen() const
+{
+    return m_port->isOpen();
+}
+
+bool VaComm::WriteByte(quint8 byte)
+{
+    return WriteString(QByteArray(1, static_cast<char>(byte)));
+}
+
+bool VaComm::WriteString(const QByteArray& data)
+{
+    if (!IsOpen() || m_lineLost)
+        return false;
+    if (data.isEmpty())
+        return true;
+
+    const qint64 size = data.size();
+    const QDeadlineTimer deadline(WriteTimeoutMs);
+    while (m_port->bytesToWrite() + size > WriteQueueSize) {
+        if (deadline.hasExpired())
+            throw EVaCommError(OutputBufferFullText);
+        const int remaining = static_cast<int>(deadline.remainingTime());
+        if (m_port->bytesToWrite() == 0) {
+            // Larger than the whole queue: it can never fit.
+            QThread::msleep(static_cast<unsigned long>(remaining));
+            continue;
+        }
+        // Hands queued bytes to the device; may deliver readyRead on the way,
+        // which only schedules a dispatch.
+        m_port->waitForBytesWritten(remaining);
+        if (!IsOpen() || m_lineLost)
+            return false;
+    }
+    return m_port->write(data) == size;
+}
+
+QByteArray VaComm::ReadAvailable()
+{
+    if (!IsOpen())
+        return {};
+    // Also fetch what the device holds but the event loop has not read yet.
+    m_port->waitForReadyRead(0);
+    return m_port->readAll();
+}
+
+void VaComm::SetReceiveHeld(bool held)
+{
+    m_receiveHeld = held;
+    if (!held)
+        ScheduleDispatch();
+}
+
+void VaComm::ScheduleDispatch()
+{
+    // A running dispatch reschedules itself when it returns, so bytes that
+    // arrive inside it are never announced by a nested event.
+    if (m_receiveHeld || m_inDispatch || m_dispatchQueued || !IsOpen()
+        || m_port->bytesAvailable() == 0)
+        return;
+    m_dispatchQueued = true;
+    QMetaObject::invokeMethod(this, &VaComm::Dispatch, Qt::QueuedConnection);
+}
+
+void VaComm::Dispatch()
+{
+    m_dispatchQueued = false;
+    if (m_receiveHeld || m_inDispatch || !IsOpen())
+        return;
+    const qint64 waiting = m_port->bytesAvailable();
+    if (waiting == 0)
+        return;
+    {
+        m_inDispatch = true;
+        const auto leave = qScopeGuard([this] { m_inDispatch = false; });
+        emit RxChar(static_cast<int>(waiting));
+    }
+    ScheduleDispatch();
+}
+
+void VaComm::OnPortError(QSerialPort::SerialPortError error)
+{
+    // Time-outs of the waits above and refused modem lines leave the line working.
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError
+        && error != QSerialPort::WriteError)
+        return;
+    if (!IsOpen() || m_lineLost)
+        return;
+    // Once the device is gone QSerialPort reports the error again and again
+    // while the port stays open. Close from the event loop, not inside
+    // QSerialPort's own call.
+    m_lineLost = true;
+    const quint64 openCount = m_openCount;
+    QMetaObject::invokeMethod(
+        this,
+        [this, openCount] {
+            if (openCount != m_openCount || !IsOpen())
+                return;
+            Close();
+            emit ConnectionLost();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace norvane

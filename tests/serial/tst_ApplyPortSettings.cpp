@@ -1,0 +1,110 @@
+#include "Pty.h"
+
+#include "serial/ApplyPortSettings.h"
+#include "serial/VaComm.h"
+
+#include <QTest>
+
+using namespace norvane;
+using norvane::test::Pty;
+
+Q_DECLARE_METATYPE(norvane::PortSettings)
+
+namespace {
+
+PortSettings Settings(int portNo, int baudRate, int dataBits, const QString& parity, int stopBits)
+{
+    PortSettings settings;
+    settings.PortNo = portNo;
+    settings.BaudRate = baudRate;
+    settings.DataBits = dataBits;
+    settings.Parity = parity;
+    settings.StopBits = stopBits;
+    return settings;
+}
+
+} // namespace
+
+class ApplyPortSettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void setsRecognisedValuesOnly_data();
+    void setsRecognisedValuesOnly();
+    void closesAnOpenPort();
+};
+
+void ApplyPortSettingsTest::setsRecognisedValuesOnly_data()
+{
+    QTest::addColumn<QList<PortSettings>>("applied");
+    QTest::addColumn<QString>("deviceName");
+    QTest::addColumn<qint32>("baudrate");
+    QTest::addColumn<QSerialPort::DataBits>("databits");
+    QTest::addColumn<QSerialPort::Parity>("parity");
+    QTest::addColumn<QSerialPort::StopBits>("stopbits");
+
+    QTest::newRow("nothing applied")
+        << QList<PortSettings>{}
+        << "COM1" << 19200 << QSerialPort::Data8 << QSerialPort::EvenParity << QSerialPort::OneStop;
+    QTest::newRow("odd")
+        << QList<PortSettings>{Settings(3, 9600, 7, "O", 2)}
+        << "COM3" << 9600 << QSerialPort::Data7 << QSerialPort::OddParity << QSerialPort::TwoStop;
+    QTest::newRow("none")
+        << QList<PortSettings>{Settings(9, 1200, 8, "N", 1)}
+        << "COM9" << 1200 << QSerialPort::Data8 << QSerialPort::NoParity << QSerialPort::OneStop;
+    QTest::newRow("even after none")
+        << QList<PortSettings>{Settings(2, 2400, 7, "N", 2), Settings(5, 38400, 8, "E", 1)}
+        << "COM5" << 38400 << QSerialPort::Data8 << QSerialPort::EvenParity << QSerialPort::OneStop;
+    QTest::newRow("unknown values after start-up")
+        << QList<PortSettings>{Settings(0, 57600, 6, "e", 3)}
+        << "COM1" << 19200 << QSerialPort::Data8 << QSerialPort::EvenParity << QSerialPort::OneStop;
+    QTest::newRow("unknown values keep earlier ones")
+        << QList<PortSettings>{Settings(4, 4800, 7, "O", 2), Settings(10, 57600, 9, "e", 0)}
+        << "COM4" << 4800 << QSerialPort::Data7 << QSerialPort::OddParity << QSerialPort::TwoStop;
+    QTest::newRow("parity must be exactly one letter")
+        << QList<PortSettings>{Settings(6, 4800, 7, "O", 1), Settings(6, 4800, 7, "N ", 1),
+                               Settings(6, 4800, 7, "", 1)}
+        << "COM6" << 4800 << QSerialPort::Data7 << QSerialPort::OddParity << QSerialPort::OneStop;
+    QTest::newRow("each value on its own")
+        << QList<PortSettings>{Settings(7, 115200, 8, "N", 2)}
+        << "COM7" << 19200 << QSerialPort::Data8 << QSerialPort::NoParity << QSerialPort::TwoStop;
+}
+
+void ApplyPortSettingsTest::setsRecognisedValuesOnly()
+{
+    QFETCH(QList<PortSettings>, applied);
+    QFETCH(QString, deviceName);
+    QFETCH(qint32, baudrate);
+    QFETCH(QSerialPort::DataBits, databits);
+    QFETCH(QSerialPort::Parity, parity);
+    QFETCH(QSerialPort::StopBits, stopbits);
+
+    VaComm port;
+    int errors = 0;
+    for (const PortSettings& settings : applied)
+        ApplyPortSettings(port, settings, [&errors] { ++errors; });
+
+    QCOMPARE(errors, 0);
+    QCOMPARE(port.DeviceName(), deviceName);
+    QCOMPARE(port.Baudrate(), baudrate);
+    QCOMPARE(port.Databits(), databits);
+    QCOMPARE(port.Parity(), parity);
+    QCOMPARE(port.Stopbits(), stopbits);
+}
+
+void ApplyPortSettingsTest::closesAnOpenPort()
+{
+    Pty pty;
+    QVERIFY(pty.IsValid());
+    VaComm port;
+    OpenOn(port, pty);
+
+    int errors = 0;
+    ApplyPortSettings(port, Settings(2, 9600, 8, "N", 1), [&errors] { ++errors; });
+    QCOMPARE(errors, 0);
+    QVERIFY(!port.IsOpen());
+    QCOMPARE(port.DeviceName(), QStringLiteral("COM2"));
+}
+
+QTEST_GUILESS_MAIN(ApplyPortSettingsTest)
+#include "tst_ApplyPortSettings.moc"

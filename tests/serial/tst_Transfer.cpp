@@ -1,0 +1,139 @@
+#include "Pty.h"
+
+#include "serial/EVaCommError.h"
+#include "serial/VaComm.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace norvane;
+using norvane::test::Pty;
+
+namespace {
+
+QByteArray AllByteValues()
+{
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.append(static_cast<char>(value));
+    return bytes;
+}
+
+// Reads what the port received, as the receive handler does.
+QByteArray Receive(VaComm& port, qsizetype count)
+{
+    QByteArray received;
+    QObject::connect(&port, &VaComm::RxChar, &port,
+                     [&port, &received](int) { received += port.ReadAvailable(); });
+    // The caller compares what came.
+    static_cast<void>(QTest::qWaitFor([&] { return received.size() >= count; }, 5000));
+    QObject::disconnect(&port, &VaComm::RxChar, &port, nullptr);
+    return received;
+}
+
+} // namespace
+
+class Transfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bytesPassUnchanged_data();
+    void bytesPassUnchanged();
+    void writeWaitsForRoomInTheQueue();
+    void writeLargerThanTheQueueFails();
+    void writesWhileClosedAreDropped();
+};
+
+void Transfer::bytesPassUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("NUL, XON, XOFF, CR, ETX, FF")
+        << QByteArray::fromHex("0011130d03ff");
+    QTest::newRow("every byte value") << AllByteValues();
+}
+
+void Transfer::bytesPassUnchanged()
+{
+    QFETCH(QByteArray, bytes);
+
+    Pty pty;
+    QVERIFY(pty.IsValid());
+    VaComm port;
+    OpenOn(port, pty);
+
+    QVERIFY(port.WriteString(bytes));
+    QCOMPARE(pty.Read(bytes.size()), bytes);
+    QVERIFY(port.WriteByte(0x13));
+    QVERIFY(port.WriteByte(0x00));
+    QCOMPARE(pty.Read(2), QByteArray::fromHex("1300"));
+
+    pty.Write(bytes);
+    QCOMPARE(Receive(port, bytes.size()), bytes);
+}
+
+void Transfer::writeWaitsForRoomInTheQueue()
+{
+    Pty pty;
+    QVERIFY(pty.IsValid());
+    VaComm port;
+    OpenOn(port, pty);
+
+    const QByteArray first(2000, 'a');
+    const QByteArray second(100, 'b');
+    QVERIFY(port.WriteString(first));
+    QVERIFY(port.WriteString(second));
+    QCOMPARE(pty.Read(first.size() + second.size()), first + second);
+}
+
+void Transfer::writeLargerThanTheQueueFails()
+{
+    Pty pty;
+    QVERIFY(pty.IsValid());
+    VaComm port;
+    OpenOn(port, pty);
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        port.WriteString(QByteArray(VaComm::WriteQueueSize + 1, 'x'));
+        QFAIL("the write did not fail");
+    } catch (const EVaCommError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("Output buffer is full. Please check comm status."));
+    }
+    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+
+    // Nothing of the failed write was queued.
+    QVERIFY(port.WriteString("ok"));
+    QCOMPARE(pty.Read(2), QByteArray("ok"));
+    QTest::qWait(50);
+    QCOMPARE(pty.ReadNow(), QByteArray());
+}
+
+void Transfer::writesWhileClosedAreDropped()
+{
+    Pty pty;
+    QVERIFY(pty.IsValid());
+    VaComm port;
+
+    QVERIFY(!port.WriteByte(0x06));
+    QVERIFY(!port.WriteString("dropped"));
+    QCOMPARE(port.ReadAvailable(), QByteArray());
+
+    OpenOn(port, pty);
+    QVERIFY(port.WriteByte(0x15));
+    QCOMPARE(pty.Read(1), QByteArray("\x15"));
+    port.Close();
+    QVERIFY(!port.WriteString("late"));
+
+    OpenOn(port, pty);
+    QVERIFY(port.WriteByte(0x04));
+    QCOMPARE(pty.Read(1), QByteArray("\x04"));
+    QTest::qWait(50);
+    QCOMPARE(pty.ReadNow(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(Transfer)
+#include "tst_Transfer.moc"
