@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace norvane {
+
+// Raised when a key cannot be written; what() is "Unable to write to PATH" in UTF-8.
+class IniWriteError : public std::runtime_error {
+public:
+    explicit IniWriteError(const QString& path);
+};
+
+// A private-profile INI file read and written one key at a time.
+//
+// Section and key names match without regard to case; the first matching
+// section and, within it, the first matching key count. A line is a section
+// header when, less leading blanks, it starts with '[' and holds a ']'; it is
+// a key line when it holds '=' and does not start with ';'. Lines before the
+// first section header belong to no section.
+//
+// The file is opened anew for every read and every write; nothing is cached.
+// Text is UTF-8. Lines ending in CRLF are read as well; a write stores every
+// line with LF, so the first write to a CRLF file converts all its line ends
+// while keeping the lines' content.
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& FileName() const { return path_; }
+
+    // The value of the key, less surrounding blanks and one pair of matching
+    // enclosing quotation marks (" or '). The default comes back only when the
+    // file, the section or the key is missing (an unreadable file counts as
+    // missing); a key with nothing after '=' reads as the empty text.
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& defaultValue) const;
+
+    // Stores "key=value" at once, replacing only that key's line and keeping
+    // every other line byte for byte. A missing key is added after the last
+    // line of its section that is neither blank nor a comment; a missing
+    // section is added at the end of the file, and a missing file is created
+    // (its folder is not). A value that would not read back as written (blanks
+    // at either end, or already enclosed in quotation marks) is stored inside
+    // double quotation marks. The file is replaced atomically: a temporary
+    // file beside it is written and renamed over it. Raises IniWriteError when
+    // the file cannot be written or its current content cannot be read, and
+    // for a value holding a line break, which no INI line can carry.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+
+private:
+    QString path_;
+};
+
+} // namespace norvane
