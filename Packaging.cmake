@@ -1,0 +1,12 @@
+# A Debian package of the program and the device simulator: cpack -G DEB.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME norvane)
+set(CPACK_PACKAGE_VENDOR Quillmark)
+set(CPACK_PACKAGE_CONTACT "Quillmark <support@quillmark.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stores and restores a device's files over a serial port")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
