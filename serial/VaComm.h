@@ -55,7 +55,7 @@ public:
     bool IsOpen() const;
 
     // Queue bytes for sending and return at once. False, with nothing queued,
-    // while the port is closed. When the queue has no room the call waits up
+    // while the port is closed or its device has gone. When the queue has no room the call waits up
     // to WriteTimeoutMs for it and then throws EVaCommError, queuing nothing.
     bool WriteByte(quint8 byte);
     bool WriteString(const QByteArray& data);
@@ -66,7 +66,6 @@ public:
     // While held, received bytes wait in the port and no RxChar is raised;
     // releasing delivers what waits. Holding outlasts Close and Open.
     void SetReceiveHeld(bool held);
-    bool IsReceiveHeld() const { return m_receiveHeld; }
 
 signals:
     // Received bytes are waiting; count is how many there were at dispatch.

@@ -9,19 +9,22 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 using namespace norvane;
 using norvane::test::Pty;
 
 namespace {
 
-// Answers the modal box once the port has taken every byte the device sent.
+// Answers the modal box once the port has taken every byte the device sent,
+// one timer tick later so that the modal loop has run whatever that queued.
 void AnswerBoxWhenPortHasTakenAll(const Pty& pty)
 {
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &pty] {
+    auto quietTicks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, quietTicks, &pty] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || pty.Pending() != 0)
+        if (!box || pty.Pending() != 0 || ++*quietTicks < 2)
             return;
         box->button(QMessageBox::Ok)->click();
         timer->deleteLater();
