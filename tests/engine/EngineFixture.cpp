@@ -1,0 +1,57 @@
+#include "EngineFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace norvane::test {
+
+EngineFixture::EngineFixture(bool writeMode)
+{
+    if (!dir.isValid())
+        qFatal("no temporary working folder");
+    host.workingFolder = dir.path();
+    engine.WriteMode = writeMode;
+}
+
+QString EngineFixture::path(const QString& name) const
+{
+    return dir.filePath(name);
+}
+
+QByteArray EngineFixture::fileBytes(const QString& name) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool EngineFixture::fileExists(const QString& name) const
+{
+    return QFileInfo(path(name)).isFile();
+}
+
+void EngineFixture::putFile(const QString& name, const QByteArray& bytes) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+void EngineFixture::send(const QByteArray& bytes)
+{
+    feed(engine, bytes);
+}
+
+void EngineFixture::sendPieces(const QByteArray& bytes, const QList<int>& pieces)
+{
+    feedPieces(engine, bytes, pieces);
+}
+
+void EngineFixture::wakeUp()
+{
+    send(norvane::test::wakeUp());
+    host.forget();
+}
+
+} // namespace norvane::test

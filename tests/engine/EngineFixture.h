@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Messages.h"
+#include "RecordingHost.h"
+
+#include "engine/TransferEngine.h"
+
+#include <QTemporaryDir>
+
+namespace norvane::test {
+
+// An engine in one session direction, its recording host and a fresh working
+// folder of real files.
+class EngineFixture {
+public:
+    explicit EngineFixture(bool writeMode);
+
+    QString path(const QString& name) const;
+    QByteArray fileBytes(const QString& name) const;
+    bool fileExists(const QString& name) const;
+    void putFile(const QString& name, const QByteArray& bytes) const;
+
+    void send(const QByteArray& bytes);
+    void sendPieces(const QByteArray& bytes, const QList<int>& pieces);
+    // An accepted wake-up block; what it caused is forgotten.
+    void wakeUp();
+
+    QTemporaryDir dir;
+    RecordingHost host;
+    TransferEngine engine{host};
+};
+
+} // namespace norvane::test

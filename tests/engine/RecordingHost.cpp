@@ -1,0 +1,132 @@
+#include "RecordingHost.h"
+
+namespace norvane::test {
+
+void RecordingHost::WriteByte(std::uint8_t byte)
+{
+    const QByteArray bytes(1, static_cast<char>(byte));
+    writes.append({PortWrite::Byte, bytes});
+    line += bytes;
+}
+
+void RecordingHost::WriteString(const std::string& bytes)
+{
+    const QByteArray copy(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    writes.append({PortWrite::String, copy});
+    line += copy;
+}
+
+void RecordingHost::AddLogLine(LogId log, const std::string& line, bool selectLast)
+{
+    const LogEntry entry{QString::fromStdString(line), selectLast};
+    (log == LogId::Status ? status : record).append(entry);
+    (log == LogId::Status ? statusAdded : recordAdded).append(entry);
+}
+
+void RecordingHost::ClearLog(LogId log)
+{
+    if (log == LogId::Status) {
+        status.clear();
+        ++statusClears;
+    } else {
+        record.clear();
+        ++recordClears;
+    }
+}
+
+int RecordingHost::ProgressPosition() const
+{
+    return progressPosition;
+}
+
+void RecordingHost::SetProgressPosition(int position)
+{
+    progressPosition = position;
+    positionsSet.append(position);
+}
+
+void RecordingHost::SetProgressVisible(bool visible)
+{
+    progressVisible = visible;
+    visibilitySet.append(visible);
+}
+
+void RecordingHost::SetTimerArmed(bool armed)
+{
+    timerArmed = armed;
+    timerCalls.append(armed);
+}
+
+std::string RecordingHost::WorkingFolder() const
+{
+    return workingFolder.toStdString();
+}
+
+void RecordingHost::forget()
+{
+    writes.clear();
+    line.clear();
+    statusClears = 0;
+    recordClears = 0;
+    statusAdded.clear();
+    recordAdded.clear();
+    positionsSet.clear();
+    visibilitySet.clear();
+    timerCalls.clear();
+}
+
+QStringList RecordingHost::calls() const
+{
+    QStringList out;
+    for (const PortWrite& w : writes) {
+        const QString name = w.kind == PortWrite::Byte ? QStringLiteral("WriteByte ")
+                                                       : QStringLiteral("WriteString ");
+        if (w.bytes.size() <= 8)
+            out << name + QString::fromLatin1(w.bytes.toHex(' ').toUpper());
+        else
+            out << name + QString::number(w.bytes.size()) + QStringLiteral(" B");
+    }
+    return out;
+}
+
+namespace {
+
+QStringList texts(const QList<LogEntry>& entries)
+{
+    QStringList out;
+    for (const LogEntry& e : entries)
+        out << e.text;
+    return out;
+}
+
+QList<bool> selectFlags(const QList<LogEntry>& entries)
+{
+    QList<bool> out;
+    for (const LogEntry& e : entries)
+        out << e.selectLast;
+    return out;
+}
+
+} // namespace
+
+QStringList RecordingHost::lines(LogId log) const
+{
+    return texts(log == LogId::Status ? status : record);
+}
+
+QList<bool> RecordingHost::selections(LogId log) const
+{
+    return selectFlags(log == LogId::Status ? status : record);
+}
+
+QStringList RecordingHost::addedLines(LogId log) const
+{
+    return texts(log == LogId::Status ? statusAdded : recordAdded);
+}
+
+QList<bool> RecordingHost::addedSelections(LogId log) const
+{
+    return selectFlags(log == LogId::Status ? statusAdded : recordAdded);
+}
+
+} // namespace norvane::test

@@ -1,0 +1,597 @@
+// The read session: the device saves its files, the PC stores them in slots.
+#include "EngineFixture.h"
+
+#include "engine/DataFile.h"
+
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QByteArray RecordName = hex("AB 37 01 CD EF"); // AB37CDEF.01, a record file
+const QString RecordFile = "AB37CDEF.01";
+const QByteArray PlainName = hex("11 12 02 33 44"); // 11123344.02, kind 0x12
+const QString PlainFile = "11123344.02";
+
+const QStringList Ack{"WriteString 06"};
+
+// A read session that has taken its wake-up block and the header of nameBytes.
+void openFile(EngineFixture& f, const QByteArray& nameBytes)
+{
+    f.wakeUp();
+    f.send(fileHeader(nameBytes));
+    f.host.forget();
+}
+
+} // namespace
+
+class ReadSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typicalExchange();
+    void frameInPieces_data();
+    void frameInPieces();
+    void sixByteMessageStored_data();
+    void sixByteMessageStored();
+    void sixHeldMidFrame_data();
+    void sixHeldMidFrame();
+    void slotsLeaveZeroGaps();
+    void shortAccumulationNeverAFrame_data();
+    void shortAccumulationNeverAFrame();
+    void recordLine_data();
+    void recordLine();
+    void recordNumberRestartsPerFile();
+    void sameNameTwiceReplacesFile_data();
+    void sameNameTwiceReplacesFile();
+    void wakeUpWithoutCr();
+    void singleByteInState1_data();
+    void singleByteInState1();
+    void frameTooLongForSlot_data();
+    void frameTooLongForSlot();
+    void progressSteps_data();
+    void progressSteps();
+    void dataFileCannotBeCreated_data();
+    void dataFileCannotBeCreated();
+    void dataFileLostMidFile_data();
+    void dataFileLostMidFile();
+};
+
+void ReadSessionTest::typicalExchange()
+{
+    EngineFixture f(false);
+    f.host.AddLogLine(LogId::Status, "> Gotowość do odczytu...", true);
+    f.host.progressVisible = true;
+
+    f.send(wakeUp());
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.host.statusClears, 1);
+    QVERIFY(f.host.status.isEmpty());
+    QCOMPARE(f.engine.SessionState, 1);
+    f.host.forget();
+
+    // A record file of three frames, the third marked as the last.
+    f.send(fileHeader(RecordName));
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku AB37CDEF.01"});
+    QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
+    QCOMPARE(f.host.lines(LogId::Record), QStringList{"8"});
+    QCOMPARE(f.host.selections(LogId::Record), QList<bool>{false});
+    QVERIFY(f.host.timerCalls.isEmpty());
+    QVERIFY(f.engine.RecordLogging);
+    QCOMPARE(f.engine.SessionState, 2);
+    QVERIFY(!f.fileExists(RecordFile)); // started by its first message
+    f.host.forget();
+
+    const QByteArrayList frames{recordFrame(40, 0x17, 0, hex("00 12 34")),
+                                recordFrame(512, 0x17, 1, hex("00 00 01")),
+                                recordFrame(100, 0x03, 0, hex("99 88 77"))};
+    const QStringList recordLines{"Rekord 1>  PLU#001234", "Rekord 2> ", "Rekord 3>  PLU#998877"};
+    for (int i = 0; i < frames.size(); ++i) {
+        const bool last = i == frames.size() - 1;
+        f.send(frames[i]);
+        QCOMPARE(f.host.calls(), Ack);
+        QCOMPARE(f.host.recordAdded.size(), 1);
+        QCOMPARE(f.host.recordAdded[0].text, recordLines[i]);
+        QVERIFY(f.host.recordAdded[0].selectLast);
+        QCOMPARE(f.host.positionsSet, QList<int>{i + 1});
+        QCOMPARE(f.host.timerCalls, last ? QList<bool>{false} : (QList<bool>{false, true}));
+        QCOMPARE(f.engine.RetryTicks, 0);
+        QCOMPARE(f.engine.SessionState, last ? 1 : 2);
+        QCOMPARE(f.engine.SaveBlockIndex, i + 1);
+        f.host.forget();
+    }
+    const QByteArray stored = f.fileBytes(RecordFile);
+    QCOMPARE(stored.size(), 2 * 512 + 100);
+    QCOMPARE(stored.left(40), frames[0]);
+    QCOMPARE(stored.mid(40, 512 - 40), QByteArray(512 - 40, '\0'));
+    QCOMPARE(slot(stored, 1), frames[1]);
+    QCOMPARE(slot(stored, 2), frames[2]);
+
+    // A file that is no record file, ended by a six-byte message.
+    f.send(fileHeader(PlainName));
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.host.lines(LogId::Status).last(), QString("Zapis do pliku 11123344.02"));
+    QVERIFY(!f.engine.RecordLogging);
+    f.host.forget();
+    const QByteArray plainFrame = frame(20, 0x17);
+    f.send(plainFrame);
+    QCOMPARE(f.host.calls(), Ack);
+    QVERIFY(f.host.recordAdded.isEmpty());
+    f.host.forget();
+    f.send(sixByteMessage());
+    QCOMPARE(f.host.calls(), Ack);
+    QVERIFY(f.host.recordAdded.isEmpty());
+    QVERIFY(f.host.positionsSet.isEmpty());
+    QCOMPARE(f.host.timerCalls, QList<bool>{false});
+    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.SaveBlockIndex, 1);
+    QCOMPARE(f.fileBytes(PlainFile), plainFrame + QByteArray(512 - 20, '\0') + sixByteMessage());
+    f.host.forget();
+
+    f.send(hex("04"));
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.host.lines(LogId::Status),
+             (QStringList{"Zapis do pliku AB37CDEF.01", "Zapis do pliku 11123344.02",
+                          "> ZAKOŃCZENIE SESJI ODCZYTU"}));
+    QCOMPARE(f.host.selections(LogId::Status), (QList<bool>{true, true, true}));
+    QCOMPARE(f.host.recordAdded.size(), 1);
+    QCOMPARE(f.host.recordAdded[0].text, QString("1"));
+    QCOMPARE(f.host.visibilitySet, QList<bool>{false});
+    QCOMPARE(f.engine.SessionState, 0);
+    f.host.forget();
+
+    // Another pass needs nothing from the operator; the bar stays hidden.
+    f.send(wakeUp());
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.host.statusClears, 1);
+    QCOMPARE(f.host.recordClears, 0);
+    QVERIFY(f.host.visibilitySet.isEmpty());
+    QCOMPARE(f.engine.SessionState, 1);
+}
+
+void ReadSessionTest::frameInPieces_data()
+{
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::newRow("40") << QList<int>{40};
+    QTest::newRow("1+1+38") << QList<int>{1, 1, 38};
+    QTest::newRow("2+38") << QList<int>{2, 38};
+    QTest::newRow("3+37") << QList<int>{3, 37};
+    QTest::newRow("5+2+33") << QList<int>{5, 2, 33};
+    QTest::newRow("39+1") << QList<int>{39, 1};
+}
+
+void ReadSessionTest::frameInPieces()
+{
+    QFETCH(QList<int>, pieces);
+    EngineFixture f(false);
+    openFile(f, RecordName);
+    const QByteArray message = recordFrame(40, 0x17, 0, hex("00 12 34"));
+    for (int i = 0, held = 0; i < pieces.size(); ++i) {
+        f.send(message.mid(held, pieces[i]));
+        held += pieces[i];
+        QCOMPARE(f.host.writes.size(), i + 1 == pieces.size() ? 1 : 0);
+    }
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.fileBytes(RecordFile), message);
+    QCOMPARE(f.host.addedLines(LogId::Record), QStringList{"Rekord 1>  PLU#001234"});
+}
+
+void ReadSessionTest::sixByteMessageStored_data()
+{
+    QTest::addColumn<int>("framesBefore");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("only message of a file") << 0 << hex("01 02 03 04 05 06");
+    QTest::newRow("length field reads 6") << 0 << hex("02 00 06 00 03 00");
+    QTest::newRow("after two frames") << 2 << hex("02 00 06 00 03 00");
+}
+
+// Stored in the next slot as it is; no record line, no progress step, one ACK.
+void ReadSessionTest::sixByteMessageStored()
+{
+    QFETCH(int, framesBefore);
+    QFETCH(QByteArray, message);
+    EngineFixture f(false);
+    openFile(f, RecordName);
+    QByteArray expected;
+    for (int i = 0; i < framesBefore; ++i) {
+        const QByteArray fr = recordFrame(30, 0x17, 0, hex("00 00 01"));
+        f.send(fr);
+        expected += fr + QByteArray(512 - fr.size(), '\0');
+    }
+    f.host.forget();
+
+    f.send(message);
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.fileBytes(RecordFile), expected + message);
+    QVERIFY(f.host.recordAdded.isEmpty());
+    QVERIFY(f.host.positionsSet.isEmpty());
+    QCOMPARE(f.host.timerCalls, QList<bool>{false});
+    QVERIFY(!f.host.timerArmed);
+    QCOMPARE(f.engine.SaveBlockIndex, framesBefore);
+    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.RxLength, 0);
+}
+
+void ReadSessionTest::sixHeldMidFrame_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QStringList>("countLines");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("state");
+    QTest::newRow("rest of 1 is dropped") << 7 << QStringList{"1"} << 0 << 1;
+    QTest::newRow("rest of 8 is a file header") << 14 << QStringList{"8"} << 0 << 2;
+    QTest::newRow("rest of 14 waits") << 20 << QStringList{"14"} << 14 << 1;
+}
+
+// A frame that leaves exactly six bytes held after a call ends the file there;
+// its remainder is read by the rules of state 1.
+void ReadSessionTest::sixHeldMidFrame()
+{
+    QFETCH(int, length);
+    QFETCH(QStringList, countLines);
+    QFETCH(int, held);
+    QFETCH(int, state);
+    EngineFixture f(false);
+    openFile(f, RecordName);
+    const QByteArray message = recordFrame(length, 0x03, 0, hex("00 12 34"));
+
+    f.send(message.left(6));
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.fileBytes(RecordFile), message.left(6));
+    QVERIFY(f.host.recordAdded.isEmpty());
+    f.host.forget();
+
+    f.send(message.mid(6));
+    QCOMPARE(f.host.addedLines(LogId::Record), countLines);
+    QCOMPARE(f.engine.RxLength, held);
+    QCOMPARE(f.engine.SessionState, state);
+    QCOMPARE(f.host.calls(), state == 2 ? Ack : QStringList{});
+    QCOMPARE(f.fileBytes(RecordFile), message.left(6));
+}
+
+void ReadSessionTest::slotsLeaveZeroGaps()
+{
+    EngineFixture f(false);
+    openFile(f, RecordName);
+    QByteArrayList frames;
+    for (int i = 0; i < 4; ++i) {
+        frames << frame(20, i == 3 ? 0x03 : 0x17, QByteArray(1, char(i)));
+        f.send(frames.last());
+    }
+    const QByteArray stored = f.fileBytes(RecordFile);
+    QCOMPARE(stored.size(), 1556);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(slot(stored, i), frames[i] + QByteArray(492, '\0'));
+    QCOMPARE(slot(stored, 3), frames[3]);
+}
+
+void ReadSessionTest::shortAccumulationNeverAFrame_data()
+{
+    QTest::addColumn<QByteArray>("nameBytes");
+    QTest::addColumn<QList<int>>("pieces");
+    // The header's bytes 1 and 2 leave ExpectedLength at 1 or 2. The bytes are
+    // EOT, which ends nothing in state 2.
+    QTest::newRow("1 byte, length 1") << hex("00 01 01 00 00") << QList<int>{1};
+    QTest::newRow("2 bytes, length 2") << hex("00 02 01 00 00") << QList<int>{2};
+    QTest::newRow("1+1 bytes, length 2") << hex("00 02 01 00 00") << QList<int>{1, 1};
+}
+
+void ReadSessionTest::shortAccumulationNeverAFrame()
+{
+    QFETCH(QByteArray, nameBytes);
+    QFETCH(QList<int>, pieces);
+    EngineFixture f(false);
+    openFile(f, nameBytes);
+    const int expected = f.engine.ExpectedLength;
+    QCOMPARE(expected, nameBytes[1]);
+    int total = 0;
+    for (int piece : pieces)
+        total += piece;
+    f.sendPieces(QByteArray(total, 0x04), pieces);
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.RxLength, total);
+    QCOMPARE(f.engine.ExpectedLength, expected);
+    QCOMPARE(f.engine.SessionState, 2);
+    QCOMPARE(f.engine.SaveBlockIndex, 0);
+    QVERIFY(QDir(f.dir.path()).isEmpty());
+}
+
+void ReadSessionTest::recordLine_data()
+{
+    QTest::addColumn<QByteArray>("nameBytes");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("byte 3 is 0") << RecordName << recordFrame(40, 0x17, 0, hex("00 12 34"))
+                                 << QStringList{"Rekord 1>  PLU#001234"};
+    QTest::newRow("byte 3 is 1") << RecordName << recordFrame(40, 0x17, 1, hex("00 12 34"))
+                                 << QStringList{"Rekord 1> "};
+    QTest::newRow("byte 3 is FF") << RecordName << recordFrame(40, 0x17, char(0xFF), hex("00 12 34"))
+                                  << QStringList{"Rekord 1> "};
+    QTest::newRow("upper-case digits") << RecordName << recordFrame(512, 0x03, 0, hex("ab cd ef"))
+                                       << QStringList{"Rekord 1>  PLU#ABCDEF"};
+    QTest::newRow("seven bytes") << RecordName << recordFrame(7, 0x0B, 0, hex("0a 0b 0c"))
+                                 << QStringList{"Rekord 1>  PLU#0A0B0C"};
+    // Too short to hold the PLU number: the line without it.
+    QTest::newRow("five bytes") << RecordName << recordFrame(5, 0x17, 0, {}) << QStringList{"Rekord 1> "};
+    QTest::newRow("three bytes") << RecordName << frame(3, 0x00) << QStringList{"Rekord 1> "};
+    QTest::newRow("kind byte 0x12") << PlainName << recordFrame(40, 0x17, 0, hex("00 12 34"))
+                                    << QStringList{};
+    QTest::newRow("kind byte 0x36") << hex("AB 36 01 CD EF") << recordFrame(40, 0x17, 0, hex("00 12 34"))
+                                    << QStringList{};
+}
+
+void ReadSessionTest::recordLine()
+{
+    QFETCH(QByteArray, nameBytes);
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, lines);
+    EngineFixture f(false);
+    openFile(f, nameBytes);
+    f.send(message);
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.host.addedLines(LogId::Record), lines);
+    QCOMPARE(f.host.addedSelections(LogId::Record), QList<bool>(lines.size(), true));
+}
+
+void ReadSessionTest::recordNumberRestartsPerFile()
+{
+    EngineFixture f(false);
+    f.wakeUp();
+    for (const QByteArray& name : {RecordName, hex("AB 37 02 CD EF")}) {
+        f.send(fileHeader(name));
+        f.send(recordFrame(30, 0x17, 0, hex("00 00 01")));
+        f.send(recordFrame(30, 0x03, 0, hex("00 00 02")));
+    }
+    QCOMPARE(f.host.lines(LogId::Record),
+             (QStringList{"8", "Rekord 1>  PLU#000001", "Rekord 2>  PLU#000002", "8",
+                          "Rekord 1>  PLU#000001", "Rekord 2>  PLU#000002"}));
+}
+
+void ReadSessionTest::sameNameTwiceReplacesFile_data()
+{
+    QTest::addColumn<QByteArrayList>("second");
+    QTest::newRow("shorter: one six-byte message") << QByteArrayList{sixByteMessage()};
+    QTest::newRow("shorter: one frame") << QByteArrayList{frame(10, 0x03)};
+    QTest::newRow("longer") << QByteArrayList{frame(512, 0x17), frame(512, 0x17), frame(512, 0x17),
+                                              frame(100, 0x03)};
+}
+
+void ReadSessionTest::sameNameTwiceReplacesFile()
+{
+    QFETCH(QByteArrayList, second);
+    EngineFixture f(false);
+    f.wakeUp();
+    f.send(fileHeader(RecordName));
+    f.send(frame(512, 0x17));
+    f.send(frame(512, 0x17));
+    f.send(frame(300, 0x03));
+    QCOMPARE(f.fileBytes(RecordFile).size(), 1324);
+
+    f.send(fileHeader(RecordName));
+    QByteArray expected;
+    for (const QByteArray& message : second) {
+        f.send(message);
+        expected += message;
+        if (message != second.last())
+            expected += QByteArray(512 - message.size(), '\0');
+    }
+    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.fileBytes(RecordFile), expected);
+}
+
+void ReadSessionTest::wakeUpWithoutCr()
+{
+    EngineFixture f(false);
+    f.host.AddLogLine(LogId::Status, "> Gotowość do odczytu...", true);
+    f.send(wakeUp('\n'));
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.host.statusClears, 0);
+    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.SessionState, 0);
+    // The next 512 bytes are looked at afresh.
+    f.send(wakeUp());
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(f.engine.SessionState, 1);
+}
+
+void ReadSessionTest::singleByteInState1_data()
+{
+    QTest::addColumn<QByteArray>("byte");
+    QTest::addColumn<int>("state");
+    QTest::newRow("EOT ends the session") << hex("04") << 0;
+    QTest::newRow("ACK is dropped") << hex("06") << 1;
+    QTest::newRow("zero is dropped") << hex("00") << 1;
+}
+
+void ReadSessionTest::singleByteInState1()
+{
+    QFETCH(QByteArray, byte);
+    QFETCH(int, state);
+    EngineFixture f(false);
+    f.host.progressVisible = true;
+    f.wakeUp();
+    f.send(byte);
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.host.lines(LogId::Record), QStringList{"1"});
+    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.SessionState, state);
+    if (state == 0) {
+        QCOMPARE(f.host.lines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ODCZYTU"});
+        QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
+        QCOMPARE(f.host.visibilitySet, QList<bool>{false});
+    } else {
+        QVERIFY(f.host.status.isEmpty());
+        QVERIFY(f.host.visibilitySet.isEmpty());
+    }
+}
+
+void ReadSessionTest::frameTooLongForSlot_data()
+{
+    QTest::addColumn<int>("framesBefore");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("statusLine");
+    QTest::newRow("513, first frame") << 0 << lengthField(513) << 513 << "Odrzucono ramkę o długości 513 B";
+    QTest::newRow("513, time-out armed") << 1 << lengthField(513) << 513 << "Odrzucono ramkę o długości 513 B";
+    QTest::newRow("516") << 1 << lengthField(516) << 516 << "Odrzucono ramkę o długości 516 B";
+    QTest::newRow("999") << 0 << lengthField(999) << 999 << "Odrzucono ramkę o długości 999 B";
+    // FF FF promises more than the accumulation can hold.
+    QTest::newRow("FF FF") << 1 << hex("FF FF") << 2053 << "Odrzucono nieoczekiwane dane: 2053 B";
+}
+
+// Neither stored nor answered, and the time-out is left as it was.
+void ReadSessionTest::frameTooLongForSlot()
+{
+    QFETCH(int, framesBefore);
+    QFETCH(QByteArray, field);
+    QFETCH(int, sent);
+    QFETCH(QString, statusLine);
+    EngineFixture f(false);
+    openFile(f, RecordName);
+    for (int i = 0; i < framesBefore; ++i)
+        f.send(frame(100, 0x17));
+    const QByteArray before = f.fileBytes(RecordFile);
+    const bool armed = f.host.timerArmed;
+    f.host.forget();
+
+    QByteArray message = frame(sent, 0x03);
+    message.replace(1, 2, field);
+    f.send(message);
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.host.lines(LogId::Status).last(), statusLine);
+    QCOMPARE(f.host.statusAdded.size(), 1);
+    QVERIFY(f.host.statusAdded[0].selectLast);
+    QVERIFY(f.host.recordAdded.isEmpty());
+    QVERIFY(f.host.timerCalls.isEmpty());
+    QCOMPARE(f.host.timerArmed, armed);
+    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.SessionState, 2);
+    QCOMPARE(f.engine.SaveBlockIndex, framesBefore);
+    QCOMPARE(f.fileExists(RecordFile), framesBefore > 0);
+    QCOMPARE(f.fileBytes(RecordFile), before);
+
+    // The frame sent again in a fitting length goes into the slot it was meant for.
+    const QByteArray good = frame(200, 0x03);
+    f.send(good);
+    QCOMPARE(f.host.calls(), Ack);
+    QCOMPARE(slot(f.fileBytes(RecordFile), framesBefore), good);
+}
+
+void ReadSessionTest::progressSteps_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::newRow("23 to 24") << 23 << 1 << QList<int>{24};
+    QTest::newRow("24 to 0") << 24 << 1 << QList<int>{0};
+    QList<int> filling;
+    for (int i = 1; i <= 24; ++i)
+        filling << i;
+    filling << 0;
+    QTest::newRow("25 frames") << 0 << 25 << filling;
+}
+
+void ReadSessionTest::progressSteps()
+{
+    QFETCH(int, start);
+    QFETCH(int, frames);
+    QFETCH(QList<int>, positions);
+    EngineFixture f(false);
+    openFile(f, RecordName);
+    f.host.progressPosition = start;
+    for (int i = 0; i < frames; ++i)
+        f.send(frame(60, 0x17));
+    f.send(sixByteMessage()); // no step for it
+    QCOMPARE(f.host.positionsSet, positions);
+    QCOMPARE(f.fileBytes(RecordFile).size(), frames * 512 + 6);
+}
+
+void ReadSessionTest::dataFileCannotBeCreated_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("sixBytes");
+    for (bool sixBytes : {false, true}) {
+        const char* what = sixBytes ? "six-byte message" : "frame";
+        QTest::addRow("missing folder, %s", what) << "missing" << sixBytes;
+        QTest::addRow("folder is a regular file, %s", what) << "plain-file" << sixBytes;
+        QTest::addRow("folder at the data file's path, %s", what) << "AB37CDEF.01" << sixBytes;
+    }
+}
+
+// The error leaves the step before any answer: the message stays held, the
+// state stays 2, the time-out stays disarmed.
+void ReadSessionTest::dataFileCannotBeCreated()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, sixBytes);
+    EngineFixture f(false);
+    QString working;
+    if (folder == "missing") {
+        working = f.path("missing");
+    } else if (folder == "plain-file") {
+        f.putFile("plain-file", "x");
+        working = f.path("plain-file");
+    } else {
+        // An empty folder where the data file should go is not a file to replace.
+        QVERIFY(QDir(f.dir.path()).mkdir(folder));
+        working = f.dir.path();
+    }
+    f.host.workingFolder = working;
+    openFile(f, RecordName);
+
+    const QByteArray message = sixBytes ? sixByteMessage() : recordFrame(40, 0x17, 0, hex("00 12 34"));
+    QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(message));
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.SessionState, 2);
+    QCOMPARE(f.engine.RxLength, message.size());
+    QCOMPARE(f.host.timerCalls, QList<bool>{false});
+    QVERIFY(!f.host.timerArmed);
+    QCOMPARE(f.engine.SaveBlockIndex, 0);
+    QVERIFY(f.host.recordAdded.isEmpty());
+    QVERIFY(f.host.positionsSet.isEmpty());
+    if (folder == "AB37CDEF.01")
+        QVERIFY(QFileInfo(f.path(folder)).isDir());
+}
+
+void ReadSessionTest::dataFileLostMidFile_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("removed") << false;
+    QTest::newRow("write does not reach the disk") << true;
+}
+
+// After slot 0 the data file must exist; a message that cannot be stored is
+// never acknowledged.
+void ReadSessionTest::dataFileLostMidFile()
+{
+    QFETCH(bool, diskFull);
+    EngineFixture f(false);
+    openFile(f, RecordName);
+    f.send(recordFrame(40, 0x17, 0, hex("00 12 34")));
+    QVERIFY(QFile::remove(f.path(RecordFile)));
+    if (diskFull) {
+        if (!QFileInfo::exists("/dev/full"))
+            QSKIP("no /dev/full here");
+        std::filesystem::create_symlink("/dev/full", f.path(RecordFile).toStdString());
+    }
+    f.host.forget();
+
+    const QByteArray message = recordFrame(40, 0x17, 0, hex("00 12 35"));
+    QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(message));
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.SessionState, 2);
+    QCOMPARE(f.engine.RxLength, message.size());
+    QCOMPARE(f.host.timerCalls, QList<bool>{false});
+    QCOMPARE(f.engine.SaveBlockIndex, 1);
+    QVERIFY(f.host.recordAdded.isEmpty());
+    QVERIFY(f.host.positionsSet.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(ReadSessionTest)
+#include "tst_readsession.moc"

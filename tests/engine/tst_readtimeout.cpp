@@ -1,0 +1,163 @@
+// The read session's response time-out: NAK at each of ten ticks after a
+// stored frame that is not a file's last, then EOT.
+#include "EngineFixture.h"
+
+#include <QtTest>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QByteArray RecordName = hex("AB 37 01 CD EF");
+const QString RecordFile = "AB37CDEF.01";
+
+// A read session that has stored the first frame of a file and armed the time-out.
+QByteArray storeFirstFrame(EngineFixture& f)
+{
+    f.wakeUp();
+    f.send(fileHeader(RecordName));
+    const QByteArray first = recordFrame(100, 0x17, 0, hex("00 00 01"));
+    f.send(first);
+    f.host.forget();
+    return first;
+}
+
+// The start of a frame, held when a tick comes.
+const QByteArray Partial = hex("02 01 00 00 00");
+
+} // namespace
+
+class ReadTimeoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ticks_data();
+    void ticks();
+    void frameAfterTicks_data();
+    void frameAfterTicks();
+    void tickSplitsFrame();
+    void noTimeOutAroundFiles();
+};
+
+void ReadTimeoutTest::ticks_data()
+{
+    QTest::addColumn<int>("ticks");
+    for (int n = 1; n <= 11; ++n)
+        QTest::addRow("%d", n) << n;
+}
+
+void ReadTimeoutTest::ticks()
+{
+    QFETCH(int, ticks);
+    EngineFixture f(false);
+    storeFirstFrame(f);
+    QVERIFY(f.host.timerArmed);
+
+    for (int i = 1; i <= ticks; ++i) {
+        f.send(Partial);
+        f.engine.Timer1Timer();
+    }
+
+    const int naks = qMin(ticks, 10);
+    QStringList calls(naks, "WriteByte 15");
+    QByteArray line(naks, 0x15);
+    if (ticks == 11) {
+        calls << "WriteByte 04";
+        line += 0x04;
+    }
+    QCOMPARE(f.host.calls(), calls);
+    QCOMPARE(f.host.line, line);
+    QCOMPARE(f.engine.RetryTicks, ticks);
+    QCOMPARE(f.engine.SessionState, 2);
+    if (ticks <= 10) {
+        // A NAK keeps the timer's rhythm: no disarm, no new arm.
+        QVERIFY(f.host.timerCalls.isEmpty());
+        QVERIFY(f.host.timerArmed);
+        QVERIFY(f.host.statusAdded.isEmpty());
+        QCOMPARE(f.engine.RxLength, 0);
+    } else {
+        QCOMPARE(f.host.timerCalls, QList<bool>{false});
+        QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"TIMEOUT! KONIEC TRANSMISJI"});
+        QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
+        // What arrived after the 10th tick stays.
+        QCOMPARE(f.engine.RxLength, Partial.size());
+    }
+    QCOMPARE(f.fileBytes(RecordFile).size(), 100);
+}
+
+void ReadTimeoutTest::frameAfterTicks_data()
+{
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("no tick") << 0;
+    QTest::newRow("after the 4th NAK") << 4;
+    QTest::newRow("after the 10th NAK") << 10;
+    QTest::newRow("after giving up") << 11;
+}
+
+// A complete frame is stored in the slot it would have had anyway, and the
+// next wait counts its ten retries afresh.
+void ReadTimeoutTest::frameAfterTicks()
+{
+    QFETCH(int, ticks);
+    EngineFixture f(false);
+    const QByteArray first = storeFirstFrame(f);
+    for (int i = 0; i < ticks; ++i)
+        f.engine.Timer1Timer();
+    f.host.forget();
+
+    const QByteArray second = recordFrame(200, 0x17, 0, hex("00 00 02"));
+    f.send(second);
+    QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
+    QCOMPARE(f.host.timerCalls, (QList<bool>{false, true}));
+    QCOMPARE(f.engine.RetryTicks, 0);
+    QCOMPARE(f.engine.SaveBlockIndex, 2);
+    QCOMPARE(f.host.addedLines(LogId::Record), QStringList{"Rekord 2>  PLU#000002"});
+    const QByteArray stored = f.fileBytes(RecordFile);
+    QCOMPARE(slot(stored, 0), first + QByteArray(512 - first.size(), '\0'));
+    QCOMPARE(slot(stored, 1), second);
+    f.host.forget();
+
+    for (int i = 0; i < 11; ++i)
+        f.engine.Timer1Timer();
+    QCOMPARE(f.host.line, QByteArray(10, 0x15) + QByteArray(1, 0x04));
+}
+
+// A tick in the middle of a frame drops what is held; the bytes after it begin
+// a new accumulation whose length field is wherever its bytes 1 and 2 fall.
+void ReadTimeoutTest::tickSplitsFrame()
+{
+    EngineFixture f(false);
+    storeFirstFrame(f);
+    QByteArray cut = frame(40, 0x17);
+    cut.replace(11, 2, lengthField(30)); // bytes 1 and 2 of the part after the cut
+    f.send(cut.left(10));
+    f.engine.Timer1Timer();
+    QCOMPARE(f.engine.RxLength, 0);
+
+    f.send(cut.mid(10));
+    QCOMPARE(f.engine.ExpectedLength, 30);
+    QCOMPARE(f.host.calls(), (QStringList{"WriteByte 15", "WriteString 06"}));
+    QCOMPARE(slot(f.fileBytes(RecordFile), 1), cut.mid(10));
+}
+
+// The time-out runs only between the frames of a file.
+void ReadTimeoutTest::noTimeOutAroundFiles()
+{
+    EngineFixture f(false);
+    f.send(wakeUp());
+    f.send(fileHeader(RecordName));
+    QVERIFY(f.host.timerCalls.isEmpty());
+    f.send(frame(50, 0x17));
+    QCOMPARE(f.host.timerCalls, (QList<bool>{false, true}));
+    f.send(frame(50, 0x03));
+    QCOMPARE(f.host.timerCalls, (QList<bool>{false, true, false}));
+    f.send(fileHeader(RecordName));
+    f.send(frame(50, 0x17));
+    f.send(sixByteMessage());
+    QCOMPARE(f.host.timerCalls, (QList<bool>{false, true, false, false, true, false}));
+    QVERIFY(!f.host.timerArmed);
+}
+
+QTEST_GUILESS_MAIN(ReadTimeoutTest)
+#include "tst_readtimeout.moc"

@@ -1,0 +1,367 @@
+// Gathering received bytes into messages, and the rules both directions share:
+// the length field, the data file name and path, the buffer bounds, the
+// progress step.
+#include "EngineFixture.h"
+
+#include "engine/DataFileName.h"
+#include "engine/LengthField.h"
+#include "engine/Progress.h"
+
+#include <QtTest>
+
+using namespace norvane;
+using namespace norvane::test;
+
+class ReceiveAssemblyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lengthField_data();
+    void lengthField();
+    void lengthDecodedOncePerAccumulation();
+    void wakeUpInPieces_data();
+    void wakeUpInPieces();
+    void headerInPieces_data();
+    void headerInPieces();
+    void nameRule_data();
+    void nameRule();
+    void pathRule_data();
+    void pathRule();
+    void oversizedAccumulationDropped_data();
+    void oversizedAccumulationDropped();
+    void emptyDeliveryRunsStep();
+    void twoMessagesInOneCall_data();
+    void twoMessagesInOneCall();
+    void progressStep_data();
+    void progressStep();
+};
+
+void ReceiveAssemblyTest::lengthField_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<int>("length");
+    QTest::newRow("05 12") << hex("05 12") << 512;
+    QTest::newRow("00 37") << hex("00 37") << 37;
+    QTest::newRow("01 0A, nibble A counts ten") << hex("01 0A") << 110;
+    QTest::newRow("00 A0, high nibble A") << hex("00 A0") << 100;
+    QTest::newRow("FF FF") << hex("FF FF") << 25665;
+    QTest::newRow("00 00") << hex("00 00") << 0;
+    QTest::newRow("09 99") << hex("09 99") << 999;
+}
+
+void ReceiveAssemblyTest::lengthField()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(int, length);
+    QCOMPARE(DecodeLength(static_cast<std::uint8_t>(field[0]), static_cast<std::uint8_t>(field[1])),
+             length);
+
+    // The engine decodes bytes 1 and 2 of whatever it holds, idle or not.
+    EngineFixture f(false);
+    f.send(QByteArray(1, 0x02) + field);
+    QVERIFY(f.engine.ExpectedLengthKnown);
+    QCOMPARE(f.engine.ExpectedLength, length);
+}
+
+// Bytes one per call: the length is decoded on the third byte and then kept;
+// before that the previous accumulation's value stands. Read state 0, where
+// nothing but 512 bytes is a message, holds them all.
+void ReceiveAssemblyTest::lengthDecodedOncePerAccumulation()
+{
+    EngineFixture f(false);
+    QByteArray dropped = wakeUp('\n');
+    dropped.replace(1, 2, hex("12 37"));
+    f.send(dropped);
+    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.ExpectedLength, 1837);
+
+    const QByteArray message = frame(40, 0x17) + hex("00 00 00");
+    for (int held = 1; held <= message.size(); ++held) {
+        f.send(message.mid(held - 1, 1));
+        QCOMPARE(f.engine.RxLength, held);
+        QCOMPARE(f.engine.ExpectedLengthKnown, held >= 3);
+        QCOMPARE(f.engine.ExpectedLength, held >= 3 ? 40 : 1837);
+    }
+    QVERIFY(f.host.writes.isEmpty());
+}
+
+void ReceiveAssemblyTest::wakeUpInPieces_data()
+{
+    QTest::addColumn<bool>("writeMode");
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::addColumn<QString>("ack");
+    for (bool writeMode : {false, true}) {
+        const char* dir = writeMode ? "write" : "read";
+        // The read session answers ACK as a one-byte string, the write session as a byte.
+        const QString ack = writeMode ? "WriteByte 06" : "WriteString 06";
+        QTest::addRow("%s 512", dir) << writeMode << QList<int>{512} << ack;
+        QTest::addRow("%s 100+100+312", dir) << writeMode << QList<int>{100, 100, 312} << ack;
+        QTest::addRow("%s 1+511", dir) << writeMode << QList<int>{1, 511} << ack;
+        QTest::addRow("%s 511+1", dir) << writeMode << QList<int>{511, 1} << ack;
+    }
+}
+
+void ReceiveAssemblyTest::wakeUpInPieces()
+{
+    QFETCH(bool, writeMode);
+    QFETCH(QList<int>, pieces);
+    QFETCH(QString, ack);
+    EngineFixture f(writeMode);
+    const QByteArray block = wakeUp();
+    int held = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        f.send(block.mid(held, pieces[i]));
+        held += pieces[i];
+        if (i + 1 < pieces.size()) {
+            QCOMPARE(f.engine.RxLength, held);
+            QVERIFY(f.host.writes.isEmpty());
+            QCOMPARE(f.engine.SessionState, 0);
+        }
+    }
+    QCOMPARE(f.host.calls(), QStringList{ack});
+    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.SessionState, 1);
+}
+
+void ReceiveAssemblyTest::headerInPieces_data()
+{
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::addColumn<QStringList>("countLines");
+    QTest::addColumn<bool>("recognised");
+    QTest::newRow("8") << QList<int>{8} << QStringList{"8"} << true;
+    QTest::newRow("3+5") << QList<int>{3, 5} << QStringList{"3", "8"} << true;
+    QTest::newRow("2+2+4") << QList<int>{2, 2, 4} << QStringList{"2", "4", "8"} << true;
+    QTest::newRow("7+1") << QList<int>{7, 1} << QStringList{"7", "8"} << true;
+    // A lone first byte is taken as a single byte and dropped; the other seven wait.
+    QTest::newRow("1+7") << QList<int>{1, 7} << QStringList{"1", "7"} << false;
+}
+
+void ReceiveAssemblyTest::headerInPieces()
+{
+    QFETCH(QList<int>, pieces);
+    QFETCH(QStringList, countLines);
+    QFETCH(bool, recognised);
+    EngineFixture f(false);
+    f.wakeUp();
+    f.sendPieces(fileHeader(hex("AB 37 01 CD EF")), pieces);
+
+    QCOMPARE(f.host.lines(LogId::Record), countLines);
+    QCOMPARE(f.host.selections(LogId::Record), QList<bool>(countLines.size(), false));
+    if (recognised) {
+        QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
+        QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku AB37CDEF.01"});
+        QCOMPARE(f.engine.SessionState, 2);
+        QCOMPARE(f.engine.RxLength, 0);
+    } else {
+        QVERIFY(f.host.writes.isEmpty());
+        QCOMPARE(f.engine.SessionState, 1);
+        QCOMPARE(f.engine.RxLength, 7);
+    }
+}
+
+void ReceiveAssemblyTest::nameRule_data()
+{
+    QTest::addColumn<QByteArray>("nameBytes");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("AB 37 01 CD EF") << hex("AB 37 01 CD EF") << "AB37CDEF.01";
+    QTest::newRow("1A 37 01 0B 05") << hex("1A 37 01 0B 05") << "1A370B05.01";
+    QTest::newRow("0x05 gives 05") << hex("05 05 05 05 05") << "05050505.05";
+    QTest::newRow("all zero") << hex("00 00 00 00 00") << "00000000.00";
+    QTest::newRow("all FF") << hex("FF FF FF FF FF") << "FFFFFFFF.FF";
+    QTest::newRow("middle byte is the extension") << hex("0a 0b 0c 0d 0e") << "0A0B0D0E.0C";
+}
+
+void ReceiveAssemblyTest::nameRule()
+{
+    QFETCH(QByteArray, nameBytes);
+    QFETCH(QString, name);
+    QCOMPARE(QString::fromStdString(DataFileName(reinterpret_cast<const std::uint8_t*>(nameBytes.constData()))),
+             name);
+
+    EngineFixture f(false);
+    f.wakeUp();
+    f.send(fileHeader(nameBytes));
+    QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku " + name});
+    QCOMPARE(QString::fromStdString(f.engine.SaveFileName), f.path(name));
+    f.send(frame(20, 0x03));
+    QVERIFY(f.fileExists(name));
+}
+
+void ReceiveAssemblyTest::pathRule_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+#ifdef _WIN32
+    QTest::newRow("drive root") << "c:\\" << "c:\\AB37CDEF.01";
+    QTest::newRow("two characters") << "c:" << "c:\\AB37CDEF.01";
+    QTest::newRow("any three characters") << "abc" << "abcAB37CDEF.01";
+    QTest::newRow("folder") << "c:\\data" << "c:\\data\\AB37CDEF.01";
+#else
+    QTest::newRow("folder") << "/srv/data" << "/srv/data/AB37CDEF.01";
+    QTest::newRow("folder with trailing separator") << "/srv/data/" << "/srv/data/AB37CDEF.01";
+    QTest::newRow("root") << "/" << "/AB37CDEF.01";
+    QTest::newRow("three characters") << "abc" << "abc/AB37CDEF.01";
+    QTest::newRow("c:") << "c:" << "c:/AB37CDEF.01";
+    QTest::newRow("empty") << "" << "/AB37CDEF.01";
+#endif
+}
+
+void ReceiveAssemblyTest::pathRule()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QCOMPARE(QString::fromStdString(DataFilePath(folder.toStdString(), "AB37CDEF.01")), path);
+
+    // Both directions read the folder text afresh at each file header.
+    EngineFixture read(false);
+    read.wakeUp();
+    read.host.workingFolder = folder;
+    read.send(fileHeader(hex("AB 37 01 CD EF")));
+    QCOMPARE(QString::fromStdString(read.engine.SaveFileName), path);
+
+    EngineFixture write(true);
+    write.wakeUp();
+    write.host.workingFolder = folder;
+    write.send(fileHeader(hex("AB 37 01 CD EF")));
+    QCOMPARE(QString::fromStdString(write.engine.LoadFileName), path);
+    QCOMPARE(QString::fromStdString(write.engine.LoadFileTitle), QString("AB37CDEF.01"));
+}
+
+void ReceiveAssemblyTest::oversizedAccumulationDropped_data()
+{
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::addColumn<QStringList>("countLines");
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("2052 held") << QList<int>{2000, 52} << QStringList{"2000", "2052"} << 0;
+    QTest::newRow("2000+53") << QList<int>{2000, 53} << QStringList{"2000"} << 2053;
+    QTest::newRow("2053 at once") << QList<int>{2053} << QStringList{} << 2053;
+    QTest::newRow("2052+1") << QList<int>{2052, 1} << QStringList{"2052"} << 2053;
+    QTest::newRow("1000+1000+100") << QList<int>{1000, 1000, 100} << QStringList{"1000", "2000"} << 2100;
+}
+
+// Stray bytes in read state 1, where each delivery that runs the step leaves
+// its byte-count line.
+void ReceiveAssemblyTest::oversizedAccumulationDropped()
+{
+    QFETCH(QList<int>, pieces);
+    QFETCH(QStringList, countLines);
+    QFETCH(int, dropped);
+    EngineFixture f(false);
+    f.wakeUp();
+    int total = 0;
+    for (int piece : pieces)
+        total += piece;
+    f.sendPieces(QByteArray(total, 'x'), pieces);
+
+    QCOMPARE(f.host.lines(LogId::Record), countLines);
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.SessionState, 1);
+    if (dropped == 0) {
+        QVERIFY(f.host.status.isEmpty());
+        QCOMPARE(f.engine.RxLength, total);
+        return;
+    }
+    QCOMPARE(f.host.lines(LogId::Status),
+             QStringList{QString("Odrzucono nieoczekiwane dane: %1 B").arg(dropped)});
+    QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
+    QCOMPARE(f.engine.RxLength, 0);
+
+    // The next message starts a fresh accumulation.
+    f.host.forget();
+    f.send(fileHeader(hex("AB 37 01 CD EF")));
+    QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
+    QCOMPARE(f.engine.SessionState, 2);
+}
+
+void ReceiveAssemblyTest::emptyDeliveryRunsStep()
+{
+    EngineFixture f(false);
+    f.wakeUp();
+    f.send({});
+    QCOMPARE(f.host.lines(LogId::Record), QStringList{"0"});
+    f.send(hex("02 00 40"));
+    f.send({});
+    QCOMPARE(f.host.lines(LogId::Record), (QStringList{"0", "3", "3"}));
+    QCOMPARE(f.engine.RxLength, 3);
+    QCOMPARE(f.engine.ExpectedLength, 40);
+    QVERIFY(f.host.writes.isEmpty());
+}
+
+void ReceiveAssemblyTest::twoMessagesInOneCall_data()
+{
+    QTest::addColumn<bool>("writeMode");
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArray>("both");
+    QTest::addColumn<int>("state");
+    const QByteArray header = fileHeader(hex("12 37 01 AB 0C"));
+    QTest::newRow("read, two wake-up blocks") << false << QByteArrayList{} << wakeUp() + wakeUp() << 0;
+    QTest::newRow("read, two headers") << false << QByteArrayList{wakeUp()} << header + header << 1;
+    QTest::newRow("read, header and EOT") << false << QByteArrayList{wakeUp()} << header + hex("04") << 1;
+    QTest::newRow("read, two six-byte messages")
+        << false << QByteArrayList{wakeUp(), header} << sixByteMessage() + sixByteMessage() << 2;
+    QTest::newRow("read, two frames")
+        << false << QByteArrayList{wakeUp(), header} << frame(30, 0x17) + frame(30, 0x03) << 2;
+    QTest::newRow("write, two wake-up blocks") << true << QByteArrayList{} << wakeUp() + wakeUp() << 0;
+    QTest::newRow("write, EOT twice") << true << QByteArrayList{wakeUp()} << hex("04 04") << 1;
+    QTest::newRow("write, two answer bytes") << true << QByteArrayList{wakeUp(), header} << hex("06 06") << 2;
+}
+
+void ReceiveAssemblyTest::twoMessagesInOneCall()
+{
+    QFETCH(bool, writeMode);
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArray, both);
+    QFETCH(int, state);
+    EngineFixture f(writeMode);
+    f.putFile("1237AB0C.01", QByteArray(1300, 'd'));
+    for (const QByteArray& message : before)
+        f.send(message);
+    QCOMPARE(f.engine.SessionState, state);
+    f.host.forget();
+
+    f.send(both);
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.SessionState, state);
+    QCOMPARE(f.engine.RxLength, both.size());
+    // The count keeps growing.
+    f.send(hex("06"));
+    QCOMPARE(f.engine.RxLength, both.size() + 1);
+    QVERIFY(f.host.writes.isEmpty());
+}
+
+void ReceiveAssemblyTest::progressStep_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("next");
+    QTest::newRow("0") << 0 << 1;
+    QTest::newRow("12") << 12 << 13;
+    QTest::newRow("23") << 23 << 24;
+    QTest::newRow("24") << 24 << 0;
+}
+
+void ReceiveAssemblyTest::progressStep()
+{
+    QFETCH(int, position);
+    QFETCH(int, next);
+    QCOMPARE(NextProgress(position), next);
+
+    // Both directions step the bar the host shows.
+    EngineFixture read(false);
+    read.wakeUp();
+    read.send(fileHeader(hex("12 37 01 AB 0C")));
+    read.host.progressPosition = position;
+    read.send(frame(30, 0x17));
+    QCOMPARE(read.host.positionsSet, QList<int>{next});
+
+    EngineFixture write(true);
+    write.putFile("1237AB0C.01", QByteArray(100, 'd'));
+    write.wakeUp();
+    write.send(fileHeader(hex("12 37 01 AB 0C")));
+    write.host.progressPosition = position;
+    write.host.forget();
+    write.send(hex("06"));
+    QCOMPARE(write.host.positionsSet, QList<int>{next});
+}
+
+QTEST_GUILESS_MAIN(ReceiveAssemblyTest)
+#include "tst_receiveassembly.moc"

@@ -1,0 +1,199 @@
+// Files stored by a read session come back slot for slot from a write session.
+#include "EngineFixture.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <QtTest>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+struct DeviceFile {
+    QByteArray nameBytes;
+    QString name;
+    QByteArrayList messages; // in the order sent, one slot each
+};
+
+QByteArray randomBytes(QRandomGenerator& rng, int count)
+{
+    QByteArray bytes(count, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(rng.bounded(256));
+    return bytes;
+}
+
+// A frame of the given length with random contents and the given end mark.
+QByteArray randomFrame(QRandomGenerator& rng, int length, bool last)
+{
+    QByteArray bytes = randomBytes(rng, length);
+    if (length >= 5) {
+        char mark = 0x03;
+        while (!last && mark == 0x03)
+            mark = static_cast<char>(rng.bounded(256));
+        bytes[length - 2] = mark;
+    }
+    bytes.replace(1, 2, lengthField(length));
+    return bytes;
+}
+
+// Frame lengths 3 to 512, but never 6: six bytes held are the six-byte message.
+int frameLength(QRandomGenerator& rng, int lowest)
+{
+    int length = 6;
+    while (length == 6)
+        length = rng.bounded(lowest, 513);
+    return length;
+}
+
+// Random files; the first ones take the shapes chance may miss: a file that is
+// one six-byte message, and one whose last frame fills its slot (so the write
+// session ends it with an empty chunk).
+QList<DeviceFile> makeFiles(QRandomGenerator& rng, int count)
+{
+    QList<DeviceFile> files;
+    QSet<QString> names;
+    while (files.size() < count) {
+        DeviceFile file;
+        file.nameBytes = randomBytes(rng, 5);
+        if (rng.bounded(2))
+            file.nameBytes[1] = 0x37;
+        const QByteArray h = file.nameBytes.toHex().toUpper();
+        file.name = QString::fromLatin1(h.mid(0, 4) + h.mid(6, 4) + "." + h.mid(4, 2));
+        if (names.contains(file.name))
+            continue;
+        names.insert(file.name);
+
+        const bool sixByteEnd = files.size() == 0 || (files.size() > 1 && rng.bounded(3) == 0);
+        const int frames = files.size() == 0 ? 0 : sixByteEnd ? rng.bounded(0, 6) : rng.bounded(1, 7);
+        for (int i = 0; i < frames; ++i) {
+            const bool last = !sixByteEnd && i == frames - 1;
+            // A last frame needs 5 bytes for its end mark to be free.
+            const int length = last && files.size() == 1 ? 512 : frameLength(rng, last ? 5 : 3);
+            file.messages << randomFrame(rng, length, last);
+        }
+        if (sixByteEnd)
+            file.messages << randomBytes(rng, 6);
+        files << file;
+    }
+    return files;
+}
+
+// Random pieces, none of which leaves exactly six bytes of a longer message held.
+QList<int> randomPieces(QRandomGenerator& rng, int length)
+{
+    QList<int> pieces;
+    int held = 0;
+    while (held < length) {
+        int piece = rng.bounded(1, length - held + 1);
+        if (held + piece == 6 && length != 6)
+            continue;
+        pieces << piece;
+        held += piece;
+    }
+    return pieces;
+}
+
+QByteArray padded(const QByteArray& message)
+{
+    return message + QByteArray(512 - message.size(), '\0');
+}
+
+} // namespace
+
+class RoundTripTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storedFilesComeBack();
+};
+
+void RoundTripTest::storedFilesComeBack()
+{
+    QRandomGenerator rng(20240517);
+    const QList<DeviceFile> files = makeFiles(rng, 8);
+
+    // The device saves its files.
+    EngineFixture reader(false);
+    reader.send(wakeUp());
+    for (const DeviceFile& file : files) {
+        reader.send(fileHeader(file.nameBytes, 0x02));
+        for (const QByteArray& message : file.messages) {
+            reader.host.forget();
+            reader.sendPieces(message, randomPieces(rng, message.size()));
+            QCOMPARE(reader.host.calls(), QStringList{"WriteString 06"});
+        }
+        QCOMPARE(reader.engine.SessionState, 1);
+    }
+    reader.send(hex("04"));
+    QCOMPARE(reader.engine.SessionState, 0);
+
+    for (const DeviceFile& file : files) {
+        const QByteArray stored = reader.fileBytes(file.name);
+        const int last = file.messages.size() - 1;
+        QCOMPARE(stored.size(), 512 * last + file.messages[last].size());
+        for (int i = 0; i < last; ++i)
+            QCOMPARE(slot(stored, i), padded(file.messages[i]));
+        QCOMPARE(slot(stored, last), file.messages[last]);
+    }
+
+    // The device reads them back, in another order and with one file missing.
+    RecordingHost host;
+    host.workingFolder = reader.dir.path();
+    TransferEngine writer(host);
+    writer.WriteMode = true;
+    feed(writer, wakeUp());
+    QCOMPARE(writer.SessionState, 1);
+
+    QList<int> order(files.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    bool afterChunk = false;
+    for (int n = 0; n < order.size(); ++n) {
+        if (n == order.size() / 2) {
+            host.forget();
+            feed(writer, (afterChunk ? hex("06") : QByteArray()) + fileHeader(hex("DE AD 01 BE EF")));
+            QCOMPARE(host.calls(), QStringList{"WriteByte 04"});
+            QCOMPARE(writer.SessionState, 1);
+            afterChunk = false;
+        }
+        const DeviceFile& file = files[order[n]];
+        const QByteArray header = fileHeader(file.nameBytes, static_cast<char>(n));
+        host.forget();
+        feed(writer, (afterChunk ? hex("06") : QByteArray()) + header);
+        char check = 0x17;
+        for (char b : file.nameBytes)
+            check ^= b;
+        QCOMPARE(host.line, header.left(6) + hex("17") + QByteArray(1, check));
+
+        QByteArrayList chunks;
+        while (writer.SessionState == 2 || writer.SessionState == 4) {
+            host.forget();
+            feed(writer, hex("06"));
+            chunks << host.line;
+        }
+        QCOMPARE(writer.SessionState, 3);
+        afterChunk = true;
+
+        QCOMPARE(chunks.join(), reader.fileBytes(file.name));
+        const int last = file.messages.size() - 1;
+        QByteArrayList expected;
+        for (int i = 0; i < last; ++i)
+            expected << padded(file.messages[i]);
+        expected << file.messages[last];
+        if (file.messages[last].size() == 512)
+            expected << QByteArray(); // the empty tail still ends the file
+        QCOMPARE(chunks, expected);
+    }
+    host.forget();
+    feed(writer, hex("06 04"));
+    QCOMPARE(host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(writer.SessionState, 0);
+}
+
+QTEST_GUILESS_MAIN(RoundTripTest)
+#include "tst_roundtrip.moc"

@@ -1,0 +1,559 @@
+// The write session: the device asks for stored files by their header and
+// takes them one 512-byte slot per answer byte.
+#include "EngineFixture.h"
+
+#include "engine/DataFile.h"
+
+#include <QtTest>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QByteArray RecordHeader = hex("02 12 37 01 AB 0C 55 66"); // 1237AB0C.01
+const QByteArray RecordReply = hex("02 12 37 01 AB 0C 17 94");
+const QString RecordFile = "1237AB0C.01";
+const QByteArray PlainHeader = fileHeader(hex("11 12 02 33 44"), 0x05); // 11123344.02
+const QString PlainFile = "11123344.02";
+
+// Distinct bytes at every offset, so a chunk read from the wrong place shows.
+QByteArray content(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return bytes;
+}
+
+// A record-file chunk of the given length with PLU bytes 4 to 6, byte 3 zero.
+QByteArray recordSlot(int length, const QByteArray& plu)
+{
+    QByteArray bytes = content(qMax(length, 7));
+    bytes[3] = 0;
+    bytes.replace(4, 3, plu);
+    return bytes.left(length);
+}
+
+// Brings a write session to the state in which the next file header is
+// handled: state 1 for the first file, state 3 after a file already sent.
+// Returns the bytes that carry the header in that state.
+QByteArray reachHeaderState(EngineFixture& f, bool later, const QByteArray& header)
+{
+    f.wakeUp();
+    if (!later)
+        return header;
+    f.putFile("EEEEEEEE.EE", content(10));
+    f.send(fileHeader(hex("EE EE EE EE EE")));
+    f.send(hex("06"));
+    if (f.engine.SessionState != 3)
+        qFatal("the first file did not end in state 3");
+    f.host.forget();
+    return QByteArray(1, 0x06) + header;
+}
+
+// Answer bytes until the file's last chunk has gone out; the chunks as written.
+QByteArrayList takeFile(EngineFixture& f)
+{
+    QByteArrayList chunks;
+    for (int guard = 0; guard < 10000 && (f.engine.SessionState == 2 || f.engine.SessionState == 4); ++guard) {
+        f.host.forget();
+        f.send(hex("06"));
+        chunks << (f.host.writes.isEmpty() ? QByteArray() : f.host.writes.last().bytes);
+    }
+    return chunks;
+}
+
+} // namespace
+
+class WriteSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typicalExchange();
+    void headerReply_data();
+    void headerReply();
+    void missingFile_data();
+    void missingFile();
+    void fileSizes_data();
+    void fileSizes();
+    void recordLines_data();
+    void recordLines();
+    void endAfterLastChunk_data();
+    void endAfterLastChunk();
+    void nineBytesSplitAfterTwoEnd();
+    void singleByteInState1_data();
+    void singleByteInState1();
+    void wakeUp_data();
+    void wakeUp();
+    void newWakeUpAfterEnd_data();
+    void newWakeUpAfterEnd();
+    void dataFileRemovedBeforeChunk_data();
+    void dataFileRemovedBeforeChunk();
+    void fileShrinksWhileSent_data();
+    void fileShrinksWhileSent();
+};
+
+void WriteSessionTest::typicalExchange()
+{
+    EngineFixture f(true);
+    const QByteArray first = content(1300);
+    const QByteArray second = content(300);
+    f.putFile(RecordFile, first);
+    f.putFile(PlainFile, second);
+    f.host.AddLogLine(LogId::Status, "> Gotowość do zapisu...", true);
+    f.host.progressPosition = 5;
+
+    f.send(norvane::test::wakeUp());
+    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.statusClears, 1);
+    QCOMPARE(f.host.positionsSet, QList<int>{0});
+    QCOMPARE(f.host.visibilitySet, QList<bool>{true});
+    QCOMPARE(f.engine.SessionState, 1);
+    f.host.forget();
+
+    f.send(RecordHeader);
+    QCOMPARE(f.host.calls(), (QStringList{"WriteByte 02", "WriteByte 12", "WriteByte 37", "WriteByte 01",
+                                          "WriteByte AB", "WriteByte 0C", "WriteByte 17", "WriteByte 94"}));
+    QCOMPARE(f.host.lines(LogId::Status), QStringList{"Odczyt z pliku 1237AB0C.01"});
+    QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
+    QCOMPARE(f.engine.LoadBlockCount, 2);
+    QCOMPARE(f.engine.LoadTailLength, 276);
+    QCOMPARE(f.engine.SessionState, 2);
+    f.host.forget();
+
+    const QByteArrayList chunks = takeFile(f);
+    QCOMPARE(chunks, (QByteArrayList{first.mid(0, 512), first.mid(512, 512), first.mid(1024)}));
+    QCOMPARE(f.engine.SessionState, 3);
+    QVERIFY(f.host.timerCalls.isEmpty());
+
+    // The answer to the last chunk and the next header come as nine bytes.
+    f.host.forget();
+    f.send(hex("06") + PlainHeader);
+    QCOMPARE(f.host.line, hex("05 11 12 02 33 44 17") + QByteArray(1, char(0x11 ^ 0x12 ^ 0x02 ^ 0x33 ^ 0x44 ^ 0x17)));
+    QCOMPARE(f.host.writes.size(), 8);
+    QCOMPARE(f.engine.SessionState, 4);
+    QVERIFY(!f.engine.RecordLogging);
+    QCOMPARE(takeFile(f), QByteArrayList{second});
+    QCOMPARE(f.engine.SessionState, 3);
+
+    f.host.forget();
+    f.send(hex("06 04"));
+    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.lines(LogId::Status),
+             (QStringList{"Odczyt z pliku 1237AB0C.01", "Odczyt z pliku 11123344.02",
+                          "> ZAKOŃCZENIE SESJI ZAPISU"}));
+    QCOMPARE(f.host.positionsSet, QList<int>{0});
+    QCOMPARE(f.host.visibilitySet, QList<bool>{false});
+    QCOMPARE(f.engine.SessionState, 0);
+    QCOMPARE(f.engine.RxLength, 0);
+    // Serving files never changes them.
+    QCOMPARE(f.fileBytes(RecordFile), first);
+    QCOMPARE(f.fileBytes(PlainFile), second);
+}
+
+void WriteSessionTest::headerReply_data()
+{
+    QTest::addColumn<bool>("later");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("recordFile");
+    for (bool later : {false, true}) {
+        const char* state = later ? "state 3" : "state 1";
+        QTest::addRow("%s, 02 12 37 01 AB 0C", state)
+            << later << RecordHeader << RecordFile << RecordReply << true;
+        QTest::addRow("%s, all zero", state)
+            << later << hex("00 00 00 00 00 00 00 00") << "00000000.00" << hex("00 00 00 00 00 00 17 17") << false;
+        QTest::addRow("%s, all FF", state)
+            << later << hex("FF FF FF FF FF FF FF FF") << "FFFFFFFF.FF" << hex("FF FF FF FF FF FF 17 E8") << false;
+    }
+}
+
+// The reply echoes the header's first six bytes one by one, then ETB and the
+// XOR of name bytes and ETB; in state 3 the leading answer byte is not echoed.
+void WriteSessionTest::headerReply()
+{
+    QFETCH(bool, later);
+    QFETCH(QByteArray, header);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, recordFile);
+    EngineFixture f(true);
+    f.putFile(name, content(700));
+    const QByteArray message = reachHeaderState(f, later, header);
+    f.engine.SaveBlockIndex = 7;
+    f.engine.LoadBlockIndex = 7;
+
+    f.send(message);
+    QCOMPARE(f.host.line, reply);
+    QCOMPARE(f.host.writes.size(), 8);
+    for (const PortWrite& w : f.host.writes)
+        QCOMPARE(w.kind, PortWrite::Byte);
+    QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"Odczyt z pliku " + name});
+    QCOMPARE(QString::fromStdString(f.engine.LoadFileTitle), name);
+    QCOMPARE(QString::fromStdString(f.engine.LoadFileName), f.path(name));
+    QCOMPARE(f.engine.RecordLogging, recordFile);
+    QCOMPARE(f.engine.LoadBlockCount, 1);
+    QCOMPARE(f.engine.LoadTailLength, 188);
+    QCOMPARE(f.engine.SessionState, later ? 4 : 2);
+    QCOMPARE(later ? f.engine.LoadBlockIndex : f.engine.SaveBlockIndex, 0);
+    QCOMPARE(f.engine.RxLength, 0);
+}
+
+void WriteSessionTest::missingFile_data()
+{
+    QTest::addColumn<bool>("later");
+    QTest::newRow("state 1") << false;
+    QTest::newRow("state 3") << true;
+}
+
+void WriteSessionTest::missingFile()
+{
+    QFETCH(bool, later);
+    EngineFixture f(true);
+    f.putFile(PlainFile, content(20));
+    f.engine.RecordLogging = false;
+    f.send(reachHeaderState(f, later, RecordHeader));
+    QCOMPARE(f.host.calls(), QStringList{"WriteByte 04"});
+    QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"File 1237AB0C.01 not present"});
+    QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
+    QVERIFY(f.engine.RecordLogging);
+    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.RxLength, 0);
+
+    // The next header is expected in its eight-byte form.
+    f.host.forget();
+    f.send(PlainHeader);
+    QCOMPARE(f.host.writes.size(), 8);
+    QCOMPARE(f.engine.SessionState, 2);
+}
+
+void WriteSessionTest::fileSizes_data()
+{
+    QTest::addColumn<bool>("later");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("chunkSizes");
+    for (bool later : {false, true}) {
+        const char* state = later ? "state 4" : "state 2";
+        QTest::addRow("%s, 1300", state) << later << 1300 << QList<int>{512, 512, 276};
+        QTest::addRow("%s, 1024", state) << later << 1024 << QList<int>{512, 512, 0};
+        QTest::addRow("%s, 512", state) << later << 512 << QList<int>{512, 0};
+        QTest::addRow("%s, 300", state) << later << 300 << QList<int>{300};
+        QTest::addRow("%s, 1", state) << later << 1 << QList<int>{1};
+        QTest::addRow("%s, 0", state) << later << 0 << QList<int>{0};
+    }
+}
+
+// Each answer byte brings the next slot as one string; a last slot of no
+// bytes puts nothing on the line and still ends the file.
+void WriteSessionTest::fileSizes()
+{
+    QFETCH(bool, later);
+    QFETCH(int, size);
+    QFETCH(QList<int>, chunkSizes);
+    EngineFixture f(true);
+    const QByteArray data = content(size);
+    f.putFile(RecordFile, data);
+    f.send(reachHeaderState(f, later, RecordHeader));
+    QCOMPARE(f.engine.LoadBlockCount, size / 512);
+    QCOMPARE(f.engine.LoadTailLength, size % 512);
+    const int working = later ? 4 : 2;
+
+    int offset = 0;
+    for (int i = 0; i < chunkSizes.size(); ++i) {
+        const bool last = i + 1 == chunkSizes.size();
+        f.host.forget();
+        f.send(i % 2 ? hex("15") : hex("06")); // the answer byte's value does not matter
+        if (chunkSizes[i] == 0) {
+            QVERIFY(f.host.writes.isEmpty());
+        } else {
+            QCOMPARE(f.host.writes.size(), 1);
+            QCOMPARE(f.host.writes[0].kind, PortWrite::String);
+            QCOMPARE(f.host.writes[0].bytes, data.mid(offset, chunkSizes[i]));
+        }
+        offset += chunkSizes[i];
+        QCOMPARE(f.host.positionsSet.size(), 1);
+        QCOMPARE(f.engine.LastChunkSent, last);
+        QCOMPARE(f.engine.SessionState, last ? 3 : working);
+        QCOMPARE(later ? f.engine.LoadBlockIndex : f.engine.SaveBlockIndex, qMin(i + 1, size / 512));
+    }
+    QCOMPARE(offset, size);
+}
+
+void WriteSessionTest::recordLines_data()
+{
+    QTest::addColumn<bool>("later");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("lines");
+    const QByteArray plu = hex("00 12 0A");
+    QByteArray byte3Set = recordSlot(512, plu);
+    byte3Set[3] = 1;
+    for (bool later : {false, true}) {
+        const char* state = later ? "state 4" : "state 2";
+        QTest::addRow("%s, slot 0 with PLU", state)
+            << later << RecordHeader << recordSlot(512, plu) << QStringList{"REC#1>  PLU#00120A"};
+        QTest::addRow("%s, byte 3 not zero", state) << later << RecordHeader << byte3Set << QStringList{"REC#1> "};
+        QTest::addRow("%s, last chunk of 6 bytes", state)
+            << later << RecordHeader << recordSlot(512, plu) + recordSlot(6, plu)
+            << QStringList{"REC#1>  PLU#00120A"};
+        QTest::addRow("%s, last chunk of 7 bytes", state)
+            << later << RecordHeader << recordSlot(512, plu) + recordSlot(7, hex("AB CD EF"))
+            << QStringList{"REC#1>  PLU#00120A", "REC#2>  PLU#ABCDEF"};
+        QTest::addRow("%s, two full slots and a tail", state)
+            << later << RecordHeader << recordSlot(512, hex("00 00 01")) + recordSlot(512, hex("00 00 02")) + recordSlot(20, plu)
+            << QStringList{"REC#1>  PLU#000001", "REC#2>  PLU#000002", "REC#3>  PLU#00120A"};
+        QTest::addRow("%s, not a record file", state)
+            << later << fileHeader(hex("12 36 01 AB 0C")) << recordSlot(512, plu) + recordSlot(20, plu) << QStringList{};
+    }
+}
+
+void WriteSessionTest::recordLines()
+{
+    QFETCH(bool, later);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, lines);
+    EngineFixture f(true);
+    f.putFile(RecordFile, data);
+    f.putFile("1236AB0C.01", data);
+    f.send(reachHeaderState(f, later, header));
+    f.host.forget();
+    QByteArray sent;
+    while (f.engine.SessionState != 3) {
+        f.send(hex("06"));
+        QVERIFY(f.engine.SessionState == 3 || f.engine.SessionState == (later ? 4 : 2));
+    }
+    for (const PortWrite& w : f.host.writes)
+        sent += w.bytes;
+    QCOMPARE(sent, data);
+    QCOMPARE(f.host.addedLines(LogId::Record), lines);
+    QCOMPARE(f.host.addedSelections(LogId::Record), QList<bool>(lines.size(), true));
+}
+
+void WriteSessionTest::endAfterLastChunk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::newRow("06 04") << hex("06 04") << QList<int>{2};
+    QTest::newRow("00 00") << hex("00 00") << QList<int>{2};
+    QTest::newRow("FF FF") << hex("FF FF") << QList<int>{2};
+    QTest::newRow("1+1") << hex("06 04") << QList<int>{1, 1};
+}
+
+// Any two bytes held after a file's last chunk end the exchange with ACK.
+void WriteSessionTest::endAfterLastChunk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, pieces);
+    EngineFixture f(true);
+    f.putFile(RecordFile, content(100));
+    f.wakeUp();
+    f.send(RecordHeader);
+    f.send(hex("06"));
+    QCOMPARE(f.engine.SessionState, 3);
+    f.host.forget();
+
+    f.sendPieces(bytes, pieces);
+    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ZAPISU"});
+    QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
+    QCOMPARE(f.host.positionsSet, QList<int>{0});
+    QCOMPARE(f.host.visibilitySet, QList<bool>{false});
+    QCOMPARE(f.engine.SessionState, 0);
+    QCOMPARE(f.engine.RxLength, 0);
+}
+
+// A nine-byte header whose first two bytes arrive alone is taken as the end.
+void WriteSessionTest::nineBytesSplitAfterTwoEnd()
+{
+    EngineFixture f(true);
+    f.putFile(RecordFile, content(100));
+    const QByteArray message = reachHeaderState(f, true, RecordHeader);
+    f.send(message.left(2));
+    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.engine.SessionState, 0);
+    f.send(message.mid(2));
+    QCOMPARE(f.host.writes.size(), 1);
+    QCOMPARE(f.engine.RxLength, 7);
+}
+
+void WriteSessionTest::singleByteInState1_data()
+{
+    QTest::addColumn<QByteArray>("byte");
+    QTest::addColumn<int>("state");
+    QTest::newRow("EOT ends the exchange") << hex("04") << 0;
+    QTest::newRow("ACK is dropped") << hex("06") << 1;
+    QTest::newRow("zero is dropped") << hex("00") << 1;
+}
+
+void WriteSessionTest::singleByteInState1()
+{
+    QFETCH(QByteArray, byte);
+    QFETCH(int, state);
+    EngineFixture f(true);
+    f.wakeUp();
+    f.send(byte);
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.SessionState, state);
+    QCOMPARE(f.engine.RxLength, 0);
+    if (state == 0) {
+        QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ZAPISU"});
+        QCOMPARE(f.host.positionsSet, QList<int>{0});
+        QCOMPARE(f.host.visibilitySet, QList<bool>{false});
+    } else {
+        QVERIFY(f.host.statusAdded.isEmpty());
+        QVERIFY(f.host.visibilitySet.isEmpty());
+    }
+}
+
+void WriteSessionTest::wakeUp_data()
+{
+    QTest::addColumn<char>("last");
+    QTest::newRow("CR") << '\r';
+    QTest::newRow("LF") << '\n';
+    QTest::newRow("zero") << '\0';
+}
+
+// The bar is reset and shown whatever the block ends in; only CR is answered.
+void WriteSessionTest::wakeUp()
+{
+    QFETCH(char, last);
+    EngineFixture f(true);
+    f.host.AddLogLine(LogId::Status, "> Gotowość do zapisu...", true);
+    f.host.progressPosition = 17;
+    f.sendPieces(norvane::test::wakeUp(last), {100, 100, 312});
+    const bool accepted = last == '\r';
+    QCOMPARE(f.host.calls(), accepted ? QStringList{"WriteByte 06"} : QStringList{});
+    QCOMPARE(f.host.statusClears, accepted ? 1 : 0);
+    QCOMPARE(f.host.positionsSet, QList<int>{0});
+    QCOMPARE(f.host.visibilitySet, QList<bool>{true});
+    QCOMPARE(f.engine.SessionState, accepted ? 1 : 0);
+    QCOMPARE(f.engine.RxLength, 0);
+}
+
+void WriteSessionTest::newWakeUpAfterEnd_data()
+{
+    QTest::addColumn<bool>("afterFile");
+    QTest::newRow("EOT in state 1") << false;
+    QTest::newRow("two bytes in state 3") << true;
+}
+
+void WriteSessionTest::newWakeUpAfterEnd()
+{
+    QFETCH(bool, afterFile);
+    EngineFixture f(true);
+    f.putFile(RecordFile, recordSlot(100, hex("00 00 01")));
+    f.wakeUp();
+    if (afterFile) {
+        f.send(RecordHeader);
+        f.send(hex("06"));
+        f.send(hex("06 04"));
+    } else {
+        f.send(hex("04"));
+    }
+    QCOMPARE(f.engine.SessionState, 0);
+    const QStringList recordLog = f.host.lines(LogId::Record);
+    f.host.forget();
+
+    f.send(norvane::test::wakeUp());
+    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.statusClears, 1);
+    QCOMPARE(f.host.recordClears, 0);
+    QCOMPARE(f.host.lines(LogId::Record), recordLog);
+    QCOMPARE(f.host.visibilitySet, QList<bool>{true});
+    QCOMPARE(f.engine.SessionState, 1);
+    f.host.forget();
+    f.send(RecordHeader);
+    QCOMPARE(f.host.line, RecordReply);
+}
+
+void WriteSessionTest::dataFileRemovedBeforeChunk_data()
+{
+    QTest::addColumn<bool>("later");
+    QTest::addColumn<int>("chunksBefore");
+    for (bool later : {false, true}) {
+        const char* state = later ? "state 4" : "state 2";
+        QTest::addRow("%s, first chunk", state) << later << 0;
+        QTest::addRow("%s, second chunk", state) << later << 1;
+        QTest::addRow("%s, last chunk", state) << later << 2;
+    }
+}
+
+// The error leaves the step before anything goes out; the chunk index stays,
+// so the next answer byte asks for the same chunk again.
+void WriteSessionTest::dataFileRemovedBeforeChunk()
+{
+    QFETCH(bool, later);
+    QFETCH(int, chunksBefore);
+    EngineFixture f(true);
+    const QByteArray data = recordSlot(512, hex("00 00 01")) + recordSlot(512, hex("00 00 02")) + recordSlot(100, hex("00 00 03"));
+    f.putFile(RecordFile, data);
+    f.send(reachHeaderState(f, later, RecordHeader));
+    for (int i = 0; i < chunksBefore; ++i)
+        f.send(hex("06"));
+    const int state = f.engine.SessionState;
+    QCOMPARE(state, later ? 4 : 2);
+    int& index = later ? f.engine.LoadBlockIndex : f.engine.SaveBlockIndex;
+    QCOMPARE(index, chunksBefore);
+    QVERIFY(QFile::remove(f.path(RecordFile)));
+    f.host.forget();
+
+    QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(hex("06")));
+    QVERIFY(f.host.writes.isEmpty());
+    QVERIFY(f.host.recordAdded.isEmpty());
+    QVERIFY(f.host.positionsSet.isEmpty());
+    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.SessionState, state);
+    QCOMPARE(index, chunksBefore);
+
+    f.putFile(RecordFile, data);
+    f.send(hex("06"));
+    QCOMPARE(f.host.line, data.mid(chunksBefore * 512, 512));
+    QCOMPARE(f.host.addedLines(LogId::Record), QStringList{QString("REC#%1>  PLU#00000%1").arg(chunksBefore + 1)});
+}
+
+void WriteSessionTest::fileShrinksWhileSent_data()
+{
+    QTest::addColumn<int>("shrunkTo");
+    QTest::addColumn<int>("noticedAt");
+    QTest::newRow("to 600 bytes") << 600 << 1;
+    QTest::newRow("to 0 bytes") << 0 << 0;
+    QTest::newRow("to 1100 bytes") << 1100 << 2;
+    QTest::newRow("to 512 bytes") << 512 << 1;
+}
+
+// The chunk keeps the count fixed at the header, padded with zero bytes, and
+// the change is reported once per file.
+void WriteSessionTest::fileShrinksWhileSent()
+{
+    QFETCH(int, shrunkTo);
+    QFETCH(int, noticedAt);
+    const QString notice = "Plik 1237AB0C.01 zmienił się podczas wysyłania";
+    EngineFixture f(true);
+    const QByteArray data = content(1300);
+    f.putFile(RecordFile, data);
+    f.wakeUp();
+
+    for (bool later : {false, true}) {
+        f.send(later ? hex("06") + RecordHeader : RecordHeader);
+        QCOMPARE(f.engine.LoadBlockCount, 2);
+        QCOMPARE(f.engine.LoadTailLength, 276);
+        QVERIFY(QFile::resize(f.path(RecordFile), shrunkTo));
+        QByteArray padded = data.left(shrunkTo);
+        padded += QByteArray(data.size() - shrunkTo, '\0');
+        for (int i = 0; i < 3; ++i) {
+            f.host.forget();
+            f.send(hex("06"));
+            QCOMPARE(f.host.calls().size(), 1);
+            QCOMPARE(f.host.line, padded.mid(i * 512, 512));
+            QCOMPARE(f.host.addedLines(LogId::Status), i == noticedAt ? QStringList{notice} : QStringList{});
+        }
+        QCOMPARE(f.engine.SessionState, 3);
+        f.putFile(RecordFile, data);
+    }
+}
+
+QTEST_GUILESS_MAIN(WriteSessionTest)
+#include "tst_writesession.moc"
