@@ -31,8 +31,11 @@ std::streamoff SlotOffset(int slot)
 
 void StartDataFile(const std::string& path)
 {
+    // Only a file is replaced: a folder of that name, even an empty one, is
+    // left alone and the creation below fails on it.
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    if (std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::directory)
+        std::filesystem::remove(path, ignored);
     errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
