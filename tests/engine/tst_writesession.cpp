@@ -130,7 +130,7 @@ void WriteSessionTest::typicalExchange()
     // The answer to the last chunk and the next header come as nine bytes.
     f.host.forget();
     f.send(hex("06") + PlainHeader);
-    QCOMPARE(f.host.line, hex("05 11 12 02 33 44 17") + QByteArray(1, char(0x11 ^ 0x12 ^ 0x02 ^ 0x33 ^ 0x44 ^ 0x17)));
+    QCOMPARE(f.host.line, hex("05 11 12 02 33 44 17 61"));
     QCOMPARE(f.host.writes.size(), 8);
     QCOMPARE(f.engine.SessionState, 4);
     QVERIFY(!f.engine.RecordLogging);
