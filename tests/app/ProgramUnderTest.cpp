@@ -1,0 +1,196 @@
+#include "ProgramUnderTest.h"
+
+#include "app/MessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace norvane::test {
+
+void SetUpApplicationAsProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("norvane"));
+    QApplication::setApplicationDisplayName(ApplicationTitle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
+}
+
+ProgramUnderTest::ProgramUnderTest()
+{
+    form1.SetDialogs(&form2, &form3);
+    form1.show();
+    if (!QTest::qWaitForWindowExposed(&form1))
+        qWarning("the main window was not exposed");
+}
+
+ProgramUnderTest::~ProgramUnderTest()
+{
+    form1.close();
+}
+
+QString SettingsPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kestro.ini");
+}
+
+void WriteSettings(const QByteArray& content)
+{
+    QFile file(SettingsPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(SettingsPath()));
+}
+
+void RemoveSettings()
+{
+    QFile::remove(SettingsPath());
+}
+
+QByteArray ReadSettings()
+{
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray StandardSettings(const QString& workingFolder, const QMap<QString, QString>& ports)
+{
+    QByteArray text = "[Com]\nPortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"
+                      "[Settings]\nDefaultDir=";
+    text += workingFolder.toUtf8() + '\n';
+    if (!ports.isEmpty()) {
+        text += "[Ports]\n";
+        for (auto it = ports.cbegin(); it != ports.cend(); ++it)
+            text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    }
+    return text;
+}
+
+QStringList SettingsLines()
+{
+    QStringList lines;
+    for (const QByteArray& line : ReadSettings().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty())
+            lines.append(text);
+    }
+    return lines;
+}
+
+QString SettingsValue(const QString& section, const QString& key)
+{
+    QString current;
+    for (const QString& line : SettingsLines()) {
+        if (line.startsWith(QLatin1Char('['))) {
+            current = line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && current.compare(section, Qt::CaseInsensitive) == 0
+            && line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1).trimmed();
+    }
+    return QString();
+}
+
+QStringList IdleLines()
+{
+    return {
+        QString(),
+        QStringLiteral("ABY ROZPOCZĄĆ:"),
+        QString(),
+        QStringLiteral("1. Kliknij przycisk \"...\" aby wybrać folder roboczy."),
+        QString(),
+        QStringLiteral("2. Upewnij się, czy urządzenie jest załączone "),
+        QStringLiteral("    przed kliknięciem przycisku [Odczyt] "),
+        QStringLiteral("    lub przycisku [Zapis]. "),
+    };
+}
+
+QStringList ReadStartLines()
+{
+    return {
+        QStringLiteral("> Gotowość do odczytu..."),
+        QString(),
+        QString(),
+        QStringLiteral("UWAGA:"),
+        QStringLiteral("   Jeżeli program nie odpowiada po wyborze"),
+        QStringLiteral("   opcji \"FILES SAVE TO FL-1\" w urządzeniu ,"),
+        QStringLiteral("   kliknij przycisk [Reset] lub zamknij"),
+        QStringLiteral("   i ponownie uruchom program."),
+    };
+}
+
+QStringList WriteStartLines()
+{
+    return {
+        QStringLiteral("> Gotowość do zapisu..."),
+        QString(),
+        QString(),
+        QStringLiteral("UWAGA:"),
+        QStringLiteral("   Jeżeli program nie odpowiada po wyborze"),
+        QStringLiteral("   opcji \"FILES READ FROM FL-1\" w urządzeniu ,"),
+        QStringLiteral("   kliknij przycisk [Reset] lub zamknij"),
+        QStringLiteral("   i ponownie uruchom program."),
+    };
+}
+
+QStringList Lines(const QListWidget* log)
+{
+    QStringList lines;
+    for (int row = 0; row < log->count(); ++row)
+        lines.append(log->item(row)->text());
+    return lines;
+}
+
+QList<NamedControl> SessionLockedControls(const TForm1& form)
+{
+    return {{"ToolButton1", form.ToolButton1}, {"ToolButton2", form.ToolButton2},
+            {"ToolButton5", form.ToolButton5}, {"BitBtn1", form.BitBtn1},
+            {"Odczyt1", form.Odczyt1},         {"Zapis1", form.Zapis1},
+            {"Portszeregowy1", form.Portszeregowy1}, {"Folderroboczy1", form.Folderroboczy1},
+            {"Oprogramie1", form.Oprogramie1}};
+}
+
+bool IsEnabled(const QObject* control)
+{
+    if (auto* widget = qobject_cast<const QWidget*>(control))
+        return widget->isEnabled();
+    return qobject_cast<const QAction*>(control)->isEnabled();
+}
+
+void VerifyIdle(const TForm1& form)
+{
+    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(!form.Timer1->isActive());
+    for (const NamedControl& named : SessionLockedControls(form))
+        QVERIFY2(IsEnabled(named.control), named.name);
+    QVERIFY(form.ToolButton4->isEnabled());
+    QVERIFY(form.reset1->isEnabled());
+    QVERIFY(form.Zamknij1->isEnabled());
+    QVERIFY(form.pBar->isHidden());
+    QCOMPARE(form.pBar->value(), 0);
+    QCOMPARE(Lines(form.lstStatus), IdleLines());
+    QCOMPARE(form.lstDebug->count(), 0);
+    QCOMPARE(form.Engine.SessionState, 0);
+    QCOMPARE(form.Engine.RxLength, 0);
+}
+
+void VerifySessionLocked(const TForm1& form)
+{
+    QVERIFY(form.VaComm1.IsOpen());
+    for (const NamedControl& named : SessionLockedControls(form))
+        QVERIFY2(!IsEnabled(named.control), named.name);
+    QVERIFY(form.ToolButton4->isEnabled());
+    QVERIFY(form.reset1->isEnabled());
+    QVERIFY(form.Zamknij1->isEnabled());
+    QVERIFY(form.pBar->isVisible());
+}
+
+} // namespace norvane::test

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/TForm1.h"
+#include "app/TForm2.h"
+#include "app/TForm3.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+namespace norvane::test {
+
+// The application object's settings, as the program's entry point makes them.
+void SetUpApplicationAsProgram();
+
+// The three windows, created as the program's entry point creates them; the
+// main window is shown. Its creation runs the start-up, which reads the
+// settings file: write or remove it before.
+class ProgramUnderTest {
+public:
+    ProgramUnderTest();
+    ~ProgramUnderTest();
+
+    TForm1 form1;
+    TForm2 form2{&form1};
+    TForm3 form3{&form1};
+};
+
+// The settings file beside the running executable.
+QString SettingsPath();
+void WriteSettings(const QByteArray& content);
+void RemoveSettings();
+QByteArray ReadSettings();
+
+// A complete settings file with the default line settings, the given working
+// folder and [Ports] entries such as {"COM1", "/dev/pts/7"}.
+QByteArray StandardSettings(const QString& workingFolder,
+                            const QMap<QString, QString>& ports = {});
+
+// The lines of the settings file that are not blank, in order.
+QStringList SettingsLines();
+// The value of a key in the settings file, read plainly (no quotes removed);
+// a null text when the section or the key is missing.
+QString SettingsValue(const QString& section, const QString& key);
+
+// The texts the status log shows while idle and at the start of a session.
+QStringList IdleLines();
+QStringList ReadStartLines();
+QStringList WriteStartLines();
+
+QStringList Lines(const QListWidget* log);
+
+// Every control that a session locks, toolbar buttons first, then the menu items.
+struct NamedControl {
+    const char* name;
+    QObject* control;
+};
+QList<NamedControl> SessionLockedControls(const TForm1& form);
+bool IsEnabled(const QObject* control);
+// Idle: port closed, timer stopped, every control enabled, progress bar
+// hidden at 0, the idle texts, an empty record log, the engine at rest.
+void VerifyIdle(const TForm1& form);
+// A session of that direction has started and locks the controls.
+void VerifySessionLocked(const TForm1& form);
+
+// Runs a check helper and leaves the calling test function when it failed.
+#define NORVANE_CHECK(call)                                                                        \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
+} // namespace norvane::test

@@ -1,0 +1,241 @@
+// The menu items: each does what its toolbar button does and is enabled and
+// disabled together with it; the About box.
+#include "DevicePty.h"
+#include "ModalAnswerer.h"
+#include "ProgramUnderTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+enum class Command { Read, Write, Reset, PortDialog, FolderDialog };
+
+// Clicks the toolbar button or "..." by its name, or picks the menu item.
+void Trigger(TForm1& form, const QString& name)
+{
+    const QMap<QString, QAbstractButton*> buttons{{"ToolButton1", form.ToolButton1},
+                                                  {"ToolButton2", form.ToolButton2},
+                                                  {"ToolButton4", form.ToolButton4},
+                                                  {"ToolButton5", form.ToolButton5},
+                                                  {"BitBtn1", form.BitBtn1}};
+    const QMap<QString, QAction*> items{{"Odczyt1", form.Odczyt1},
+                                        {"Zapis1", form.Zapis1},
+                                        {"reset1", form.reset1},
+                                        {"Portszeregowy1", form.Portszeregowy1},
+                                        {"Folderroboczy1", form.Folderroboczy1}};
+    if (buttons.contains(name))
+        QTest::mouseClick(buttons.value(name), Qt::LeftButton);
+    else
+        items.value(name)->trigger();
+}
+
+struct Pair {
+    const char* item;
+    const char* button;
+};
+
+const Pair Pairs[] = {{"Odczyt1", "ToolButton1"},
+                      {"Zapis1", "ToolButton2"},
+                      {"reset1", "ToolButton4"},
+                      {"Portszeregowy1", "ToolButton5"},
+                      {"Folderroboczy1", "BitBtn1"}};
+
+QObject* Control(TForm1& form, const QString& name)
+{
+    const QMap<QString, QObject*> controls{
+        {"ToolButton1", form.ToolButton1},   {"ToolButton2", form.ToolButton2},
+        {"ToolButton4", form.ToolButton4},   {"ToolButton5", form.ToolButton5},
+        {"BitBtn1", form.BitBtn1},           {"Odczyt1", form.Odczyt1},
+        {"Zapis1", form.Zapis1},             {"reset1", form.reset1},
+        {"Portszeregowy1", form.Portszeregowy1}, {"Folderroboczy1", form.Folderroboczy1}};
+    return controls.value(name);
+}
+
+} // namespace
+
+class Menu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void itemDoesWhatItsButtonDoes_data();
+    void itemDoesWhatItsButtonDoes();
+    void itemIsEnabledWithItsButton_data();
+    void itemIsEnabledWithItsButton();
+    void aboutBoxShowsTitleTextAndIcon();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<DevicePty> m_device;
+};
+
+void Menu::initTestCase()
+{
+    SetUpApplicationAsProgram();
+}
+
+void Menu::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_device = std::make_unique<DevicePty>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(m_device->IsValid());
+    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+}
+
+void Menu::cleanup()
+{
+    m_device.reset();
+    m_folder.reset();
+}
+
+void Menu::itemDoesWhatItsButtonDoes_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<Command>("command");
+    for (const Pair& pair : Pairs) {
+        const auto command = QString::fromLatin1(pair.item) == "Odczyt1"          ? Command::Read
+                             : QString::fromLatin1(pair.item) == "Zapis1"         ? Command::Write
+                             : QString::fromLatin1(pair.item) == "reset1"         ? Command::Reset
+                             : QString::fromLatin1(pair.item) == "Portszeregowy1" ? Command::PortDialog
+                                                                                  : Command::FolderDialog;
+        QTest::newRow(pair.item) << QString::fromLatin1(pair.item) << command;
+        QTest::newRow(pair.button) << QString::fromLatin1(pair.button) << command;
+    }
+}
+
+void Menu::itemDoesWhatItsButtonDoes()
+{
+    QFETCH(QString, trigger);
+    QFETCH(Command, command);
+
+    if (command == Command::FolderDialog) {
+        // Only some keys: the save that follows the dialog writes all of them.
+        WriteSettings("[Com]\nPortNo=1\nBaudRate=9600\n[Ports]\nCOM1=" + m_device->SlavePath().toUtf8()
+                      + "\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8() + "\n");
+    }
+    ModalAnswerer operatorAtBoxes;
+    if (command == Command::PortDialog || command == Command::FolderDialog)
+        operatorAtBoxes.ThenDialog("Anuluj");
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    if (command == Command::Reset) {
+        form.ToolButton2Click();
+        QVERIFY(form.VaComm1.IsOpen());
+    }
+
+    Trigger(form, trigger);
+
+    switch (command) {
+    case Command::Read:
+        NORVANE_CHECK(VerifySessionLocked(form));
+        QCOMPARE(Lines(form.lstStatus), ReadStartLines());
+        QVERIFY(!form.Engine.WriteMode);
+        QVERIFY(operatorAtBoxes.Seen().isEmpty());
+        break;
+    case Command::Write:
+        NORVANE_CHECK(VerifySessionLocked(form));
+        QCOMPARE(Lines(form.lstStatus), WriteStartLines());
+        QVERIFY(form.Engine.WriteMode);
+        QVERIFY(operatorAtBoxes.Seen().isEmpty());
+        break;
+    case Command::Reset:
+        NORVANE_CHECK(VerifyIdle(form));
+        QVERIFY(m_device->HungUp());
+        break;
+    case Command::PortDialog:
+        QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+        QCOMPARE(operatorAtBoxes.Seen().constFirst().className, QStringLiteral("norvane::TForm3"));
+        QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
+                 QStringLiteral("Ustawienia portu szeregowego"));
+        break;
+    case Command::FolderDialog:
+        QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+        QCOMPARE(operatorAtBoxes.Seen().constFirst().className, QStringLiteral("norvane::TForm2"));
+        QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
+                 QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
+        QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("9600"));
+        QCOMPARE(SettingsValue("Com", "StopBits"), QStringLiteral("1"));
+        QCOMPARE(SettingsValue("Settings", "DefaultDir"), m_folder->path());
+        break;
+    }
+    QCOMPARE(operatorAtBoxes.StepsLeft(), 0);
+}
+
+void Menu::itemIsEnabledWithItsButton_data()
+{
+    QTest::addColumn<bool>("writeSession");
+    QTest::newRow("read session") << false;
+    QTest::newRow("write session") << true;
+}
+
+void Menu::itemIsEnabledWithItsButton()
+{
+    QFETCH(bool, writeSession);
+
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    const auto verifyPairs = [&form](bool sessionLocked) {
+        for (const Pair& pair : Pairs) {
+            const bool alwaysEnabled = QByteArray(pair.item) == "reset1";
+            const bool expected = alwaysEnabled || !sessionLocked;
+            QVERIFY2(IsEnabled(Control(form, pair.item)) == expected, pair.item);
+            QVERIFY2(IsEnabled(Control(form, pair.button)) == expected, pair.button);
+        }
+        QCOMPARE(form.Oprogramie1->isEnabled(), !sessionLocked);
+        QVERIFY(form.Zamknij1->isEnabled());
+    };
+
+    NORVANE_CHECK(verifyPairs(false));
+    Trigger(form, writeSession ? "ToolButton2" : "ToolButton1");
+    QVERIFY(form.VaComm1.IsOpen());
+    NORVANE_CHECK(verifyPairs(true));
+    Trigger(form, "reset1");
+    NORVANE_CHECK(verifyPairs(false));
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+void Menu::aboutBoxShowsTitleTextAndIcon()
+{
+    ModalAnswerer operatorAtBoxes;
+    QString informative;
+    bool hasIcon = false;
+    QWidget* owner = nullptr;
+    operatorAtBoxes.Then([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return true;
+        informative = box->informativeText();
+        hasIcon = !box->iconPixmap().isNull();
+        owner = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    ProgramUnderTest program;
+
+    program.form1.Oprogramie1->trigger();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.Seen().constFirst().caption, QStringLiteral("Quillmark Norvane"));
+    QCOMPARE(operatorAtBoxes.Seen().constFirst().text, QStringLiteral("Quillmark Norvane"));
+    QCOMPARE(informative, QStringLiteral("Quillmark"));
+    QVERIFY2(hasIcon, "the About box shows the application icon");
+    QCOMPARE(owner, &program.form1);
+}
+
+QTEST_MAIN(Menu)
+#include "tst_app_menu.moc"
