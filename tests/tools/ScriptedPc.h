@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+
+// A tiny stand-in for the PC on the master side of a pty: it recognises the
+// device's messages only by the exact count of bytes held after each read,
+// as the PC does, and keeps its own small notes of what happened.
+// Read mode stores received files in its folder; write mode serves them.
+class ScriptedPc : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { Read, Write };
+
+    ScriptedPc(int masterFd, Mode mode, QString folder, QObject *parent = nullptr);
+
+    // Read mode: the response time-out's tick and how many NAKs it sends
+    // before it gives up with EOT.
+    void setTick(int milliseconds) { m_timer.setInterval(milliseconds); }
+    void setGiveUpAfter(int naks) { m_giveUpAfter = naks; }
+    // Read mode, by the count of messages taken in state 2 over the session
+    // (from 1): act as if the time-out had fired just before the message was
+    // taken, losing it (NAK only), or just before it was read (NAK, then the
+    // message is stored and answered with ACK).
+    void loseMessage(int n) { m_lose.insert(n); }
+    void nakBeforeMessage(int n) { m_nakBefore.insert(n); }
+    // Write mode: answer file headers with a wrong check byte.
+    void corruptHeaderReplies() { m_corruptReply = true; }
+
+    bool ended() const { return m_ended; }
+    int naksSent() const { return m_naks; }
+
+private:
+    void onReadable();
+    void readStep();
+    void writeStep();
+    void onTick();
+    void store();
+    void header(int at);
+    void send(const QByteArray &bytes);
+
+    int m_fd;
+    Mode m_mode;
+    QString m_folder;
+    QSocketNotifier m_notifier;
+    QTimer m_timer;
+    int m_giveUpAfter = 10;
+    QSet<int> m_lose;
+    QSet<int> m_nakBefore;
+    bool m_corruptReply = false;
+
+    QByteArray m_held;
+    int m_expected = -1;
+    int m_state = 0;
+    bool m_ended = false;
+    int m_naks = 0;
+    int m_retries = 0;
+    int m_taken = 0;
+    QString m_file;
+    qint64 m_slot = 0;
+    QByteArray m_content;
+    qint64 m_chunk = 0;
+};

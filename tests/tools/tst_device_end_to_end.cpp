@@ -1,0 +1,284 @@
+#include "PtyPair.h"
+#include "ScriptedPc.h"
+
+#include "tools/norvane-device/DataFolder.h"
+#include "tools/norvane-device/FileGenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+namespace {
+
+QMap<QString, QByteArray> folderContents(const QString &path)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir dir(path);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            contents.insert(name, file.readAll());
+    }
+    return contents;
+}
+
+QByteArray randomContent(int size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QByteArray bytes(size, '\0');
+    for (char &b : bytes)
+        b = char(rng());
+    return bytes;
+}
+
+} // namespace
+
+// norvane-device against a scripted PC on a pseudo-terminal, in both
+// directions: what the PC stores or serves arrives byte for byte.
+class TestDeviceEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void save_data();
+    void save();
+    void saveFromAFolder();
+    void silentDeviceWatchesThePcTimeOut_data();
+    void silentDeviceWatchesThePcTimeOut();
+    void load_data();
+    void load();
+    void wrongHeaderReply();
+    void noAnswer();
+
+private:
+    struct Run {
+        int status = -1;
+        QString out;
+        QString err;
+        QMap<QString, QString> summary;
+    };
+    static Run runDevice(const PtyPair &pty, const QStringList &arguments);
+};
+
+TestDeviceEndToEnd::Run TestDeviceEndToEnd::runDevice(const PtyPair &pty, const QStringList &arguments)
+{
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(NORVANE_DEVICE_EXE),
+                  QStringList{arguments.first(), "--port", pty.slavePath(), "--quiet", "--answer-timeout", "5000"}
+                      + arguments.mid(1));
+    Run run;
+    if (!finished.wait(30000) && finished.isEmpty()) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+        if (!line.startsWith("summary: "))
+            continue;
+        for (const QString &pair : line.mid(9).split(QLatin1Char(' ')))
+            run.summary.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    }
+    return run;
+}
+
+void TestDeviceEndToEnd::save_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("lose");      // state-2 message the PC loses (0: none)
+    QTest::addColumn<int>("nakBefore"); // state-2 message a NAK comes just before (0: none)
+    QTest::addColumn<int>("resends");
+    QTest::newRow("generated") << QStringList{"--generate", "5", "--seed", "1"} << 0 << 0 << 0;
+    QTest::newRow("split in pieces") << QStringList{"--generate", "6", "--seed", "2", "--split", "4"} << 0 << 0 << 0;
+    QTest::newRow("byte-paced")
+        << QStringList{"--generate", "2", "--seed", "3", "--byte-pace", "--baud", "38400", "--split", "2"} << 0 << 0 << 0;
+    QTest::newRow("lost message sent again") << QStringList{"--generate", "2", "--seed", "4"} << 2 << 0 << 1;
+    QTest::newRow("NAK just before the ACK") << QStringList{"--generate", "2", "--seed", "4"} << 0 << 2 << 0;
+}
+
+void TestDeviceEndToEnd::save()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, lose);
+    QFETCH(int, nakBefore);
+    QFETCH(int, resends);
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString stored = dir.filePath("pc");
+    const QString expected = dir.filePath("expected");
+    QVERIFY(QDir().mkpath(stored));
+    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Read, stored);
+    if (lose > 0)
+        pc.loseMessage(lose);
+    if (nakBefore > 0)
+        pc.nakBeforeMessage(nakBefore);
+
+    const Run run = runDevice(pty, QStringList{"save", "--out", expected} + arguments);
+    QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
+    QVERIFY(pc.ended());
+    const QMap<QString, QByteArray> files = folderContents(expected);
+    QCOMPARE(files.size(), arguments.at(1).toInt());
+    QCOMPARE(folderContents(stored), files);
+    QCOMPARE(run.summary.value("status"), QStringLiteral("0"));
+    QCOMPARE(run.summary.value("files"), arguments.at(1));
+    QCOMPARE(run.summary.value("resends").toInt(), resends);
+    QCOMPARE(run.summary.value("naks").toInt(), pc.naksSent());
+    QVERIFY(run.summary.value("median_us").toLongLong() > 0);
+    QVERIFY(run.summary.contains("p99_us"));
+}
+
+void TestDeviceEndToEnd::saveFromAFolder()
+{
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath("source");
+    const QString stored = dir.filePath("pc");
+    QVERIFY(QDir().mkpath(stored));
+    QString error;
+    QVERIFY2(norvane::device::writeDataFiles(source, norvane::device::generateFiles(6, 11), &error), qPrintable(error));
+    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Read, stored);
+
+    const Run run = runDevice(pty, {"save", "--dir", source, "--split", "3"});
+    QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
+    QVERIFY(pc.ended());
+    QCOMPARE(folderContents(stored), folderContents(source));
+}
+
+void TestDeviceEndToEnd::silentDeviceWatchesThePcTimeOut_data()
+{
+    QTest::addColumn<int>("giveUpAfter");
+    QTest::addColumn<int>("status");
+    QTest::newRow("ten NAKs, then EOT") << 10 << 0;
+    QTest::newRow("a PC that gives up early") << 3 << 4;
+}
+
+void TestDeviceEndToEnd::silentDeviceWatchesThePcTimeOut()
+{
+    QFETCH(int, giveUpAfter);
+    QFETCH(int, status);
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString stored = dir.filePath("pc");
+    const QString expected = dir.filePath("expected");
+    QVERIFY(QDir().mkpath(stored));
+    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Read, stored);
+    pc.setTick(40);
+    pc.setGiveUpAfter(giveUpAfter);
+
+    const Run run = runDevice(pty, {"save", "--generate", "2", "--seed", "6", "--silent-after", "2", "--out", expected});
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.summary.value("timeout_naks").toInt(), giveUpAfter);
+    QCOMPARE(run.summary.value("timeout_eot"), QStringLiteral("1"));
+    QCOMPARE(run.summary.value("timeout_after_eot"), QStringLiteral("0"));
+    QVERIFY(run.summary.value("nak_spacing_min_us").toLongLong() > 0);
+    QVERIFY(run.summary.value("first_nak_us").toLongLong() > 0);
+    // The PC holds the first file up to the device's last frame.
+    const QMap<QString, QByteArray> files = folderContents(expected);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first().size(), 512 + norvane::device::generateFiles(1, 6)[0].messages[1].size());
+    QCOMPARE(folderContents(stored), files);
+}
+
+void TestDeviceEndToEnd::load_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    const QString partial = "1A370B05.01";  // 1300 bytes: two full slots and 276
+    const QString multiple = "00370001.01"; // 1024 bytes: the last chunk is empty
+    const QString short_ = "ABCDEF01.02";   // 300 bytes
+    const QString empty = "0E0E0E0E.0E";
+    const QString missing = "12345678.9A";
+    QTest::newRow("present, missing, slot multiple") << QStringList{partial, missing, multiple} << QStringList{} << 5;
+    QTest::newRow("all present, split") << QStringList{partial, multiple, short_} << QStringList{"--split", "3"} << 0;
+    QTest::newRow("empty file, then missing last") << QStringList{empty, missing} << QStringList{} << 5;
+    QTest::newRow("only missing") << QStringList{missing} << QStringList{} << 5;
+    QTest::newRow("lower-case name") << QStringList{short_.toLower()} << QStringList{} << 0;
+    QTest::newRow("byte-paced") << QStringList{short_, multiple}
+                                << QStringList{"--byte-pace", "--baud", "38400"} << 0;
+}
+
+void TestDeviceEndToEnd::load()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString served = dir.filePath("pc");
+    const QString received = dir.filePath("received");
+    QString error;
+    const QMap<QString, QByteArray> files{
+        {"1A370B05.01", randomContent(1300, 1)},
+        {"00370001.01", randomContent(1024, 2)},
+        {"ABCDEF01.02", randomContent(300, 3)},
+        {"0E0E0E0E.0E", QByteArray()},
+    };
+    for (auto it = files.begin(); it != files.end(); ++it)
+        QVERIFY2(norvane::device::writeDataFile(served, it.key(), it.value(), &error), qPrintable(error));
+    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Write, served);
+
+    const Run run = runDevice(pty, QStringList{"load", "--out", received, "--end-wait", "80"} + arguments + names);
+    QVERIFY2(run.status == status, qPrintable(run.err + run.out));
+    QVERIFY(pc.ended());
+    const QMap<QString, QByteArray> got = folderContents(received);
+    int missing = 0;
+    for (const QString &name : names) {
+        const QString upper = name.toUpper();
+        if (files.contains(upper)) {
+            QVERIFY2(got.contains(upper), qPrintable(upper));
+            QCOMPARE(got.value(upper), files.value(upper));
+        } else {
+            ++missing;
+            QVERIFY(!got.contains(upper));
+            QVERIFY2(run.out.contains("missing: " + upper), qPrintable(run.out));
+        }
+    }
+    QCOMPARE(run.summary.value("missing").toInt(), missing);
+    QCOMPARE(run.summary.value("files").toInt(), int(names.size()) - missing);
+}
+
+void TestDeviceEndToEnd::wrongHeaderReply()
+{
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    QVERIFY(norvane::device::writeDataFile(dir.filePath("pc"), "1237AB0C.01", randomContent(100, 4), &error));
+    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Write, dir.filePath("pc"));
+    pc.corruptHeaderReplies();
+
+    const Run run = runDevice(pty, {"load", "--out", dir.filePath("received"), "1237AB0C.01"});
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains("wrong header reply for 1237AB0C.01: 02 12 37 01 AB 0C 17 6B, expected 02 12 37 01 AB 0C 17 94"),
+             qPrintable(run.err));
+    QCOMPARE(run.summary.value("status"), QStringLiteral("4"));
+}
+
+void TestDeviceEndToEnd::noAnswer()
+{
+    PtyPair pty;
+    QVERIFY(pty.isOpen());
+    const Run run = runDevice(pty, {"save", "--generate", "1", "--answer-timeout", "200"});
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains("no answer to the wake-up block within 200 ms"), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestDeviceEndToEnd)
+#include "tst_device_end_to_end.moc"

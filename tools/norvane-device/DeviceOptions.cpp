@@ -1,0 +1,238 @@
+#include "tools/norvane-device/DeviceOptions.h"
+
+#include "tools/norvane-device/DataFileName.h"
+
+#include <QCommandLineParser>
+
+namespace norvane::device {
+
+namespace {
+
+const QList<int> BaudRates{1200, 2400, 4800, 9600, 19200, 38400};
+
+class OptionError {
+public:
+    explicit OptionError(QString text) : m_text(std::move(text)) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+qint64 number(const QCommandLineParser &parser, const QString &name, qint64 low, qint64 high)
+{
+    const QString text = parser.value(name);
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        throw OptionError(QStringLiteral("--%1: '%2' is not a number").arg(name, text));
+    if (value < low || value > high)
+        throw OptionError(QStringLiteral("--%1: %2 is outside %3..%4").arg(name, text).arg(low).arg(high));
+    return value;
+}
+
+void refuse(const QCommandLineParser &parser, const QStringList &names, const QString &command)
+{
+    for (const QString &name : names) {
+        if (parser.isSet(name))
+            throw OptionError(QStringLiteral("--%1 is not an option of %2").arg(name, command));
+    }
+}
+
+DeviceOptions interpret(const QCommandLineParser &parser)
+{
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        throw OptionError(QStringLiteral("missing command: save or load"));
+    const QString command = positional.takeFirst();
+    DeviceOptions options;
+    if (command == QLatin1String("save"))
+        options.command = Command::Save;
+    else if (command == QLatin1String("load"))
+        options.command = Command::Load;
+    else
+        throw OptionError(QStringLiteral("unknown command '%1' (save or load)").arg(command));
+
+    if (!parser.isSet(QStringLiteral("port")) || parser.value(QStringLiteral("port")).isEmpty())
+        throw OptionError(QStringLiteral("missing --port"));
+    options.link.path = parser.value(QStringLiteral("port"));
+
+    if (parser.isSet(QStringLiteral("baud"))) {
+        const QString text = parser.value(QStringLiteral("baud"));
+        bool ok = false;
+        const int baud = text.toInt(&ok);
+        if (!ok || !BaudRates.contains(baud))
+            throw OptionError(QStringLiteral("--baud: '%1' is not one of 1200, 2400, 4800, 9600, 19200, 38400").arg(text));
+        options.link.line.baudRate = baud;
+    }
+    if (parser.isSet(QStringLiteral("data-bits"))) {
+        const QString text = parser.value(QStringLiteral("data-bits"));
+        if (text != QLatin1String("7") && text != QLatin1String("8"))
+            throw OptionError(QStringLiteral("--data-bits: '%1' is not 7 or 8").arg(text));
+        options.link.line.dataBits = text.toInt();
+    }
+    if (parser.isSet(QStringLiteral("parity"))) {
+        const QString text = parser.value(QStringLiteral("parity")).toUpper();
+        if (text != QLatin1String("E") && text != QLatin1String("O") && text != QLatin1String("N"))
+            throw OptionError(QStringLiteral("--parity: '%1' is not E, O or N").arg(parser.value(QStringLiteral("parity"))));
+        options.link.line.parity = text.at(0).toLatin1();
+    }
+    if (parser.isSet(QStringLiteral("stop-bits"))) {
+        const QString text = parser.value(QStringLiteral("stop-bits"));
+        if (text != QLatin1String("1") && text != QLatin1String("2"))
+            throw OptionError(QStringLiteral("--stop-bits: '%1' is not 1 or 2").arg(text));
+        options.link.line.stopBits = text.toInt();
+    }
+    options.link.bytePace = parser.isSet(QStringLiteral("byte-pace"));
+    if (parser.isSet(QStringLiteral("split")))
+        options.link.pieces = int(number(parser, QStringLiteral("split"), 1, 512));
+    if (parser.isSet(QStringLiteral("answer-timeout")))
+        options.answerTimeout = std::chrono::milliseconds(number(parser, QStringLiteral("answer-timeout"), 1, 3600000));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    options.out = parser.value(QStringLiteral("out"));
+
+    if (options.command == Command::Save) {
+        refuse(parser, {QStringLiteral("end-wait")}, command);
+        if (!positional.isEmpty())
+            throw OptionError(QStringLiteral("save takes no file names ('%1')").arg(positional.first()));
+        const bool dir = parser.isSet(QStringLiteral("dir"));
+        const bool generate = parser.isSet(QStringLiteral("generate"));
+        if (dir == generate)
+            throw OptionError(QStringLiteral("save needs either --dir or --generate"));
+        if (dir)
+            options.dir = parser.value(QStringLiteral("dir"));
+        if (generate)
+            options.generate = int(number(parser, QStringLiteral("generate"), 1, 1000));
+        if (parser.isSet(QStringLiteral("seed"))) {
+            if (!generate)
+                throw OptionError(QStringLiteral("--seed goes with --generate"));
+            options.seed = quint32(number(parser, QStringLiteral("seed"), 0, 4294967295LL));
+        }
+        if (parser.isSet(QStringLiteral("silent-after")))
+            options.silentAfter = int(number(parser, QStringLiteral("silent-after"), 1, 1000000));
+    } else {
+        refuse(parser, {QStringLiteral("dir"), QStringLiteral("generate"), QStringLiteral("seed"),
+                        QStringLiteral("silent-after")},
+               command);
+        if (parser.isSet(QStringLiteral("end-wait")))
+            options.endWait = std::chrono::milliseconds(number(parser, QStringLiteral("end-wait"), 1, 600000));
+        if (options.out.isEmpty())
+            throw OptionError(QStringLiteral("load needs --out"));
+        if (positional.isEmpty())
+            throw OptionError(QStringLiteral("load needs at least one data file name"));
+        for (const QString &name : positional) {
+            const std::optional<NameBytes> bytes = parseDataFileName(name);
+            if (!bytes)
+                throw OptionError(QStringLiteral("'%1' is not a data file name (eight hex digits, a point, two more)").arg(name));
+            options.names.append(dataFileName(*bytes));
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const auto valued = [](const char *name, const char *valueName) {
+        return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
+    };
+    parser.addOptions({
+        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
+        valued("port", "path"),
+        valued("baud", "rate"),
+        valued("data-bits", "bits"),
+        valued("parity", "letter"),
+        valued("stop-bits", "bits"),
+        QCommandLineOption(QStringLiteral("byte-pace")),
+        valued("split", "pieces"),
+        valued("answer-timeout", "ms"),
+        valued("end-wait", "ms"),
+        QCommandLineOption(QStringLiteral("quiet")),
+        valued("dir", "folder"),
+        valued("generate", "count"),
+        valued("seed", "seed"),
+        valued("out", "folder"),
+        valued("silent-after", "frame"),
+    });
+    ParsedCommandLine result;
+    if (!parser.parse(arguments)) {
+        result.error = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        result.help = true;
+        return result;
+    }
+    try {
+        result.options = interpret(parser);
+    } catch (const OptionError &error) {
+        result.error = error.text();
+    }
+    return result;
+}
+
+QString helpText()
+{
+    return QStringLiteral(R"(Usage:
+  norvane-device save --port PATH [line options] (--dir FOLDER | --generate N [--seed S])
+                      [--out FOLDER] [--silent-after K]
+  norvane-device load --port PATH [line options] --out FOLDER [--end-wait MS] NAME...
+
+Plays the device's side of the file transfer over a serial device (a serial
+adapter joined to the PC by a null-modem cable, or a pseudo-terminal).
+
+  save   The device saves its files to the PC (start a read session, "Odczyt",
+         on the PC first). The files come from a folder of stored data files
+         (--dir; each split back into its slot messages, its name giving the
+         header bytes) or are generated (--generate N, deterministic per --seed,
+         default seed 1). --out FOLDER writes beforehand exactly the data files
+         the PC must store.
+  load   The device reads the named data files (like 1A370B05.01) back from the
+         PC (start a write session, "Zapis", on the PC first) and writes what it
+         received to --out FOLDER under the same names. Names the PC does not
+         have are listed as "missing: NAME".
+
+Line options:
+  --baud RATE          1200, 2400, 4800, 9600, 19200 or 38400 (default 19200)
+  --data-bits BITS     7 or 8 (default 8)
+  --parity LETTER      E, O or N (default E)
+  --stop-bits BITS     1 or 2 (default 1)
+  --byte-pace          write byte by byte at the line's character rate (start,
+                       data, parity and stop bits at the baud rate), so that a
+                       pseudo-terminal delivers bytes as a real line does
+  --split N            send each message in up to N pieces, 2 ms apart; no cut
+                       ever leaves the PC holding a count it would act on
+  --answer-timeout MS  how long to wait for an answer of the PC (default 15000)
+  --quiet              no progress lines on stderr
+
+save options:
+  --silent-after K     after frame K of the session (counted over all files)
+                       send nothing more: count the PC's NAKs and their spacing,
+                       expect its EOT after the 10th NAK and silence after that
+load options:
+  --end-wait MS        a chunk shorter than 512 bytes ends a file, and the line
+                       going quiet for MS (default 300) is how the device sees
+                       that a chunk is complete; no byte at all within MS after
+                       an answer byte is the empty last chunk of a file whose
+                       size is a multiple of 512
+
+Output: progress lines on stderr; on stdout a summary with the PC's turnaround
+(last byte sent to first byte of the answer: min, median, p99, max in ms) and
+messages per second, ending with one machine-readable line
+  summary: command=... status=... files=... messages=... median_us=... p99_us=...
+
+Exit status:
+  0  success (with --silent-after: the PC's time-out ran as expected)
+  2  bad options, or --dir files that are not stored data files
+  3  the serial device cannot be opened
+  4  protocol failure: no answer in time, a wrong answer, the line lost, or
+     (--silent-after) not 10 NAKs followed by EOT and silence
+  5  load: at least one name was not present on the PC
+  6  a file in the --out folder cannot be written
+)");
+}
+
+} // namespace norvane::device
