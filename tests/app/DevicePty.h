@@ -27,7 +27,7 @@ public:
     // bytes have come or timeoutMs has passed.
     QByteArray Read(qsizetype count, int timeoutMs = 5000);
 
-    // True while no one holds the slave side open.
+    // True once the slave side, opened before, is held open by no one.
     bool HungUp() const;
 
     // A slave descriptor of the test's own, opened before the program's port,

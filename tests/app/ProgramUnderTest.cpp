@@ -182,15 +182,20 @@ void VerifyIdle(const TForm1& form)
     QCOMPARE(form.Engine.RxLength, 0);
 }
 
-void VerifySessionLocked(const TForm1& form)
+void VerifyControlsLocked(const TForm1& form)
 {
-    QVERIFY(form.VaComm1.IsOpen());
     for (const NamedControl& named : SessionLockedControls(form))
         QVERIFY2(!IsEnabled(named.control), named.name);
     QVERIFY(form.ToolButton4->isEnabled());
     QVERIFY(form.reset1->isEnabled());
     QVERIFY(form.Zamknij1->isEnabled());
-    QVERIFY(form.pBar->isVisible());
+}
+
+void VerifySessionLocked(const TForm1& form, bool progressShown)
+{
+    QVERIFY(form.VaComm1.IsOpen());
+    VerifyControlsLocked(form);
+    QCOMPARE(form.pBar->isVisible(), progressShown);
 }
 
 } // namespace norvane::test

@@ -62,8 +62,11 @@ bool IsEnabled(const QObject* control);
 // Idle: port closed, timer stopped, every control enabled, progress bar
 // hidden at 0, the idle texts, an empty record log, the engine at rest.
 void VerifyIdle(const TForm1& form);
-// A session of that direction has started and locks the controls.
-void VerifySessionLocked(const TForm1& form);
+// The controls a session locks are disabled; Reset and Zamknij are not.
+void VerifyControlsLocked(const TForm1& form);
+// A session holds the port open and locks the controls; the progress bar
+// shows from the start until the device ends the session.
+void VerifySessionLocked(const TForm1& form, bool progressShown = true);
 
 // Runs a check helper and leaves the calling test function when it failed.
 #define NORVANE_CHECK(call)                                                                        \

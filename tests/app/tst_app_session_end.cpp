@@ -1,0 +1,197 @@
+// Leaving a session: Reset from every stage, and closing the main window.
+#include "DeviceMessages.h"
+#include "DevicePty.h"
+#include "ModalAnswerer.h"
+#include "ProgramUnderTest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+// How far a session has gone when the operator leaves it.
+enum class Stage { Idle, ReadArmed, WriteArmed, ReadUnderWay, ReadEnded, WriteUnderWay };
+
+const QByteArray Ack("\x06");
+
+} // namespace
+
+class SessionEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void resetReturnsToIdle_data();
+    void resetReturnsToIdle();
+    void closingTheWindowClosesThePort_data();
+    void closingTheWindowClosesThePort();
+
+private:
+    // Brings the program to the stage, playing the device.
+    void Reach(TForm1& form, Stage stage);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<DevicePty> m_device;
+};
+
+void SessionEnd::initTestCase()
+{
+    SetUpApplicationAsProgram();
+}
+
+void SessionEnd::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_device = std::make_unique<DevicePty>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(m_device->IsValid());
+    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+    // A file the write session can send.
+    QFile file(QDir(m_folder->path()).filePath("0A370B0C.02"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Frame(20, 0, 0x001234, 0x03, 1) + QByteArray(492, '\0') + QByteArray(100, 'x'));
+}
+
+void SessionEnd::cleanup()
+{
+    m_device.reset();
+    m_folder.reset();
+}
+
+void SessionEnd::Reach(TForm1& form, Stage stage)
+{
+    switch (stage) {
+    case Stage::Idle:
+        return;
+    case Stage::ReadArmed:
+    case Stage::ReadUnderWay:
+    case Stage::ReadEnded:
+        QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+        break;
+    case Stage::WriteArmed:
+    case Stage::WriteUnderWay:
+        QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
+        break;
+    }
+    QVERIFY(form.VaComm1.IsOpen());
+    if (stage == Stage::ReadArmed || stage == Stage::WriteArmed)
+        return;
+
+    m_device->Write(WakeUpBlock());
+    QCOMPARE(m_device->Read(1), Ack);
+    if (stage == Stage::WriteUnderWay) {
+        m_device->Write(FileHeader(0x02, 0x0A, 0x37, 0x02, 0x0B, 0x0C));
+        QCOMPARE(m_device->Read(8).size(), 8);
+        m_device->Write(Ack);
+        QCOMPARE(m_device->Read(512).size(), 512);
+        QCOMPARE(form.Engine.SessionState, 2);
+        return;
+    }
+    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
+    QCOMPARE(m_device->Read(1), Ack);
+    QVERIFY(form.Timer1->isActive());
+    if (stage == Stage::ReadUnderWay)
+        return;
+    m_device->Write(Frame(30, 1, 0, 0x03, 2));
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(QByteArray(1, 0x04));
+    QTRY_COMPARE(form.lstStatus->item(form.lstStatus->count() - 1)->text(),
+                 QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
+    QCOMPARE(form.Engine.SessionState, 0);
+}
+
+void SessionEnd::resetReturnsToIdle_data()
+{
+    QTest::addColumn<Stage>("stage");
+    QTest::newRow("idle") << Stage::Idle;
+    QTest::newRow("read session just started") << Stage::ReadArmed;
+    QTest::newRow("write session just started") << Stage::WriteArmed;
+    QTest::newRow("read transfer under way") << Stage::ReadUnderWay;
+    QTest::newRow("read session ended") << Stage::ReadEnded;
+    QTest::newRow("write transfer under way") << Stage::WriteUnderWay;
+}
+
+void SessionEnd::resetReturnsToIdle()
+{
+    QFETCH(Stage, stage);
+
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    NORVANE_CHECK(Reach(form, stage));
+    if (stage == Stage::Idle)
+        form.lstStatus->addItem(QStringLiteral("rewritten by Reset"));
+    else
+        NORVANE_CHECK(VerifySessionLocked(form, stage != Stage::ReadEnded));
+    if (stage == Stage::ReadUnderWay || stage == Stage::WriteUnderWay) {
+        QVERIFY(form.lstDebug->count() > 0);
+        QVERIFY(form.pBar->value() > 0);
+    }
+
+    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+
+    NORVANE_CHECK(VerifyIdle(form));
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    // The device sees the line hang up, and the device is free again.
+    if (stage != Stage::Idle)
+        QVERIFY(m_device->HungUp());
+    QSerialPort again;
+    again.setPortName(m_device->SlavePath());
+    QVERIFY(again.open(QIODevice::ReadWrite));
+    again.close();
+    // A file being received keeps what had been written to it.
+    if (stage == Stage::ReadUnderWay)
+        QCOMPARE(QFileInfo(QDir(m_folder->path()).filePath("1A370B05.01")).size(), 40);
+    if (stage == Stage::ReadEnded)
+        QCOMPARE(QFileInfo(QDir(m_folder->path()).filePath("1A370B05.01")).size(), 512 + 30);
+}
+
+void SessionEnd::closingTheWindowClosesThePort_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<Stage>("stage");
+    QTest::newRow("close button, read transfer") << false << Stage::ReadUnderWay;
+    QTest::newRow("close button, write transfer") << false << Stage::WriteUnderWay;
+    QTest::newRow("Zamknij, read transfer") << true << Stage::ReadUnderWay;
+    QTest::newRow("Zamknij, idle") << true << Stage::Idle;
+}
+
+void SessionEnd::closingTheWindowClosesThePort()
+{
+    QFETCH(bool, byMenu);
+    QFETCH(Stage, stage);
+
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    NORVANE_CHECK(Reach(form, stage));
+
+    if (byMenu)
+        form.Zamknij1->trigger();
+    else
+        QVERIFY(form.close());
+
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.VaComm1.IsOpen());
+    if (stage != Stage::Idle)
+        QVERIFY(m_device->HungUp());
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+QTEST_MAIN(SessionEnd)
+#include "tst_app_session_end.moc"

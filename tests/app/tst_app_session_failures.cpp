@@ -1,0 +1,152 @@
+// Trouble during a session: an error out of the engine is shown in the
+// standard error box and the program goes on; a device that goes away.
+#include "DeviceMessages.h"
+#include "DevicePty.h"
+#include "ModalAnswerer.h"
+#include "ProgramUnderTest.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QByteArray Ack("\x06");
+const QString LostLine = QStringLiteral("Utracono połączenie z portem szeregowym.");
+
+} // namespace
+
+class SessionFailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void dataFileThatCannotBeCreated();
+    void deviceThatGoesAway_data();
+    void deviceThatGoesAway();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<DevicePty> m_device;
+};
+
+void SessionFailures::initTestCase()
+{
+    SetUpApplicationAsProgram();
+}
+
+void SessionFailures::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_device = std::make_unique<DevicePty>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(m_device->IsValid());
+}
+
+void SessionFailures::cleanup()
+{
+    m_device.reset();
+    m_folder.reset();
+}
+
+void SessionFailures::dataFileThatCannotBeCreated()
+{
+    const QString missing = m_folder->path() + QStringLiteral("/missing");
+    WriteSettings(StandardSettings(missing, {{"COM1", m_device->SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    m_device->Write(WakeUpBlock());
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
+    QCOMPARE(m_device->Read(1), Ack);
+    const QByteArray frame = Frame(20, 0, 0x001234, 0x17, 1);
+    m_device->Write(frame);
+
+    QTRY_COMPARE(operatorAtBoxes.Seen().size(), 1);
+    const SeenModal& box = operatorAtBoxes.Seen().constFirst();
+    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(box.text.endsWith(QLatin1Char('.')), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("1237AB0C.01")), qPrintable(box.text));
+
+    // The step ended before its answer; the frame waits and nothing is armed.
+    QTest::qWait(50);
+    QVERIFY(m_device->ReadNow().isEmpty());
+    QCOMPARE(form.Engine.SessionState, 2);
+    QCOMPARE(form.Engine.RxLength, frame.size());
+    QVERIFY(!form.Timer1->isActive());
+    NORVANE_CHECK(VerifySessionLocked(form));
+
+    // The program goes on: Reset, and a session in a folder that now exists.
+    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(form));
+    QVERIFY(QDir().mkpath(missing));
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    m_device->Write(WakeUpBlock());
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(frame);
+    QCOMPARE(m_device->Read(1), Ack);
+    QCOMPARE(QFileInfo(QDir(missing).filePath("1237AB0C.01")).size(), frame.size());
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+}
+
+void SessionFailures::deviceThatGoesAway_data()
+{
+    QTest::addColumn<bool>("writeSession");
+    QTest::addColumn<bool>("woken");
+    QTest::newRow("read session just started") << false << false;
+    QTest::newRow("read session, device woken") << false << true;
+    QTest::newRow("write session, device woken") << true << true;
+}
+
+void SessionFailures::deviceThatGoesAway()
+{
+    QFETCH(bool, writeSession);
+    QFETCH(bool, woken);
+
+    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    QTest::mouseClick(writeSession ? form.ToolButton2 : form.ToolButton1, Qt::LeftButton);
+    if (woken) {
+        m_device->Write(WakeUpBlock());
+        QCOMPARE(m_device->Read(1), Ack);
+    }
+    const QStringList before = Lines(form.lstStatus);
+
+    m_device->CloseMaster();
+
+    QTRY_VERIFY(!form.VaComm1.IsOpen());
+    QTRY_COMPARE(form.lstStatus->count(), before.size() + 1);
+    // Give a flood the chance to show.
+    QTest::qWait(200);
+    QCOMPARE(Lines(form.lstStatus), before + QStringList{LostLine});
+    QCOMPARE(form.lstStatus->currentRow(), form.lstStatus->count() - 1);
+    // The controls stay locked until Reset.
+    NORVANE_CHECK(VerifyControlsLocked(form));
+    QVERIFY(form.pBar->isVisible());
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+
+    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(form));
+}
+
+QTEST_MAIN(SessionFailures)
+#include "tst_app_session_failures.moc"

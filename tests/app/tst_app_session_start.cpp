@@ -1,0 +1,376 @@
+// Starting a read or a write session: the start texts, the question about old
+// data files, a port that cannot be opened, a start while the port is open.
+#include "DeviceMessages.h"
+#include "DevicePty.h"
+#include "ModalAnswerer.h"
+#include "ProgramUnderTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QString QuestionCaption = QStringLiteral("Nadpisywanie plików");
+const QString QuestionText = QStringLiteral(
+    "Znaleziono stare pliki z danymi we wskazanym folderze.\nCzy chcesz je nadpisać ?");
+
+void CreateEntries(const QString& folder, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        if (entry.endsWith(QLatin1Char('/'))) {
+            QDir(folder).mkpath(entry);
+            continue;
+        }
+        QFile file(QDir(folder).filePath(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old data");
+    }
+}
+
+void VerifyQuestion(const SeenModal& seen)
+{
+    QCOMPARE(seen.caption, QuestionCaption);
+    QCOMPARE(seen.text, QuestionText);
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(seen.defaultButton, QMessageBox::Yes);
+}
+
+} // namespace
+
+class SessionStart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startShowsItsTexts_data();
+    void startShowsItsTexts();
+    void oldDataQuestion_data();
+    void oldDataQuestion();
+    void answerNoReturnsToIdle_data();
+    void answerNoReturnsToIdle();
+    void filesOfAnEarlierSessionAreOldData();
+    void writeSessionNeverAsks();
+    void bytesDuringTheQuestion_data();
+    void bytesDuringTheQuestion();
+    void portCannotBeOpened_data();
+    void portCannotBeOpened();
+    void startWhilePortIsOpenDoesNothing_data();
+    void startWhilePortIsOpenDoesNothing();
+
+private:
+    QString Folder() const { return m_folder->path(); }
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<DevicePty> m_device;
+};
+
+void SessionStart::initTestCase()
+{
+    SetUpApplicationAsProgram();
+}
+
+void SessionStart::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_device = std::make_unique<DevicePty>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(m_device->IsValid());
+    WriteSettings(StandardSettings(Folder(), {{"COM1", m_device->SlavePath()}}));
+}
+
+void SessionStart::cleanup()
+{
+    m_device.reset();
+    m_folder.reset();
+}
+
+void SessionStart::startShowsItsTexts_data()
+{
+    QTest::addColumn<bool>("writeSession");
+    QTest::newRow("read") << false;
+    QTest::newRow("write") << true;
+}
+
+void SessionStart::startShowsItsTexts()
+{
+    QFETCH(bool, writeSession);
+
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    const int selectedBefore = form.lstStatus->currentRow();
+
+    QTest::mouseClick(writeSession ? form.ToolButton2 : form.ToolButton1, Qt::LeftButton);
+
+    NORVANE_CHECK(VerifySessionLocked(form));
+    QCOMPARE(Lines(form.lstStatus), writeSession ? WriteStartLines() : ReadStartLines());
+    QCOMPARE(form.lstStatus->currentRow(), selectedBefore);
+    QCOMPARE(form.Engine.WriteMode, writeSession);
+    QCOMPARE(form.Engine.SessionState, 0);
+    QCOMPARE(form.Engine.RxLength, 0);
+    QCOMPARE(form.pBar->value(), 0);
+    QCOMPARE(form.lstDebug->count(), 0);
+    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+void SessionStart::oldDataQuestion_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<bool>("asks");
+
+    QTest::newRow("one *.01 file") << QStringList{"1237AB0C.01"} << true << true;
+    QTest::newRow("*.01 among *.02") << QStringList{"00000000.02", "0A0B0C0D.01"} << true << true;
+    QTest::newRow("only *.02 files") << QStringList{"1237AB0C.02", "00000000.02"} << true << false;
+    QTest::newRow("empty folder") << QStringList{} << true << false;
+    QTest::newRow("missing folder") << QStringList{} << false << false;
+    QTest::newRow("hidden .x.01 file") << QStringList{".x.01"} << true << false;
+    QTest::newRow("folder named *.01") << QStringList{"1237AB0C.01/"} << true << false;
+    QTest::newRow("longer extension") << QStringList{"1237AB0C.011", "a.01.bak"} << true << false;
+}
+
+void SessionStart::oldDataQuestion()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(bool, folderExists);
+    QFETCH(bool, asks);
+
+    const QString folder = folderExists ? Folder() : Folder() + QStringLiteral("/missing");
+    NORVANE_CHECK(CreateEntries(folder, entries));
+    WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    if (asks)
+        operatorAtBoxes.ThenBox(QMessageBox::Yes);
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    QCOMPARE(form.txtOutputDir->text(), folder);
+
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), asks ? 1 : 0);
+    if (asks)
+        NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
+    NORVANE_CHECK(VerifySessionLocked(form));
+    QCOMPARE(Lines(form.lstStatus), ReadStartLines());
+    QVERIFY(!form.Engine.WriteMode);
+    // Yes deletes nothing.
+    for (const QString& entry : entries)
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(entry)));
+}
+
+void SessionStart::answerNoReturnsToIdle_data()
+{
+    QTest::addColumn<bool>("previousWasWrite");
+    QTest::newRow("first session of the run") << false;
+    QTest::newRow("after a write session") << true;
+}
+
+void SessionStart::answerNoReturnsToIdle()
+{
+    QFETCH(bool, previousWasWrite);
+
+    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenBox(QMessageBox::No);
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    if (previousWasWrite) {
+        form.ToolButton2Click();
+        form.ToolButton4Click();
+    }
+
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
+    NORVANE_CHECK(VerifyIdle(form));
+    QVERIFY(m_device->HungUp());
+    // The direction is set only by a start that goes through.
+    QCOMPARE(form.Engine.WriteMode, previousWasWrite);
+    QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("1237AB0C.01")));
+}
+
+void SessionStart::filesOfAnEarlierSessionAreOldData()
+{
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenBox(QMessageBox::No);
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    form.ToolButton1Click();
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    m_device->Write(WakeUpBlock());
+    QCOMPARE(m_device->Read(1), QByteArray("\x06"));
+    m_device->Write(FileHeader(0x02, 0x0A, 0x10, 0x01, 0x0B, 0x0C));
+    QCOMPARE(m_device->Read(1), QByteArray("\x06"));
+    m_device->Write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
+    QCOMPARE(m_device->Read(1), QByteArray("\x06"));
+    QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("0A100B0C.01")));
+    form.ToolButton4Click();
+
+    form.ToolButton1Click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
+    NORVANE_CHECK(VerifyIdle(form));
+}
+
+void SessionStart::writeSessionNeverAsks()
+{
+    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01", "00000000.01"}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
+
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    NORVANE_CHECK(VerifySessionLocked(form));
+    QCOMPARE(Lines(form.lstStatus), WriteStartLines());
+    QVERIFY(form.Engine.WriteMode);
+}
+
+void SessionStart::bytesDuringTheQuestion_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void SessionStart::bytesDuringTheQuestion()
+{
+    QFETCH(bool, answerYes);
+
+    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    bool heldWhileAsking = false;
+    operatorAtBoxes.ThenBox(answerYes ? QMessageBox::Yes : QMessageBox::No, [&] {
+        // The device wakes the PC while the operator still reads the question.
+        m_device->Write(WakeUpBlock());
+        QTRY_COMPARE(m_device->Pending(), 0); // the port has taken them
+        QTest::qWait(50);
+        heldWhileAsking = form.Engine.RxLength == 0 && form.Engine.SessionState == 0
+                          && m_device->ReadNow().isEmpty();
+    });
+    // A descriptor of the test's own shows when the port has taken the bytes.
+    m_device->OpenWatcher();
+
+    form.ToolButton1Click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QVERIFY2(heldWhileAsking, "the bytes reached the engine before the answer");
+    if (answerYes) {
+        // Taken in the read direction after the start texts: the wake-up
+        // block clears the status log and is answered.
+        QCOMPARE(m_device->Read(1), QByteArray("\x06"));
+        QCOMPARE(form.Engine.SessionState, 1);
+        QCOMPARE(form.lstStatus->count(), 0);
+        NORVANE_CHECK(VerifySessionLocked(form));
+    } else {
+        QTest::qWait(50);
+        NORVANE_CHECK(VerifyIdle(form));
+        QVERIFY(m_device->ReadNow().isEmpty());
+        // Nor does the next session get them.
+        form.ToolButton2Click();
+        QVERIFY(form.VaComm1.IsOpen());
+        QTest::qWait(50);
+        QCOMPARE(form.Engine.RxLength, 0);
+        QVERIFY(m_device->ReadNow().isEmpty());
+    }
+}
+
+void SessionStart::portCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("heldByAnother");
+    QTest::addColumn<bool>("writeSession");
+    QTest::newRow("missing device, read") << false << false;
+    QTest::newRow("missing device, write") << false << true;
+    QTest::newRow("device in use, read") << true << false;
+    QTest::newRow("device in use, write") << true << true;
+}
+
+void SessionStart::portCannotBeOpened()
+{
+    QFETCH(bool, heldByAnother);
+    QFETCH(bool, writeSession);
+
+    QSerialPort other;
+    if (heldByAnother) {
+        other.setPortName(m_device->SlavePath());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+    } else {
+        WriteSettings(StandardSettings(Folder(), {{"COM1", Folder() + "/no-such-tty"}}));
+    }
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(writeSession ? form.ToolButton2 : form.ToolButton1, Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    const SeenModal& box = operatorAtBoxes.Seen().constFirst();
+    QCOMPARE(box.caption, QStringLiteral("Błąd otwarcia COM"));
+    QCOMPARE(box.text, QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    NORVANE_CHECK(VerifyIdle(form));
+    QVERIFY(!form.Engine.WriteMode);
+    if (heldByAnother)
+        QVERIFY(other.isOpen());
+}
+
+void SessionStart::startWhilePortIsOpenDoesNothing_data()
+{
+    QTest::addColumn<bool>("firstWrite");
+    QTest::addColumn<bool>("secondWrite");
+    QTest::newRow("read, then read") << false << false;
+    QTest::newRow("read, then write") << false << true;
+    QTest::newRow("write, then read") << true << false;
+    QTest::newRow("write, then write") << true << true;
+}
+
+void SessionStart::startWhilePortIsOpenDoesNothing()
+{
+    QFETCH(bool, firstWrite);
+    QFETCH(bool, secondWrite);
+
+    // Old data would make a second read start ask, were it to get that far.
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    firstWrite ? form.ToolButton2Click() : form.ToolButton1Click();
+    QVERIFY(form.VaComm1.IsOpen());
+    m_device->Write(WakeUpBlock());
+    QCOMPARE(m_device->Read(1), QByteArray("\x06"));
+    form.lstStatus->addItem(QStringLiteral("marker"));
+    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+
+    secondWrite ? form.ToolButton2Click() : form.ToolButton1Click();
+
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QCOMPARE(Lines(form.lstStatus), QStringList{"marker"});
+    QCOMPARE(form.Engine.WriteMode, firstWrite);
+    QCOMPARE(form.Engine.SessionState, 1);
+    NORVANE_CHECK(VerifySessionLocked(form));
+}
+
+QTEST_MAIN(SessionStart)
+#include "tst_app_session_start.moc"
