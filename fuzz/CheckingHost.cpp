@@ -1,0 +1,150 @@
+#include "CheckingHost.h"
+
+#include "Utf8.h"
+#include "Violation.h"
+
+#include "engine/ControlBytes.h"
+#include "engine/Progress.h"
+
+#include <utility>
+
+namespace norvane::fuzz {
+
+namespace {
+
+constexpr std::size_t HeaderReplyLength = 8;
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (!out.empty())
+            out += ' ';
+        out += digits[b >> 4];
+        out += digits[b & 0x0F];
+    }
+    return out;
+}
+
+std::string Describe(const std::vector<PortCall>& calls)
+{
+    std::string text;
+    for (const PortCall& call : calls) {
+        text += call.isString ? " WriteString(" : " WriteByte(";
+        text += call.bytes.size() <= 16 ? Hex(call.bytes) : std::to_string(call.bytes.size()) + " B";
+        text += ')';
+    }
+    return text;
+}
+
+bool IsHeaderReply(const std::vector<PortCall>& calls)
+{
+    if (calls.size() != HeaderReplyLength)
+        return false;
+    std::uint8_t check = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].isString || calls[i].bytes.size() != 1)
+            return false;
+        if (i >= 1 && i <= 6)
+            check ^= static_cast<std::uint8_t>(calls[i].bytes[0]);
+    }
+    return static_cast<std::uint8_t>(calls[6].bytes[0]) == ETB
+           && static_cast<std::uint8_t>(calls[7].bytes[0]) == check;
+}
+
+bool IsControlByte(const std::vector<PortCall>& calls, bool isString, std::uint8_t a, std::uint8_t b)
+{
+    if (calls.size() != 1 || calls[0].isString != isString || calls[0].bytes.size() != 1)
+        return false;
+    const auto byte = static_cast<std::uint8_t>(calls[0].bytes[0]);
+    return byte == a || byte == b;
+}
+
+} // namespace
+
+CheckingHost::CheckingHost(std::string workingFolder)
+    : workingFolder_(std::move(workingFolder))
+{
+}
+
+void CheckingHost::WriteByte(std::uint8_t byte)
+{
+    calls_.push_back({false, std::string(1, static_cast<char>(byte))});
+}
+
+void CheckingHost::WriteString(const std::string& bytes)
+{
+    if (bytes.size() > SlotSize)
+        Violation("WriteString of " + std::to_string(bytes.size()) + " bytes, more than a chunk");
+    calls_.push_back({true, bytes});
+}
+
+void CheckingHost::AddLogLine(LogId log, const std::string& line, bool)
+{
+    if (!IsValidUtf8(line))
+        Violation("log line that is not UTF-8: " + Hex(line));
+    if (log == LogId::Status && line.find(" zmienił się podczas wysyłania") != std::string::npos)
+        ++shrinkLines_;
+}
+
+void CheckingHost::ClearLog(LogId) {}
+
+int CheckingHost::ProgressPosition() const
+{
+    return progress_;
+}
+
+void CheckingHost::SetProgressPosition(int position)
+{
+    if (position < 0 || position > ProgressMax)
+        Violation("progress position " + std::to_string(position) + " outside 0.." + std::to_string(ProgressMax));
+    progress_ = position;
+}
+
+void CheckingHost::SetProgressVisible(bool) {}
+
+void CheckingHost::SetTimerArmed(bool armed)
+{
+    timerArmed_ = armed;
+}
+
+std::string CheckingHost::WorkingFolder() const
+{
+    return workingFolder_;
+}
+
+void CheckingHost::Reset()
+{
+    timerArmed_ = false;
+    progress_ = 0;
+}
+
+void CheckingHost::BeginStep()
+{
+    calls_.clear();
+}
+
+void CheckingHost::CheckStepAnswers(bool writeMode, bool fromTick) const
+{
+    std::size_t total = 0;
+    for (const PortCall& call : calls_)
+        total += call.bytes.size();
+    if (total > HeaderReplyLength + SlotSize)
+        Violation("one step wrote " + std::to_string(total) + " bytes:" + Describe(calls_));
+    if (calls_.empty())
+        return;
+
+    bool known = false;
+    if (!writeMode)
+        known = fromTick ? IsControlByte(calls_, false, NAK, EOT) : IsControlByte(calls_, true, ACK, ACK);
+    else if (!fromTick)
+        known = IsControlByte(calls_, false, ACK, EOT) || IsHeaderReply(calls_)
+                || (calls_.size() == 1 && calls_[0].isString && !calls_[0].bytes.empty());
+    if (!known)
+        Violation(std::string("answer the protocol does not know, in a ") + (writeMode ? "write" : "read")
+                  + " session after a " + (fromTick ? "tick" : "receive event") + ":" + Describe(calls_));
+}
+
+} // namespace norvane::fuzz

@@ -1,0 +1,56 @@
+#include "FolderWatch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace norvane::fuzz {
+
+FolderWatch::FolderWatch()
+    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+}
+
+FolderWatch::~FolderWatch()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool FolderWatch::Add(const std::string& folder)
+{
+    if (fd_ < 0)
+        return false;
+    const int watch = inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    if (watch < 0)
+        return false;
+    watches_.push_back(watch);
+    return true;
+}
+
+bool FolderWatch::Take(std::vector<Created>& created)
+{
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = read(fd_, buffer, sizeof buffer);
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        for (ssize_t at = 0; at < got;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            if (event.mask & IN_Q_OVERFLOW)
+                return false;
+            const auto folder = std::find(watches_.begin(), watches_.end(), event.wd);
+            if (folder != watches_.end() && event.len > 0) {
+                const char* name = buffer + at + sizeof event;
+                created.push_back({static_cast<std::size_t>(folder - watches_.begin()),
+                                   std::string(name, strnlen(name, event.len)), (event.mask & IN_ISDIR) != 0});
+            }
+            at += static_cast<ssize_t>(sizeof event + event.len);
+        }
+    }
+}
+
+} // namespace norvane::fuzz

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norvane::fuzz {
+
+// Tells what was created in a set of folders since it was last asked, so that
+// each step need not list them (Linux inotify; the one system-specific place
+// of the fuzz target).
+class FolderWatch {
+public:
+    struct Created {
+        std::size_t folder; // index in the order of Add
+        std::string name;
+        bool isDirectory;
+    };
+
+    FolderWatch();
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // False when the folder cannot be watched; the caller lists it then.
+    bool Add(const std::string& folder);
+
+    // Appends what was created since the last call. False when events were
+    // lost, so the caller must list the folders to know.
+    bool Take(std::vector<Created>& created);
+
+private:
+    int fd_ = -1;
+    std::vector<int> watches_;
+};
+
+} // namespace norvane::fuzz

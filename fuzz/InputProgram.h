@@ -1,0 +1,90 @@
+#pragma once
+
+// The fuzz input read as a small program. Byte 0 is the configuration; after
+// it come operations, each an opcode byte (taken modulo the number of
+// operations, so every byte is one) and its arguments. Bytes missing at the
+// end of the input read as zero, so every input is a valid program.
+//
+//   Deliver    len [len2] bytes...  one receive event; len below 0x80 is the
+//                                   count, else (len & 0x7F) << 8 | len2;
+//                                   cut short by the end of the input
+//   Tick                            one time-out tick, if the timer is armed
+//   WakeUp     last                 511 zero bytes and `last` in one event
+//   Frame      lenLow flags fill    a frame with its length field filled in:
+//                                   length lenLow | (flags & 3) << 8, end
+//                                   mark ETX if flags & 4, byte 3 nonzero if
+//                                   flags & 8, the rest `fill`
+//   CreateFile n1..n5 sizeLo sizeHi seed
+//                                   a data file named from the five name
+//                                   bytes, (size & 0x1FFF) bytes long
+//   DeleteFile index                the index-th data file (sorted), if any
+//   ResizeFile index sizeLo sizeHi  truncates or grows the index-th data file
+//   Reset      mode                 Reset, then a new session; WriteMode from
+//                                   mode & 1
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvane::fuzz {
+
+constexpr std::uint8_t ConfigWriteMode = 0x01;
+constexpr std::uint8_t ConfigTrailingSeparator = 0x02;
+
+enum class Op : std::uint8_t { Deliver, Tick, WakeUp, Frame, CreateFile, DeleteFile, ResizeFile, Reset };
+constexpr std::uint8_t OpCount = 8;
+
+constexpr std::uint8_t FrameLengthHighMask = 0x03;
+constexpr std::uint8_t FrameEndsFile = 0x04;
+constexpr std::uint8_t FrameByte3Nonzero = 0x08;
+constexpr unsigned CreateSizeMask = 0x1FFF;
+
+class ProgramReader {
+public:
+    explicit ProgramReader(std::string_view input);
+
+    bool AtEnd() const;
+    std::uint8_t Byte();
+    unsigned Word(); // two bytes, low first
+    Op NextOp();
+    // The bytes of a Deliver operation after its opcode.
+    std::string_view Delivery();
+
+private:
+    std::string_view input_;
+    std::size_t at_ = 0;
+};
+
+// What the WakeUp, Frame and CreateFile operations stand for.
+std::string WakeUpBytes(std::uint8_t last);
+std::string FrameBytes(unsigned length, std::uint8_t flags, std::uint8_t fill);
+std::string DataFileContent(unsigned size, std::uint8_t seed);
+
+// Builds programs; the seed corpus is made with it.
+class ProgramWriter {
+public:
+    explicit ProgramWriter(std::uint8_t config);
+
+    // One receive event per piece; pieces of zero length are empty events.
+    ProgramWriter& Deliver(std::string_view bytes);
+    ProgramWriter& DeliverSplit(std::string_view bytes, const std::vector<std::size_t>& pieces);
+    ProgramWriter& Tick(int count = 1);
+    ProgramWriter& WakeUp(std::uint8_t last);
+    ProgramWriter& Frame(unsigned length, std::uint8_t flags, std::uint8_t fill);
+    ProgramWriter& CreateFile(const std::uint8_t nameBytes[5], unsigned size, std::uint8_t seed);
+    ProgramWriter& DeleteFile(std::uint8_t index);
+    ProgramWriter& ResizeFile(std::uint8_t index, unsigned size);
+    ProgramWriter& Reset(bool writeMode);
+
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    void Put(std::uint8_t byte);
+    void PutWord(unsigned word);
+
+    std::string bytes_;
+};
+
+} // namespace norvane::fuzz

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FolderWatch.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace norvane::fuzz {
+
+// A folder of this process's own under the system's temporary folder, with
+// the working folder inside it; removed when the process ends normally.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Work() const { return work_; }
+
+    // Removes every file of the working folder, so inputs do not see each
+    // other's data files.
+    void Clear() const;
+
+    // The names in the working folder, sorted. Anything but data files there,
+    // or anything beside the working folder, is a violation.
+    std::vector<std::string> CheckedDataFiles() const;
+
+    // The same check for what was created since the last one; it lists the
+    // folders only where they cannot be watched.
+    void CheckCreated();
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path work_;
+    FolderWatch watch_;
+    bool watched_ = false;
+    std::vector<FolderWatch::Created> created_;
+};
+
+// Eight upper-case hexadecimal digits, a point and two more.
+bool IsDataFileName(const std::string& name);
+
+} // namespace norvane::fuzz

@@ -1,0 +1,14 @@
+#include "Violation.h"
+
+#include <cstdio>
+
+namespace norvane::fuzz {
+
+void Violation(const std::string& what)
+{
+    std::fprintf(stderr, "\n==norvane-fuzz== VIOLATION: %s\n", what.c_str());
+    std::fflush(stderr);
+    __builtin_trap();
+}
+
+} // namespace norvane::fuzz
