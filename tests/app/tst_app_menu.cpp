@@ -132,7 +132,7 @@ void Menu::itemDoesWhatItsButtonDoes()
     ProgramUnderTest program;
     TForm1& form = program.form1;
     if (command == Command::Reset) {
-        form.ToolButton2Click();
+        form.ToolButton2->click();
         QVERIFY(form.VaComm1.IsOpen());
     }
 

@@ -189,8 +189,8 @@ void SessionStart::answerNoReturnsToIdle()
     ProgramUnderTest program;
     TForm1& form = program.form1;
     if (previousWasWrite) {
-        form.ToolButton2Click();
-        form.ToolButton4Click();
+        form.ToolButton2->click();
+        form.ToolButton4->click();
     }
 
     QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
@@ -211,7 +211,7 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
     ProgramUnderTest program;
     TForm1& form = program.form1;
 
-    form.ToolButton1Click();
+    form.ToolButton1->click();
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
@@ -220,9 +220,9 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
     m_device->Write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("0A100B0C.01")));
-    form.ToolButton4Click();
+    form.ToolButton4->click();
 
-    form.ToolButton1Click();
+    form.ToolButton1->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
@@ -272,7 +272,7 @@ void SessionStart::bytesDuringTheQuestion()
     // A descriptor of the test's own shows when the port has taken the bytes.
     m_device->OpenWatcher();
 
-    form.ToolButton1Click();
+    form.ToolButton1->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QVERIFY2(heldWhileAsking, "the bytes reached the engine before the answer");
@@ -288,7 +288,7 @@ void SessionStart::bytesDuringTheQuestion()
         NORVANE_CHECK(VerifyIdle(form));
         QVERIFY(m_device->ReadNow().isEmpty());
         // Nor does the next session get them.
-        form.ToolButton2Click();
+        form.ToolButton2->click();
         QVERIFY(form.VaComm1.IsOpen());
         QTest::qWait(50);
         QCOMPARE(form.Engine.RxLength, 0);
@@ -352,17 +352,18 @@ void SessionStart::startWhilePortIsOpenDoesNothing()
     QFETCH(bool, firstWrite);
     QFETCH(bool, secondWrite);
 
-    // Old data would make a second read start ask, were it to get that far.
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     TForm1& form = program.form1;
-    firstWrite ? form.ToolButton2Click() : form.ToolButton1Click();
+    (firstWrite ? form.ToolButton2 : form.ToolButton1)->click();
     QVERIFY(form.VaComm1.IsOpen());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     form.lstStatus->addItem(QStringLiteral("marker"));
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
 
+    // The buttons are disabled now, so the handler is called as such. Old
+    // data would make a read start ask, were it to get that far.
     secondWrite ? form.ToolButton2Click() : form.ToolButton1Click();
 
     QVERIFY(operatorAtBoxes.Seen().isEmpty());

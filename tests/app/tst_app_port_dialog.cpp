@@ -1,0 +1,343 @@
+// The serial port settings dialog: the lists show the settings, a confirmed
+// choice is proved by opening the port and saved only when it opens.
+#include "DevicePty.h"
+#include "ModalAnswerer.h"
+#include "ProgramUnderTest.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QString SettingsErrorCaption = QStringLiteral("Błąd konfiguracji COM");
+const QString SettingsErrorText = QStringLiteral("Niewłaściwe ustawienia portu szeregowego");
+
+QList<QComboBox*> Lists(TForm3& dialog)
+{
+    return {dialog.ComboBox1, dialog.ComboBox2, dialog.ComboBox3, dialog.ComboBox4,
+            dialog.ComboBox5};
+}
+
+QList<int> Selection(TForm3& dialog)
+{
+    QList<int> positions;
+    for (QComboBox* list : Lists(dialog))
+        positions.append(list->currentIndex());
+    return positions;
+}
+
+// Picks the positions in the five lists, as the operator does; -1 leaves a list alone.
+void Select(TForm3& dialog, const QList<int>& positions)
+{
+    const QList<QComboBox*> lists = Lists(dialog);
+    for (int i = 0; i < lists.size(); ++i) {
+        if (positions.value(i, -1) >= 0)
+            lists[i]->setCurrentIndex(positions[i]);
+    }
+}
+
+QString Member(const PortSettings& settings, const QString& key)
+{
+    if (key == "PortNo")
+        return QString::number(settings.PortNo);
+    if (key == "BaudRate")
+        return QString::number(settings.BaudRate);
+    if (key == "DataBits")
+        return QString::number(settings.DataBits);
+    if (key == "StopBits")
+        return QString::number(settings.StopBits);
+    return settings.Parity;
+}
+
+void VerifyMemory(const PortSettings& settings, const QStringList& expected)
+{
+    const QStringList keys{"PortNo", "BaudRate", "DataBits", "Parity", "StopBits"};
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(Member(settings, keys[i]), expected[i]);
+}
+
+void VerifySettingsErrorBox(const SeenModal& box)
+{
+    QCOMPARE(box.caption, SettingsErrorCaption);
+    QCOMPARE(box.text, SettingsErrorText);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+} // namespace
+
+class PortDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cancelChangesNothing();
+    void okWithAFreePortSavesAllKeys();
+    void okWithAPortThatDoesNotOpen_data();
+    void okWithAPortThatDoesNotOpen();
+    void aFailedChoiceCanBeCorrected();
+    void valuesTheListsDoNotKnow_data();
+    void valuesTheListsDoNotKnow();
+    void listsKeepTheirSelectionBetweenShowings();
+
+private:
+    QByteArray Settings(const QByteArray& com) const;
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<DevicePty> m_device;
+};
+
+void PortDialog::initTestCase()
+{
+    SetUpApplicationAsProgram();
+}
+
+void PortDialog::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_device = std::make_unique<DevicePty>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(m_device->IsValid());
+}
+
+void PortDialog::cleanup()
+{
+    m_device.reset();
+    m_folder.reset();
+}
+
+// A settings file with the given [Com] lines; COM1 and COM3 are the free
+// pseudo-terminal, COM4 a device that does not exist.
+QByteArray PortDialog::Settings(const QByteArray& com) const
+{
+    const QByteArray device = m_device->SlavePath().toUtf8();
+    return "; kept by every save\n[Com]\n" + com + "[Settings]\nDefaultDir="
+           + m_folder->path().toUtf8() + "\n[Ports]\nCOM1=" + device + "\nCOM3=" + device
+           + "\nCOM4=" + m_folder->path().toUtf8() + "/no-such-tty\n";
+}
+
+void PortDialog::cancelChangesNothing()
+{
+    const QByteArray file =
+        Settings("PortNo=2\nBaudRate=4800\nDataBits=7\nParity=O\nStopBits=2\n");
+    WriteSettings(file);
+    ModalAnswerer operatorAtBoxes;
+    QList<int> shown;
+    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
+        auto* ports = static_cast<TForm3*>(dialog);
+        shown = Selection(*ports);
+        Select(*ports, {2, 5, 1, 2, 0});
+        return true;
+    });
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(shown, QList<int>({1, 2, 0, 1, 1}));
+    NORVANE_CHECK(VerifyMemory(form.PortSettings, {"2", "4800", "7", "O", "2"}));
+    QCOMPARE(form.VaComm1.DeviceName(), QStringLiteral("COM2"));
+    QCOMPARE(form.VaComm1.Baudrate(), 4800);
+    QCOMPARE(form.VaComm1.Parity(), QSerialPort::OddParity);
+    QCOMPARE(ReadSettings(), file);
+    NORVANE_CHECK(VerifyIdle(form));
+}
+
+void PortDialog::okWithAFreePortSavesAllKeys()
+{
+    // Only some keys: the others come from their defaults.
+    WriteSettings(Settings("PortNo=1\n"));
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
+        Select(*static_cast<TForm3*>(dialog), {2, 3, 0, 2, 1});
+        return true;
+    });
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    NORVANE_CHECK(VerifyMemory(form.PortSettings, {"3", "9600", "7", "N", "2"}));
+    QCOMPARE(form.VaComm1.DeviceName(), QStringLiteral("COM3"));
+    QCOMPARE(form.VaComm1.Baudrate(), 9600);
+    QCOMPARE(form.VaComm1.Databits(), QSerialPort::Data7);
+    QCOMPARE(form.VaComm1.Parity(), QSerialPort::NoParity);
+    QCOMPARE(form.VaComm1.Stopbits(), QSerialPort::TwoStop);
+    // Opened for the test and closed again at once.
+    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(m_device->HungUp());
+
+    QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
+    QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("9600"));
+    QCOMPARE(SettingsValue("Com", "DataBits"), QStringLiteral("7"));
+    QCOMPARE(SettingsValue("Com", "Parity"), QStringLiteral("N"));
+    QCOMPARE(SettingsValue("Com", "StopBits"), QStringLiteral("2"));
+    QCOMPARE(SettingsValue("Settings", "DefaultDir"), form.txtOutputDir->text());
+    QCOMPARE(SettingsValue("Ports", "COM3"), m_device->SlavePath());
+    QVERIFY(SettingsLines().contains("; kept by every save"));
+    NORVANE_CHECK(VerifyIdle(form));
+}
+
+void PortDialog::okWithAPortThatDoesNotOpen_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::newRow("missing device") << 3;
+    QTest::newRow("device in use") << 2;
+}
+
+void PortDialog::okWithAPortThatDoesNotOpen()
+{
+    QFETCH(int, position);
+
+    QSerialPort other;
+    other.setPortName(m_device->SlavePath());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    const QByteArray file =
+        Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n");
+    WriteSettings(file);
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenDialog("OK", [position](QDialog* dialog) {
+        Select(*static_cast<TForm3*>(dialog), {position, 1});
+        return true;
+    });
+    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    QList<int> shownAgain;
+    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
+        shownAgain = Selection(*static_cast<TForm3*>(dialog));
+        return true;
+    });
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
+    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::TForm3"));
+    NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1]));
+    QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::TForm3"));
+    QCOMPARE(shownAgain, QList<int>({position, 1, 1, 0, 0}));
+    // The choice stays in memory and in the port, not in the file.
+    const QString portNo = QString::number(position + 1);
+    NORVANE_CHECK(VerifyMemory(form.PortSettings, {portNo, "2400", "8", "E", "1"}));
+    QCOMPARE(form.VaComm1.DeviceName(), "COM" + portNo);
+    QCOMPARE(form.VaComm1.Baudrate(), 2400);
+    QCOMPARE(ReadSettings(), file);
+    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(other.isOpen());
+}
+
+void PortDialog::aFailedChoiceCanBeCorrected()
+{
+    WriteSettings(Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
+        Select(*static_cast<TForm3*>(dialog), {3});
+        return true;
+    });
+    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
+        Select(*static_cast<TForm3*>(dialog), {2, 5});
+        return true;
+    });
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
+    NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1]));
+    NORVANE_CHECK(VerifyMemory(form.PortSettings, {"3", "38400", "8", "E", "1"}));
+    QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
+    QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("38400"));
+    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(m_device->HungUp());
+}
+
+void PortDialog::valuesTheListsDoNotKnow_data()
+{
+    QTest::addColumn<QByteArray>("com");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("afterOk");
+
+    const QByteArray rest = "DataBits=8\nParity=E\nStopBits=1\n";
+    QTest::newRow("BaudRate 57600") << "PortNo=1\nBaudRate=57600\n" + rest
+                                    << QList<int>{0, -1, 1, 0, 0} << "BaudRate" << "57600";
+    QTest::newRow("PortNo 0") << "PortNo=0\nBaudRate=19200\n" + rest
+                              << QList<int>{-1, 4, 1, 0, 0} << "PortNo" << "0";
+    QTest::newRow("PortNo 10") << "PortNo=10\nBaudRate=19200\n" + rest
+                               << QList<int>{-1, 4, 1, 0, 0} << "PortNo" << "0";
+    QTest::newRow("lower-case parity e")
+        << QByteArray("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=e\nStopBits=1\n")
+        << QList<int>{0, 4, 1, -1, 0} << "Parity" << "e";
+    QTest::newRow("DataBits 6 and StopBits 3")
+        << QByteArray("PortNo=1\nBaudRate=19200\nDataBits=6\nParity=E\nStopBits=3\n")
+        << QList<int>{0, 4, -1, 0, -1} << "DataBits" << "6";
+}
+
+void PortDialog::valuesTheListsDoNotKnow()
+{
+    QFETCH(QByteArray, com);
+    QFETCH(QList<int>, shown);
+    QFETCH(QString, key);
+    QFETCH(QString, afterOk);
+
+    WriteSettings(Settings(com));
+    ModalAnswerer operatorAtBoxes;
+    QList<int> firstShowing;
+    operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
+        firstShowing = Selection(*static_cast<TForm3*>(dialog));
+        return true;
+    });
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+
+    // The device name stays COM1 for an unknown PortNo, and COM1 opens.
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(firstShowing, shown);
+    QCOMPARE(Member(form.PortSettings, key), afterOk);
+    QCOMPARE(SettingsValue("Com", key), afterOk);
+    QVERIFY(!form.VaComm1.IsOpen());
+}
+
+void PortDialog::listsKeepTheirSelectionBetweenShowings()
+{
+    // PortNo 10 selects nothing, so the port list keeps what the operator left.
+    WriteSettings(Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenDialog("Anuluj", [](QDialog* dialog) {
+        Select(*static_cast<TForm3*>(dialog), {5, 0, 0, 2, 1});
+        return true;
+    });
+    QList<int> secondShowing;
+    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
+        secondShowing = Selection(*static_cast<TForm3*>(dialog));
+        return true;
+    });
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    form.PortSettings.PortNo = 10;
+    form.PortSettings.BaudRate = 57600;
+
+    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
+    QCOMPARE(secondShowing, QList<int>({-1, 0, 1, 0, 0}));
+}
+
+QTEST_MAIN(PortDialog)
+#include "tst_app_port_dialog.moc"
