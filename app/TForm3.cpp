@@ -13,9 +13,11 @@ namespace {
 
 QLabel* AddLabel(QWidget* parent, const QString& text, int top)
 {
+    // A caption wider than the room before its list wraps instead of hiding
+    // under the list.
     auto* label = new QLabel(text, parent);
-    label->move(32, top);
-    label->adjustSize();
+    label->setWordWrap(true);
+    label->setGeometry(32, top, 100, label->heightForWidth(100));
     return label;
 }
 
