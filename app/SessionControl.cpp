@@ -4,9 +4,11 @@
 
 #include "app/InstructionTexts.h"
 #include "app/MessageBoxes.h"
+#include "engine/DataFileName.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -40,8 +42,10 @@ private:
 
 bool TForm1::OldDataFilesPresent() const
 {
-    const QDir folder(txtOutputDir->text());
-    return !folder.entryList({QStringLiteral("*.01")}, QDir::Files).isEmpty();
+    // Look in the folder the data files go to: an empty working folder text
+    // (the root, less its separator) is joined as the root, not the current folder.
+    const QFileInfo dataFile(QString::fromStdString(DataFilePath(WorkingFolder(), "00000000.01")));
+    return !dataFile.dir().entryList({QStringLiteral("*.01")}, QDir::Files).isEmpty();
 }
 
 void TForm1::LockControls()
