@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,7 @@ private slots:
     void startShowsItsTexts();
     void oldDataQuestion_data();
     void oldDataQuestion();
+    void emptyWorkingFolderIsTheRoot();
     void answerNoReturnsToIdle_data();
     void answerNoReturnsToIdle();
     void filesOfAnEarlierSessionAreOldData();
@@ -170,6 +172,28 @@ void SessionStart::oldDataQuestion()
     // Yes deletes nothing.
     for (const QString& entry : entries)
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(entry)));
+}
+
+void SessionStart::emptyWorkingFolderIsTheRoot()
+{
+    // The root chosen in the folder dialog is saved as "/" and loads as the
+    // empty text, which the data files are joined to as the root.
+    if (!QDir::root().entryList({"*.01"}, QDir::Files).isEmpty())
+        QSKIP("the root folder holds *.01 files");
+    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Folder()));
+    const auto restore = qScopeGuard([current] { QDir::setCurrent(current); });
+    WriteSettings(StandardSettings("/", {{"COM1", m_device->SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    QCOMPARE(form.txtOutputDir->text(), QString());
+
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+
+    QVERIFY2(operatorAtBoxes.Seen().isEmpty(), "asked about the files of the current folder");
+    NORVANE_CHECK(VerifySessionLocked(form));
 }
 
 void SessionStart::answerNoReturnsToIdle_data()
