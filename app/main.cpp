@@ -1,5 +1,4 @@
 #include "app/CenterOnDesktop.h"
-#include "app/MessageBoxes.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TForm3.h"
@@ -11,7 +10,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvane"));
-    QApplication::setApplicationDisplayName(norvane::ApplicationTitle);
+    // No display name: Qt would append it to the caption of every dialog and
+    // message box. The main window and the error boxes carry the title themselves.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
 
     norvane::TForm1 form1;
