@@ -1,6 +1,5 @@
 #include "ProgramUnderTest.h"
 
-#include "app/MessageBoxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +18,6 @@ namespace norvane::test {
 void SetUpApplicationAsProgram()
 {
     QApplication::setApplicationName(QStringLiteral("norvane"));
-    QApplication::setApplicationDisplayName(ApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
 }
 
