@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds a Debian package of the program and the device simulator into build-pkg/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh dpkg-dev
+cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DNORVANE_BUILD_TESTS=OFF
+cmake --build build-pkg --parallel "$(nproc)"
+(cd build-pkg && cpack -G DEB)
+ls build-pkg/*.deb
