@@ -45,8 +45,8 @@ private slots:
     void init();
     void cleanup();
     void okTakesTheSelectedFolder();
-    void rootIsTakenWithItsSeparator_data();
-    void rootIsTakenWithItsSeparator();
+    void okTakesWhatTheTreeReports_data();
+    void okTakesWhatTheTreeReports();
     void cancelStillSaves();
     void cancelSavesPortSettingsLeftByAFailedTest();
     void treeKeepsItsSelectionBetweenShowings();
@@ -99,19 +99,31 @@ void FolderDialog::okTakesTheSelectedFolder()
     NORVANE_CHECK(VerifyIdle(form));
 }
 
-void FolderDialog::rootIsTakenWithItsSeparator_data()
+void FolderDialog::okTakesWhatTheTreeReports_data()
 {
-    QTest::addColumn<bool>("selectRoot");
-    QTest::newRow("tree untouched at its first showing") << false;
-    QTest::newRow("root selected") << true;
+    QTest::addColumn<int>("selection"); // 0 untouched, 1 the root, 2 nothing
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tree untouched at its first showing: the root") << 0 << "/";
+    QTest::newRow("root selected, with its separator") << 1 << "/";
+    QTest::newRow("nothing selected: the empty text") << 2 << "";
 }
 
-void FolderDialog::rootIsTakenWithItsSeparator()
+void FolderDialog::okTakesWhatTheTreeReports()
 {
-    QFETCH(bool, selectRoot);
+    QFETCH(int, selection);
+    QFETCH(QString, expected);
 
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", selectRoot ? SelectFolder("/") : nullptr);
+    std::function<bool(QDialog*)> prepare;
+    if (selection == 1)
+        prepare = SelectFolder("/");
+    if (selection == 2) {
+        prepare = [](QDialog* dialog) {
+            static_cast<TForm2*>(dialog)->ShellTreeView1->selectionModel()->clearSelection();
+            return true;
+        };
+    }
+    operatorAtBoxes.ThenDialog("OK", prepare);
     ProgramUnderTest program;
     TForm1& form = program.form1;
     QCOMPARE(form.txtOutputDir->text(), m_folder->path());
@@ -119,8 +131,8 @@ void FolderDialog::rootIsTakenWithItsSeparator()
     form.Folderroboczy1->trigger();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(form.txtOutputDir->text(), QStringLiteral("/"));
-    QCOMPARE(SettingsValue("Settings", "DefaultDir"), QStringLiteral("/"));
+    QCOMPARE(form.txtOutputDir->text(), expected);
+    QCOMPARE(SettingsValue("Settings", "DefaultDir"), expected);
 }
 
 void FolderDialog::cancelStillSaves()

@@ -315,7 +315,8 @@ void PortDialog::valuesTheListsDoNotKnow()
 
 void PortDialog::listsKeepTheirSelectionBetweenShowings()
 {
-    // PortNo 10 selects nothing, so the port list keeps what the operator left.
+    // At the next showing an unknown PortNo clears the port list, while an
+    // unknown speed leaves the speed list as the operator left it.
     WriteSettings(Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("Anuluj", [](QDialog* dialog) {

@@ -63,16 +63,24 @@ void SessionFailures::dataFileThatCannotBeCreated()
     const QString missing = m_folder->path() + QStringLiteral("/missing");
     WriteSettings(StandardSettings(missing, {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     TForm1& form = program.form1;
+    const QByteArray frame = Frame(20, 0, 0x001234, 0x17, 1);
+    int heldWhileShown = -1;
+    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] {
+        // A byte that comes while the box is open waits for a later event.
+        m_device->Write(QByteArray(1, 0x15));
+        QTRY_COMPARE(m_device->Pending(), 0);
+        QTest::qWait(20);
+        heldWhileShown = form.Engine.RxLength;
+    });
+    m_device->OpenWatcher();
 
     QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
     QCOMPARE(m_device->Read(1), Ack);
-    const QByteArray frame = Frame(20, 0, 0x001234, 0x17, 1);
     m_device->Write(frame);
 
     QTRY_COMPARE(operatorAtBoxes.Seen().size(), 1);
@@ -83,11 +91,12 @@ void SessionFailures::dataFileThatCannotBeCreated()
     QVERIFY2(box.text.endsWith(QLatin1Char('.')), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("1237AB0C.01")), qPrintable(box.text));
 
-    // The step ended before its answer; the frame waits and nothing is armed.
-    QTest::qWait(50);
+    // The step ended before its answer; the frame waits, nothing is armed,
+    // and the byte that came meanwhile is appended after the box.
+    QCOMPARE(heldWhileShown, frame.size());
+    QTRY_COMPARE(form.Engine.RxLength, frame.size() + 1);
     QVERIFY(m_device->ReadNow().isEmpty());
     QCOMPARE(form.Engine.SessionState, 2);
-    QCOMPARE(form.Engine.RxLength, frame.size());
     QVERIFY(!form.Timer1->isActive());
     NORVANE_CHECK(VerifySessionLocked(form));
 

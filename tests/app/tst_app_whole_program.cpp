@@ -1,0 +1,192 @@
+// The whole program against a device on a pseudo-terminal: the device saves
+// two files, and after Reset reads both back byte for byte.
+#include "DeviceMessages.h"
+#include "DevicePty.h"
+#include "ModalAnswerer.h"
+#include "ProgramUnderTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QByteArray Ack("\x06");
+const QByteArray Eot("\x04");
+
+QByteArray FileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class WholeProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void deviceSavesTwoFilesAndReadsThemBack();
+    void silentDeviceIsAskedAgain();
+};
+
+void WholeProgram::initTestCase()
+{
+    SetUpApplicationAsProgram();
+}
+
+void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
+{
+    QTemporaryDir base;
+    DevicePty device;
+    QVERIFY(base.isValid());
+    QVERIFY(device.IsValid());
+    const QDir folder(base.filePath(QStringLiteral("Dane sklepu żółć")));
+    QVERIFY(folder.mkpath("."));
+    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    // A record file (kind byte 0x37) of two frames, and a plain file of one
+    // frame followed by a six-byte message.
+    const QByteArray recordHeader = FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C);
+    const QByteArray recordFrame1 = Frame(20, 0x00, 0x001234, 0x17, 1);
+    const QByteArray recordFrame2 = Frame(300, 0x01, 0x0A0B0C, 0x03, 2);
+    const QByteArray plainHeader = FileHeader(0x05, 0x05, 0x10, 0x02, 0x00, 0x01);
+    const QByteArray plainFrame = Frame(100, 0x00, 0x111111, 0x17, 3);
+    const QByteArray sixBytes("\x01\x02\x00\x00\x05\x06", 6);
+
+    // Read session: the device saves its files.
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QCOMPARE(Lines(form.lstStatus), ReadStartLines());
+    for (const QByteArray& message : {WakeUpBlock(), recordHeader, recordFrame1, recordFrame2,
+                                      plainHeader, plainFrame, sixBytes}) {
+        device.Write(message);
+        QCOMPARE(device.Read(1), Ack);
+    }
+    device.Write(Eot);
+    QTRY_COMPARE(form.Engine.SessionState, 0);
+    QTest::qWait(50);
+    QVERIFY(device.ReadNow().isEmpty());
+
+    const QString recordPath = folder.filePath("1237AB0C.01");
+    const QString plainPath = folder.filePath("05100001.02");
+    const QByteArray recordFile = FileContent(recordPath);
+    const QByteArray plainFile = FileContent(plainPath);
+    QCOMPARE(recordFile, recordFrame1 + QByteArray(512 - 20, '\0') + recordFrame2);
+    QCOMPARE(plainFile, plainFrame + QByteArray(512 - 100, '\0') + sixBytes);
+    QCOMPARE(folder.entryList(QDir::Files),
+             QStringList({"05100001.02", "1237AB0C.01"}));
+
+    QCOMPARE(Lines(form.lstStatus), QStringList({"Zapis do pliku 1237AB0C.01",
+                                                 "Zapis do pliku 05100001.02",
+                                                 "> ZAKOŃCZENIE SESJI ODCZYTU"}));
+    QCOMPARE(form.lstStatus->currentRow(), 2);
+    QCOMPARE(Lines(form.lstDebug),
+             QStringList({"8", "Rekord 1>  PLU#001234", "Rekord 2> ", "8", "1"}));
+    // The byte-count lines are added without selecting them.
+    QCOMPARE(form.lstDebug->currentRow(), 2);
+    QVERIFY(form.pBar->isHidden());
+    QCOMPARE(form.pBar->value(), 3);
+    QVERIFY(!form.Timer1->isActive());
+    NORVANE_CHECK(VerifyControlsLocked(form));
+    QVERIFY(form.VaComm1.IsOpen());
+
+    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(form));
+    QVERIFY(device.HungUp());
+
+    // Write session: the device reads both files back.
+    QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QCOMPARE(Lines(form.lstStatus), WriteStartLines());
+    device.Write(WakeUpBlock());
+    QCOMPARE(device.Read(1), Ack);
+    QCOMPARE(form.lstStatus->count(), 0);
+
+    device.Write(recordHeader);
+    QCOMPARE(device.Read(8), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
+    device.Write(Ack);
+    QCOMPARE(device.Read(512), recordFile.left(512));
+    device.Write(Ack);
+    QCOMPARE(device.Read(300), recordFile.mid(512));
+
+    // The answer to the last chunk and the next file header in one message.
+    device.Write(Ack + plainHeader);
+    QCOMPARE(device.Read(8), QByteArray("\x05\x05\x10\x02\x00\x01\x17\x01", 8));
+    device.Write(Ack);
+    QCOMPARE(device.Read(512), plainFile.left(512));
+    device.Write(Ack);
+    QCOMPARE(device.Read(6), sixBytes);
+
+    // The answer to the last chunk and one more byte end the exchange.
+    device.Write(Ack + Eot);
+    QCOMPARE(device.Read(1), Ack);
+    QTest::qWait(50);
+    QVERIFY(device.ReadNow().isEmpty());
+
+    QCOMPARE(Lines(form.lstStatus), QStringList({"Odczyt z pliku 1237AB0C.01",
+                                                 "Odczyt z pliku 05100001.02",
+                                                 "> ZAKOŃCZENIE SESJI ZAPISU"}));
+    QCOMPARE(Lines(form.lstDebug), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
+    QCOMPARE(form.Engine.SessionState, 0);
+    QVERIFY(form.pBar->isHidden());
+    QCOMPARE(form.pBar->value(), 0);
+    NORVANE_CHECK(VerifyControlsLocked(form));
+    // Sending changes no data file.
+    QCOMPARE(FileContent(recordPath), recordFile);
+    QCOMPARE(FileContent(plainPath), plainFile);
+
+    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(form));
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+void WholeProgram::silentDeviceIsAskedAgain()
+{
+    QTemporaryDir folder;
+    DevicePty device;
+    QVERIFY(folder.isValid());
+    QVERIFY(device.IsValid());
+    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    const QByteArray frame = Frame(40, 0x00, 0x000001, 0x17, 4);
+
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    for (const QByteArray& message :
+         {WakeUpBlock(), FileHeader(0x02, 0x0A, 0x37, 0x01, 0x0B, 0x0C), frame}) {
+        device.Write(message);
+        QCOMPARE(device.Read(1), Ack);
+    }
+    QVERIFY(form.Timer1->isActive());
+    QCOMPARE(form.Timer1->interval(), 1000);
+    QVERIFY(!form.Timer1->isSingleShot());
+
+    // A second later the PC asks again; the frame sent again takes the next slot.
+    QCOMPARE(device.Read(1, 3000), QByteArray("\x15"));
+    device.Write(frame);
+    QCOMPARE(device.Read(1), Ack);
+    QCOMPARE(FileContent(QDir(folder.path()).filePath("0A370B0C.01")),
+             frame + QByteArray(512 - 40, '\0') + frame);
+
+    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(form));
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+QTEST_MAIN(WholeProgram)
+#include "tst_app_whole_program.moc"
+
