@@ -7,7 +7,8 @@
 # fuzzing processes (default: one per core). The committed corpus is copied
 # to a scratch folder first, so it is never changed; inputs in
 # fuzz/regressions/ are run before fuzzing. Any finding makes the script exit
-# non-zero and its input is kept in build-fuzz/findings/.
+# non-zero and its input is kept in build-fuzz/findings/. FUZZ_CORPUS_OUT, if
+# set, names a folder that receives the grown corpus.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,11 +56,18 @@ if [ ${#regressions[@]} -gt 0 ]; then
 fi
 
 cd "$scratch/logs"
+started=$SECONDS
 set +e
 "$fuzzer" -max_total_time="$seconds" -timeout=5 -max_len=8192 -jobs="$jobs" -workers="$jobs" \
   -artifact_prefix="$findings/" "$@" "$scratch/corpus" >"$scratch/logs/fuzzer.log" 2>&1
 status=$?
 set -e
+elapsed=$((SECONDS - started))
+
+if [ -n "${FUZZ_CORPUS_OUT:-}" ]; then
+  mkdir -p "$FUZZ_CORPUS_OUT"
+  cp "$scratch/corpus"/* "$FUZZ_CORPUS_OUT/"
+fi
 
 logs=(fuzz-*.log)
 runs=0
@@ -69,7 +77,7 @@ for log in "${logs[@]}"; do
 done
 found=("$findings"/*)
 corpus=$(ls "$scratch/corpus" | wc -l)
-summary="$runs executions in ${seconds} s ($((runs / (seconds > 0 ? seconds : 1))) exec/s) on $jobs jobs, corpus $seeds -> $corpus inputs"
+summary="$runs executions in $elapsed s ($((runs / (elapsed > 0 ? elapsed : 1))) exec/s) on $jobs jobs, corpus $seeds -> $corpus inputs"
 
 if [ $status -ne 0 ] || [ ${#found[@]} -gt 0 ] || [ ${#logs[@]} -eq 0 ]; then
   show_failure fuzzer.log "${logs[@]}"
