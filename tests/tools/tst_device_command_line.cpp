@@ -85,6 +85,11 @@ void TestDeviceCommandLine::refusesBadOptions_data()
     QTest::newRow("unknown command") << QStringList{"frobnicate", "--port", "x"} << "unknown command 'frobnicate'";
     QTest::newRow("missing --port") << QStringList{"save", "--generate", "3"} << "missing --port";
     QTest::newRow("--port without value") << QStringList{"save", "--generate", "3", "--port"} << "Missing value after '--port'";
+    QTest::newRow("--port and --pty") << save + QStringList{"--generate", "3", "--pty", "line"} << "--port and --pty exclude each other";
+    QTest::newRow("--pty without value") << QStringList{"save", "--generate", "3", "--pty"} << "Missing value after '--pty'";
+    QTest::newRow("--wait-open without --pty") << save + QStringList{"--generate", "3", "--wait-open", "100"} << "--wait-open goes with --pty";
+    QTest::newRow("--wait-open not a number")
+        << QStringList{"load", "--pty", "line", "--out", "out", "--wait-open", "soon", "1A370B05.01"} << "--wait-open: 'soon' is not a number";
     QTest::newRow("unknown option") << save + QStringList{"--generate", "3", "--bogus"} << "Unknown option 'bogus'";
     QTest::newRow("bad number") << save + QStringList{"--generate", "abc"} << "--generate: 'abc' is not a number";
     QTest::newRow("number out of range") << save + QStringList{"--generate", "0"} << "--generate: 0 is outside";
@@ -170,7 +175,7 @@ void TestDeviceCommandLine::help()
     const Result result = run({"--help"});
     QCOMPARE(result.status, 0);
     QVERIFY(result.out.contains("Exit status"));
-    for (const char *option : {"--port", "--baud", "--byte-pace", "--split", "--silent-after", "--end-wait", "--answer-timeout"})
+    for (const char *option : {"--port", "--pty", "--wait-open", "--baud", "--byte-pace", "--split", "--silent-after", "--end-wait", "--answer-timeout"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
 }
 

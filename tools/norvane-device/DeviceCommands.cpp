@@ -4,6 +4,7 @@
 #include "tools/norvane-device/ExitStatus.h"
 #include "tools/norvane-device/FileGenerator.h"
 #include "tools/norvane-device/LoadSession.h"
+#include "tools/norvane-device/OpenLink.h"
 #include "tools/norvane-device/ProtocolError.h"
 #include "tools/norvane-device/RunSummary.h"
 #include "tools/norvane-device/SaveSession.h"
@@ -36,15 +37,6 @@ int finish(QTextStream &out, RunSummary &summary, const DeviceLink &link, int st
         out << line << Qt::endl;
     out << machineSummary(summary) << Qt::endl;
     return status;
-}
-
-bool openLink(DeviceLink &link, const DeviceOptions &options, QTextStream &err)
-{
-    QString why;
-    if (link.open(&why))
-        return true;
-    error(err, QStringLiteral("cannot open port %1: %2").arg(options.link.path, why));
-    return false;
 }
 
 } // namespace
@@ -83,10 +75,11 @@ int runSave(const DeviceOptions &options, QTextStream &out, QTextStream &err)
         }
     }
 
-    DeviceLink link(options.link);
-    if (!openLink(link, options, err))
-        return PortUnavailable;
-    SaveSession session(link, files, SaveOptions{options.answerTimeout, options.silentAfter},
+    int unavailable = Success;
+    const std::unique_ptr<DeviceLink> link = openLink(options.link, err, &unavailable);
+    if (!link)
+        return unavailable;
+    SaveSession session(*link, files, SaveOptions{options.answerTimeout, options.silentAfter},
                         progressTo(err, options.quiet));
     RunSummary summary;
     summary.command = QStringLiteral("save");
@@ -101,10 +94,10 @@ int runSave(const DeviceOptions &options, QTextStream &out, QTextStream &err)
         error(err, QStringLiteral("protocol failure: %1").arg(failure.text()));
         status = ProtocolFailure;
     }
-    link.close();
+    link->close();
     summary.report = session.report();
     summary.timeout = session.timeoutObservation();
-    return finish(out, summary, link, status);
+    return finish(out, summary, *link, status);
 }
 
 int runLoad(const DeviceOptions &options, QTextStream &out, QTextStream &err)
@@ -113,10 +106,11 @@ int runLoad(const DeviceOptions &options, QTextStream &out, QTextStream &err)
         error(err, QStringLiteral("cannot create folder %1").arg(options.out));
         return OutputUnwritable;
     }
-    DeviceLink link(options.link);
-    if (!openLink(link, options, err))
-        return PortUnavailable;
-    LoadSession session(link, options.names, LoadOptions{options.answerTimeout, options.endWait},
+    int unavailable = Success;
+    const std::unique_ptr<DeviceLink> link = openLink(options.link, err, &unavailable);
+    if (!link)
+        return unavailable;
+    LoadSession session(*link, options.names, LoadOptions{options.answerTimeout, options.endWait},
                         progressTo(err, options.quiet));
     int status = Success;
     try {
@@ -125,7 +119,7 @@ int runLoad(const DeviceOptions &options, QTextStream &out, QTextStream &err)
         error(err, QStringLiteral("protocol failure: %1").arg(failure.text()));
         status = ProtocolFailure;
     }
-    link.close();
+    link->close();
     // Files that came whole are kept even when the exchange failed later.
     for (const LoadedFile &file : session.received()) {
         QString why;
@@ -141,7 +135,7 @@ int runLoad(const DeviceOptions &options, QTextStream &out, QTextStream &err)
     summary.command = QStringLiteral("load");
     summary.report = session.report();
     summary.missing = session.missing();
-    return finish(out, summary, link, status);
+    return finish(out, summary, *link, status);
 }
 
 } // namespace norvane::device

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSerialPort>
 #include <QString>
 
 #include <chrono>
@@ -15,21 +14,26 @@ namespace norvane::device {
 using Clock = std::chrono::steady_clock;
 
 struct LinkOptions {
-    QString path;
+    QString path;      // a serial device to open (--port) ...
+    QString ptyLink;   // ... or the link to make to a pseudo-terminal of our own (--pty)
+    std::optional<std::chrono::milliseconds> waitOpen; // --pty: how long the PC may take to open it
     LineFormat line;
     bool bytePace = false; // write at the line's character rate
     int pieces = 1;        // cut each message into up to this many pieces
 };
 
-// The device's end of the serial line, used in blocking mode: a message goes
-// out by its write plan and the caller then waits for the PC's answer.
-// Failures of the line while open throw ProtocolError.
+// The device's end of the line, used in blocking mode: a message goes out by
+// its write plan and the caller then waits for the PC's answer. Failures of
+// the line while open throw ProtocolError. SerialPortLink and PtyLink are the
+// two kinds of line.
 class DeviceLink {
 public:
     explicit DeviceLink(LinkOptions options);
+    virtual ~DeviceLink();
+    DeviceLink(const DeviceLink &) = delete;
+    DeviceLink &operator=(const DeviceLink &) = delete;
 
-    bool open(QString *error);
-    void close();
+    virtual void close() = 0;
 
     // Sends message so that the PC never holds one of the recognised counts
     // (recognisedCounts()) before the whole message is there; returns once
@@ -40,20 +44,35 @@ public:
     // Waits up to timeout for a received byte that has not been taken yet;
     // the moment one was there, or nothing when the time ran out.
     std::optional<Clock::time_point> waitForByte(std::chrono::milliseconds timeout);
-    qint64 available() const { return m_port.bytesAvailable(); }
+    // Received bytes not taken yet, as far as they have come in by now.
+    qint64 available() { return buffered(); }
     QByteArray take(qint64 maxBytes);
 
     qint64 bytesSent() const { return m_bytesSent; }
     qint64 bytesReceived() const { return m_bytesReceived; }
 
-private:
-    void throwIfLineFailed();
+protected:
+    const LinkOptions &options() const { return m_options; }
 
+    // Hands size bytes to the system, returning once it has taken them all.
+    virtual void write(const char *data, qint64 size) = 0;
+    // Waits up to milliseconds for more bytes to come in (they then count in
+    // buffered()); returns at once when some are there already.
+    virtual void waitForInput(int milliseconds) = 0;
+    virtual qint64 buffered() = 0;
+    virtual QByteArray read(qint64 maxBytes) = 0;
+
+private:
     LinkOptions m_options;
-    QSerialPort m_port;
     Clock::time_point m_lastSent{};
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
 };
+
+// How long the system may take to accept bytes before the line counts as stuck.
+inline constexpr std::chrono::milliseconds WriteTimeout{5000};
+
+// Milliseconds from now to deadline, never below 0.
+int remainingMs(Clock::time_point deadline);
 
 } // namespace norvane::device

@@ -1,6 +1,7 @@
 #include "tools/norvane-device/DeviceOptions.h"
 
 #include "tools/norvane-device/DataFileName.h"
+#include "tools/norvane-device/PtyMaster.h"
 
 #include <QCommandLineParser>
 
@@ -53,9 +54,26 @@ DeviceOptions interpret(const QCommandLineParser &parser)
     else
         throw OptionError(QStringLiteral("unknown command '%1' (save or load)").arg(command));
 
-    if (!parser.isSet(QStringLiteral("port")) || parser.value(QStringLiteral("port")).isEmpty())
-        throw OptionError(QStringLiteral("missing --port"));
-    options.link.path = parser.value(QStringLiteral("port"));
+    const bool port = parser.isSet(QStringLiteral("port"));
+    const bool pty = parser.isSet(QStringLiteral("pty"));
+    if (port && pty)
+        throw OptionError(QStringLiteral("--port and --pty exclude each other"));
+    if (pty && !PtyMaster::supported())
+        throw OptionError(QStringLiteral("--pty is not available on this system"));
+    if (pty) {
+        options.link.ptyLink = parser.value(QStringLiteral("pty"));
+        if (options.link.ptyLink.isEmpty())
+            throw OptionError(QStringLiteral("--pty needs the path of the link to make"));
+    } else {
+        options.link.path = parser.value(QStringLiteral("port"));
+        if (options.link.path.isEmpty())
+            throw OptionError(QStringLiteral("missing --port (or --pty)"));
+    }
+    if (parser.isSet(QStringLiteral("wait-open"))) {
+        if (!pty)
+            throw OptionError(QStringLiteral("--wait-open goes with --pty"));
+        options.link.waitOpen = std::chrono::milliseconds(number(parser, QStringLiteral("wait-open"), 1, 86400000));
+    }
 
     if (parser.isSet(QStringLiteral("baud"))) {
         const QString text = parser.value(QStringLiteral("baud"));
@@ -142,6 +160,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     parser.addOptions({
         QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
         valued("port", "path"),
+        valued("pty", "link"),
+        valued("wait-open", "ms"),
         valued("baud", "rate"),
         valued("data-bits", "bits"),
         valued("parity", "letter"),
@@ -177,12 +197,23 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 QString helpText()
 {
     return QStringLiteral(R"(Usage:
-  norvane-device save --port PATH [line options] (--dir FOLDER | --generate N [--seed S])
+  norvane-device save LINE [line options] (--dir FOLDER | --generate N [--seed S])
                       [--out FOLDER] [--silent-after K]
-  norvane-device load --port PATH [line options] --out FOLDER [--end-wait MS] NAME...
+  norvane-device load LINE [line options] --out FOLDER [--end-wait MS] NAME...
+where LINE is --port PATH or --pty LINK [--wait-open MS].
 
 Plays the device's side of the file transfer over a serial device (a serial
 adapter joined to the PC by a null-modem cable, or a pseudo-terminal).
+
+  --port PATH          the serial device to use
+  --pty LINK           make a pseudo-terminal and the symbolic link LINK to its
+                       slave (an existing symbolic link there is replaced), print
+                       "pty: LINK -> /dev/pts/N" on stderr, and wait until the PC
+                       program opens LINK as its serial port (point its COM
+                       number at LINK, then press "Odczyt" or "Zapis"); LINK is
+                       removed at the end (not on Windows)
+  --wait-open MS       with --pty: give up with status 4 when the PC has not
+                       opened LINK within MS (default: wait for as long as it takes)
 
   save   The device saves its files to the PC (start a read session, "Odczyt",
          on the PC first). The files come from a folder of stored data files
@@ -226,10 +257,13 @@ messages per second, ending with one machine-readable line
 
 Exit status:
   0  success (with --silent-after: the PC's time-out ran as expected)
-  2  bad options, or --dir files that are not stored data files
-  3  the serial device cannot be opened
+  2  bad options, --dir files that are not stored data files, or --pty LINK
+     that exists and is not a symbolic link
+  3  the serial device cannot be opened, or the pseudo-terminal or its link
+     cannot be made
   4  protocol failure: no answer in time, a wrong answer, the line lost, or
-     (--silent-after) not 10 NAKs followed by EOT and silence
+     (--silent-after) not 10 NAKs followed by EOT and silence; with --pty also
+     the PC not opening LINK within --wait-open
   5  load: at least one name was not present on the PC
   6  a file in the --out folder cannot be written
 )");

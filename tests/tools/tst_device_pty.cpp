@@ -1,0 +1,258 @@
+#include "RawTerminal.h"
+#include "ScriptedPc.h"
+
+#include "tools/norvane-device/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QMap<QString, QByteArray> folderContents(const QString &path)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir dir(path);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            contents.insert(name, file.readAll());
+    }
+    return contents;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// norvane-device started with --pty, its stderr gathered as it comes.
+class DeviceRun {
+public:
+    explicit DeviceRun(const QStringList &arguments)
+    {
+        QObject::connect(&process, &QProcess::readyReadStandardError,
+                         [this] { err += process.readAllStandardError(); });
+        process.start(QStringLiteral(NORVANE_DEVICE_EXE), arguments);
+    }
+    ~DeviceRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    // The slave named by the line "pty: LINK -> SLAVE"; empty until it came.
+    QString slave() const
+    {
+        const int at = err.indexOf("pty: ");
+        const int end = err.indexOf('\n', at);
+        if (at < 0 || end < 0)
+            return {};
+        return QString::fromLocal8Bit(err.mid(at, end - at)).section(QStringLiteral(" -> "), 1);
+    }
+    bool running() const { return process.state() != QProcess::NotRunning; }
+    int status() const { return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1; }
+    QString errText() const { return QString::fromLocal8Bit(err); }
+
+    QProcess process;
+    QByteArray err;
+};
+
+const QStringList Quick{"--quiet", "--answer-timeout", "5000"};
+
+} // namespace
+
+// norvane-device on a pseudo-terminal of its own (--pty): the link it makes
+// and removes, the wait for the PC's serial port program, and the exchange.
+class TestDevicePty : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void save_data();
+    void save();
+    void load();
+    void waitsForASerialPortProgram();
+    void pcClosesThePort();
+    void refusesWhatIsNoSymbolicLink_data();
+    void refusesWhatIsNoSymbolicLink();
+    void replacesASymbolicLink_data();
+    void replacesASymbolicLink();
+    void terminationRemovesTheLink();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDevicePty::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestDevicePty::save_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("generated") << QStringList{"--generate", "5", "--seed", "9"};
+    QTest::newRow("split, byte-paced") << QStringList{"--generate", "2", "--seed", "3", "--split", "3",
+                                                      "--byte-pace", "--baud", "38400"};
+}
+
+void TestDevicePty::save()
+{
+    QFETCH(QStringList, arguments);
+    const QString link = path("line");
+    QVERIFY(QDir().mkpath(path("pc")));
+    DeviceRun device(QStringList{"save", "--pty", link, "--out", path("expected")} + Quick + arguments);
+    QTRY_VERIFY(!device.slave().isEmpty());
+    QVERIFY2(device.slave().startsWith("/dev/"), qPrintable(device.errText()));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), device.slave());
+    // However long the PC takes to open its port, the device waits.
+    QTest::qWait(200);
+    QVERIFY(device.running());
+
+    RawTerminal port(link);
+    QVERIFY(port.isOpen());
+    ScriptedPc pc(port.fd(), ScriptedPc::Mode::Read, path("pc"));
+    QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
+    QVERIFY2(device.status() == 0, qPrintable(device.errText()));
+    // The closing EOT reached the PC before the simulator closed its side.
+    QVERIFY(pc.ended());
+    QCOMPARE(folderContents(path("pc")), folderContents(path("expected")));
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestDevicePty::load()
+{
+    const QString link = path("line");
+    QString error;
+    QVERIFY(norvane::device::writeDataFile(path("pc"), "1A370B05.01", QByteArray(1300, 'a'), &error));
+    QVERIFY(norvane::device::writeDataFile(path("pc"), "00370001.01", QByteArray(1024, 'b'), &error));
+    DeviceRun device(QStringList{"load", "--pty", link, "--out", path("received"), "--end-wait", "80"} + Quick
+                     + QStringList{"1A370B05.01", "12345678.9A", "00370001.01"});
+    QTRY_VERIFY(!device.slave().isEmpty());
+
+    RawTerminal port(link);
+    QVERIFY(port.isOpen());
+    ScriptedPc pc(port.fd(), ScriptedPc::Mode::Write, path("pc"));
+    QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
+    QVERIFY2(device.status() == 5, qPrintable(device.errText()));
+    QVERIFY(pc.ended());
+    QCOMPARE(folderContents(path("received")), folderContents(path("pc")));
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestDevicePty::waitsForASerialPortProgram()
+{
+    // Opened with echo and line editing still on, the slave would echo the
+    // device's bytes back to it: that is no serial port program.
+    const QString link = path("line");
+    DeviceRun device({"save", "--pty", link, "--generate", "1", "--wait-open", "300"});
+    QTRY_VERIFY(!device.slave().isEmpty());
+    QFile cooked(link);
+    QVERIFY(cooked.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
+    QCOMPARE(device.status(), 4);
+    QVERIFY2(device.errText().contains(QStringLiteral("the PC did not open %1 within 300 ms").arg(link)),
+             qPrintable(device.errText()));
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestDevicePty::pcClosesThePort()
+{
+    const QString link = path("line");
+    DeviceRun device(QStringList{"save", "--pty", link, "--generate", "1"} + Quick);
+    QTRY_VERIFY(!device.slave().isEmpty());
+    QSerialPort port;
+    port.setPortName(link);
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    QByteArray wakeUp;
+    while (wakeUp.size() < 512 && port.waitForReadyRead(5000))
+        wakeUp += port.readAll();
+    QCOMPARE(wakeUp.size(), 512);
+    QCOMPARE(wakeUp.at(511), '\r');
+    port.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
+    QCOMPARE(device.status(), 4);
+    QVERIFY2(device.errText().contains("lost the line: the PC closed the port"), qPrintable(device.errText()));
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestDevicePty::refusesWhatIsNoSymbolicLink_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a file") << false;
+    QTest::newRow("a folder") << true;
+}
+
+void TestDevicePty::refusesWhatIsNoSymbolicLink()
+{
+    QFETCH(bool, folder);
+    const QString link = path("line");
+    QVERIFY(folder ? QDir().mkpath(link) : writeFile(link, "keep me"));
+    DeviceRun device({"save", "--pty", link, "--generate", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
+    QCOMPARE(device.status(), 2);
+    QVERIFY2(device.errText().contains(QStringLiteral("%1 exists and is not a symbolic link").arg(link)),
+             qPrintable(device.errText()));
+    QVERIFY(!device.errText().contains("pty: "));
+    QCOMPARE(QFileInfo(link).isDir(), folder);
+    if (!folder)
+        QCOMPARE(fileContent(link), QByteArray("keep me"));
+}
+
+void TestDevicePty::replacesASymbolicLink_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("to a file") << false;
+    QTest::newRow("dangling") << true;
+}
+
+void TestDevicePty::replacesASymbolicLink()
+{
+    QFETCH(bool, dangling);
+    const QString link = path("line");
+    const QString old = path("old");
+    if (!dangling)
+        QVERIFY(writeFile(old, "old target"));
+    QVERIFY(QFile::link(old, link));
+    DeviceRun device({"load", "--pty", link, "--out", path("received"), "--wait-open", "200", "1A370B05.01"});
+    QTRY_VERIFY(!device.slave().isEmpty());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), device.slave());
+    QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
+    QCOMPARE(device.status(), 4);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo::exists(old), !dangling);
+    if (!dangling)
+        QCOMPARE(fileContent(old), QByteArray("old target"));
+}
+
+void TestDevicePty::terminationRemovesTheLink()
+{
+    const QString link = path("line");
+    DeviceRun device({"save", "--pty", link, "--generate", "1"});
+    QTRY_VERIFY(!device.slave().isEmpty());
+    QVERIFY(QFileInfo(link).isSymLink());
+    device.process.terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
+    QCOMPARE(device.process.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+QTEST_GUILESS_MAIN(TestDevicePty)
+#include "tst_device_pty.moc"
