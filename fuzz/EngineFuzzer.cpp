@@ -74,6 +74,9 @@ public:
         case Op::Reset:
             Reset((program.Byte() & 1) != 0);
             break;
+        case Op::CreateFolder:
+            CreateFolder(program);
+            break;
         }
     }
 
@@ -87,6 +90,13 @@ private:
         return engine_.SessionState == 2;
     }
 
+    // The data file in use has a folder's name: it cannot be created.
+    bool FolderInTheWay() const
+    {
+        const std::string& path = engine_.WriteMode ? engine_.LoadFileName : engine_.SaveFileName;
+        return scratch_.IsOwnFolder(fs::path(path).filename().string());
+    }
+
     // bytes is the size of the receive event, or -1 for other steps.
     template <typename Action>
     void Step(const char* what, long bytes, bool fromTick, Action action)
@@ -96,7 +106,7 @@ private:
         try {
             action();
         } catch (const DataFileError& error) {
-            if (!tampered_)
+            if (!tampered_ && !FolderInTheWay())
                 Violation(std::string("data file error with no data file changed while in use: ") + error.what());
             if (Tracing())
                 std::fprintf(stderr, "    DataFileError: %s\n", error.what());
@@ -169,14 +179,14 @@ private:
             tampered_ = true;
     }
 
-    void CreateFile(ProgramReader& program)
+    // The data file name for five name bytes, made here rather than by the
+    // engine so that a fault there cannot lead the fuzzer's own files astray.
+    static std::string NameFrom(ProgramReader& program)
     {
         static const char digits[] = "0123456789ABCDEF";
         std::uint8_t name[5];
         for (std::uint8_t& byte : name)
             byte = program.Byte();
-        const unsigned size = program.Word() & CreateSizeMask;
-        const std::uint8_t seed = program.Byte();
         std::string fileName;
         for (const int i : {0, 1, 3, 4, 2}) {
             if (i == 2)
@@ -184,11 +194,27 @@ private:
             fileName += digits[name[i] >> 4];
             fileName += digits[name[i] & 0x0F];
         }
+        return fileName;
+    }
+
+    void CreateFile(ProgramReader& program)
+    {
+        const std::string fileName = NameFrom(program);
+        const unsigned size = program.Word() & CreateSizeMask;
+        const std::uint8_t seed = program.Byte();
+        if (scratch_.IsOwnFolder(fileName))
+            return;
         Touch();
         const std::string content = DataFileContent(size, seed);
         std::ofstream(scratch_.Work() / fileName, std::ios::binary | std::ios::trunc)
             .write(content.data(), static_cast<std::streamsize>(content.size()));
         Step("create", -1, false, [] {});
+    }
+
+    void CreateFolder(ProgramReader& program)
+    {
+        scratch_.MakeFolder(NameFrom(program));
+        Step("folder", -1, false, [] {});
     }
 
     void DeleteFile(std::uint8_t index)

@@ -164,6 +164,14 @@ ProgramWriter& ProgramWriter::CreateFile(const std::uint8_t nameBytes[5], unsign
     return *this;
 }
 
+ProgramWriter& ProgramWriter::CreateFolder(const std::uint8_t nameBytes[5])
+{
+    Put(static_cast<std::uint8_t>(Op::CreateFolder));
+    for (int i = 0; i < 5; ++i)
+        Put(nameBytes[i]);
+    return *this;
+}
+
 ProgramWriter& ProgramWriter::DeleteFile(std::uint8_t index)
 {
     Put(static_cast<std::uint8_t>(Op::DeleteFile));

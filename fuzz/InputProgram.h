@@ -1,9 +1,11 @@
 #pragma once
 
-// The fuzz input read as a small program. Byte 0 is the configuration; after
-// it come operations, each an opcode byte (taken modulo the number of
-// operations, so every byte is one) and its arguments. Bytes missing at the
-// end of the input read as zero, so every input is a valid program.
+// The fuzz input read as a small program. Byte 0 is the configuration: bit 0
+// starts a write session rather than a read session, bit 1 makes the working
+// folder text end in the separator. After it come operations, each an opcode
+// byte (taken modulo the number of operations, so every byte is one) and its
+// arguments. Bytes missing at the end of the input read as zero, so every
+// input is a valid program.
 //
 //   Deliver    len [len2] bytes...  one receive event; len below 0x80 is the
 //                                   count, else (len & 0x7F) << 8 | len2;
@@ -17,6 +19,7 @@
 //   CreateFile n1..n5 sizeLo sizeHi seed
 //                                   a data file named from the five name
 //                                   bytes, (size & 0x1FFF) bytes long
+//   CreateFolder n1..n5             a folder named like a data file
 //   DeleteFile index                the index-th data file (sorted), if any
 //   ResizeFile index sizeLo sizeHi  truncates or grows the index-th data file
 //   Reset      mode                 Reset, then a new session; WriteMode from
@@ -33,8 +36,18 @@ namespace norvane::fuzz {
 constexpr std::uint8_t ConfigWriteMode = 0x01;
 constexpr std::uint8_t ConfigTrailingSeparator = 0x02;
 
-enum class Op : std::uint8_t { Deliver, Tick, WakeUp, Frame, CreateFile, DeleteFile, ResizeFile, Reset };
-constexpr std::uint8_t OpCount = 8;
+enum class Op : std::uint8_t {
+    Deliver,
+    Tick,
+    WakeUp,
+    Frame,
+    CreateFile,
+    DeleteFile,
+    ResizeFile,
+    Reset,
+    CreateFolder,
+};
+constexpr std::uint8_t OpCount = 9;
 
 constexpr std::uint8_t FrameLengthHighMask = 0x03;
 constexpr std::uint8_t FrameEndsFile = 0x04;
@@ -74,6 +87,7 @@ public:
     ProgramWriter& WakeUp(std::uint8_t last);
     ProgramWriter& Frame(unsigned length, std::uint8_t flags, std::uint8_t fill);
     ProgramWriter& CreateFile(const std::uint8_t nameBytes[5], unsigned size, std::uint8_t seed);
+    ProgramWriter& CreateFolder(const std::uint8_t nameBytes[5]);
     ProgramWriter& DeleteFile(std::uint8_t index);
     ProgramWriter& ResizeFile(std::uint8_t index, unsigned size);
     ProgramWriter& Reset(bool writeMode);

@@ -55,10 +55,25 @@ ScratchFolder::~ScratchFolder()
     fs::remove_all(root_, ignored);
 }
 
-void ScratchFolder::Clear() const
+void ScratchFolder::Clear()
 {
     for (const fs::directory_entry& entry : fs::directory_iterator(work_))
         fs::remove_all(entry.path());
+    ownFolders_.clear();
+}
+
+void ScratchFolder::MakeFolder(const std::string& name)
+{
+    std::error_code error;
+    if (fs::exists(work_ / name, error))
+        return;
+    ownFolders_.insert(name);
+    fs::create_directory(work_ / name);
+}
+
+bool ScratchFolder::IsOwnFolder(const std::string& name) const
+{
+    return ownFolders_.count(name) != 0;
 }
 
 std::vector<std::string> ScratchFolder::CheckedDataFiles() const
@@ -72,11 +87,13 @@ std::vector<std::string> ScratchFolder::CheckedDataFiles() const
         const std::string name = entry.path().filename().string();
         if (!IsDataFileName(name))
             Violation("file with a name that is no data file name: \"" + name + "\"");
-        if (!entry.is_regular_file())
+        if (entry.is_regular_file())
+            names.push_back(name);
+        else if (!entry.is_directory() || !IsOwnFolder(name))
             Violation("data file that is no regular file: " + name);
-        names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    CheckOwnFolders();
     return names;
 }
 
@@ -92,8 +109,18 @@ void ScratchFolder::CheckCreated()
             Violation("file created outside the working folder: " + (root_ / entry.name).string());
         if (!IsDataFileName(entry.name))
             Violation("file with a name that is no data file name: \"" + entry.name + "\"");
-        if (entry.isDirectory)
+        if (entry.isDirectory && !IsOwnFolder(entry.name))
             Violation("folder created in the working folder: " + entry.name);
+    }
+    CheckOwnFolders();
+}
+
+void ScratchFolder::CheckOwnFolders() const
+{
+    for (const std::string& name : ownFolders_) {
+        std::error_code error;
+        if (!fs::is_directory(work_ / name, error))
+            Violation("folder in the working folder removed or replaced: " + name);
     }
 }
 

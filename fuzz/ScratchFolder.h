@@ -3,6 +3,7 @@
 #include "FolderWatch.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,18 @@ public:
 
     const std::filesystem::path& Work() const { return work_; }
 
-    // Removes every file of the working folder, so inputs do not see each
+    // Removes everything in the working folder, so inputs do not see each
     // other's data files.
-    void Clear() const;
+    void Clear();
 
-    // The names in the working folder, sorted. Anything but data files there,
-    // or anything beside the working folder, is a violation.
+    // A folder in the working folder, named like a data file, that stands in
+    // the way of one; nothing else may create or remove a folder there.
+    void MakeFolder(const std::string& name);
+    bool IsOwnFolder(const std::string& name) const;
+
+    // The data files in the working folder, sorted. Anything else there but
+    // the folders of MakeFolder, anything beside the working folder, or one of
+    // those folders gone, is a violation.
     std::vector<std::string> CheckedDataFiles() const;
 
     // The same check for what was created since the last one; it lists the
@@ -32,11 +39,14 @@ public:
     void CheckCreated();
 
 private:
+    void CheckOwnFolders() const;
+
     std::filesystem::path root_;
     std::filesystem::path work_;
     FolderWatch watch_;
     bool watched_ = false;
     std::vector<FolderWatch::Created> created_;
+    std::set<std::string> ownFolders_;
 };
 
 // Eight upper-case hexadecimal digits, a point and two more.

@@ -142,6 +142,22 @@ ProgramWriter ReadUnexpectedData()
     return p;
 }
 
+// A folder named like the data file: the read session cannot create the
+// file, the write session finds none; Reset in between.
+ProgramWriter FolderInTheWay()
+{
+    ProgramWriter p(0);
+    p.CreateFolder(RecordFileName);
+    p.Deliver(WakeUpBlock());
+    p.Deliver(RecordFileHeader);
+    p.Deliver(RecordFrame(20, true, 0, 1));
+    p.Reset(true);
+    p.Deliver(WakeUpBlock());
+    p.Deliver(RecordFileHeader);
+    p.Deliver(Eot);
+    return p;
+}
+
 bool Save(const std::string& folder, const char* name, const ProgramWriter& program)
 {
     std::ofstream file(folder + "/" + name, std::ios::binary | std::ios::trunc);
@@ -166,6 +182,7 @@ int main(int argc, char** argv)
     const bool ok = Save(folder, "read-two-files", ReadTwoFiles()) && Save(folder, "write-1300", Write1300())
                     && Save(folder, "read-timeout", ReadTimeout())
                     && Save(folder, "write-changed-file", WriteChangedFile())
-                    && Save(folder, "read-unexpected-data", ReadUnexpectedData());
+                    && Save(folder, "read-unexpected-data", ReadUnexpectedData())
+                    && Save(folder, "folder-in-the-way", FolderInTheWay());
     return ok ? 0 : 1;
 }
