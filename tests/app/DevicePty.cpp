@@ -101,6 +101,17 @@ int DevicePty::Pending() const
     return count;
 }
 
+bool DevicePty::WaitPending(int count, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (Pending() < count) {
+        if (deadline.hasExpired())
+            return false;
+        usleep(500);
+    }
+    return true;
+}
+
 void DevicePty::CloseMaster()
 {
     if (m_master >= 0)

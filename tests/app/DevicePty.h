@@ -36,6 +36,9 @@ public:
     void OpenWatcher();
     void CloseWatcher();
     int Pending() const;
+    // Waits, without running the event loop, until count bytes wait in the
+    // slave's input queue: they have arrived, and the port cannot take them meanwhile.
+    bool WaitPending(int count, int timeoutMs = 5000) const;
 
     // The device goes away, as when an adapter is pulled.
     void CloseMaster();

@@ -70,6 +70,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] {
         // A byte that comes while the box is open waits for a later event.
         m_device->Write(QByteArray(1, 0x15));
+        QVERIFY(m_device->WaitPending(1));
         QTRY_COMPARE(m_device->Pending(), 0);
         QTest::qWait(20);
         heldWhileShown = form.Engine.RxLength;
@@ -143,7 +144,7 @@ void SessionFailures::deviceThatGoesAway()
     m_device->CloseMaster();
 
     QTRY_VERIFY(!form.VaComm1.IsOpen());
-    QTRY_COMPARE(form.lstStatus->count(), before.size() + 1);
+    QTRY_VERIFY(form.lstStatus->count() > before.size());
     // Give a flood the chance to show.
     QTest::qWait(200);
     QCOMPARE(Lines(form.lstStatus), before + QStringList{LostLine});

@@ -288,6 +288,7 @@ void SessionStart::bytesDuringTheQuestion()
     operatorAtBoxes.ThenBox(answerYes ? QMessageBox::Yes : QMessageBox::No, [&] {
         // The device wakes the PC while the operator still reads the question.
         m_device->Write(WakeUpBlock());
+        QVERIFY(m_device->WaitPending(512));
         QTRY_COMPARE(m_device->Pending(), 0); // the port has taken them
         QTest::qWait(50);
         heldWhileAsking = form.Engine.RxLength == 0 && form.Engine.SessionState == 0
