@@ -74,10 +74,19 @@ void TForm1::ToolButton1Click()
         // Bytes that come while the question is open wait in the port until
         // the session direction is set.
         ReceiveHold hold(VaComm1);
-        if (OldDataFilesPresent() && !AskOverwriteOldData(this)) {
-            VaComm1.Close();
-            CancelSessionStart();
-            return;
+        if (OldDataFilesPresent()) {
+            if (!AskOverwriteOldData(this)) {
+                VaComm1.Close();
+                CancelSessionStart();
+                return;
+            }
+            // The device may have gone while the question was open: a session
+            // on a closed port would wait for nothing.
+            if (!VaComm1.IsOpen()) {
+                CancelSessionStart();
+                ConnectionLost();
+                return;
+            }
         }
         LockControls();
         lstStatus->clear();

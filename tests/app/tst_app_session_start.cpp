@@ -68,6 +68,7 @@ private slots:
     void writeSessionNeverAsks();
     void bytesDuringTheQuestion_data();
     void bytesDuringTheQuestion();
+    void deviceLostDuringTheQuestion();
     void portCannotBeOpened_data();
     void portCannotBeOpened();
     void startWhilePortIsOpenDoesNothing_data();
@@ -266,6 +267,28 @@ void SessionStart::writeSessionNeverAsks()
     NORVANE_CHECK(VerifySessionLocked(form));
     QCOMPARE(Lines(form.lstStatus), WriteStartLines());
     QVERIFY(form.Engine.WriteMode);
+}
+
+void SessionStart::deviceLostDuringTheQuestion()
+{
+    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    operatorAtBoxes.ThenBox(QMessageBox::Yes, [&] {
+        // The adapter is pulled while the operator still reads the question.
+        m_device->CloseMaster();
+        QTRY_VERIFY(!form.VaComm1.IsOpen());
+    });
+    form.ToolButton1->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    // No session starts on a port that is gone; the operator is told why.
+    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(form.ToolButton1->isEnabled());
+    QVERIFY(form.pBar->isHidden());
+    QCOMPARE(Lines(form.lstStatus), IdleLines() << QString::fromUtf8(ConnectionLostText));
 }
 
 void SessionStart::bytesDuringTheQuestion_data()
