@@ -133,7 +133,7 @@ private:
             Violation("SessionState " + std::to_string(engine_.SessionState) + " outside 0.." + std::to_string(maxState)
                       + (engine_.WriteMode ? " in a write session" : " in a read session"));
         host_.CheckStepAnswers(engine_.WriteMode, fromTick);
-        scratch_.CheckCreated();
+        scratch_.CheckChanges();
     }
 
     void TraceStep(const char* what, long bytes) const
@@ -217,23 +217,34 @@ private:
         Step("folder", -1, false, [] {});
     }
 
+    // The index-th of the data files seen so far, if it is still a file.
+    bool PickDataFile(std::uint8_t index, fs::path& path) const
+    {
+        const std::vector<std::string>& files = scratch_.KnownDataFiles();
+        if (files.empty())
+            return false;
+        path = scratch_.Work() / files[index % files.size()];
+        std::error_code error;
+        return fs::is_regular_file(path, error);
+    }
+
     void DeleteFile(std::uint8_t index)
     {
-        const std::vector<std::string> files = scratch_.CheckedDataFiles();
-        if (files.empty())
+        fs::path path;
+        if (!PickDataFile(index, path))
             return;
         Touch();
-        fs::remove(scratch_.Work() / files[index % files.size()]);
+        fs::remove(path);
         Step("delete", -1, false, [] {});
     }
 
     void ResizeFile(std::uint8_t index, unsigned size)
     {
-        const std::vector<std::string> files = scratch_.CheckedDataFiles();
-        if (files.empty())
+        fs::path path;
+        if (!PickDataFile(index, path))
             return;
         Touch();
-        fs::resize_file(scratch_.Work() / files[index % files.size()], size);
+        fs::resize_file(path, size);
         Step("resize", -1, false, [] {});
     }
 
@@ -268,6 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Interpreter interpreter(engine, host, scratch);
     while (!program.AtEnd())
         interpreter.Run(program);
-    scratch.CheckedDataFiles();
+    scratch.CheckAll();
     return 0;
 }

@@ -23,14 +23,23 @@ bool FolderWatch::Add(const std::string& folder)
 {
     if (fd_ < 0)
         return false;
-    const int watch = inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    const int watch = inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM);
     if (watch < 0)
         return false;
     watches_.push_back(watch);
     return true;
 }
 
-bool FolderWatch::Take(std::vector<Created>& created)
+void FolderWatch::KeepFirst(std::size_t count)
+{
+    // A watch whose folder is gone has ended already; removing it fails harmlessly.
+    while (watches_.size() > count) {
+        inotify_rm_watch(fd_, watches_.back());
+        watches_.pop_back();
+    }
+}
+
+bool FolderWatch::Take(std::vector<Event>& events)
 {
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
@@ -45,8 +54,9 @@ bool FolderWatch::Take(std::vector<Created>& created)
             const auto folder = std::find(watches_.begin(), watches_.end(), event.wd);
             if (folder != watches_.end() && event.len > 0) {
                 const char* name = buffer + at + sizeof event;
-                created.push_back({static_cast<std::size_t>(folder - watches_.begin()),
-                                   std::string(name, strnlen(name, event.len)), (event.mask & IN_ISDIR) != 0});
+                events.push_back({static_cast<std::size_t>(folder - watches_.begin()),
+                                  std::string(name, strnlen(name, event.len)), (event.mask & IN_ISDIR) != 0,
+                                  (event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0});
             }
             at += static_cast<ssize_t>(sizeof event + event.len);
         }

@@ -1,19 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace norvane::fuzz {
 
-// Tells what was created in a set of folders since it was last asked, so that
-// each step need not list them (Linux inotify; the one system-specific place
-// of the fuzz target).
+// Tells what was created in or removed from a set of folders since it was
+// last asked, so that each step need not list them (Linux inotify; the one
+// system-specific place of the fuzz target).
 class FolderWatch {
 public:
-    struct Created {
+    struct Event {
         std::size_t folder; // index in the order of Add
         std::string name;
         bool isDirectory;
+        bool removed; // else created
     };
 
     FolderWatch();
@@ -23,10 +25,12 @@ public:
 
     // False when the folder cannot be watched; the caller lists it then.
     bool Add(const std::string& folder);
+    // Stops watching all but the first count folders.
+    void KeepFirst(std::size_t count);
 
-    // Appends what was created since the last call. False when events were
-    // lost, so the caller must list the folders to know.
-    bool Take(std::vector<Created>& created);
+    // Appends what happened since the last call. False when events were lost,
+    // so the caller must list the folders to know.
+    bool Take(std::vector<Event>& events);
 
 private:
     int fd_ = -1;

@@ -20,8 +20,9 @@
 //                                   a data file named from the five name
 //                                   bytes, (size & 0x1FFF) bytes long
 //   CreateFolder n1..n5             a folder named like a data file
-//   DeleteFile index                the index-th data file (sorted), if any
-//   ResizeFile index sizeLo sizeHi  truncates or grows the index-th data file
+//   DeleteFile index                the index-th of the data files made so
+//                                   far (sorted by name), if it is still there
+//   ResizeFile index sizeLo sizeHi  truncates or grows that data file
 //   Reset      mode                 Reset, then a new session; WriteMode from
 //                                   mode & 1
 

@@ -13,7 +13,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char WorkName[] = "work";
+// Watches in the order they are added: the root, the working folder, then
+// one for each folder of MakeFolder.
 constexpr std::size_t RootWatch = 0;
+constexpr std::size_t WorkWatch = 1;
 
 bool IsUpperHex(char c)
 {
@@ -60,15 +63,23 @@ void ScratchFolder::Clear()
     for (const fs::directory_entry& entry : fs::directory_iterator(work_))
         fs::remove_all(entry.path());
     ownFolders_.clear();
+    known_.clear();
+    if (watched_) {
+        watch_.KeepFirst(WorkWatch + 1);
+        events_.clear();
+        watch_.Take(events_);
+    }
 }
 
 void ScratchFolder::MakeFolder(const std::string& name)
 {
     std::error_code error;
-    if (fs::exists(work_ / name, error))
+    const fs::path path = work_ / name;
+    if (fs::exists(path, error) || !fs::create_directory(path, error))
         return;
     ownFolders_.insert(name);
-    fs::create_directory(work_ / name);
+    if (watched_)
+        watched_ = watch_.Add(path.string());
 }
 
 bool ScratchFolder::IsOwnFolder(const std::string& name) const
@@ -76,43 +87,58 @@ bool ScratchFolder::IsOwnFolder(const std::string& name) const
     return ownFolders_.count(name) != 0;
 }
 
-std::vector<std::string> ScratchFolder::CheckedDataFiles() const
+void ScratchFolder::Know(const std::string& name)
+{
+    const auto at = std::lower_bound(known_.begin(), known_.end(), name);
+    if (at == known_.end() || *at != name)
+        known_.insert(at, name);
+}
+
+void ScratchFolder::CheckAll()
 {
     for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
         if (entry.path().filename() != WorkName)
             Violation("file created outside the working folder: " + entry.path().string());
     }
-    std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(work_)) {
         const std::string name = entry.path().filename().string();
         if (!IsDataFileName(name))
             Violation("file with a name that is no data file name: \"" + name + "\"");
         if (entry.is_regular_file())
-            names.push_back(name);
+            Know(name);
         else if (!entry.is_directory() || !IsOwnFolder(name))
             Violation("data file that is no regular file: " + name);
     }
-    std::sort(names.begin(), names.end());
     CheckOwnFolders();
-    return names;
 }
 
-void ScratchFolder::CheckCreated()
+void ScratchFolder::CheckChanges()
 {
-    created_.clear();
-    if (!watched_ || !watch_.Take(created_)) {
-        CheckedDataFiles();
+    events_.clear();
+    if (!watched_ || !watch_.Take(events_)) {
+        CheckAll();
         return;
     }
-    for (const FolderWatch::Created& entry : created_) {
-        if (entry.folder == RootWatch)
-            Violation("file created outside the working folder: " + (root_ / entry.name).string());
-        if (!IsDataFileName(entry.name))
-            Violation("file with a name that is no data file name: \"" + entry.name + "\"");
-        if (entry.isDirectory && !IsOwnFolder(entry.name))
-            Violation("folder created in the working folder: " + entry.name);
+    for (const FolderWatch::Event& event : events_) {
+        if (event.folder == RootWatch) {
+            Violation(std::string(event.removed ? "removed" : "created") + " beside the working folder: "
+                      + (root_ / event.name).string());
+        } else if (event.folder == WorkWatch) {
+            if (event.removed) {
+                if (event.isDirectory && IsOwnFolder(event.name))
+                    Violation("folder in the working folder removed: " + event.name);
+                continue;
+            }
+            if (!IsDataFileName(event.name))
+                Violation("file with a name that is no data file name: \"" + event.name + "\"");
+            if (!event.isDirectory)
+                Know(event.name);
+            else if (!IsOwnFolder(event.name))
+                Violation("folder created in the working folder: " + event.name);
+        } else if (!event.removed) {
+            Violation("file created in a folder of the working folder: " + event.name);
+        }
     }
-    CheckOwnFolders();
 }
 
 void ScratchFolder::CheckOwnFolders() const
@@ -121,6 +147,8 @@ void ScratchFolder::CheckOwnFolders() const
         std::error_code error;
         if (!fs::is_directory(work_ / name, error))
             Violation("folder in the working folder removed or replaced: " + name);
+        if (!fs::is_empty(work_ / name, error))
+            Violation("file created in a folder of the working folder: " + name);
     }
 }
 

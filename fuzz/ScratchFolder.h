@@ -10,7 +10,9 @@
 namespace norvane::fuzz {
 
 // A folder of this process's own under the system's temporary folder, with
-// the working folder inside it; removed when the process ends normally.
+// the working folder inside it; removed when the process ends normally. It
+// checks that only data files appear in the working folder and nothing
+// beside it.
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -25,28 +27,34 @@ public:
     void Clear();
 
     // A folder in the working folder, named like a data file, that stands in
-    // the way of one; nothing else may create or remove a folder there.
+    // the way of one; nothing else may create or remove a folder there, nor
+    // put anything into this one.
     void MakeFolder(const std::string& name);
     bool IsOwnFolder(const std::string& name) const;
 
-    // The data files in the working folder, sorted. Anything else there but
-    // the folders of MakeFolder, anything beside the working folder, or one of
-    // those folders gone, is a violation.
-    std::vector<std::string> CheckedDataFiles() const;
+    // Lists the folders and checks them whole: anything but data files and
+    // the folders of MakeFolder in the working folder, anything beside it, or
+    // one of those folders gone or not empty, is a violation.
+    void CheckAll();
 
-    // The same check for what was created since the last one; it lists the
-    // folders only where they cannot be watched.
-    void CheckCreated();
+    // The same check for what happened since the last one, from the watch;
+    // it lists the folders only where they cannot be watched.
+    void CheckChanges();
+
+    // The data files created since Clear, sorted; some may be gone since.
+    const std::vector<std::string>& KnownDataFiles() const { return known_; }
 
 private:
     void CheckOwnFolders() const;
+    void Know(const std::string& name);
 
     std::filesystem::path root_;
     std::filesystem::path work_;
     FolderWatch watch_;
     bool watched_ = false;
-    std::vector<FolderWatch::Created> created_;
+    std::vector<FolderWatch::Event> events_;
     std::set<std::string> ownFolders_;
+    std::vector<std::string> known_;
 };
 
 // Eight upper-case hexadecimal digits, a point and two more.
