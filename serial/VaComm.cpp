@@ -147,6 +147,11 @@ void VaComm::Dispatch()
         const auto leave = qScopeGuard([this] { m_inDispatch = false; });
         emit RxChar(static_cast<int>(waiting));
     }
+    // QSerialPort hands queued bytes to the device only when the event loop
+    // next polls it, after whatever else is pending (repaints): start on the
+    // answer at once, without waiting, as soon as the handler is done.
+    if (IsOpen() && !m_lineLost && m_port->bytesToWrite() > 0)
+        m_port->flush();
     ScheduleDispatch();
 }
 
@@ -156,22 +161,49 @@ void VaComm::OnPortError(QSerialPort::SerialPortError error)
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError
         && error != QSerialPort::WriteError)
         return;
-    if (!IsOpen() || m_lineLost)
+    if (!IsOpen() || m_lineLost || m_lossCheckQueued)
         return;
+    // A failed read can also be a read notification that arrives after
+    // ReadAvailable has taken its bytes: the read finds nothing, as on a line
+    // that is gone, and QSerialPort may stop reading. Only a line that is
+    // gone fails again at once; a working one is read again.
+    const bool confirm = error != QSerialPort::WriteError;
+    if (!confirm)
+        m_lineLost = true;
     // Once the device is gone QSerialPort reports the error again and again
-    // while the port stays open. Close from the event loop, not inside
+    // while the port stays open. Act from the event loop, not inside
     // QSerialPort's own call.
-    m_lineLost = true;
+    m_lossCheckQueued = true;
     const quint64 openCount = m_openCount;
     QMetaObject::invokeMethod(
         this,
-        [this, openCount] {
-            if (openCount != m_openCount || !IsOpen())
+        [this, openCount, confirm] {
+            if (openCount != m_openCount || !IsOpen()) {
+                m_lossCheckQueued = false;
                 return;
+            }
+            const bool gone = !confirm || ReadFailsAgain();
+            m_lossCheckQueued = false;
+            if (!gone) {
+                // Setting the read buffer size makes QSerialPort read again.
+                m_port->setReadBufferSize(m_port->readBufferSize());
+                ScheduleDispatch();
+                return;
+            }
+            m_lineLost = true;
             Close();
             emit ConnectionLost();
         },
         Qt::QueuedConnection);
+}
+
+bool VaComm::ReadFailsAgain()
+{
+    m_port->clearError();
+    m_port->waitForReadyRead(0);
+    const QSerialPort::SerialPortError error = m_port->error();
+    m_port->clearError();
+    return error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
 }
 
 } // namespace norvane

@@ -80,6 +80,8 @@ private:
     void ScheduleDispatch();
     void Dispatch();
     void OnPortError(QSerialPort::SerialPortError error);
+    // Reads once more: true when that fails too, as it does on a line that is gone.
+    bool ReadFailsAgain();
 
     QSerialPort* m_port;
     DeviceResolver m_resolver;
@@ -94,6 +96,7 @@ private:
     bool m_dispatchQueued = false;
     bool m_inDispatch = false;
     bool m_lineLost = false;
+    bool m_lossCheckQueued = false;
     quint64 m_openCount = 0;
 };
 

@@ -1,0 +1,68 @@
+#include "Pty.h"
+
+#include "serial/VaComm.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace norvane;
+using norvane::test::Pty;
+
+// ReadAvailable also takes bytes the port has not read yet. When it runs
+// between the event loop seeing the device readable and the port's read
+// notification for it, that notification finds nothing to read: the line
+// still works, and it must go on delivering.
+class ReadTakenEarly : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineStaysOpen_data();
+    void lineStaysOpen();
+};
+
+void ReadTakenEarly::lineStaysOpen_data()
+{
+    // What errno holds then decides how QSerialPort reports the empty read:
+    // as a read error, or as a resource error after which it stops reading.
+    QTest::addColumn<int>("leftInErrno");
+    QTest::newRow("read error") << 0;
+    QTest::newRow("resource error") << EAGAIN;
+}
+
+void ReadTakenEarly::lineStaysOpen()
+{
+    QFETCH(int, leftInErrno);
+    Pty pty;
+    QVERIFY(pty.IsValid());
+    VaComm port;
+    OpenOn(port, pty);
+    QSignalSpy lost(&port, &VaComm::ConnectionLost);
+    QByteArray received;
+    connect(&port, &VaComm::RxChar, this, [&](int) { received += port.ReadAvailable(); });
+
+    QMetaObject::invokeMethod(
+        &port,
+        [&] {
+            received += port.ReadAvailable();
+            errno = leftInErrno;
+        },
+        Qt::QueuedConnection);
+    pty.Write("early");
+    QVERIFY(pty.WaitPending(5));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(received, QByteArray("early"));
+
+    pty.Write("later");
+    QTRY_COMPARE(received, QByteArray("earlylater"));
+    QVERIFY(port.IsOpen());
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(port.WriteString("answer"));
+    QCOMPARE(pty.Read(6), QByteArray("answer"));
+}
+
+QTEST_GUILESS_MAIN(ReadTakenEarly)
+#include "tst_ReadTakenEarly.moc"
