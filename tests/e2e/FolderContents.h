@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+// Every file of a folder (not its subfolders), by name.
+QMap<QString, QByteArray> folderContents(const QString &path);

@@ -1,0 +1,43 @@
+#include "NorvaneProgram.h"
+
+#include "app/MessageBoxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+NorvaneProgram::SettingsFile::SettingsFile(const QString &portLink, const QString &workingFolder)
+{
+    QApplication::setApplicationName(QStringLiteral("norvane"));
+    QApplication::setApplicationDisplayName(norvane::ApplicationTitle);
+    QFile ini(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kestro.ini")));
+    const QString text = QStringLiteral("[Com]\nPortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"
+                                        "[Settings]\nDefaultDir=%1\n"
+                                        "[Ports]\nCOM1=%2\n")
+                             .arg(workingFolder, portLink);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(ini.fileName()));
+}
+
+NorvaneProgram::NorvaneProgram(const QString &portLink, const QString &workingFolder)
+    : m_settings(portLink, workingFolder), m_form2(&m_form1), m_form3(&m_form1)
+{
+    m_form1.SetDialogs(&m_form2, &m_form3);
+    m_form1.show();
+}
+
+void NorvaneProgram::click(QToolButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList NorvaneProgram::statusLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < m_form1.lstStatus->count(); ++i)
+        lines.append(m_form1.lstStatus->item(i)->text());
+    return lines;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/TForm1.h"
+#include "app/TForm2.h"
+#include "app/TForm3.h"
+
+#include <QString>
+#include <QStringList>
+
+class QToolButton;
+
+// The real program in this process, its three windows built as its main()
+// builds them, after a settings file beside this executable has pointed COM1
+// at portLink and the working folder at workingFolder.
+class NorvaneProgram {
+public:
+    NorvaneProgram(const QString &portLink, const QString &workingFolder);
+
+    norvane::TForm1 &window() { return m_form1; }
+    // Presses a toolbar button as the operator does.
+    void click(QToolButton *button);
+    QStringList statusLines() const;
+
+private:
+    // Written before the windows exist: the main window reads it when it is created.
+    struct SettingsFile {
+        SettingsFile(const QString &portLink, const QString &workingFolder);
+    } m_settings;
+    norvane::TForm1 m_form1;
+    norvane::TForm2 m_form2;
+    norvane::TForm3 m_form3;
+};

@@ -1,0 +1,258 @@
+#include "DeviceSimulator.h"
+#include "FolderContents.h"
+#include "NorvaneProgram.h"
+#include "YesClicker.h"
+
+#include "serial/VaComm.h"
+#include "tools/norvane-device/DataFolder.h"
+#include "tools/norvane-device/FileGenerator.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using norvane::device::DeviceFile;
+using norvane::device::generateFiles;
+
+namespace {
+
+const QString ReadEnd = QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU");
+const QString WriteEnd = QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU");
+const QString LineLost = QString::fromUtf8(norvane::ConnectionLostText);
+// The device sees a file's end only by the line going quiet for this long
+// after a chunk; the program in this process answers well within it.
+const QStringList LoadEndWait{"--end-wait", "150"};
+
+QStringList namesOf(const QList<DeviceFile> &files)
+{
+    QStringList names;
+    for (const DeviceFile &file : files)
+        names.append(file.fileName());
+    return names;
+}
+
+QStringList prefixed(const QString &prefix, const QStringList &names)
+{
+    QStringList lines;
+    for (const QString &name : names)
+        lines.append(prefix + name);
+    return lines;
+}
+
+// The last lines of a session: its own closing line, then the line the
+// program adds when the simulator goes away with its end of the line.
+QStringList endOfSession(const QString &closing)
+{
+    return {closing, LineLost};
+}
+
+} // namespace
+
+// The whole program as an operator uses it, against the device simulator on
+// a pseudo-terminal: files saved by the device come back to it byte for byte.
+class TestEndToEndSessions : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void readThenWriteSixtyFiles();
+    void messagesInPieces_data();
+    void messagesInPieces();
+    void readOverOldData();
+    void fileNotPresent_data();
+    void fileNotPresent();
+
+private:
+    // Starts the simulator, presses button once it waits for the program,
+    // and keeps the program running until the simulator has ended.
+    void session(DeviceSimulator &device, QToolButton *button, const QString &command,
+                 const QStringList &arguments);
+    void reset();
+    QString side(const QString &name) const { return m_side->filePath(name); }
+    QString working() const { return m_working->path(); }
+
+    std::unique_ptr<QTemporaryDir> m_working; // the program's working folder
+    std::unique_ptr<QTemporaryDir> m_side;    // the simulator's link and folders
+    std::unique_ptr<NorvaneProgram> m_program;
+};
+
+void TestEndToEndSessions::init()
+{
+    m_working = std::make_unique<QTemporaryDir>();
+    m_side = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_working->isValid() && m_side->isValid());
+    m_program = std::make_unique<NorvaneProgram>(side("line"), working());
+}
+
+void TestEndToEndSessions::cleanup()
+{
+    m_program.reset();
+    m_side.reset();
+    m_working.reset();
+}
+
+void TestEndToEndSessions::session(DeviceSimulator &device, QToolButton *button, const QString &command,
+                                   const QStringList &arguments)
+{
+    QVERIFY2(device.start(command, QStringList{"--answer-timeout", "10000"} + arguments), device.transcript());
+    QSignalSpy finished(&device.process(), &QProcess::finished);
+    m_program->click(button);
+    QVERIFY(!m_program->window().ToolButton1->isEnabled());
+    // A real event loop while the simulator runs: the program answers as it does for an operator.
+    QVERIFY2(finished.count() > 0 || finished.wait(60000), "the simulator did not end");
+    // The simulated device took its end of the line with it, and the program noticed.
+    QTRY_COMPARE(m_program->statusLines().value(m_program->statusLines().size() - 1), LineLost);
+}
+
+void TestEndToEndSessions::reset()
+{
+    m_program->click(m_program->window().ToolButton4);
+    QVERIFY(m_program->window().ToolButton1->isEnabled());
+    QVERIFY(m_program->window().ToolButton2->isEnabled());
+    QVERIFY(m_program->statusLines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
+}
+
+void TestEndToEndSessions::readThenWriteSixtyFiles()
+{
+    const quint32 seed = 6060;
+    const QStringList names = namesOf(generateFiles(60, seed));
+    YesClicker yes;
+
+    DeviceSimulator save(side("line"));
+    session(save, m_program->window().ToolButton1, "save",
+            {"--generate", "60", "--seed", QString::number(seed), "--out", side("expected")});
+    if (QTest::currentTestFailed())
+        return;
+    qInfo().noquote() << save.readableSummary().join(QLatin1Char('\n'));
+    QVERIFY2(save.status() == 0, save.transcript());
+    QCOMPARE(save.summary().value("files"), QStringLiteral("60"));
+    QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
+    QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
+    QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
+    const QMap<QString, QByteArray> expected = folderContents(side("expected"));
+    QCOMPARE(expected.size(), 60);
+    QCOMPARE(folderContents(working()), expected);
+    // An empty working folder holds no old data files: nothing was asked.
+    QCOMPARE(yes.answered(), QStringList());
+
+    reset();
+    DeviceSimulator load(side("line"));
+    session(load, m_program->window().ToolButton2, "load", QStringList{"--out", side("received")} + LoadEndWait + names);
+    if (QTest::currentTestFailed())
+        return;
+    qInfo().noquote() << load.readableSummary().join(QLatin1Char('\n'));
+    QVERIFY2(load.status() == 0, load.transcript());
+    QCOMPARE(load.summary().value("files"), QStringLiteral("60"));
+    QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
+    QCOMPARE(m_program->statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
+    QCOMPARE(folderContents(side("received")), expected);
+    QCOMPARE(folderContents(working()), expected);
+    QCOMPARE(yes.answered(), QStringList());
+}
+
+void TestEndToEndSessions::messagesInPieces_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("split in 5") << 10 << QStringList{"--split", "5"};
+    QTest::newRow("byte-paced") << 3 << QStringList{"--byte-pace", "--split", "2"};
+}
+
+void TestEndToEndSessions::messagesInPieces()
+{
+    QFETCH(int, count);
+    QFETCH(QStringList, pieces);
+    const quint32 seed = 500 + quint32(count);
+    const QStringList names = namesOf(generateFiles(count, seed));
+
+    DeviceSimulator save(side("line"));
+    session(save, m_program->window().ToolButton1, "save",
+            QStringList{"--generate", QString::number(count), "--seed", QString::number(seed), "--out",
+                        side("expected")} + pieces);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(save.status() == 0, save.transcript());
+    QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
+    QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
+    const QMap<QString, QByteArray> expected = folderContents(side("expected"));
+    QCOMPARE(expected.size(), count);
+    QCOMPARE(folderContents(working()), expected);
+
+    reset();
+    DeviceSimulator load(side("line"));
+    session(load, m_program->window().ToolButton2, "load",
+            QStringList{"--out", side("received")} + LoadEndWait + pieces + names);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(load.status() == 0, load.transcript());
+    QCOMPARE(m_program->statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
+    QCOMPARE(folderContents(side("received")), expected);
+}
+
+void TestEndToEndSessions::readOverOldData()
+{
+    const QStringList first = namesOf(generateFiles(4, 71));
+    const QStringList second = namesOf(generateFiles(4, 72));
+    YesClicker yes;
+    DeviceSimulator earlier(side("line"));
+    session(earlier, m_program->window().ToolButton1, "save", {"--generate", "4", "--seed", "71", "--out", side("first")});
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(earlier.status() == 0, earlier.transcript());
+    QCOMPARE(yes.answered(), QStringList());
+
+    reset();
+    DeviceSimulator later(side("line"));
+    session(later, m_program->window().ToolButton1, "save", {"--generate", "4", "--seed", "72", "--out", side("second")});
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(later.status() == 0, later.transcript());
+    const QString question = QStringLiteral("Nadpisywanie plików: Znaleziono stare pliki z danymi we "
+                                            "wskazanym folderze.\nCzy chcesz je nadpisać ?");
+    QCOMPARE(yes.answered(), QStringList(question));
+    QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", second) + endOfSession(ReadEnd));
+    // Yes deletes nothing: the earlier files stay beside the new ones.
+    QMap<QString, QByteArray> both = folderContents(side("first"));
+    both.insert(folderContents(side("second")));
+    QCOMPARE(both.size(), first.size() + second.size());
+    QCOMPARE(folderContents(working()), both);
+}
+
+void TestEndToEndSessions::fileNotPresent_data()
+{
+    QTest::addColumn<int>("missingAt");
+    QTest::newRow("between two files") << 1;
+    QTest::newRow("the last name") << 2;
+}
+
+void TestEndToEndSessions::fileNotPresent()
+{
+    QFETCH(int, missingAt);
+    const QList<DeviceFile> files = generateFiles(2, 33);
+    QString error;
+    QVERIFY2(norvane::device::writeDataFiles(working(), files, &error), qPrintable(error));
+    const QString missing = QStringLiteral("12345678.9A");
+    QStringList names = namesOf(files);
+    QVERIFY(!names.contains(missing));
+    names.insert(missingAt, missing);
+    QStringList lines;
+    for (const QString &name : names)
+        lines.append(name == missing ? QStringLiteral("File %1 not present").arg(name) : "Odczyt z pliku " + name);
+
+    DeviceSimulator load(side("line"));
+    session(load, m_program->window().ToolButton2, "load", QStringList{"--out", side("received")} + LoadEndWait + names);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(load.status(), 5);
+    QVERIFY2(load.readableSummary().contains("missing: " + missing), load.transcript());
+    QCOMPARE(load.summary().value("missing"), QStringLiteral("1"));
+    QCOMPARE(load.summary().value("files"), QStringLiteral("2"));
+    QCOMPARE(m_program->statusLines(), lines + endOfSession(WriteEnd));
+    QCOMPARE(folderContents(side("received")), folderContents(working()));
+}
+
+QTEST_MAIN(TestEndToEndSessions)
+#include "tst_e2e_sessions.moc"

@@ -1,0 +1,65 @@
+#include "DeviceSimulator.h"
+#include "FolderContents.h"
+#include "NorvaneProgram.h"
+
+#include "serial/VaComm.h"
+#include "tools/norvane-device/FileGenerator.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+// The program's response time-out against a device that falls silent in the
+// middle of a file: ten NAKs a second apart, then EOT, as the simulator sees
+// them on the line. It runs for some eleven seconds by its nature.
+class TestEndToEndTimeout : public QObject {
+    Q_OBJECT
+private slots:
+    void silentDevice();
+};
+
+void TestEndToEndTimeout::silentDevice()
+{
+    QTemporaryDir working;
+    QTemporaryDir side;
+    QVERIFY(working.isValid() && side.isValid());
+    NorvaneProgram program(side.filePath("line"), working.path());
+    // Frame 2 of seed 6 is not the last of its file: the program has armed
+    // its time-out when the device goes quiet after it.
+    const QString first = norvane::device::generateFiles(1, 6).first().fileName();
+
+    DeviceSimulator device(side.filePath("line"));
+    QVERIFY2(device.start("save", {"--generate", "2", "--seed", "6", "--silent-after", "2", "--out",
+                                   side.filePath("expected")}),
+             device.transcript());
+    QSignalSpy finished(&device.process(), &QProcess::finished);
+    program.click(program.window().ToolButton1);
+    QVERIFY2(finished.count() > 0 || finished.wait(30000), "the simulator did not end");
+
+    QVERIFY2(device.status() == 0, device.transcript());
+    const QMap<QString, QString> summary = device.summary();
+    QCOMPARE(summary.value("timeout_naks"), QStringLiteral("10"));
+    QCOMPARE(summary.value("timeout_eot"), QStringLiteral("1"));
+    QCOMPARE(summary.value("timeout_after_eot"), QStringLiteral("0"));
+    QCOMPARE(summary.value("resends"), QStringLiteral("0"));
+    // The program's timer ticks once a second; these bounds only tell a
+    // tick from none or from two, whatever the load on the machine.
+    for (const char *field : {"first_nak_us", "nak_spacing_min_us", "nak_spacing_max_us", "eot_after_us"}) {
+        const qint64 us = summary.value(field).toLongLong();
+        QVERIFY2(us > 500000 && us < 1500000, qPrintable(QStringLiteral("%1=%2").arg(field).arg(us)));
+    }
+    qInfo().noquote() << device.readableSummary().join(QLatin1Char('\n'));
+
+    QTRY_COMPARE(program.statusLines(),
+                 QStringList({"Zapis do pliku " + first, QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"),
+                              QString::fromUtf8(norvane::ConnectionLostText)}));
+    // What came before the silence is stored; the session is not over.
+    QCOMPARE(folderContents(working.path()), folderContents(side.filePath("expected")));
+    QVERIFY(!program.window().ToolButton1->isEnabled());
+    program.click(program.window().ToolButton4);
+    QVERIFY(program.window().ToolButton1->isEnabled());
+}
+
+QTEST_MAIN(TestEndToEndTimeout)
+#include "tst_e2e_timeout.moc"
