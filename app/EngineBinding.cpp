@@ -37,17 +37,14 @@ void TForm1::WriteString(const std::string& bytes)
     VaComm1.WriteString(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-QListWidget* TForm1::Log(LogId log) const
+LineLog* TForm1::Log(LogId log) const
 {
     return log == LogId::Status ? lstStatus : lstDebug;
 }
 
 void TForm1::AddLogLine(LogId log, const std::string& line, bool selectLast)
 {
-    QListWidget* list = Log(log);
-    list->addItem(QString::fromStdString(line));
-    if (selectLast)
-        list->setCurrentRow(list->count() - 1);
+    Log(log)->AddLine(QString::fromStdString(line), selectLast);
 }
 
 void TForm1::ClearLog(LogId log)

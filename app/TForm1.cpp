@@ -3,6 +3,7 @@
 
 #include "app/ErrorGuard.h"
 #include "app/FormFont.h"
+#include "app/LineLog.h"
 #include "app/MessageBoxes.h"
 
 #include <QAction>
@@ -39,9 +40,9 @@ QWidget* Separator(QWidget* parent, int width)
     return gap;
 }
 
-QListWidget* LineLog(QWidget* parent, int left, int top, int width, int height)
+LineLog* NewLineLog(QWidget* parent, int left, int top, int width, int height)
 {
-    auto* log = new QListWidget(parent);
+    auto* log = new LineLog(parent);
     log->setGeometry(left, top, width, height);
     log->setSelectionMode(QAbstractItemView::SingleSelection);
     log->setTextElideMode(Qt::ElideNone);
@@ -157,8 +158,8 @@ void TForm1::BuildControls()
     BitBtn1->setToolTip(QStringLiteral("Wybór folderu roboczego"));
     connect(BitBtn1, &QPushButton::clicked, this, Handler(&TForm1::BitBtn1Click));
 
-    lstStatus = LineLog(client, 16, 96, 233, 217);
-    lstDebug = LineLog(client, 256, 96, 177, 217);
+    lstStatus = NewLineLog(client, 16, 96, 233, 217);
+    lstDebug = NewLineLog(client, 256, 96, 177, 217);
 
     pBar = new QProgressBar(client);
     pBar->setGeometry(16, 328, 233, 16);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LineLog.h"
 #include "engine/EngineHost.h"
 #include "engine/TransferEngine.h"
 #include "serial/PortSettings.h"
@@ -12,7 +13,6 @@
 
 class QAction;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -56,8 +56,8 @@ public:
     QToolButton* ToolButton5;
     QLineEdit* txtOutputDir;
     QPushButton* BitBtn1;
-    QListWidget* lstStatus;
-    QListWidget* lstDebug;
+    LineLog* lstStatus;
+    LineLog* lstDebug;
     QProgressBar* pBar;
     QTimer* Timer1;
     VaComm VaComm1;
@@ -117,7 +117,7 @@ private:
     void SetTimerArmed(bool armed) override;
     std::string WorkingFolder() const override;
 
-    QListWidget* Log(LogId log) const;
+    LineLog* Log(LogId log) const;
 };
 
 } // namespace norvane
