@@ -2,6 +2,7 @@
 // the serial port, lines to the two logs, steps to the progress bar.
 #include "app/TForm1.h"
 
+#include "app/PaintPacer.h"
 #include "serial/VaComm.h"
 
 #include <QLineEdit>
@@ -13,6 +14,7 @@ namespace norvane {
 
 void TForm1::VaComm1RxChar()
 {
+    m_enginePaints->Hold();
     const QByteArray bytes = VaComm1.ReadAvailable();
     Engine.ProcessReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

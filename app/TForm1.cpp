@@ -5,6 +5,7 @@
 #include "app/FormFont.h"
 #include "app/LineLog.h"
 #include "app/MessageBoxes.h"
+#include "app/PaintPacer.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -70,6 +71,9 @@ TForm1::TForm1()
     BuildToolBar();
     BuildControls();
     BuildMenu();
+
+    // About 25 pictures a second are plenty for a person to follow the logs.
+    m_enginePaints = new PaintPacer({lstStatus, lstDebug, pBar}, 40, this);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);

@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace norvane {
 
+class PaintPacer;
 class TForm2;
 class TForm3;
 
@@ -118,6 +119,9 @@ private:
     std::string WorkingFolder() const override;
 
     LineLog* Log(LogId log) const;
+
+    // Repaints of what the engine changes, while received messages stream in.
+    PaintPacer* m_enginePaints = nullptr;
 };
 
 } // namespace norvane
