@@ -1,0 +1,179 @@
+#include "bench/baseline/BaselineResponder.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace norvane::bench {
+
+namespace {
+
+constexpr std::uint8_t EOT = 0x04;
+constexpr std::uint8_t ACK = 0x06;
+constexpr std::uint8_t ETX = 0x03;
+constexpr std::uint8_t ETB = 0x17;
+constexpr std::uint8_t CR = 0x0D;
+constexpr std::size_t Slot = 512;
+
+std::uint8_t At(const std::string& bytes, std::size_t i)
+{
+    return static_cast<std::uint8_t>(bytes[i]);
+}
+
+std::string Hex(std::uint8_t byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    return {digits[byte >> 4], digits[byte & 0x0F]};
+}
+
+} // namespace
+
+BaselineResponder::BaselineResponder(bool writeSession, std::string folder, Send send)
+    : m_write(writeSession)
+    , m_folder(std::move(folder))
+    , m_send(std::move(send))
+{
+}
+
+void BaselineResponder::Feed(const std::string& bytes)
+{
+    if (m_finished || bytes.empty())
+        return;
+    const bool lengthKnown = m_held.size() > 2;
+    m_held += bytes;
+    if (!lengthKnown && m_held.size() > 2)
+        m_expectedLength = At(m_held, 1) * 100 + (At(m_held, 2) >> 4) * 10 + (At(m_held, 2) & 0x0F);
+    if (m_write)
+        WriteStep();
+    else
+        ReadStep();
+}
+
+void BaselineResponder::Answer(const char* data, std::size_t size)
+{
+    if (size > 0 && !m_send(data, size)) {
+        m_problem = "the line took no answer";
+        m_finished = true;
+    }
+}
+
+void BaselineResponder::AnswerByte(std::uint8_t byte)
+{
+    const char c = static_cast<char>(byte);
+    Answer(&c, 1);
+}
+
+void BaselineResponder::ReadStep()
+{
+    const std::size_t n = m_held.size();
+    switch (m_state) {
+    case 0:
+        if (n == 512) {
+            const bool accepted = At(m_held, 511) == CR;
+            m_held.clear();
+            if (accepted) {
+                m_state = 1;
+                AnswerByte(ACK);
+            }
+        }
+        break;
+    case 1:
+        if (n == 1) {
+            m_finished = At(m_held, 0) == EOT;
+            m_held.clear();
+        } else if (n == 8) {
+            m_held.clear();
+            m_state = 2;
+            AnswerByte(ACK);
+        }
+        break;
+    default:
+        if (n == 6) {
+            m_held.clear();
+            m_state = 1;
+            AnswerByte(ACK);
+        } else if (n > 2 && static_cast<int>(n) == m_expectedLength) {
+            if (At(m_held, n - 2) == ETX)
+                m_state = 1;
+            m_held.clear();
+            AnswerByte(ACK);
+        }
+        break;
+    }
+}
+
+void BaselineResponder::WriteStep()
+{
+    const std::size_t n = m_held.size();
+    switch (m_state) {
+    case 0:
+        if (n == 512) {
+            const bool accepted = At(m_held, 511) == CR;
+            m_held.clear();
+            if (accepted) {
+                m_state = 1;
+                AnswerByte(ACK);
+            }
+        }
+        break;
+    case 1:
+        if (n == 1) {
+            m_finished = At(m_held, 0) == EOT;
+            m_held.clear();
+        } else if (n == 8) {
+            FileHeader(0);
+        }
+        break;
+    case 2:
+        if (n == 1)
+            Chunk();
+        break;
+    default:
+        if (n == 2) {
+            m_held.clear();
+            m_finished = true;
+            AnswerByte(ACK);
+        } else if (n == 9) {
+            FileHeader(1);
+        }
+        break;
+    }
+}
+
+void BaselineResponder::FileHeader(std::size_t h)
+{
+    const std::string header = m_held.substr(h, 6);
+    m_held.clear();
+    const std::string name = Hex(At(header, 1)) + Hex(At(header, 2)) + Hex(At(header, 4))
+        + Hex(At(header, 5)) + "." + Hex(At(header, 3));
+    std::ifstream file(m_folder + "/" + name, std::ios::binary);
+    if (!file) {
+        m_state = 1;
+        AnswerByte(EOT);
+        return;
+    }
+    m_content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    m_chunk = 0;
+    m_state = 2;
+    std::string reply = header;
+    std::uint8_t check = ETB;
+    for (std::size_t i = 1; i < 6; ++i)
+        check ^= At(header, i);
+    reply += static_cast<char>(ETB);
+    reply += static_cast<char>(check);
+    Answer(reply.data(), reply.size());
+}
+
+void BaselineResponder::Chunk()
+{
+    m_held.clear();
+    const std::size_t offset = m_chunk * Slot;
+    const bool last = offset + Slot > m_content.size();
+    const std::size_t count = last ? m_content.size() - offset : Slot;
+    if (last)
+        m_state = 3;
+    else
+        ++m_chunk;
+    Answer(m_content.data() + offset, count);
+}
+
+} // namespace norvane::bench

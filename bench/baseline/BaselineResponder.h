@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace norvane::bench {
+
+// The PC's side of the protocol and nothing else: it recognises each message
+// by the number of bytes held, as the program does, and answers it at once.
+// A read session acknowledges without storing anything; a write session
+// serves the data files of a folder, each read whole at its file header.
+class BaselineResponder {
+public:
+    using Send = std::function<bool(const char* data, std::size_t size)>;
+
+    BaselineResponder(bool writeSession, std::string folder, Send send);
+
+    // Bytes as they came off the line, any number of them.
+    void Feed(const std::string& bytes);
+
+    // The device has ended the session (or the line failed: see Problem).
+    bool Finished() const { return m_finished; }
+    const std::string& Problem() const { return m_problem; }
+
+private:
+    void ReadStep();
+    void WriteStep();
+    void FileHeader(std::size_t h);
+    void Chunk();
+    void Answer(const char* data, std::size_t size);
+    void AnswerByte(std::uint8_t byte);
+
+    bool m_write;
+    std::string m_folder;
+    Send m_send;
+
+    std::string m_held;
+    int m_expectedLength = 0;
+    int m_state = 0;
+
+    std::string m_content;   // the data file being served
+    std::size_t m_chunk = 0; // index of its next chunk
+
+    bool m_finished = false;
+    std::string m_problem;
+};
+
+} // namespace norvane::bench

@@ -1,0 +1,90 @@
+// norvane-bench-baseline: the lower bound for the PC's side of a session. It
+// opens the device link raw and answers in a bare poll() loop.
+#include "bench/baseline/BaselineResponder.h"
+#include "bench/baseline/RawLine.h"
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace norvane::bench;
+
+namespace {
+
+constexpr int SilenceLimitMs = 60000;
+
+int Usage()
+{
+    std::cerr << "Usage: norvane-bench-baseline --link PATH --session read|write [--folder DIR]\n"
+                 "Waits for PATH to appear, answers one session of the device on it (a write\n"
+                 "session serves the data files of DIR), then waits for the device to go away.\n";
+    return 2;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string link;
+    std::string session;
+    std::string folder = ".";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--link") == 0)
+            link = argv[i + 1];
+        else if (std::strcmp(argv[i], "--session") == 0)
+            session = argv[i + 1];
+        else if (std::strcmp(argv[i], "--folder") == 0)
+            folder = argv[i + 1];
+        else
+            return Usage();
+    }
+    if (argc % 2 == 0 || link.empty() || (session != "read" && session != "write"))
+        return Usage();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Exists(link)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::cerr << "norvane-bench-baseline: " << link << " did not appear\n";
+            return 3;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    RawLine line;
+    std::string error;
+    if (!line.Open(link, &error)) {
+        std::cerr << "norvane-bench-baseline: " << error << '\n';
+        return 3;
+    }
+    BaselineResponder responder(session == "write", folder,
+                                [&line](const char* data, std::size_t size) { return line.SendAll(data, size); });
+    bool hungUp = false;
+    while (!responder.Finished() && !hungUp) {
+        const std::string bytes = line.Receive(SilenceLimitMs, &hungUp);
+        if (bytes.empty() && !hungUp) {
+            std::cerr << "norvane-bench-baseline: the device was silent for " << SilenceLimitMs << " ms\n";
+            return 4;
+        }
+        responder.Feed(bytes);
+    }
+    if (!responder.Problem().empty() || !responder.Finished()) {
+        std::cerr << "norvane-bench-baseline: "
+                  << (responder.Problem().empty() ? "the device went away during the session" : responder.Problem())
+                  << '\n';
+        return 4;
+    }
+    // Stay on the line until the device has taken the last answer and gone.
+    while (!hungUp) {
+        if (line.Receive(10000, &hungUp).empty() && !hungUp)
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+// norvane-bench-files: writes sets of data files exactly as the program stores
+// them and lists their names on stdout, one a line.
+#include "bench/files/LargeFiles.h"
+#include "tools/norvane-device/DataFolder.h"
+#include "tools/norvane-device/FileGenerator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace norvane;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes data files as the program stores them into --out and lists their names.\n"
+        "--generate N writes the simulator's generated set of N files (any N, the same\n"
+        "files as norvane-device save --generate N for the same --seed); --large SLOTS\n"
+        "writes two files of SLOTS full slots each (names ending in .02)."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("out"), QStringLiteral("Folder to write to."), QStringLiteral("folder")},
+        {QStringLiteral("generate"), QStringLiteral("Generated files."), QStringLiteral("count")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the generated files (default 1)."), QStringLiteral("seed"),
+         QStringLiteral("1")},
+        {QStringLiteral("large"), QStringLiteral("Two files of this many slots."), QStringLiteral("slots")},
+    });
+    parser.process(application);
+
+    QTextStream err(stderr);
+    const QString folder = parser.value(QStringLiteral("out"));
+    bool countOk = true;
+    bool seedOk = true;
+    bool slotsOk = true;
+    const int count = parser.isSet(QStringLiteral("generate")) ? parser.value(QStringLiteral("generate")).toInt(&countOk) : 0;
+    const quint32 seed = parser.value(QStringLiteral("seed")).toUInt(&seedOk);
+    const int slotCount = parser.isSet(QStringLiteral("large")) ? parser.value(QStringLiteral("large")).toInt(&slotsOk) : 0;
+    if (folder.isEmpty() || !countOk || !seedOk || !slotsOk || count < 0 || slotCount < 0 || (count == 0 && slotCount == 0)) {
+        err << "norvane-bench-files: give --out and --generate N and/or --large SLOTS" << Qt::endl;
+        return 2;
+    }
+
+    QList<device::DeviceFile> files;
+    if (count > 0)
+        files = device::generateFiles(count, seed);
+    if (slotCount > 0)
+        files += bench::LargeFiles(slotCount);
+    QString error;
+    if (!device::writeDataFiles(folder, files, &error)) {
+        err << "norvane-bench-files: " << error << Qt::endl;
+        return 6;
+    }
+    QTextStream out(stdout);
+    for (const device::DeviceFile& file : files)
+        out << file.fileName() << '\n';
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "bench/pc/BenchOptions.h"
+
+namespace norvane::bench {
+
+std::optional<BenchOptions> ParseBenchOptions(const QStringList& arguments, QString* error)
+{
+    BenchOptions options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        if (i + 1 >= arguments.size()) {
+            *error = QStringLiteral("%1 needs a value").arg(name);
+            return std::nullopt;
+        }
+        const QString value = arguments[++i];
+        if (name == QLatin1String("--folder")) {
+            options.folder = value;
+        } else if (name == QLatin1String("--timeout")) {
+            bool ok = false;
+            options.sessionTimeoutS = value.toInt(&ok);
+            if (!ok || options.sessionTimeoutS <= 0) {
+                *error = QStringLiteral("--timeout: '%1' is not a positive number").arg(value);
+                return std::nullopt;
+            }
+        } else if (name == QLatin1String("--read")) {
+            options.steps.append({BenchStep::Read, value});
+        } else if (name == QLatin1String("--write")) {
+            options.steps.append({BenchStep::Write, value});
+        } else if (name == QLatin1String("--idle")) {
+            bool ok = false;
+            if (value.toInt(&ok) <= 0 || !ok) {
+                *error = QStringLiteral("--idle: '%1' is not a positive number").arg(value);
+                return std::nullopt;
+            }
+            options.steps.append({BenchStep::Idle, value});
+        } else if (name == QLatin1String("--figures")) {
+            options.steps.append({BenchStep::Figures, value});
+        } else {
+            *error = QStringLiteral("unknown option %1").arg(name);
+            return std::nullopt;
+        }
+    }
+    if (options.folder.isEmpty()) {
+        *error = QStringLiteral("missing --folder");
+        return std::nullopt;
+    }
+    if (options.steps.isEmpty()) {
+        *error = QStringLiteral("nothing to do: give --read, --write, --idle or --figures");
+        return std::nullopt;
+    }
+    return options;
+}
+
+QString BenchUsage()
+{
+    return QStringLiteral(R"(Usage: norvane-bench-pc --folder DIR [--timeout S] STEP...
+
+Runs the program's own windows on the offscreen platform and works them as an
+operator would, one step after another:
+  --read LINK     press Odczyt with COM1 mapped to LINK (waiting for LINK to
+                  appear), answer Yes to the old-data question, wait until the
+                  device has ended the session and gone, then press Reset
+  --write LINK    the same with Zapis
+  --idle S        press Zapis on a pseudo-terminal of its own whose far end
+                  stays silent, measure the CPU time of S seconds, press Reset
+  --figures LABEL report open descriptors and resident memory now
+The working folder is DIR; a session may take at most --timeout seconds
+(default 900). Every step prints one "pc:" line on stdout; the last line gives
+the peak resident memory. Exit status 0 when every step went as expected.
+)");
+}
+
+} // namespace norvane::bench

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace norvane::bench {
+
+// One step of a run, taken in command-line order.
+struct BenchStep {
+    enum Kind { Read, Write, Idle, Figures };
+    Kind kind = Read;
+    QString value; // Read, Write: the device link; Idle: seconds; Figures: a label
+};
+
+struct BenchOptions {
+    QString folder;          // the working folder for every session
+    int sessionTimeoutS = 900;
+    QList<BenchStep> steps;
+};
+
+// arguments as QCoreApplication::arguments() gives them, program name first.
+// Nothing, with the reason in error, when they are not good.
+std::optional<BenchOptions> ParseBenchOptions(const QStringList& arguments, QString* error);
+
+QString BenchUsage();
+
+} // namespace norvane::bench

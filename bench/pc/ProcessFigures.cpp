@@ -1,0 +1,54 @@
+// The one place of the bench harness that asks the system about the process.
+#include "bench/pc/ProcessFigures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/resource.h>
+
+namespace norvane::bench {
+
+namespace {
+
+long long Microseconds(const timeval& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000 + time.tv_usec;
+}
+
+long long VmRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+int OpenFds()
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    if (!fds.exists())
+        return -1;
+    // The listing holds the descriptor that reads it.
+    return static_cast<int>(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()) - 1;
+}
+
+} // namespace
+
+ProcessFigures CurrentFigures()
+{
+    ProcessFigures figures;
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) {
+        figures.cpuUs = Microseconds(usage.ru_utime) + Microseconds(usage.ru_stime);
+        figures.maxRssKb = usage.ru_maxrss;
+    }
+    figures.vmRssKb = VmRssKb();
+    figures.openFds = OpenFds();
+    return figures;
+}
+
+} // namespace norvane::bench

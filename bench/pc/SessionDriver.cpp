@@ -1,0 +1,153 @@
+#include "bench/pc/SessionDriver.h"
+
+#include "app/TForm1.h"
+#include "bench/pc/BoxAnswerer.h"
+#include "bench/pc/IdlePty.h"
+#include "bench/pc/PrivateSettings.h"
+#include "bench/pc/ProcessFigures.h"
+#include "serial/VaComm.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+namespace norvane::bench {
+
+namespace {
+
+const QString ReadEndLine = QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU");
+const QString WriteEndLine = QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU");
+const QString LostLine = QString::fromUtf8(ConnectionLostText);
+
+// Waits in the event loop; every window keeps working meanwhile.
+void RunEventLoopFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+SessionDriver::SessionDriver(TForm1& form, BoxAnswerer& boxes, QString workingFolder)
+    : m_form(form)
+    , m_boxes(boxes)
+    , m_folder(std::move(workingFolder))
+{
+}
+
+bool SessionDriver::WaitForPath(const QString& path, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!QFileInfo::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+StepOutcome SessionDriver::RunSession(bool write, const QString& link, int timeoutS)
+{
+    StepOutcome outcome;
+    if (!WaitForPath(link, 30000)) {
+        outcome.problem = QStringLiteral("%1 did not appear within 30 s").arg(link);
+        return outcome;
+    }
+    if (!WritePrivateSettings(m_folder, link, &outcome.problem))
+        return outcome;
+
+    QEventLoop loop;
+    bool sawEnd = false;
+    bool done = false;
+    const QString endLine = write ? WriteEndLine : ReadEndLine;
+    const auto finish = [&](const QString& problem) {
+        if (done)
+            return;
+        done = true;
+        outcome.problem = problem;
+        outcome.ok = problem.isEmpty();
+        // Leave the handler that logged the line before anything else happens.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    };
+    // The session is over once the device has ended it and closed the line:
+    // only then has every answer left the port.
+    const QMetaObject::Connection lines = connect(
+        m_form.lstStatus->model(), &QAbstractItemModel::rowsInserted, this,
+        [&](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                const QString text = m_form.lstStatus->item(row)->text();
+                if (text == endLine)
+                    sawEnd = true;
+                else if (text == LostLine)
+                    finish(sawEnd ? QString() : QStringLiteral("the device went away before the end of the session"));
+            }
+        });
+    const QMetaObject::Connection boxes = connect(&m_boxes, &BoxAnswerer::UnexpectedBox, this,
+                                                  [&](const QString& text) { finish(QStringLiteral("box: ") + text); });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, this,
+            [&] { finish(QStringLiteral("no end of the session within %1 s").arg(timeoutS)); });
+
+    const ProcessFigures before = CurrentFigures();
+    QElapsedTimer clock;
+    clock.start();
+    (write ? m_form.ToolButton2 : m_form.ToolButton1)->click();
+    if (!m_form.VaComm1.IsOpen())
+        finish(QStringLiteral("the port did not open"));
+    if (!done) {
+        timeout.start(timeoutS * 1000);
+        loop.exec();
+    }
+    outcome.wallUs = clock.nsecsElapsed() / 1000;
+    outcome.cpuUs = CurrentFigures().cpuUs - before.cpuUs;
+    disconnect(lines);
+    disconnect(boxes);
+    m_form.ToolButton4->click();
+    return outcome;
+}
+
+StepOutcome SessionDriver::RunIdle(int seconds)
+{
+    StepOutcome outcome;
+    IdlePty device;
+    if (!device.IsValid()) {
+        outcome.problem = QStringLiteral("no pseudo-terminal for the idle port");
+        return outcome;
+    }
+    if (!WritePrivateSettings(m_folder, device.SlavePath(), &outcome.problem))
+        return outcome;
+
+    m_boxes.Pause();
+    m_form.ToolButton2->click();
+    if (!m_form.VaComm1.IsOpen()) {
+        m_boxes.Resume();
+        outcome.problem = QStringLiteral("the port did not open");
+        return outcome;
+    }
+    // Let the start of the session settle (repaints) before measuring.
+    RunEventLoopFor(300);
+    const ProcessFigures before = CurrentFigures();
+    QElapsedTimer clock;
+    clock.start();
+    RunEventLoopFor(seconds * 1000);
+    outcome.wallUs = clock.nsecsElapsed() / 1000;
+    outcome.cpuUs = CurrentFigures().cpuUs - before.cpuUs;
+    outcome.ok = m_form.VaComm1.IsOpen();
+    if (!outcome.ok)
+        outcome.problem = QStringLiteral("the port closed while idle");
+    m_form.ToolButton4->click();
+    m_boxes.Resume();
+    return outcome;
+}
+
+} // namespace norvane::bench

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace norvane {
+class TForm1;
+}
+
+namespace norvane::bench {
+
+class BoxAnswerer;
+
+struct StepOutcome {
+    bool ok = false;
+    QString problem;      // why not, when not ok
+    long long wallUs = 0; // from the click to the end of the step
+    long long cpuUs = 0;  // the process's CPU time over the same span
+};
+
+// Works the main window through its toolbar buttons, as an operator would.
+class SessionDriver : public QObject {
+    Q_OBJECT
+public:
+    SessionDriver(TForm1& form, BoxAnswerer& boxes, QString workingFolder);
+
+    // Starts a read (Odczyt) or write (Zapis) session on the device at link,
+    // waits until the device has ended it and gone away, then presses Reset.
+    StepOutcome RunSession(bool write, const QString& link, int timeoutS);
+
+    // Starts a write session on a device that stays silent and measures the
+    // CPU time the program uses over that many seconds, then presses Reset.
+    StepOutcome RunIdle(int seconds);
+
+private:
+    bool WaitForPath(const QString& path, int timeoutMs);
+
+    TForm1& m_form;
+    BoxAnswerer& m_boxes;
+    QString m_folder;
+};
+
+} // namespace norvane::bench

@@ -1,0 +1,94 @@
+// Drives the program's own windows through sessions on the offscreen platform
+// and reports what the process used; see BenchUsage.
+#include "app/CenterOnDesktop.h"
+#include "app/TForm1.h"
+#include "app/TForm2.h"
+#include "app/TForm3.h"
+#include "bench/pc/BenchOptions.h"
+#include "bench/pc/BoxAnswerer.h"
+#include "bench/pc/PrivateSettings.h"
+#include "bench/pc/ProcessFigures.h"
+#include "bench/pc/SessionDriver.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTextStream>
+
+using namespace norvane;
+using namespace norvane::bench;
+
+namespace {
+
+QString StepName(BenchStep::Kind kind)
+{
+    switch (kind) {
+    case BenchStep::Read: return QStringLiteral("read");
+    case BenchStep::Write: return QStringLiteral("write");
+    case BenchStep::Idle: return QStringLiteral("idle");
+    case BenchStep::Figures: return QStringLiteral("figures");
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // The application object as the program's entry point sets it up.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("norvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QString error;
+    const std::optional<BenchOptions> options = ParseBenchOptions(QApplication::arguments(), &error);
+    if (!options) {
+        err << "norvane-bench-pc: " << error << Qt::endl << BenchUsage();
+        return 2;
+    }
+    // The start-up reads the working folder from the settings file.
+    if (!WritePrivateSettings(options->folder, QString(), &error)) {
+        err << "norvane-bench-pc: " << error << Qt::endl;
+        return 2;
+    }
+
+    TForm1 form1;
+    TForm2 form2(&form1);
+    TForm3 form3(&form1);
+    form1.SetDialogs(&form2, &form3);
+    CenterOnDesktop(&form1);
+    form1.show();
+    QApplication::processEvents();
+
+    BoxAnswerer boxes;
+    SessionDriver driver(form1, boxes, options->folder);
+    int status = 0;
+    for (const BenchStep& step : options->steps) {
+        out << "pc: step=" << StepName(step.kind);
+        if (step.kind == BenchStep::Figures) {
+            const ProcessFigures now = CurrentFigures();
+            out << " label=" << step.value << " fds=" << now.openFds << " vmrss_kb=" << now.vmRssKb
+                << " maxrss_kb=" << now.maxRssKb << Qt::endl;
+            continue;
+        }
+        const StepOutcome outcome = step.kind == BenchStep::Idle
+            ? driver.RunIdle(step.value.toInt())
+            : driver.RunSession(step.kind == BenchStep::Write, step.value, options->sessionTimeoutS);
+        out << " ok=" << (outcome.ok ? 1 : 0) << " wall_us=" << outcome.wallUs
+            << " cpu_us=" << outcome.cpuUs;
+        if (!outcome.ok)
+            out << " problem=\"" << outcome.problem << '"';
+        out << Qt::endl;
+        if (!outcome.ok) {
+            status = 1;
+            break;
+        }
+    }
+    out << "pc: maxrss_kb=" << CurrentFigures().maxRssKb << " status=" << status << Qt::endl;
+    form1.close();
+    return status;
+}
