@@ -7,6 +7,7 @@
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
 
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,6 +133,7 @@ void TestEndToEndSessions::readThenWriteSixtyFiles()
     QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
     QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
     QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
+    QVERIFY(!m_program->window().pBar->isVisible());
     const QMap<QString, QByteArray> expected = folderContents(side("expected"));
     QCOMPARE(expected.size(), 60);
     QCOMPARE(folderContents(working()), expected);
@@ -148,6 +150,7 @@ void TestEndToEndSessions::readThenWriteSixtyFiles()
     QCOMPARE(load.summary().value("files"), QStringLiteral("60"));
     QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
     QCOMPARE(m_program->statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
+    QVERIFY(!m_program->window().pBar->isVisible());
     QCOMPARE(folderContents(side("received")), expected);
     QCOMPARE(folderContents(working()), expected);
     QCOMPARE(yes.answered(), QStringList());
