@@ -24,9 +24,14 @@ void PaintPacer::Hold()
 
 void PaintPacer::Release()
 {
-    // Enabling updates again repaints each widget whole.
-    for (QWidget* widget : m_widgets)
+    // Enabling updates again repaints each widget whole. A widget hidden
+    // meanwhile is not repainted, and hiding it did not repaint its parent
+    // while its updates were off: its last picture would stay on screen.
+    for (QWidget* widget : m_widgets) {
         widget->setUpdatesEnabled(true);
+        if (widget->isHidden() && widget->parentWidget())
+            widget->parentWidget()->update(widget->geometry());
+    }
 }
 
 } // namespace norvane

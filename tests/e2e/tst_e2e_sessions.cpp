@@ -7,7 +7,9 @@
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
 
+#include <QImage>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,7 @@ private:
     void session(DeviceSimulator &device, QToolButton *button, const QString &command,
                  const QStringList &arguments);
     void reset();
+    bool progressBarGoneFromScreen();
     QString side(const QString &name) const { return m_side->filePath(name); }
     QString working() const { return m_working->path(); }
 
@@ -116,6 +119,22 @@ void TestEndToEndSessions::reset()
     QVERIFY(m_program->statusLines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
 }
 
+// What the window shows where the progress bar was is plain background.
+bool TestEndToEndSessions::progressBarGoneFromScreen()
+{
+    norvane::TForm1 &window = m_program->window();
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    const QRect bar(window.pBar->mapTo(&window, QPoint(0, 0)), window.pBar->size());
+    const QRgb background = shot.pixel(bar.left() - 3, bar.center().y());
+    for (int y = bar.top(); y <= bar.bottom(); ++y) {
+        for (int x = bar.left(); x <= bar.right(); ++x) {
+            if (shot.pixel(x, y) != background)
+                return false;
+        }
+    }
+    return true;
+}
+
 void TestEndToEndSessions::readThenWriteSixtyFiles()
 {
     const quint32 seed = 6060;
@@ -134,6 +153,7 @@ void TestEndToEndSessions::readThenWriteSixtyFiles()
     QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
     QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
     QVERIFY(!m_program->window().pBar->isVisible());
+    QTRY_VERIFY(progressBarGoneFromScreen());
     const QMap<QString, QByteArray> expected = folderContents(side("expected"));
     QCOMPARE(expected.size(), 60);
     QCOMPARE(folderContents(working()), expected);
@@ -151,6 +171,7 @@ void TestEndToEndSessions::readThenWriteSixtyFiles()
     QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
     QCOMPARE(m_program->statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
     QVERIFY(!m_program->window().pBar->isVisible());
+    QTRY_VERIFY(progressBarGoneFromScreen());
     QCOMPARE(folderContents(side("received")), expected);
     QCOMPARE(folderContents(working()), expected);
     QCOMPARE(yes.answered(), QStringList());
