@@ -5,6 +5,9 @@
 #include <QFile>
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace norvane::bench {
 
@@ -36,6 +39,12 @@ int OpenFds()
     return static_cast<int>(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()) - 1;
 }
 
+int Threads()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    return tasks.exists() ? static_cast<int>(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) : -1;
+}
+
 } // namespace
 
 ProcessFigures CurrentFigures()
@@ -48,7 +57,19 @@ ProcessFigures CurrentFigures()
     }
     figures.vmRssKb = VmRssKb();
     figures.openFds = OpenFds();
+    figures.threads = Threads();
+#ifdef __GLIBC__
+    const struct mallinfo2 heap = mallinfo2();
+    figures.heapKb = static_cast<long long>((heap.uordblks + heap.hblkhd) / 1024);
+#endif
     return figures;
+}
+
+void ReturnFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace norvane::bench

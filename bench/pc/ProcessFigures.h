@@ -8,8 +8,14 @@ struct ProcessFigures {
     long long maxRssKb = 0;   // peak resident memory
     long long vmRssKb = -1;   // resident memory now; -1 where /proc has no figure
     int openFds = -1;         // open file descriptors; -1 where /proc cannot tell
+    int threads = -1;         // threads of the process; -1 likewise
+    long long heapKb = -1;    // memory the allocator has handed out and not got back; -1 where unknown
 };
 
 ProcessFigures CurrentFigures();
+
+// Hands memory the allocator holds free back to the system, where it can, so
+// that resident memory shows what is in use rather than the high-water mark.
+void ReturnFreeMemory();
 
 } // namespace norvane::bench

@@ -71,7 +71,11 @@ int main(int argc, char* argv[])
         out << "pc: step=" << StepName(step.kind);
         if (step.kind == BenchStep::Figures) {
             const ProcessFigures now = CurrentFigures();
-            out << " label=" << step.value << " fds=" << now.openFds << " vmrss_kb=" << now.vmRssKb
+            ReturnFreeMemory();
+            const ProcessFigures trimmed = CurrentFigures();
+            out << " label=" << step.value << " fds=" << now.openFds << " threads=" << now.threads
+                << " vmrss_kb=" << now.vmRssKb << " vmrss_trimmed_kb=" << trimmed.vmRssKb
+                << " heap_kb=" << now.heapKb
                 << " maxrss_kb=" << now.maxRssKb << Qt::endl;
             continue;
         }
