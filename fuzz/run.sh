@@ -7,8 +7,9 @@
 # fuzzing processes (default: one per core). The committed corpus is copied
 # to a scratch folder first, so it is never changed; inputs in
 # fuzz/regressions/ are run before fuzzing. Any finding makes the script exit
-# non-zero and its input is kept in build-fuzz/findings/. FUZZ_CORPUS_OUT, if
-# set, names a folder that receives the grown corpus.
+# non-zero and its input is kept in build-fuzz/findings/; libFuzzer's logs of
+# the last run are in build-fuzz/fuzz-logs/. FUZZ_CORPUS_OUT, if set, names a
+# folder that receives the grown corpus.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,9 +65,11 @@ status=$?
 set -e
 elapsed=$((SECONDS - started))
 
+rm -rf "$build/fuzz-logs"
+cp -r "$scratch/logs" "$build/fuzz-logs"
 if [ -n "${FUZZ_CORPUS_OUT:-}" ]; then
   mkdir -p "$FUZZ_CORPUS_OUT"
-  cp "$scratch/corpus"/* "$FUZZ_CORPUS_OUT/"
+  cp -r "$scratch/corpus/." "$FUZZ_CORPUS_OUT/"
 fi
 
 logs=(fuzz-*.log)
