@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace norvane::test {
+
+// While it lives, no file this process writes can grow beyond `bytes`: a
+// write past the limit fails with EFBIG (SIGXFSZ is ignored meanwhile rather
+// than ending the process). Works for every user, root included.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool Active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_ERR;
+    bool m_active = false;
+};
+
+// A tmpfs of the given size mounted on an existing folder while it lives.
+// Mounting needs a privilege that tests often lack: Mounted() says whether it
+// worked, and a test skips when it did not.
+class ScratchFileSystem {
+public:
+    ScratchFileSystem(const QString& folder, const QByteArray& size);
+    ~ScratchFileSystem();
+    ScratchFileSystem(const ScratchFileSystem&) = delete;
+    ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    // Nothing can be created, written or removed in it, not even by root.
+    bool SetReadOnly(bool readOnly);
+
+private:
+    QByteArray m_folder;
+    QByteArray m_size;
+    bool m_mounted = false;
+};
+
+// Binds an existing file read-only over itself while it lives: it can be
+// neither written nor replaced (a rename over it fails), not even by root.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const QString& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool Active() const { return m_active; }
+
+private:
+    QByteArray m_path;
+    bool m_active = false;
+};
+
+// Writes a filler file into folder until its file system refuses more; true
+// when it did refuse (a file system without a size limit would not).
+bool FillUp(const QString& folder);
+
+bool RunningAsRoot();
+
+} // namespace norvane::test

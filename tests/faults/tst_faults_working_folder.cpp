@@ -1,0 +1,238 @@
+// A working folder that stops taking files in the middle of a read session:
+// the error box shows, the device gets no ACK for the message that could not
+// be stored, and every file (and slot) stored before stays as it was.
+#include "FaultConditions.h"
+#include "tests/app/DeviceMessages.h"
+#include "tests/app/DevicePty.h"
+#include "tests/app/ModalAnswerer.h"
+#include "tests/app/ProgramUnderTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+constexpr char Etx = 0x03; // the end mark of a file's last frame
+constexpr char Etb = 0x17; // the end mark of any other frame
+const QByteArray Ack("\x06");
+
+const QByteArray HeaderA = FileHeader(0x02, 0x1A, 0x10, 0x01, 0x0B, 0x05);
+const QString NameA = QStringLiteral("1A100B05.01");
+const QByteArray HeaderB = FileHeader(0x02, 0x2B, 0x10, 0x01, 0x0C, 0x06);
+const QString NameB = QStringLiteral("2B100C06.01");
+
+// What a data file holds for these messages: one per 512-byte slot.
+QByteArray Slots(const QList<QByteArray>& messages)
+{
+    QByteArray content;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (i > 0)
+            content.resize(i * 512, '\0');
+        content += messages[i];
+    }
+    return content;
+}
+
+QByteArray Content(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+enum class Fault { FileSizeLimit, FullFileSystem, ReadOnlyFolder };
+
+// The fault, made to happen at the moment the test chooses and lifted again.
+class FolderFault {
+public:
+    FolderFault(Fault fault, QString folder)
+        : m_fault(fault)
+        , m_folder(std::move(folder))
+    {
+    }
+
+    // Before the session: a file system of its own where the fault needs one.
+    // False when that cannot be had here.
+    bool Prepare()
+    {
+        const bool needsFileSystem = m_fault == Fault::FullFileSystem
+            || (m_fault == Fault::ReadOnlyFolder && RunningAsRoot());
+        if (!needsFileSystem)
+            return true;
+        m_fileSystem = std::make_unique<ScratchFileSystem>(m_folder, m_fault == Fault::FullFileSystem ? "64k" : "1m");
+        return m_fileSystem->Mounted();
+    }
+
+    bool Start(int storedFrames)
+    {
+        switch (m_fault) {
+        case Fault::FileSizeLimit:
+            // Just below the failing message's slot: the one before it still fits.
+            m_limit = std::make_unique<FileSizeLimit>(storedFrames == 0 ? 100 : storedFrames * 512);
+            return m_limit->Active();
+        case Fault::FullFileSystem:
+            return FillUp(m_folder);
+        case Fault::ReadOnlyFolder:
+            if (m_fileSystem)
+                return m_fileSystem->SetReadOnly(true);
+            return QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        return false;
+    }
+
+    void Stop()
+    {
+        m_limit.reset();
+        if (m_fault == Fault::FullFileSystem)
+            QFile::remove(m_folder + QStringLiteral("/filler"));
+        if (m_fault == Fault::ReadOnlyFolder) {
+            if (m_fileSystem)
+                m_fileSystem->SetReadOnly(false);
+            else
+                QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+private:
+    Fault m_fault;
+    QString m_folder;
+    std::unique_ptr<ScratchFileSystem> m_fileSystem;
+    std::unique_ptr<FileSizeLimit> m_limit;
+};
+
+} // namespace
+
+class WorkingFolderFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void messageThatCannotBeStored_data();
+    void messageThatCannotBeStored();
+
+private:
+    // Sends a device message and expects the program's ACK.
+    void Exchange(const QByteArray& message);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<DevicePty> m_device;
+};
+
+void WorkingFolderFaults::initTestCase()
+{
+    SetUpApplicationAsProgram();
+}
+
+void WorkingFolderFaults::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    m_device = std::make_unique<DevicePty>();
+    QVERIFY(m_root->isValid());
+    QVERIFY(m_device->IsValid());
+}
+
+void WorkingFolderFaults::cleanup()
+{
+    m_device.reset();
+    m_root.reset();
+}
+
+void WorkingFolderFaults::Exchange(const QByteArray& message)
+{
+    m_device->Write(message);
+    QCOMPARE(m_device->Read(1), Ack);
+}
+
+void WorkingFolderFaults::messageThatCannotBeStored_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("storedFrames"); // frames of file B stored before the fault
+
+    QTest::newRow("file-size limit, a file's first frame") << Fault::FileSizeLimit << 0;
+    QTest::newRow("file-size limit, a file's ninth frame") << Fault::FileSizeLimit << 8;
+    QTest::newRow("full file system, a file's first frame") << Fault::FullFileSystem << 0;
+    QTest::newRow("full file system, a file's ninth frame") << Fault::FullFileSystem << 8;
+    QTest::newRow("read-only folder, a file's first frame") << Fault::ReadOnlyFolder << 0;
+    QTest::newRow("read-only folder, a file's ninth frame") << Fault::ReadOnlyFolder << 8;
+}
+
+void WorkingFolderFaults::messageThatCannotBeStored()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, storedFrames);
+
+    const QString folder = m_root->path() + QStringLiteral("/dane");
+    QVERIFY(QDir().mkpath(folder));
+    FolderFault trouble(fault, folder);
+    if (!trouble.Prepare())
+        QSKIP("this fault needs a file system of its own, and mounting one is not permitted here");
+    WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+
+    ModalAnswerer operatorAtBoxes;
+    QByteArray sentWhileShown;
+    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->ReadNow(); });
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QVERIFY(form.VaComm1.IsOpen());
+    Exchange(WakeUpBlock());
+
+    const QList<QByteArray> framesA{Frame(20, 1, 0, Etb, 1), Frame(30, 1, 0, Etx, 2)};
+    Exchange(HeaderA);
+    for (const QByteArray& frame : framesA)
+        Exchange(frame);
+    const QByteArray storedA = Slots(framesA);
+    QCOMPARE(Content(folder + '/' + NameA), storedA);
+
+    QList<QByteArray> framesB;
+    for (int i = 0; i < storedFrames; ++i)
+        framesB.append(Frame(20, 1, 0, Etb, 10 + i));
+    Exchange(HeaderB);
+    for (const QByteArray& frame : std::as_const(framesB))
+        Exchange(frame);
+    const QByteArray storedB = Slots(framesB);
+
+    QVERIFY2(trouble.Start(storedFrames), "the fault could not be made to happen");
+    const QByteArray failing = Frame(512, 1, 0, Etb, 99);
+    m_device->Write(failing);
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.Seen().size(), 1, 5000);
+    // Whatever the program would answer has left the port by now.
+    const QByteArray sentAfter = m_device->Read(1, 300);
+    trouble.Stop();
+
+    const SeenModal& box = operatorAtBoxes.Seen().constFirst();
+    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(box.text.contains(NameB) && box.text.endsWith('.'), qPrintable(box.text));
+    QCOMPARE(sentWhileShown, QByteArray());
+    QCOMPARE(sentAfter, QByteArray());
+    // The message was not taken; nothing claims it was, and no time-out asks for it again.
+    QCOMPARE(form.Engine.SessionState, 2);
+    QCOMPARE(form.Engine.RxLength, static_cast<int>(failing.size()));
+    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(Lines(form.lstStatus).constLast(), "Zapis do pliku " + NameB);
+
+    QCOMPARE(Content(folder + '/' + NameA), storedA);
+    QVERIFY(Content(folder + '/' + NameB).startsWith(storedB));
+
+    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(form));
+    QCOMPARE(Content(folder + '/' + NameA), storedA);
+    QVERIFY(Content(folder + '/' + NameB).startsWith(storedB));
+}
+
+QTEST_MAIN(WorkingFolderFaults)
+#include "tst_faults_working_folder.moc"
