@@ -60,16 +60,28 @@ void TForm1::LockControls()
         item->setEnabled(false);
 }
 
-void TForm1::ToolButton1Click()
+bool TForm1::OpenSessionPort()
 {
-    if (VaComm1.IsOpen())
-        return;
     try {
         VaComm1.Open();
+        return true;
     } catch (const std::exception&) {
         ShowPortOpenError(this);
-        return;
+        return false;
     }
+}
+
+void TForm1::ShowSessionStarted(const QStringList& instructions)
+{
+    LockControls();
+    lstStatus->clear();
+    lstStatus->addItems(instructions);
+}
+
+void TForm1::ToolButton1Click()
+{
+    if (VaComm1.IsOpen() || !OpenSessionPort())
+        return;
     {
         // Bytes that come while the question is open wait in the port until
         // the session direction is set.
@@ -88,26 +100,16 @@ void TForm1::ToolButton1Click()
                 return;
             }
         }
-        LockControls();
-        lstStatus->clear();
-        lstStatus->addItems(ReadStartInstructions());
+        ShowSessionStarted(ReadStartInstructions());
         Engine.WriteMode = false;
     }
 }
 
 void TForm1::ToolButton2Click()
 {
-    if (VaComm1.IsOpen())
+    if (VaComm1.IsOpen() || !OpenSessionPort())
         return;
-    try {
-        VaComm1.Open();
-    } catch (const std::exception&) {
-        ShowPortOpenError(this);
-        return;
-    }
-    LockControls();
-    lstStatus->clear();
-    lstStatus->addItems(WriteStartInstructions());
+    ShowSessionStarted(WriteStartInstructions());
     Engine.WriteMode = true;
 }
 

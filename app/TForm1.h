@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -103,6 +104,8 @@ private:
     void ShowIdleState();
     void CancelSessionStart();
     void LockControls();
+    bool OpenSessionPort();
+    void ShowSessionStarted(const QStringList& instructions);
     bool OldDataFilesPresent() const;
     void ShowPortSettingsInDialog();
     void ReadPortSettingsFromDialog();
