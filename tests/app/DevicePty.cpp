@@ -1,34 +1,22 @@
 #include "DevicePty.h"
 
+#include "tests/support/PtyPairOpening.h"
+
 #include <QDeadlineTimer>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace norvane::test {
 
 DevicePty::DevicePty()
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0)
-        return;
-    if (grantpt(master) != 0 || unlockpt(master) != 0) {
-        ::close(master);
-        return;
-    }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    m_slavePath = QString::fromLocal8Bit(ptsname(master));
-    m_master = master;
+    const PtyMasterSide side = OpenPtyMaster();
+    m_master = side.master;
+    m_slavePath = side.slavePath;
 }
 
 DevicePty::~DevicePty()
@@ -56,23 +44,12 @@ void DevicePty::Write(const QByteArray& bytes)
 
 QByteArray DevicePty::ReadNow()
 {
-    QByteArray result;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(m_master, chunk, sizeof chunk)) > 0)
-        result.append(chunk, n);
-    return result;
+    return ReadAvailable(m_master);
 }
 
 QByteArray DevicePty::Read(qsizetype count, int timeoutMs)
 {
-    QByteArray result = ReadNow();
-    const QDeadlineTimer deadline(timeoutMs);
-    while (result.size() < count && !deadline.hasExpired()) {
-        QTest::qWait(2);
-        result += ReadNow();
-    }
-    return result;
+    return ReadAtLeast(m_master, count, timeoutMs, 2);
 }
 
 bool DevicePty::HungUp() const
@@ -96,20 +73,12 @@ void DevicePty::CloseWatcher()
 
 int DevicePty::Pending() const
 {
-    int count = 0;
-    ioctl(m_watcher, FIONREAD, &count);
-    return count;
+    return PendingInput(m_watcher);
 }
 
 bool DevicePty::WaitPending(int count, int timeoutMs) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (Pending() < count) {
-        if (deadline.hasExpired())
-            return false;
-        usleep(500);
-    }
-    return true;
+    return WaitPendingInput(m_watcher, count, timeoutMs, 500);
 }
 
 void DevicePty::CloseMaster()

@@ -1,30 +1,24 @@
 #include "Pty.h"
 
 #include "serial/VaComm.h"
+#include "tests/support/PtyPairOpening.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace norvane::test {
 
 Pty::Pty()
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+    const PtyMasterSide side = OpenPtyMaster();
+    m_master = side.master;
+    if (m_master < 0)
         return;
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    termios raw{};
-    tcgetattr(m_master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(m_master, TCSANOW, &raw);
-    m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
-    m_slave = ::open(ptsname(m_master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    m_slavePath = side.slavePath;
+    m_slave = ::open(m_slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
 }
 
 Pty::~Pty()
@@ -48,41 +42,22 @@ void Pty::Write(const QByteArray& bytes)
 
 QByteArray Pty::ReadNow()
 {
-    QByteArray result;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(m_master, chunk, sizeof chunk)) > 0)
-        result.append(chunk, n);
-    return result;
+    return ReadAvailable(m_master);
 }
 
 QByteArray Pty::Read(qsizetype count, int timeoutMs)
 {
-    QByteArray result = ReadNow();
-    const QDeadlineTimer deadline(timeoutMs);
-    while (result.size() < count && !deadline.hasExpired()) {
-        QTest::qWait(5);
-        result += ReadNow();
-    }
-    return result;
+    return ReadAtLeast(m_master, count, timeoutMs, 5);
 }
 
 int Pty::Pending() const
 {
-    int count = 0;
-    ioctl(m_slave, FIONREAD, &count);
-    return count;
+    return PendingInput(m_slave);
 }
 
 bool Pty::WaitPending(int count, int timeoutMs) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (Pending() < count) {
-        if (deadline.hasExpired())
-            return false;
-        usleep(1000);
-    }
-    return true;
+    return WaitPendingInput(m_slave, count, timeoutMs, 1000);
 }
 
 termios Pty::SlaveSettings() const

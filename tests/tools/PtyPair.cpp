@@ -1,26 +1,17 @@
 #include "PtyPair.h"
 
+#include "tests/support/PtyPairOpening.h"
+
 #include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 PtyPair::PtyPair()
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    const norvane::test::PtyMasterSide side = norvane::test::OpenPtyMaster();
+    m_master = side.master;
     if (m_master < 0)
         return;
-    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
-    termios raw{};
-    tcgetattr(m_master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(m_master, TCSANOW, &raw);
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_slavePath = side.slavePath;
     m_slave = ::open(m_slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
 }
 
