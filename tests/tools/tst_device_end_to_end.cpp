@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -44,6 +45,8 @@ QByteArray randomContent(int size, unsigned seed)
 class TestDeviceEndToEnd : public QObject {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void save_data();
     void save();
     void saveFromAFolder();
@@ -61,15 +64,45 @@ private:
         QString err;
         QMap<QString, QString> summary;
     };
-    static Run runDevice(const PtyPair &pty, const QStringList &arguments);
+    Run runDevice(const QStringList &arguments) const;
+    // The folder the scripted PC stores into or serves from.
+    QString pcFolder() const { return m_dir->filePath("pc"); }
+    // A scripted PC that stores what the device saves into pcFolder(); none
+    // when that folder cannot be made.
+    std::unique_ptr<ScriptedPc> storingPc() const;
+
+    // Each run gets a pseudo-terminal pair and a working folder of its own.
+    std::unique_ptr<PtyPair> m_pty;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-TestDeviceEndToEnd::Run TestDeviceEndToEnd::runDevice(const PtyPair &pty, const QStringList &arguments)
+void TestDeviceEndToEnd::init()
+{
+    m_pty = std::make_unique<PtyPair>();
+    QVERIFY(m_pty->isOpen());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestDeviceEndToEnd::cleanup()
+{
+    m_pty.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<ScriptedPc> TestDeviceEndToEnd::storingPc() const
+{
+    if (!QDir().mkpath(pcFolder()))
+        return nullptr;
+    return std::make_unique<ScriptedPc>(m_pty->masterFd(), ScriptedPc::Mode::Read, pcFolder());
+}
+
+TestDeviceEndToEnd::Run TestDeviceEndToEnd::runDevice(const QStringList &arguments) const
 {
     QProcess process;
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(NORVANE_DEVICE_EXE),
-                  QStringList{arguments.first(), "--port", pty.slavePath(), "--quiet", "--answer-timeout", "5000"}
+                  QStringList{arguments.first(), "--port", m_pty->slavePath(), "--quiet", "--answer-timeout", "5000"}
                       + arguments.mid(1));
     Run run;
     if (!finished.wait(30000) && finished.isEmpty()) {
@@ -109,50 +142,40 @@ void TestDeviceEndToEnd::save()
     QFETCH(int, lose);
     QFETCH(int, nakBefore);
     QFETCH(int, resends);
-    PtyPair pty;
-    QVERIFY(pty.isOpen());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString stored = dir.filePath("pc");
-    const QString expected = dir.filePath("expected");
-    QVERIFY(QDir().mkpath(stored));
-    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Read, stored);
+    const QString expected = m_dir->filePath("expected");
+    const std::unique_ptr<ScriptedPc> pc = storingPc();
+    QVERIFY(pc);
     if (lose > 0)
-        pc.loseMessage(lose);
+        pc->loseMessage(lose);
     if (nakBefore > 0)
-        pc.nakBeforeMessage(nakBefore);
+        pc->nakBeforeMessage(nakBefore);
 
-    const Run run = runDevice(pty, QStringList{"save", "--out", expected} + arguments);
+    const Run run = runDevice(QStringList{"save", "--out", expected} + arguments);
     QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
-    QVERIFY(pc.ended());
+    QVERIFY(pc->ended());
     const QMap<QString, QByteArray> files = folderContents(expected);
     QCOMPARE(files.size(), arguments.at(1).toInt());
-    QCOMPARE(folderContents(stored), files);
+    QCOMPARE(folderContents(pcFolder()), files);
     QCOMPARE(run.summary.value("status"), QStringLiteral("0"));
     QCOMPARE(run.summary.value("files"), arguments.at(1));
     QCOMPARE(run.summary.value("resends").toInt(), resends);
-    QCOMPARE(run.summary.value("naks").toInt(), pc.naksSent());
+    QCOMPARE(run.summary.value("naks").toInt(), pc->naksSent());
     QVERIFY(run.summary.value("median_us").toLongLong() > 0);
     QVERIFY(run.summary.contains("p99_us"));
 }
 
 void TestDeviceEndToEnd::saveFromAFolder()
 {
-    PtyPair pty;
-    QVERIFY(pty.isOpen());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString source = dir.filePath("source");
-    const QString stored = dir.filePath("pc");
-    QVERIFY(QDir().mkpath(stored));
+    const QString source = m_dir->filePath("source");
     QString error;
     QVERIFY2(norvane::device::writeDataFiles(source, norvane::device::generateFiles(6, 11), &error), qPrintable(error));
-    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Read, stored);
+    const std::unique_ptr<ScriptedPc> pc = storingPc();
+    QVERIFY(pc);
 
-    const Run run = runDevice(pty, {"save", "--dir", source, "--split", "3"});
+    const Run run = runDevice({"save", "--dir", source, "--split", "3"});
     QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
-    QVERIFY(pc.ended());
-    QCOMPARE(folderContents(stored), folderContents(source));
+    QVERIFY(pc->ended());
+    QCOMPARE(folderContents(pcFolder()), folderContents(source));
 }
 
 void TestDeviceEndToEnd::silentDeviceWatchesThePcTimeOut_data()
@@ -167,18 +190,13 @@ void TestDeviceEndToEnd::silentDeviceWatchesThePcTimeOut()
 {
     QFETCH(int, giveUpAfter);
     QFETCH(int, status);
-    PtyPair pty;
-    QVERIFY(pty.isOpen());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString stored = dir.filePath("pc");
-    const QString expected = dir.filePath("expected");
-    QVERIFY(QDir().mkpath(stored));
-    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Read, stored);
-    pc.setTick(40);
-    pc.setGiveUpAfter(giveUpAfter);
+    const QString expected = m_dir->filePath("expected");
+    const std::unique_ptr<ScriptedPc> pc = storingPc();
+    QVERIFY(pc);
+    pc->setTick(40);
+    pc->setGiveUpAfter(giveUpAfter);
 
-    const Run run = runDevice(pty, {"save", "--generate", "2", "--seed", "6", "--silent-after", "2", "--out", expected});
+    const Run run = runDevice({"save", "--generate", "2", "--seed", "6", "--silent-after", "2", "--out", expected});
     QCOMPARE(run.status, status);
     QCOMPARE(run.summary.value("timeout_naks").toInt(), giveUpAfter);
     QCOMPARE(run.summary.value("timeout_eot"), QStringLiteral("1"));
@@ -189,7 +207,7 @@ void TestDeviceEndToEnd::silentDeviceWatchesThePcTimeOut()
     const QMap<QString, QByteArray> files = folderContents(expected);
     QCOMPARE(files.size(), 1);
     QCOMPARE(files.first().size(), 512 + norvane::device::generateFiles(1, 6)[0].messages[1].size());
-    QCOMPARE(folderContents(stored), files);
+    QCOMPARE(folderContents(pcFolder()), files);
 }
 
 void TestDeviceEndToEnd::load_data()
@@ -216,12 +234,8 @@ void TestDeviceEndToEnd::load()
     QFETCH(QStringList, names);
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
-    PtyPair pty;
-    QVERIFY(pty.isOpen());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString served = dir.filePath("pc");
-    const QString received = dir.filePath("received");
+    const QString served = pcFolder();
+    const QString received = m_dir->filePath("received");
     QString error;
     const QMap<QString, QByteArray> files{
         {"1A370B05.01", randomContent(1300, 1)},
@@ -231,9 +245,9 @@ void TestDeviceEndToEnd::load()
     };
     for (auto it = files.begin(); it != files.end(); ++it)
         QVERIFY2(norvane::device::writeDataFile(served, it.key(), it.value(), &error), qPrintable(error));
-    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Write, served);
+    ScriptedPc pc(m_pty->masterFd(), ScriptedPc::Mode::Write, served);
 
-    const Run run = runDevice(pty, QStringList{"load", "--out", received, "--end-wait", "80"} + arguments + names);
+    const Run run = runDevice(QStringList{"load", "--out", received, "--end-wait", "80"} + arguments + names);
     QVERIFY2(run.status == status, qPrintable(run.err + run.out));
     QVERIFY(pc.ended());
     const QMap<QString, QByteArray> got = folderContents(received);
@@ -255,16 +269,12 @@ void TestDeviceEndToEnd::load()
 
 void TestDeviceEndToEnd::wrongHeaderReply()
 {
-    PtyPair pty;
-    QVERIFY(pty.isOpen());
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     QString error;
-    QVERIFY(norvane::device::writeDataFile(dir.filePath("pc"), "1237AB0C.01", randomContent(100, 4), &error));
-    ScriptedPc pc(pty.masterFd(), ScriptedPc::Mode::Write, dir.filePath("pc"));
+    QVERIFY(norvane::device::writeDataFile(pcFolder(), "1237AB0C.01", randomContent(100, 4), &error));
+    ScriptedPc pc(m_pty->masterFd(), ScriptedPc::Mode::Write, pcFolder());
     pc.corruptHeaderReplies();
 
-    const Run run = runDevice(pty, {"load", "--out", dir.filePath("received"), "1237AB0C.01"});
+    const Run run = runDevice({"load", "--out", m_dir->filePath("received"), "1237AB0C.01"});
     QCOMPARE(run.status, 4);
     QVERIFY2(run.err.contains("wrong header reply for 1237AB0C.01: 02 12 37 01 AB 0C 17 6B, expected 02 12 37 01 AB 0C 17 94"),
              qPrintable(run.err));
@@ -273,9 +283,7 @@ void TestDeviceEndToEnd::wrongHeaderReply()
 
 void TestDeviceEndToEnd::noAnswer()
 {
-    PtyPair pty;
-    QVERIFY(pty.isOpen());
-    const Run run = runDevice(pty, {"save", "--generate", "1", "--answer-timeout", "200"});
+    const Run run = runDevice({"save", "--generate", "1", "--answer-timeout", "200"});
     QCOMPARE(run.status, 4);
     QVERIFY2(run.err.contains("no answer to the wake-up block within 200 ms"), qPrintable(run.err));
 }
