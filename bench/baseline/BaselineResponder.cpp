@@ -62,11 +62,9 @@ void BaselineResponder::AnswerByte(std::uint8_t byte)
     Answer(&c, 1);
 }
 
-void BaselineResponder::ReadStep()
+bool BaselineResponder::WakeUpOrEndStep(std::size_t n)
 {
-    const std::size_t n = m_held.size();
-    switch (m_state) {
-    case 0:
+    if (m_state == 0) {
         if (n == 512) {
             const bool accepted = At(m_held, 511) == CR;
             m_held.clear();
@@ -75,12 +73,24 @@ void BaselineResponder::ReadStep()
                 AnswerByte(ACK);
             }
         }
-        break;
+        return true;
+    }
+    if (m_state == 1 && n == 1) {
+        m_finished = At(m_held, 0) == EOT;
+        m_held.clear();
+        return true;
+    }
+    return false;
+}
+
+void BaselineResponder::ReadStep()
+{
+    const std::size_t n = m_held.size();
+    if (WakeUpOrEndStep(n))
+        return;
+    switch (m_state) {
     case 1:
-        if (n == 1) {
-            m_finished = At(m_held, 0) == EOT;
-            m_held.clear();
-        } else if (n == 8) {
+        if (n == 8) {
             m_held.clear();
             m_state = 2;
             AnswerByte(ACK);
@@ -104,24 +114,12 @@ void BaselineResponder::ReadStep()
 void BaselineResponder::WriteStep()
 {
     const std::size_t n = m_held.size();
+    if (WakeUpOrEndStep(n))
+        return;
     switch (m_state) {
-    case 0:
-        if (n == 512) {
-            const bool accepted = At(m_held, 511) == CR;
-            m_held.clear();
-            if (accepted) {
-                m_state = 1;
-                AnswerByte(ACK);
-            }
-        }
-        break;
     case 1:
-        if (n == 1) {
-            m_finished = At(m_held, 0) == EOT;
-            m_held.clear();
-        } else if (n == 8) {
+        if (n == 8)
             FileHeader(0);
-        }
         break;
     case 2:
         if (n == 1)

@@ -25,6 +25,9 @@ public:
     const std::string& Problem() const { return m_problem; }
 
 private:
+    // Both sessions alike: the wake-up block, and the EOT that ends a session
+    // between files. True when it has dealt with what is held.
+    bool WakeUpOrEndStep(std::size_t n);
     void ReadStep();
     void WriteStep();
     void FileHeader(std::size_t h);
