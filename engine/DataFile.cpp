@@ -68,7 +68,10 @@ std::int64_t DataFileSize(const std::string& path)
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         Fail("Cannot open file", path);
-    return static_cast<std::int64_t>(file.tellg());
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        Fail("Cannot read file", path);
+    return static_cast<std::int64_t>(size);
 }
 
 std::size_t ReadSlot(const std::string& path, int slot, std::uint8_t* buffer, std::size_t count)

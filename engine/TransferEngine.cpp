@@ -27,7 +27,9 @@ void TransferEngine::ProcessReceived(std::string_view bytes)
         return;
     }
 
-    std::memcpy(RxBuffer.data() + RxLength, bytes.data(), bytes.size());
+    // An empty view may carry no buffer at all.
+    if (!bytes.empty())
+        std::memcpy(RxBuffer.data() + RxLength, bytes.data(), bytes.size());
     RxLength += static_cast<int>(bytes.size());
 
     if (RxLength > 2 && !ExpectedLengthKnown) {

@@ -152,7 +152,9 @@ private:
 
     void Deliver(std::string_view bytes, const char* what)
     {
-        Step(what, static_cast<long>(bytes.size()), false, [&] { engine_.ProcessReceived(bytes); });
+        // An empty delivery comes as a view without a buffer, the hardest case.
+        const std::string_view delivered = bytes.empty() ? std::string_view() : bytes;
+        Step(what, static_cast<long>(bytes.size()), false, [&] { engine_.ProcessReceived(delivered); });
     }
 
     void Tick()

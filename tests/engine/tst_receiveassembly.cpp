@@ -281,7 +281,9 @@ void ReceiveAssemblyTest::emptyDeliveryRunsStep()
     QCOMPARE(f.host.lines(LogId::Record), QStringList{"0"});
     f.send(hex("02 00 40"));
     f.send({});
-    QCOMPARE(f.host.lines(LogId::Record), (QStringList{"0", "3", "3"}));
+    // A view without any buffer behind it is an empty delivery too.
+    f.engine.ProcessReceived(std::string_view());
+    QCOMPARE(f.host.lines(LogId::Record), (QStringList{"0", "3", "3", "3"}));
     QCOMPARE(f.engine.RxLength, 3);
     QCOMPARE(f.engine.ExpectedLength, 40);
     QVERIFY(f.host.writes.isEmpty());
