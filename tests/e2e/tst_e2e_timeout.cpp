@@ -1,5 +1,5 @@
 #include "DeviceSimulator.h"
-#include "FolderContents.h"
+#include "tests/support/FolderContents.h"
 #include "NorvaneProgram.h"
 
 #include "serial/VaComm.h"

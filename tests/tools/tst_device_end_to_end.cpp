@@ -1,6 +1,7 @@
 #include "PtyPair.h"
 #include "ScriptedPc.h"
 
+#include "tests/support/FolderContents.h"
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
 
@@ -16,18 +17,6 @@
 #include <random>
 
 namespace {
-
-QMap<QString, QByteArray> folderContents(const QString &path)
-{
-    QMap<QString, QByteArray> contents;
-    const QDir dir(path);
-    for (const QString &name : dir.entryList(QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            contents.insert(name, file.readAll());
-    }
-    return contents;
-}
 
 QByteArray randomContent(int size, unsigned seed)
 {

@@ -1,6 +1,7 @@
 #include "RawTerminal.h"
 #include "ScriptedPc.h"
 
+#include "tests/support/FolderContents.h"
 #include "tools/norvane-device/DataFolder.h"
 
 #include <QDir>
@@ -13,18 +14,6 @@
 #include <QTest>
 
 namespace {
-
-QMap<QString, QByteArray> folderContents(const QString &path)
-{
-    QMap<QString, QByteArray> contents;
-    const QDir dir(path);
-    for (const QString &name : dir.entryList(QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            contents.insert(name, file.readAll());
-    }
-    return contents;
-}
 
 bool writeFile(const QString &path, const QByteArray &content)
 {

@@ -1,4 +1,4 @@
-#include "FolderContents.h"
+#include "tests/support/FolderContents.h"
 
 #include <QDir>
 #include <QFile>
