@@ -1,42 +1,18 @@
-// How the main window carries out what the transfer engine asks: answers go to
-// the serial port, lines to the two logs, steps to the progress bar.
+// How the main window shows what the transfer engine does: lines go to the two
+// logs, steps to the progress bar.
 #include "app/TForm1.h"
 
-#include "app/PaintPacer.h"
 #include "serial/VaComm.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QTimer>
 
 namespace norvane {
-
-void TForm1::VaComm1RxChar()
-{
-    m_enginePaints->Hold();
-    const QByteArray bytes = VaComm1.ReadAvailable();
-    Engine.ProcessReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-void TForm1::Timer1Timer()
-{
-    Engine.Timer1Timer();
-}
 
 void TForm1::ConnectionLost()
 {
     AddLogLine(LogId::Status, ConnectionLostText, true);
-}
-
-void TForm1::WriteByte(std::uint8_t byte)
-{
-    VaComm1.WriteByte(byte);
-}
-
-void TForm1::WriteString(const std::string& bytes)
-{
-    VaComm1.WriteString(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 LineLog* TForm1::Log(LogId log) const
@@ -67,14 +43,6 @@ void TForm1::SetProgressPosition(int position)
 void TForm1::SetProgressVisible(bool visible)
 {
     pBar->setVisible(visible);
-}
-
-void TForm1::SetTimerArmed(bool armed)
-{
-    if (armed)
-        Timer1->start();
-    else
-        Timer1->stop();
 }
 
 std::string TForm1::WorkingFolder() const

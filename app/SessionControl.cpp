@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
@@ -101,7 +100,7 @@ void TForm1::ToolButton1Click()
             }
         }
         ShowSessionStarted(ReadStartInstructions());
-        Engine.WriteMode = false;
+        Session.start(false);
     }
 }
 
@@ -110,12 +109,12 @@ void TForm1::ToolButton2Click()
     if (VaComm1.IsOpen() || !OpenSessionPort())
         return;
     ShowSessionStarted(WriteStartInstructions());
-    Engine.WriteMode = true;
+    Session.start(true);
 }
 
 void TForm1::CancelSessionStart()
 {
-    Timer1->stop();
+    Session.returnToIdle();
     pBar->setValue(0);
     pBar->hide();
     ShowIdleState();
@@ -123,7 +122,7 @@ void TForm1::CancelSessionStart()
 
 void TForm1::ToolButton4Click()
 {
-    Timer1->stop();
+    Session.returnToIdle();
     if (VaComm1.IsOpen())
         VaComm1.Close();
     pBar->setValue(0);
@@ -141,8 +140,7 @@ void TForm1::ShowIdleState()
     lstStatus->clear();
     lstStatus->addItems(IdleInstructions());
     lstDebug->clear();
-    Engine.SessionState = 0;
-    Engine.RxLength = 0;
+    Session.returnToIdle();
 }
 
 void TForm1::FormClose()

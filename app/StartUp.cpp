@@ -12,10 +12,11 @@ namespace norvane {
 
 void TForm1::FormCreate()
 {
-    // The device behind a COM number may be named in the settings file; it is
-    // looked up afresh at every open.
+    // The device behind a COM number and the settle time may be named in the
+    // settings file; they are looked up afresh at every session start.
     VaComm1.SetDeviceResolver(
         [](const QString& deviceName) { return LookupPortDevice(SettingsFilePath(), deviceName); });
+    Session.setSettleSetting([] { return LookupSettleSetting(SettingsFilePath()); });
 
     Engine.RecordLogging = true;
     const QString path = SettingsFilePath();

@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -56,7 +55,9 @@ TForm1::TForm1()
     : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                | Qt::WindowCloseButtonHint)
-    , Engine(*this)
+    , Session(VaComm1, *this, [this](const std::function<void()>& event) { Guarded(this, event); })
+    , Engine(Session.engine())
+    , Timer1(Session.responseTimer())
 {
     RegisterImages();
     setWindowTitle(ApplicationTitle);
@@ -75,11 +76,7 @@ TForm1::TForm1()
     // About 25 pictures a second are plenty for a person to follow the logs.
     m_enginePaints = new PaintPacer({lstStatus, lstDebug, pBar}, 40, this);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, Handler(&TForm1::Timer1Timer));
-    connect(&VaComm1, &VaComm::RxChar, this, Handler(&TForm1::VaComm1RxChar));
-    connect(&VaComm1, &VaComm::ConnectionLost, this, [this] { ConnectionLost(); });
+    connect(&Session, &SessionDriver::aboutToDeliver, m_enginePaints, &PaintPacer::Hold);
 
     Guarded(this, [this] { FormCreate(); });
 }

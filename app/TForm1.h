@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LineLog.h"
+#include "app/SessionDriver.h"
 #include "engine/EngineHost.h"
 #include "engine/TransferEngine.h"
 #include "serial/PortSettings.h"
@@ -29,7 +30,7 @@ class TForm3;
 
 // The main window. It carries the operator's commands, feeds the transfer
 // engine from the serial port and carries out what the engine asks of it.
-class TForm1 : public QMainWindow, private EngineHost {
+class TForm1 : public QMainWindow, private EngineDisplay {
     Q_OBJECT
 public:
     // The dialogs are created after the main window and handed over here.
@@ -61,7 +62,6 @@ public:
     LineLog* lstStatus;
     LineLog* lstDebug;
     QProgressBar* pBar;
-    QTimer* Timer1;
     VaComm VaComm1;
 
     QMenu* Plik1;
@@ -76,7 +76,11 @@ public:
     QMenu* Pomoc1;
     QAction* Oprogramie1;
 
-    TransferEngine Engine;
+    // The session on the port; Engine and Timer1 are its engine and its
+    // response time-out.
+    SessionDriver Session;
+    TransferEngine& Engine;
+    QTimer* Timer1;
     norvane::PortSettings PortSettings;
 
     TForm2* Form2 = nullptr;
@@ -95,8 +99,6 @@ private:
 
     void FormCreate();
     void FormClose();
-    void VaComm1RxChar();
-    void Timer1Timer();
     void ConnectionLost();
 
     void ApplyPortSettings();
@@ -110,15 +112,12 @@ private:
     void ShowPortSettingsInDialog();
     void ReadPortSettingsFromDialog();
 
-    // EngineHost
-    void WriteByte(std::uint8_t byte) override;
-    void WriteString(const std::string& bytes) override;
+    // EngineDisplay
     void AddLogLine(LogId log, const std::string& line, bool selectLast) override;
     void ClearLog(LogId log) override;
     int ProgressPosition() const override;
     void SetProgressPosition(int position) override;
     void SetProgressVisible(bool visible) override;
-    void SetTimerArmed(bool armed) override;
     std::string WorkingFolder() const override;
 
     LineLog* Log(LogId log) const;

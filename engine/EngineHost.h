@@ -8,15 +8,30 @@ namespace norvane {
 enum class LogId { Status, Record };
 
 // Everything the transfer engine does to the world outside its data files goes
-// through this interface: the main window implements it over the serial port
-// and its widgets, the tests over plain recordings. Texts are UTF-8.
-class EngineHost {
+// through these two interfaces: the session driver implements the line and
+// its timers over the serial port, a front end (the main window) the display,
+// and the tests both over plain recordings. Texts are UTF-8.
+class EngineLine {
 public:
-    virtual ~EngineHost() = default;
+    virtual ~EngineLine() = default;
 
     // Answers to the device; both only queue and return at once.
     virtual void WriteByte(std::uint8_t byte) = 0;
     virtual void WriteString(const std::string& bytes) = 0;
+
+    // The read session's response time-out: while armed it ticks every second
+    // through TransferEngine::Timer1Timer. Arming starts the interval afresh.
+    // It measures the device's silence, so every delivery while it is armed
+    // starts the interval afresh too (the session driver's part).
+    virtual void SetTimerArmed(bool armed) = 0;
+    // The settle wait. Arming starts it afresh, also when it is armed
+    // already; once it runs out the host calls TransferEngine::SettleElapsed.
+    virtual void SetSettleArmed(bool armed) = 0;
+};
+
+class EngineDisplay {
+public:
+    virtual ~EngineDisplay() = default;
 
     // Appends a line; selectLast brings the new last line into view.
     virtual void AddLogLine(LogId log, const std::string& line, bool selectLast) = 0;
@@ -26,11 +41,11 @@ public:
     virtual void SetProgressPosition(int position) = 0;
     virtual void SetProgressVisible(bool visible) = 0;
 
-    // Arming a disarmed timer starts its one-second interval afresh.
-    virtual void SetTimerArmed(bool armed) = 0;
-
     // The working folder text, read afresh for every file header.
     virtual std::string WorkingFolder() const = 0;
 };
+
+// Both at once, as a test's recording stands in for the whole world.
+class EngineHost : public EngineLine, public EngineDisplay {};
 
 } // namespace norvane

@@ -21,13 +21,12 @@ void TransferEngine::ReadStep()
             ReadWakeUp();
         break;
     case 1:
-        host_.AddLogLine(LogId::Record, std::to_string(RxLength), false);
         if (RxLength == 1) {
             const bool end = RxBuffer[0] == EOT;
             RxLength = 0;
             if (end) {
                 Log(LogId::Status, "> ZAKOŃCZENIE SESJI ODCZYTU");
-                host_.SetProgressVisible(false);
+                display_.SetProgressVisible(false);
                 SessionState = 0;
             }
         } else if (RxLength == static_cast<int>(FileHeaderLength)) {
@@ -51,9 +50,9 @@ void TransferEngine::ReadWakeUp()
     RxLength = 0;
     if (!accepted)
         return;
-    host_.ClearLog(LogId::Status);
+    display_.ClearLog(LogId::Status);
     SessionState = 1;
-    host_.WriteString(std::string(1, static_cast<char>(ACK)));
+    line_.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
 void TransferEngine::ReadFileHeader()
@@ -62,10 +61,10 @@ void TransferEngine::ReadFileHeader()
     const std::string name = NameFromHeader(0);
     Log(LogId::Status, "Zapis do pliku " + name);
     RecordLogging = RxBuffer[2] == RecordFileKind;
-    SaveFileName = DataFilePath(host_.WorkingFolder(), name);
+    SaveFileName = DataFilePath(display_.WorkingFolder(), name);
     SaveBlockIndex = 0;
     SessionState = 2;
-    host_.WriteString(std::string(1, static_cast<char>(ACK)));
+    line_.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
 void TransferEngine::StoreMessage()
@@ -78,11 +77,11 @@ void TransferEngine::StoreMessage()
 
 void TransferEngine::ReadSixByteMessage()
 {
-    host_.SetTimerArmed(false);
+    line_.SetTimerArmed(false);
     StoreMessage();
     RxLength = 0;
     SessionState = 1;
-    host_.WriteString(std::string(1, static_cast<char>(ACK)));
+    line_.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
 void TransferEngine::ReadFrame()
@@ -96,7 +95,7 @@ void TransferEngine::ReadFrame()
         return;
     }
 
-    host_.SetTimerArmed(false);
+    line_.SetTimerArmed(false);
     StoreMessage();
     const bool last = RxBuffer[static_cast<std::size_t>(RxLength) - 2] == ETX;
     if (RecordLogging)
@@ -109,10 +108,10 @@ void TransferEngine::ReadFrame()
         SessionState = 1;
     } else {
         RetryTicks = 0;
-        host_.SetTimerArmed(true);
+        line_.SetTimerArmed(true);
         RxLength = 0;
     }
-    host_.WriteString(std::string(1, static_cast<char>(ACK)));
+    line_.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
 void TransferEngine::Timer1Timer()
@@ -120,12 +119,13 @@ void TransferEngine::Timer1Timer()
     ++RetryTicks;
     if (RetryTicks <= MaxRetries) {
         RxLength = 0;
-        host_.WriteByte(NAK);
+        UpdateSettle(false);
+        line_.WriteByte(NAK);
         return;
     }
-    host_.SetTimerArmed(false);
+    line_.SetTimerArmed(false);
     Log(LogId::Status, "TIMEOUT! KONIEC TRANSMISJI");
-    host_.WriteByte(EOT);
+    line_.WriteByte(EOT);
 }
 
 } // namespace norvane

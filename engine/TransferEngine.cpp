@@ -1,6 +1,7 @@
 #include "engine/TransferEngine.h"
 
 #include "engine/DataFileName.h"
+#include "engine/Disposition.h"
 #include "engine/LengthField.h"
 #include "engine/Progress.h"
 
@@ -8,8 +9,14 @@
 
 namespace norvane {
 
+TransferEngine::TransferEngine(EngineLine& line, EngineDisplay& display)
+    : line_(line)
+    , display_(display)
+{
+}
+
 TransferEngine::TransferEngine(EngineHost& host)
-    : host_(host)
+    : TransferEngine(host, host)
 {
 }
 
@@ -24,6 +31,7 @@ void TransferEngine::ProcessReceived(std::string_view bytes)
         const std::size_t dropped = static_cast<std::size_t>(RxLength) + bytes.size();
         RxLength = 0;
         Log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
+        UpdateSettle(false);
         return;
     }
 
@@ -37,10 +45,77 @@ void TransferEngine::ProcessReceived(std::string_view bytes)
         ExpectedLength = DecodeLength(RxBuffer[1], RxBuffer[2]);
     }
 
+    // While a read session waits for a file header, every delivery shows the
+    // count held in the record log.
+    if (!WriteMode && SessionState == 1)
+        display_.AddLogLine(LogId::Record, std::to_string(RxLength), false);
+
+    if (HeldDisposition() == Disposition::Act)
+        Step();
+    UpdateSettle(!bytes.empty());
+}
+
+void TransferEngine::SettleElapsed()
+{
+    settleArmed_ = false;
+    switch (HeldDisposition()) {
+    case Disposition::Settle:
+        Step();
+        break;
+    case Disposition::Noise: {
+        const int dropped = RxLength;
+        RxLength = 0;
+        Log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
+        break;
+    }
+    case Disposition::Keep:
+    case Disposition::Act:
+        break;
+    }
+    UpdateSettle(false);
+}
+
+void TransferEngine::ReturnToIdle()
+{
+    SessionState = 0;
+    RxLength = 0;
+    CancelTimers();
+}
+
+void TransferEngine::CancelTimers()
+{
+    settleArmed_ = false;
+    line_.SetTimerArmed(false);
+    line_.SetSettleArmed(false);
+}
+
+Disposition TransferEngine::HeldDisposition() const
+{
+    const bool endsInCr = RxLength == static_cast<int>(WakeUpLength) && RxBuffer[WakeUpLength - 1] == CR;
+    return DispositionOf(WriteMode, SessionState, RxLength, ExpectedLength, endsInCr);
+}
+
+void TransferEngine::Step()
+{
     if (WriteMode)
         WriteStep();
     else
         ReadStep();
+}
+
+// The settle wait runs while the bytes held wait for quiet; restart starts it
+// afresh because more bytes have just come.
+void TransferEngine::UpdateSettle(bool restart)
+{
+    const Disposition held = HeldDisposition();
+    const bool waiting = held == Disposition::Settle || held == Disposition::Noise;
+    if (waiting && (restart || !settleArmed_)) {
+        settleArmed_ = true;
+        line_.SetSettleArmed(true);
+    } else if (!waiting && settleArmed_) {
+        settleArmed_ = false;
+        line_.SetSettleArmed(false);
+    }
 }
 
 std::string TransferEngine::NameFromHeader(int h) const
@@ -50,12 +125,12 @@ std::string TransferEngine::NameFromHeader(int h) const
 
 void TransferEngine::StepProgress()
 {
-    host_.SetProgressPosition(NextProgress(host_.ProgressPosition()));
+    display_.SetProgressPosition(NextProgress(display_.ProgressPosition()));
 }
 
 void TransferEngine::Log(LogId log, const std::string& line)
 {
-    host_.AddLogLine(log, line, true);
+    display_.AddLogLine(log, line, true);
 }
 
 } // namespace norvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ControlBytes.h"
+#include "engine/Disposition.h"
 #include "engine/EngineHost.h"
 
 #include <array>
@@ -11,12 +12,15 @@
 namespace norvane {
 
 // The device protocol of both directions. The engine recognises each message
-// by the exact number of bytes held after a delivery, answers it through the
-// host and keeps the data files in the working folder. Its variables are
+// by the exact number of bytes held after a delivery, or after the line has
+// then stayed quiet for the settle time where that count could also be the
+// first piece of a longer message; it answers through the host and keeps the
+// data files in the working folder. Its variables are
 // public: the session commands of the main window set WriteMode and return
 // the engine to idle, and the tests inspect them.
 class TransferEngine {
 public:
+    TransferEngine(EngineLine& line, EngineDisplay& display);
     explicit TransferEngine(EngineHost& host);
 
     // Every byte of one receive event, in order; any length, empty included.
@@ -24,6 +28,16 @@ public:
 
     // One tick of the read session's response time-out.
     void Timer1Timer();
+
+    // The line has stayed quiet for the settle time since the last delivery:
+    // a count that waited for it is acted on, line noise is dropped.
+    void SettleElapsed();
+
+    // Back to idle: state 0, nothing held, no time-out or settle armed.
+    void ReturnToIdle();
+    // Disarms the time-out and the settle wait, keeping everything else, for
+    // a line that has gone: nothing may be answered on it any more.
+    void CancelTimers();
 
     bool WriteMode = false;
     int SessionState = 0;
@@ -46,6 +60,10 @@ public:
     std::array<std::uint8_t, SlotSize> ChunkBuffer{};
 
 private:
+    Disposition HeldDisposition() const;
+    void Step();
+    void UpdateSettle(bool restart);
+
     void ReadStep();
     void ReadWakeUp();
     void ReadFileHeader();
@@ -63,7 +81,9 @@ private:
     void StepProgress();
     void Log(LogId log, const std::string& line);
 
-    EngineHost& host_;
+    EngineLine& line_;
+    EngineDisplay& display_;
+    bool settleArmed_ = false;
     // A data file that shrank while being sent is reported once.
     bool shrinkReported_ = false;
 };

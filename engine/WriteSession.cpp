@@ -21,8 +21,8 @@ void TransferEngine::WriteStep()
             if (end) {
                 SessionState = 0;
                 Log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
-                host_.SetProgressPosition(0);
-                host_.SetProgressVisible(false);
+                display_.SetProgressPosition(0);
+                display_.SetProgressVisible(false);
             }
         } else if (RxLength == static_cast<int>(FileHeaderLength)) {
             WriteFileHeader(0);
@@ -50,13 +50,13 @@ void TransferEngine::WriteStep()
 void TransferEngine::WriteWakeUp()
 {
     RxLength = 0;
-    host_.SetProgressPosition(0);
-    host_.SetProgressVisible(true);
+    display_.SetProgressPosition(0);
+    display_.SetProgressVisible(true);
     if (RxBuffer[WakeUpLength - 1] != CR)
         return;
     SessionState = 1;
-    host_.ClearLog(LogId::Status);
-    host_.WriteByte(ACK);
+    display_.ClearLog(LogId::Status);
+    line_.WriteByte(ACK);
 }
 
 // h is where the header's byte 0 stands: 0 for the plain header, 1 when it
@@ -67,12 +67,12 @@ void TransferEngine::WriteFileHeader(int h)
     const std::size_t at = static_cast<std::size_t>(h);
     LoadFileTitle = NameFromHeader(h);
     RecordLogging = RxBuffer[at + 2] == RecordFileKind;
-    LoadFileName = DataFilePath(host_.WorkingFolder(), LoadFileTitle);
+    LoadFileName = DataFilePath(display_.WorkingFolder(), LoadFileTitle);
 
     if (!DataFileExists(LoadFileName)) {
         Log(LogId::Status, "File " + LoadFileTitle + " not present");
         SessionState = 1;
-        host_.WriteByte(EOT);
+        line_.WriteByte(EOT);
         return;
     }
 
@@ -94,10 +94,10 @@ void TransferEngine::WriteFileHeader(int h)
     for (std::size_t i = at; i <= at + 5; ++i) {
         if (i > at)
             check ^= RxBuffer[i];
-        host_.WriteByte(RxBuffer[i]);
+        line_.WriteByte(RxBuffer[i]);
     }
-    host_.WriteByte(ETB);
-    host_.WriteByte(check);
+    line_.WriteByte(ETB);
+    line_.WriteByte(check);
 }
 
 void TransferEngine::WriteChunk(int& chunkIndex, int nextState)
@@ -123,7 +123,7 @@ void TransferEngine::WriteChunk(int& chunkIndex, int nextState)
     StepProgress();
     SessionState = LastChunkSent ? 3 : nextState;
     if (count > 0)
-        host_.WriteString(std::string(reinterpret_cast<const char*>(ChunkBuffer.data()), count));
+        line_.WriteString(std::string(reinterpret_cast<const char*>(ChunkBuffer.data()), count));
 }
 
 void TransferEngine::WriteEnd()
@@ -131,9 +131,9 @@ void TransferEngine::WriteEnd()
     RxLength = 0;
     SessionState = 0;
     Log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
-    host_.SetProgressPosition(0);
-    host_.SetProgressVisible(false);
-    host_.WriteByte(ACK);
+    display_.SetProgressPosition(0);
+    display_.SetProgressVisible(false);
+    line_.WriteByte(ACK);
 }
 
 } // namespace norvane

@@ -110,6 +110,11 @@ void CheckingHost::SetTimerArmed(bool armed)
     timerArmed_ = armed;
 }
 
+void CheckingHost::SetSettleArmed(bool armed)
+{
+    settleArmed_ = armed;
+}
+
 std::string CheckingHost::WorkingFolder() const
 {
     return workingFolder_;
@@ -118,6 +123,7 @@ std::string CheckingHost::WorkingFolder() const
 void CheckingHost::Reset()
 {
     timerArmed_ = false;
+    settleArmed_ = false;
     progress_ = 0;
 }
 

@@ -29,6 +29,7 @@ public:
     void SetProgressPosition(int position) override;
     void SetProgressVisible(bool visible) override;
     void SetTimerArmed(bool armed) override;
+    void SetSettleArmed(bool armed) override;
     std::string WorkingFolder() const override;
 
     // What Reset does to the widgets: timer stopped, bar empty and hidden,
@@ -41,6 +42,7 @@ public:
     void CheckStepAnswers(bool writeMode, bool fromTick) const;
 
     bool TimerArmed() const { return timerArmed_; }
+    bool SettleArmed() const { return settleArmed_; }
     int ShrinkLines() const { return shrinkLines_; }
     const std::vector<PortCall>& StepCalls() const { return calls_; }
 
@@ -49,6 +51,7 @@ private:
     std::vector<PortCall> calls_;
     int progress_ = 0;
     bool timerArmed_ = false;
+    bool settleArmed_ = false;
     int shrinkLines_ = 0;
 };
 

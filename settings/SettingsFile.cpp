@@ -124,4 +124,9 @@ QString LookupPortDevice(const QString& path, const QString& deviceName)
     return IniFile(path).ReadString(kPorts, deviceName, QString());
 }
 
+QString LookupSettleSetting(const QString& path)
+{
+    return IniFile(path).ReadString(kPorts, QStringLiteral("SettleMs"), QString());
+}
+
 } // namespace norvane

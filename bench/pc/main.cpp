@@ -8,7 +8,7 @@
 #include "bench/pc/BoxAnswerer.h"
 #include "bench/pc/PrivateSettings.h"
 #include "bench/pc/ProcessFigures.h"
-#include "bench/pc/SessionDriver.h"
+#include "bench/pc/WindowOperator.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
 
     BoxAnswerer boxes;
-    SessionDriver driver(form1, boxes, options->folder);
+    WindowOperator driver(form1, boxes, options->folder);
     int status = 0;
     for (const BenchStep& step : options->steps) {
         out << "pc: step=" << StepName(step.kind);

@@ -40,12 +40,25 @@ void EngineFixture::putFile(const QString& name, const QByteArray& bytes) const
 
 void EngineFixture::send(const QByteArray& bytes)
 {
-    feed(engine, bytes);
+    deliver(bytes);
+    quiet();
 }
 
 void EngineFixture::sendPieces(const QByteArray& bytes, const QList<int>& pieces)
 {
     feedPieces(engine, bytes, pieces);
+    quiet();
+}
+
+void EngineFixture::deliver(const QByteArray& bytes)
+{
+    feed(engine, bytes);
+}
+
+void EngineFixture::quiet()
+{
+    if (host.settleArmed)
+        engine.SettleElapsed();
 }
 
 void EngineFixture::wakeUp()

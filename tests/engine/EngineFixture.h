@@ -20,8 +20,15 @@ public:
     bool fileExists(const QString& name) const;
     void putFile(const QString& name, const QByteArray& bytes) const;
 
+    // One delivery, after which the line stays quiet: a settle wait the
+    // engine asks for runs out.
     void send(const QByteArray& bytes);
+    // One delivery per piece, back to back, then quiet.
     void sendPieces(const QByteArray& bytes, const QList<int>& pieces);
+    // One delivery with more bytes on their way: no settle wait runs out.
+    void deliver(const QByteArray& bytes);
+    // The line has stayed quiet: the settle wait runs out if it is armed.
+    void quiet();
     // An accepted wake-up block; what it caused is forgotten.
     void wakeUp();
 

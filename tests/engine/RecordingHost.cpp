@@ -57,6 +57,13 @@ void RecordingHost::SetTimerArmed(bool armed)
     timerCalls.append(armed);
 }
 
+void RecordingHost::SetSettleArmed(bool armed)
+{
+    settleArmed = armed;
+    if (armed)
+        ++settleStarts;
+}
+
 std::string RecordingHost::WorkingFolder() const
 {
     return workingFolder.toStdString();
@@ -73,6 +80,7 @@ void RecordingHost::forget()
     positionsSet.clear();
     visibilitySet.clear();
     timerCalls.clear();
+    settleStarts = 0;
 }
 
 QStringList RecordingHost::calls() const

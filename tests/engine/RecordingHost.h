@@ -33,6 +33,7 @@ public:
     void SetProgressPosition(int position) override;
     void SetProgressVisible(bool visible) override;
     void SetTimerArmed(bool armed) override;
+    void SetSettleArmed(bool armed) override;
     std::string WorkingFolder() const override;
 
     // Forgets what has been recorded so far and keeps the widgets' state
@@ -67,6 +68,8 @@ public:
 
     bool timerArmed = false;
     QList<bool> timerCalls;
+    bool settleArmed = false;
+    int settleStarts = 0; // arming calls since the last forget()
 
     QString workingFolder;
 };

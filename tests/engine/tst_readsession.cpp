@@ -225,7 +225,7 @@ void ReadSessionTest::sixHeldMidFrame_data()
     QTest::addColumn<int>("state");
     QTest::newRow("rest of 1 is dropped") << 7 << QStringList{"1"} << 0 << 1;
     QTest::newRow("rest of 8 is a file header") << 14 << QStringList{"8"} << 0 << 2;
-    QTest::newRow("rest of 14 waits") << 20 << QStringList{"14"} << 14 << 1;
+    QTest::newRow("rest of 14 is line noise") << 20 << QStringList{"14"} << 0 << 1;
 }
 
 // A frame that leaves exactly six bytes held after a call ends the file there;

@@ -132,8 +132,10 @@ void ReceiveAssemblyTest::headerInPieces_data()
     QTest::newRow("3+5") << QList<int>{3, 5} << QStringList{"3", "8"} << true;
     QTest::newRow("2+2+4") << QList<int>{2, 2, 4} << QStringList{"2", "4", "8"} << true;
     QTest::newRow("7+1") << QList<int>{7, 1} << QStringList{"7", "8"} << true;
-    // A lone first byte is taken as a single byte and dropped; the other seven wait.
-    QTest::newRow("1+7") << QList<int>{1, 7} << QStringList{"1", "7"} << false;
+    // A lone first byte could be EOT, so it waits for the line to go quiet;
+    // the other seven come first and make the header.
+    QTest::newRow("1+7") << QList<int>{1, 7} << QStringList{"1", "8"} << true;
+    QTest::newRow("1+1+6") << QList<int>{1, 1, 6} << QStringList{"1", "2", "8"} << true;
 }
 
 void ReceiveAssemblyTest::headerInPieces()
@@ -251,7 +253,8 @@ void ReceiveAssemblyTest::oversizedAccumulationDropped()
     int total = 0;
     for (int piece : pieces)
         total += piece;
-    f.sendPieces(QByteArray(total, 'x'), pieces);
+    // Back to back: the line never goes quiet in between.
+    feedPieces(f.engine, QByteArray(total, 'x'), pieces);
 
     QCOMPARE(f.host.lines(LogId::Record), countLines);
     QVERIFY(f.host.writes.isEmpty());
@@ -295,25 +298,32 @@ void ReceiveAssemblyTest::twoMessagesInOneCall_data()
     QTest::addColumn<QByteArrayList>("before");
     QTest::addColumn<QByteArray>("both");
     QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("noise");
     const QByteArray header = fileHeader(hex("12 37 01 AB 0C"));
-    QTest::newRow("read, two wake-up blocks") << false << QByteArrayList{} << wakeUp() + wakeUp() << 0;
-    QTest::newRow("read, two headers") << false << QByteArrayList{wakeUp()} << header + header << 1;
-    QTest::newRow("read, header and EOT") << false << QByteArrayList{wakeUp()} << header + hex("04") << 1;
+    QTest::newRow("read, two wake-up blocks") << false << QByteArrayList{} << wakeUp() + wakeUp() << 0 << true;
+    QTest::newRow("read, two headers") << false << QByteArrayList{wakeUp()} << header + header << 1 << true;
+    QTest::newRow("read, header and EOT") << false << QByteArrayList{wakeUp()} << header + hex("04") << 1 << true;
     QTest::newRow("read, two six-byte messages")
-        << false << QByteArrayList{wakeUp(), header} << sixByteMessage() + sixByteMessage() << 2;
+        << false << QByteArrayList{wakeUp(), header} << sixByteMessage() + sixByteMessage() << 2 << true;
     QTest::newRow("read, two frames")
-        << false << QByteArrayList{wakeUp(), header} << frame(30, 0x17) + frame(30, 0x03) << 2;
-    QTest::newRow("write, two wake-up blocks") << true << QByteArrayList{} << wakeUp() + wakeUp() << 0;
-    QTest::newRow("write, EOT twice") << true << QByteArrayList{wakeUp()} << hex("04 04") << 1;
-    QTest::newRow("write, two answer bytes") << true << QByteArrayList{wakeUp(), header} << hex("06 06") << 2;
+        << false << QByteArrayList{wakeUp(), header} << frame(30, 0x17) + frame(30, 0x03) << 2 << true;
+    QTest::newRow("write, two wake-up blocks") << true << QByteArrayList{} << wakeUp() + wakeUp() << 0 << true;
+    // Two bytes could still grow into a header: they are kept.
+    QTest::newRow("write, EOT twice") << true << QByteArrayList{wakeUp()} << hex("04 04") << 1 << false;
+    QTest::newRow("write, two answer bytes") << true << QByteArrayList{wakeUp(), header} << hex("06 06") << 2 << true;
 }
 
+// Two messages in one delivery make a count no message of the state has: the
+// bytes are not answered, the count keeps growing while bytes come, and once
+// the line is quiet they are dropped as line noise where no message of the
+// state can still match.
 void ReceiveAssemblyTest::twoMessagesInOneCall()
 {
     QFETCH(bool, writeMode);
     QFETCH(QByteArrayList, before);
     QFETCH(QByteArray, both);
     QFETCH(int, state);
+    QFETCH(bool, noise);
     EngineFixture f(writeMode);
     f.putFile("1237AB0C.01", QByteArray(1300, 'd'));
     for (const QByteArray& message : before)
@@ -321,14 +331,20 @@ void ReceiveAssemblyTest::twoMessagesInOneCall()
     QCOMPARE(f.engine.SessionState, state);
     f.host.forget();
 
-    f.send(both);
+    f.deliver(both);
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.engine.SessionState, state);
     QCOMPARE(f.engine.RxLength, both.size());
-    // The count keeps growing.
-    f.send(hex("06"));
+    f.deliver(hex("06"));
     QCOMPARE(f.engine.RxLength, both.size() + 1);
+    QCOMPARE(f.host.settleArmed, noise);
+
+    f.quiet();
     QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.SessionState, state);
+    QCOMPARE(f.engine.RxLength, noise ? 0 : both.size() + 1);
+    QCOMPARE(f.host.addedLines(LogId::Status),
+             noise ? QStringList{QString("Odrzucono nieoczekiwane dane: %1 B").arg(both.size() + 1)} : QStringList{});
 }
 
 void ReceiveAssemblyTest::progressStep_data()

@@ -191,6 +191,9 @@ void RoundTripTest::storedFilesComeBack()
     }
     host.forget();
     feed(writer, hex("06 04"));
+    // The closing two bytes could be the start of a header: they wait for quiet.
+    QVERIFY(host.settleArmed);
+    writer.SettleElapsed();
     QCOMPARE(host.calls(), QStringList{"WriteByte 06"});
     QCOMPARE(writer.SessionState, 0);
 }

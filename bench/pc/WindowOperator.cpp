@@ -1,4 +1,4 @@
-#include "bench/pc/SessionDriver.h"
+#include "bench/pc/WindowOperator.h"
 
 #include "app/TForm1.h"
 #include "bench/pc/BoxAnswerer.h"
@@ -36,14 +36,14 @@ void RunEventLoopFor(int milliseconds)
 
 } // namespace
 
-SessionDriver::SessionDriver(TForm1& form, BoxAnswerer& boxes, QString workingFolder)
+WindowOperator::WindowOperator(TForm1& form, BoxAnswerer& boxes, QString workingFolder)
     : m_form(form)
     , m_boxes(boxes)
     , m_folder(std::move(workingFolder))
 {
 }
 
-bool SessionDriver::WaitForPath(const QString& path, int timeoutMs)
+bool WindowOperator::WaitForPath(const QString& path, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!QFileInfo::exists(path)) {
@@ -55,7 +55,7 @@ bool SessionDriver::WaitForPath(const QString& path, int timeoutMs)
     return true;
 }
 
-StepOutcome SessionDriver::RunSession(bool write, const QString& link, int timeoutS)
+StepOutcome WindowOperator::RunSession(bool write, const QString& link, int timeoutS)
 {
     StepOutcome outcome;
     if (!WaitForPath(link, 30000)) {
@@ -116,7 +116,7 @@ StepOutcome SessionDriver::RunSession(bool write, const QString& link, int timeo
     return outcome;
 }
 
-StepOutcome SessionDriver::RunIdle(int seconds)
+StepOutcome WindowOperator::RunIdle(int seconds)
 {
     StepOutcome outcome;
     IdlePty device;

@@ -19,10 +19,10 @@ struct StepOutcome {
 };
 
 // Works the main window through its toolbar buttons, as an operator would.
-class SessionDriver : public QObject {
+class WindowOperator : public QObject {
     Q_OBJECT
 public:
-    SessionDriver(TForm1& form, BoxAnswerer& boxes, QString workingFolder);
+    WindowOperator(TForm1& form, BoxAnswerer& boxes, QString workingFolder);
 
     // Starts a read (Odczyt) or write (Zapis) session on the device at link,
     // waits until the device has ended it and gone away, then presses Reset.

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/EngineHost.h"
+#include "engine/TransferEngine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+
+namespace norvane {
+
+class VaComm;
+
+// Runs the transfer engine on the serial line: it hands the engine every
+// delivery of the port, owns the engine's two timers (the read session's
+// response time-out and the settle wait) and writes its answers to the port.
+// A front end supplies the display and starts and resets sessions through it;
+// the port itself is opened and closed by the front end.
+class SessionDriver : public QObject, private EngineLine {
+    Q_OBJECT
+public:
+    // Runs one event (a delivery, a tick); an error that escapes it is the
+    // front end's to show.
+    using Guard = std::function<void(const std::function<void()>&)>;
+    // The SettleMs setting as written, asked at every session start.
+    using SettleSetting = std::function<QString()>;
+
+    SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, QObject* parent = nullptr);
+
+    TransferEngine& engine() { return m_engine; }
+    const TransferEngine& engine() const { return m_engine; }
+    QTimer* responseTimer() const { return m_responseTimer; }
+    QTimer* settleTimer() const { return m_settleTimer; }
+
+    void setSettleSetting(SettleSetting setting);
+
+    // A session in this direction on the port just opened; the settle time
+    // is chosen for the port's line format and the setting.
+    void start(bool writeMode);
+    // State 0 with nothing held and no timer running.
+    void returnToIdle();
+
+signals:
+    // The port has bytes for the engine; emitted just before it gets them.
+    void aboutToDeliver();
+
+private:
+    void deliver();
+    void lineLost();
+
+    // EngineLine
+    void WriteByte(std::uint8_t byte) override;
+    void WriteString(const std::string& bytes) override;
+    void SetTimerArmed(bool armed) override;
+    void SetSettleArmed(bool armed) override;
+
+    VaComm& m_port;
+    EngineDisplay& m_display;
+    Guard m_guard;
+    SettleSetting m_settleSetting;
+    TransferEngine m_engine;
+    QTimer* m_responseTimer;
+    QTimer* m_settleTimer;
+};
+
+} // namespace norvane

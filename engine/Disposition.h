@@ -1,0 +1,22 @@
+#pragma once
+
+namespace norvane {
+
+// What the engine does with the bytes it holds after an input. A count that
+// completes a short message may also be the first piece of a longer one on a
+// line that splits messages; such a count waits until the line has stayed
+// quiet for the settle time.
+enum class Disposition {
+    Keep,   // no message of this state has this count: wait for more bytes
+    Act,    // a whole message: act on it at once
+    Settle, // act on it as this count once the line has stayed quiet
+    Noise,  // no message of this state can still match: drop once quiet
+};
+
+// The accumulation's disposition in a session state. held is the count of
+// bytes held, decodedLength the frame length read from its bytes 1 and 2
+// (looked at only when more than 2 are held) and endsInCr whether byte 511
+// is CR (looked at only when exactly 512 are held).
+Disposition DispositionOf(bool writeMode, int state, int held, int decodedLength, bool endsInCr);
+
+} // namespace norvane
