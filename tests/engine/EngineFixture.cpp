@@ -57,8 +57,11 @@ void EngineFixture::deliver(const QByteArray& bytes)
 
 void EngineFixture::quiet()
 {
-    if (host.settleArmed)
-        engine.SettleElapsed();
+    if (!host.settleArmed)
+        return;
+    // The wait has run out, as a one-shot timer does.
+    host.settleArmed = false;
+    engine.SettleElapsed();
 }
 
 void EngineFixture::wakeUp()
