@@ -1,0 +1,233 @@
+// The session on a line that splits messages and paces them: the settle time
+// the program chooses, a frame slower than the response time-out, and the
+// waits that Reset and a lost line must leave behind.
+#include "DeviceMessages.h"
+#include "DevicePty.h"
+#include "ModalAnswerer.h"
+#include "ProgramUnderTest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QByteArray Ack("\x06");
+const QByteArray Nak("\x15");
+
+QString LastStatusLine(const TForm1& form)
+{
+    return form.lstStatus->count() == 0 ? QString() : form.lstStatus->item(form.lstStatus->count() - 1)->text();
+}
+
+// Sends bytes in pieces, pieceBytes at a time and pauseMs apart, running the
+// event loop in between as the program's side of a slow line.
+void SendPaced(DevicePty& device, const QByteArray& bytes, int pieceBytes, int pauseMs)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += pieceBytes) {
+        device.Write(bytes.mid(at, pieceBytes));
+        QTest::qWait(pauseMs);
+    }
+}
+
+} // namespace
+
+class SplitLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void settleTimeChosenAtStart_data();
+    void settleTimeChosenAtStart();
+    void slowFrameIsNotCutByTheTimeOut();
+    void silentDeviceStillGetsNakEverySecond();
+    void waitsEndWithResetAndLostLine_data();
+    void waitsEndWithResetAndLostLine();
+
+private:
+    // A read session with its first frame stored: the time-out is armed.
+    void StartReadTransfer(TForm1& form);
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<DevicePty> m_device;
+};
+
+void SplitLine::initTestCase()
+{
+    SetUpApplicationAsProgram();
+}
+
+void SplitLine::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_device = std::make_unique<DevicePty>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(m_device->IsValid());
+    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+}
+
+void SplitLine::cleanup()
+{
+    m_device.reset();
+    m_folder.reset();
+}
+
+void SplitLine::StartReadTransfer(TForm1& form)
+{
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QVERIFY(form.VaComm1.IsOpen());
+    m_device->Write(WakeUpBlock());
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
+    QCOMPARE(m_device->Read(1), Ack);
+    QVERIFY(form.Timer1->isActive());
+}
+
+void SplitLine::settleTimeChosenAtStart_data()
+{
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("setting"); // null: no SettleMs key
+    QTest::addColumn<int>("settleMs");
+    QTest::addColumn<bool>("rejected");
+    QTest::newRow("19200 8E1: the 50 ms floor") << "19200" << QString() << 50 << false;
+    QTest::newRow("1200 8E1: 16 characters") << "1200" << QString() << 147 << false;
+    QTest::newRow("2400 8E1: 16 characters") << "2400" << QString() << 74 << false;
+    QTest::newRow("setting 20") << "19200" << "20" << 20 << false;
+    QTest::newRow("setting 1") << "1200" << "1" << 1 << false;
+    QTest::newRow("setting 500") << "19200" << "500" << 500 << false;
+    QTest::newRow("setting 0") << "1200" << "0" << 147 << true;
+    QTest::newRow("setting 501") << "19200" << "501" << 50 << true;
+    QTest::newRow("setting -5") << "19200" << "-5" << 50 << true;
+    QTest::newRow("setting 20ms") << "19200" << "20ms" << 50 << true;
+    QTest::newRow("setting 0x20") << "19200" << "0x20" << 50 << true;
+}
+
+// The settle time is chosen at every session start, from the line's format
+// and the SettleMs key; a bad key says so once, under the start texts.
+void SplitLine::settleTimeChosenAtStart()
+{
+    QFETCH(QString, baud);
+    QFETCH(QString, setting);
+    QFETCH(int, settleMs);
+    QFETCH(bool, rejected);
+    QByteArray settings = StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}});
+    settings.replace("BaudRate=19200", "BaudRate=" + baud.toLatin1());
+    if (!setting.isNull())
+        settings += "SettleMs=" + setting.toUtf8() + "\n";
+    WriteSettings(settings);
+
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    QCOMPARE(form.VaComm1.Baudrate(), baud.toInt());
+    for (QToolButton* start : {form.ToolButton1, form.ToolButton2}) {
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(form.VaComm1.IsOpen());
+        QCOMPARE(form.Session.settleTimer()->interval(), settleMs);
+        QStringList expected = start == form.ToolButton1 ? ReadStartLines() : WriteStartLines();
+        if (rejected)
+            expected << QString("Nieprawidłowa wartość SettleMs \"%1\" (dozwolone 1-500), przyjęto %2 ms").arg(setting).arg(settleMs);
+        QCOMPARE(Lines(form.lstStatus), expected);
+        QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    }
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+// The time-out measures the device's silence: a frame whose bytes take 1.5 s
+// to arrive (a 512-byte frame at 4800 baud or less) is stored whole, with no
+// NAK while it comes.
+void SplitLine::slowFrameIsNotCutByTheTimeOut()
+{
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    NORVANE_CHECK(StartReadTransfer(form));
+
+    const QByteArray slow = Frame(512, 0, 0x000001, 0x03, 2);
+    SendPaced(*m_device, slow, 32, 95); // 16 pieces over about 1.5 s
+    QCOMPARE(m_device->Read(1, 3000), Ack);
+    QTest::qWait(200);
+    QCOMPARE(m_device->ReadNow(), QByteArray());
+    QFile stored(QDir(m_folder->path()).filePath("1A370B05.01"));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll().mid(512), slow);
+    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+// With nothing arriving, the restart changes nothing: NAK about every second,
+// ten times, then EOT.
+void SplitLine::silentDeviceStillGetsNakEverySecond()
+{
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    NORVANE_CHECK(StartReadTransfer(form));
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 previous = 0;
+    for (int nak = 1; nak <= 10; ++nak) {
+        QCOMPARE(m_device->Read(1, 1500), Nak);
+        const qint64 now = clock.elapsed();
+        QVERIFY2(qAbs(now - previous - 1000) <= 100, qPrintable(QString("NAK %1 after %2 ms").arg(nak).arg(now - previous)));
+        previous = now;
+    }
+    QCOMPARE(m_device->Read(1, 1500), QByteArray("\x04"));
+    QCOMPARE(LastStatusLine(form), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
+    QVERIFY(!form.Timer1->isActive());
+}
+
+void SplitLine::waitsEndWithResetAndLostLine_data()
+{
+    QTest::addColumn<bool>("lineLost");
+    QTest::newRow("Reset") << false;
+    QTest::newRow("line lost") << true;
+}
+
+// A six-byte message waits for quiet while the time-out is armed; Reset or
+// the loss of the line must leave neither wait behind: nothing is stored,
+// nothing answered, and no time-out line follows.
+void SplitLine::waitsEndWithResetAndLostLine()
+{
+    QFETCH(bool, lineLost);
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    NORVANE_CHECK(StartReadTransfer(form));
+
+    // Whole, but the engine cannot tell it from the first piece of a frame yet.
+    m_device->Write(QByteArray(6, 'A'));
+    QTRY_VERIFY(form.Session.settleTimer()->isActive());
+    if (lineLost) {
+        m_device->CloseMaster();
+        QTRY_COMPARE(LastStatusLine(form), QStringLiteral("Utracono połączenie z portem szeregowym."));
+    } else {
+        QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+        NORVANE_CHECK(VerifyIdle(form));
+    }
+    QVERIFY(!form.Session.settleTimer()->isActive());
+    QVERIFY(!form.Timer1->isActive());
+    const QStringList before = Lines(form.lstStatus);
+    QTest::qWait(1300);
+    QCOMPARE(Lines(form.lstStatus), before);
+    if (!lineLost)
+        QCOMPARE(m_device->ReadNow(), QByteArray());
+    QFile file(QDir(m_folder->path()).filePath("1A370B05.01"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), 40);
+}
+
+QTEST_MAIN(SplitLine)
+#include "tst_app_split_line.moc"
