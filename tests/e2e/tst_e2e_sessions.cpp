@@ -181,8 +181,8 @@ void TestEndToEndSessions::messagesInPieces_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("pieces");
-    QTest::newRow("split in 5") << 10 << QStringList{"--split", "5"};
-    QTest::newRow("byte-paced") << 3 << QStringList{"--byte-pace", "--split", "2"};
+    QTest::newRow("split in 5") << 10 << QStringList{"--line", "anycut"};
+    QTest::newRow("byte-paced") << 3 << QStringList{"--line", "uart"};
 }
 
 void TestEndToEndSessions::messagesInPieces()

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -22,8 +24,69 @@ ScriptedPc::ScriptedPc(int masterFd, Mode mode, QString folder, QObject *parent)
       m_notifier(masterFd, QSocketNotifier::Read)
 {
     m_timer.setInterval(1000);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
     connect(&m_notifier, &QSocketNotifier::activated, this, &ScriptedPc::onReadable);
     connect(&m_timer, &QTimer::timeout, this, &ScriptedPc::onTick);
+    connect(&m_settle, &QTimer::timeout, this, [this] { consider(true); });
+}
+
+ScriptedPc::Held ScriptedPc::held() const
+{
+    const qsizetype held = m_held.size();
+    // whole: acted on at once; ambiguous: waits for quiet; longest: above it nothing matches.
+    const auto wait = [held](qsizetype whole, qsizetype ambiguous, qsizetype longest) {
+        if (held == whole)
+            return Held::Act;
+        if (held == ambiguous)
+            return Held::Settle;
+        return held > longest ? Held::Noise : Held::Keep;
+    };
+    if (held == 0)
+        return Held::Keep;
+    switch (m_state) {
+    case 0:
+        // 512 not ending in CR may be a stray byte and a block without its CR yet.
+        if (held == 512)
+            return m_held[511] == CR ? Held::Act : Held::Settle;
+        return held > 512 ? Held::Noise : Held::Keep;
+    case 1:
+        return wait(8, 1, 8);
+    case 2:
+        if (m_mode == Mode::Write)
+            return wait(1, -1, 1);
+        if (held <= 2)
+            return Held::Keep;
+        if (held == 6)
+            return m_expected == 6 ? Held::Act : Held::Settle;
+        if (held == m_expected)
+            return held > 6 ? Held::Act : Held::Settle;
+        return wait(-1, -1, m_expected > 512 ? 6 : std::max(6, m_expected));
+    case 3:
+        return wait(9, 2, 9);
+    default:
+        return wait(1, -1, 1);
+    }
+}
+
+void ScriptedPc::consider(bool quiet)
+{
+    const Held what = held();
+    const bool waits = what == Held::Settle || what == Held::Noise;
+    if (what == Held::Keep || (waits && !quiet)) {
+        // Bytes that come before the line is quiet join the accumulation.
+        waits ? m_settle.start() : m_settle.stop();
+        return;
+    }
+    m_settle.stop();
+    if (what == Held::Noise) {
+        ++m_noiseDrops;
+        m_held.clear();
+    } else if (m_mode == Mode::Read) {
+        readStep();
+    } else {
+        writeStep();
+    }
 }
 
 void ScriptedPc::onReadable()
@@ -37,10 +100,10 @@ void ScriptedPc::onReadable()
     m_held.append(buffer, qsizetype(got));
     if (m_expected < 0 && m_held.size() > 2)
         m_expected = quint8(m_held[1]) * 100 + (quint8(m_held[2]) >> 4) * 10 + (quint8(m_held[2]) & 0x0F);
-    if (m_mode == Mode::Read)
-        readStep();
-    else
-        writeStep();
+    // The response time-out measures the device's silence.
+    if (m_timer.isActive())
+        m_timer.start();
+    consider(false);
 }
 
 void ScriptedPc::readStep()
@@ -117,9 +180,11 @@ void ScriptedPc::writeStep()
 {
     const qsizetype held = m_held.size();
     if (m_state == 0 && held == 512) {
+        if (m_held[511] == CR) {
+            m_state = 1;
+            send(QByteArray(1, ACK));
+        }
         m_held.clear();
-        m_state = 1;
-        send(QByteArray(1, ACK));
     } else if (m_state == 1 && held == 1) {
         if (m_held[0] == EOT) {
             m_state = 0;

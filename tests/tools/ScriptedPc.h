@@ -9,9 +9,13 @@
 #include <QTimer>
 
 // A tiny stand-in for the PC on the master side of a pty: it recognises the
-// device's messages only by the exact count of bytes held after each read,
-// as the PC does, and keeps its own small notes of what happened.
-// Read mode stores received files in its folder; write mode serves them.
+// device's messages by the count of bytes held after each read, as the PC
+// does. A count that completes a whole message is acted on at once; one that
+// could also be the first piece of a longer message waits for the line to
+// stay quiet for the settle time, and so does an accumulation no message can
+// match any more, which is then dropped as line noise. It keeps its own small
+// notes of what happened. Read mode stores received files in its folder;
+// write mode serves them.
 class ScriptedPc : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +38,16 @@ public:
 
     bool ended() const { return m_ended; }
     int naksSent() const { return m_naks; }
+    // Accumulations dropped as line noise.
+    int noiseDrops() const { return m_noiseDrops; }
+
+    // Longer than the pause a USB adapter leaves inside a message.
+    static constexpr int SettleMs = 50;
 
 private:
+    enum class Held { Keep, Act, Settle, Noise };
+    Held held() const;
+    void consider(bool quiet);
     void onReadable();
     void readStep();
     void writeStep();
@@ -49,6 +61,7 @@ private:
     QString m_folder;
     QSocketNotifier m_notifier;
     QTimer m_timer;
+    QTimer m_settle;
     int m_giveUpAfter = 10;
     QSet<int> m_lose;
     QSet<int> m_nakBefore;
@@ -59,6 +72,7 @@ private:
     int m_state = 0;
     bool m_ended = false;
     int m_naks = 0;
+    int m_noiseDrops = 0;
     int m_retries = 0;
     int m_taken = 0;
     QString m_file;

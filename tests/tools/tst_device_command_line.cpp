@@ -97,7 +97,16 @@ void TestDeviceCommandLine::refusesBadOptions_data()
     QTest::newRow("baud not in the set") << save + QStringList{"--generate", "3", "--baud", "57600"} << "--baud: '57600'";
     QTest::newRow("data bits") << save + QStringList{"--generate", "3", "--data-bits", "9"} << "--data-bits: '9'";
     QTest::newRow("stop bits") << save + QStringList{"--generate", "3", "--stop-bits", "3"} << "--stop-bits: '3'";
-    QTest::newRow("split 0") << save + QStringList{"--generate", "3", "--split", "0"} << "--split: 0 is outside";
+    QTest::newRow("line model unknown") << save + QStringList{"--generate", "3", "--line", "serial"}
+                                        << "--line: 'serial' is not whole, usb, uart or anycut";
+    QTest::newRow("line model in capitals") << load + QStringList{"--line", "USB", "1A370B05.01"} << "--line: 'USB'";
+    QTest::newRow("latency without usb") << save + QStringList{"--generate", "3", "--line", "uart", "--latency", "5"}
+                                         << "--latency goes with --line usb";
+    QTest::newRow("latency 0") << save + QStringList{"--generate", "3", "--line", "usb", "--latency", "0"}
+                               << "--latency: 0 is outside 1..255";
+    QTest::newRow("line seed on a whole line") << save + QStringList{"--generate", "3", "--line-seed", "4"}
+                                               << "--line-seed goes with --line uart or --line anycut";
+    QTest::newRow("wake-repeat 0") << save + QStringList{"--generate", "3", "--wake-repeat", "0"} << "--wake-repeat: 0 is outside";
     QTest::newRow("answer timeout") << save + QStringList{"--generate", "3", "--answer-timeout", "-5"} << "--answer-timeout";
     QTest::newRow("save without files") << save << "either --dir or --generate";
     QTest::newRow("save with both") << save + QStringList{"--dir", "d", "--generate", "3"} << "either --dir or --generate";
@@ -175,7 +184,8 @@ void TestDeviceCommandLine::help()
     const Result result = run({"--help"});
     QCOMPARE(result.status, 0);
     QVERIFY(result.out.contains("Exit status"));
-    for (const char *option : {"--port", "--pty", "--wait-open", "--baud", "--byte-pace", "--split", "--silent-after", "--end-wait", "--answer-timeout"})
+    for (const char *option : {"--port", "--pty", "--wait-open", "--baud", "--line", "--latency", "--line-seed",
+                               "--stray-byte", "--wake-repeat", "--silent-after", "--end-wait", "--answer-timeout"})
         QVERIFY2(result.out.contains(QLatin1String(option)), option);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/FolderContents.h"
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
+#include "tools/norvane-device/LineFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -44,6 +46,7 @@ private slots:
     void load_data();
     void load();
     void wrongHeaderReply();
+    void noAnswer_data();
     void noAnswer();
 
 private:
@@ -54,6 +57,9 @@ private:
         QMap<QString, QString> summary;
     };
     Run runDevice(const QStringList &arguments) const;
+    // line_us counts every byte both ways at the character time, the device's
+    // own waits and the hand-over delays of the line model in arguments.
+    static void checkLineTime(const Run &run, const QStringList &arguments, int deviceWaitsMs);
     // The folder the scripted PC stores into or serves from.
     QString pcFolder() const { return m_dir->filePath("pc"); }
     // A scripted PC that stores what the device saves into pcFolder(); none
@@ -111,18 +117,64 @@ TestDeviceEndToEnd::Run TestDeviceEndToEnd::runDevice(const QStringList &argumen
     return run;
 }
 
+void TestDeviceEndToEnd::checkLineTime(const Run &run, const QStringList &arguments, int deviceWaitsMs)
+{
+    const auto option = [&](const char *name, int otherwise) {
+        const qsizetype at = arguments.indexOf(QLatin1String(name));
+        return at < 0 ? otherwise : arguments.at(at + 1).toInt();
+    };
+    const qsizetype modelAt = arguments.indexOf("--line");
+    const QString model = modelAt < 0 ? QStringLiteral("whole") : arguments.at(modelAt + 1);
+    const std::chrono::nanoseconds c = norvane::device::LineFormat{option("--baud", 19200), 8, 'E', 1}.characterTime();
+    const auto us = [](std::chrono::nanoseconds t) { return std::chrono::duration_cast<std::chrono::microseconds>(t).count(); };
+    const qint64 bytes = run.summary.value("bytes_sent").toLongLong() + run.summary.value("bytes_received").toLongLong();
+    const std::chrono::nanoseconds least = c * bytes + std::chrono::milliseconds(deviceWaitsMs);
+    // A model hands each transmission's end over at most this late.
+    std::chrono::nanoseconds latest{0};
+    if (model == QLatin1String("usb"))
+        latest = std::chrono::milliseconds(option("--latency", 16));
+    else if (model == QLatin1String("uart"))
+        latest = 4 * c;
+    const int transmissions = run.summary.value("messages").toInt() + run.summary.value("resends").toInt()
+                              + run.summary.value("wakeups").toInt() - 1;
+    const qint64 lineUs = run.summary.value("line_us").toLongLong();
+    QVERIFY2(lineUs >= us(least) && lineUs <= us(least + transmissions * latest),
+             qPrintable(QStringLiteral("line_us=%1, bytes and waits %2 us").arg(lineUs).arg(us(least))));
+    // A paced session takes at least the time its line needs.
+    if (model != QLatin1String("whole"))
+        QVERIFY2(run.summary.value("elapsed_us").toLongLong() >= lineUs, qPrintable(run.out));
+}
+
 void TestDeviceEndToEnd::save_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("lose");      // state-2 message the PC loses (0: none)
     QTest::addColumn<int>("nakBefore"); // state-2 message a NAK comes just before (0: none)
     QTest::addColumn<int>("resends");
-    QTest::newRow("generated") << QStringList{"--generate", "5", "--seed", "1"} << 0 << 0 << 0;
-    QTest::newRow("split in pieces") << QStringList{"--generate", "6", "--seed", "2", "--split", "4"} << 0 << 0 << 0;
-    QTest::newRow("byte-paced")
-        << QStringList{"--generate", "2", "--seed", "3", "--byte-pace", "--baud", "38400", "--split", "2"} << 0 << 0 << 0;
-    QTest::newRow("lost message sent again") << QStringList{"--generate", "2", "--seed", "4"} << 2 << 0 << 1;
-    QTest::newRow("NAK just before the ACK") << QStringList{"--generate", "2", "--seed", "4"} << 0 << 2 << 0;
+    QTest::addColumn<int>("wakeUps");
+    QTest::addColumn<int>("deviceWaitsMs"); // what line_us counts beyond the bytes and hand-overs
+    QTest::newRow("generated") << QStringList{"--generate", "5", "--seed", "1"} << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("anycut") << QStringList{"--generate", "6", "--seed", "2", "--line", "anycut", "--baud", "38400"}
+                            << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("anycut, another line seed")
+        << QStringList{"--generate", "3", "--seed", "8", "--line", "anycut", "--line-seed", "9", "--baud", "38400"}
+        << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("uart") << QStringList{"--generate", "2", "--seed", "3", "--line", "uart", "--baud", "38400"}
+                          << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("usb") << QStringList{"--generate", "2", "--seed", "7", "--line", "usb", "--baud", "38400"}
+                         << 0 << 0 << 0 << 1 << 0;
+    QTest::newRow("lost message sent again") << QStringList{"--generate", "2", "--seed", "4"} << 2 << 0 << 1 << 1 << 200;
+    QTest::newRow("lost message sent again, uart")
+        << QStringList{"--generate", "2", "--seed", "4", "--line", "uart", "--baud", "38400"} << 2 << 0 << 1 << 1 << 200;
+    QTest::newRow("NAK just before the ACK") << QStringList{"--generate", "2", "--seed", "4"} << 0 << 2 << 0 << 1 << 0;
+    // The PC holds the stray byte and the block as 513 bytes of line noise and
+    // drops them; the device's repeat of the block is answered.
+    QTest::newRow("stray byte") << QStringList{"--generate", "2", "--seed", "5", "--stray-byte", "--wake-repeat", "300"}
+                                << 0 << 0 << 0 << 2 << 300;
+    QTest::newRow("stray byte, usb")
+        << QStringList{"--generate", "2", "--seed", "5", "--stray-byte", "--wake-repeat", "300", "--line", "usb",
+                       "--baud", "38400"}
+        << 0 << 0 << 0 << 2 << 300;
 }
 
 void TestDeviceEndToEnd::save()
@@ -131,6 +183,8 @@ void TestDeviceEndToEnd::save()
     QFETCH(int, lose);
     QFETCH(int, nakBefore);
     QFETCH(int, resends);
+    QFETCH(int, wakeUps);
+    QFETCH(int, deviceWaitsMs);
     const QString expected = m_dir->filePath("expected");
     const std::unique_ptr<ScriptedPc> pc = storingPc();
     QVERIFY(pc);
@@ -141,7 +195,7 @@ void TestDeviceEndToEnd::save()
 
     const Run run = runDevice(QStringList{"save", "--out", expected} + arguments);
     QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
-    QVERIFY(pc->ended());
+    QTRY_VERIFY(pc->ended());
     const QMap<QString, QByteArray> files = folderContents(expected);
     QCOMPARE(files.size(), arguments.at(1).toInt());
     QCOMPARE(folderContents(pcFolder()), files);
@@ -149,8 +203,11 @@ void TestDeviceEndToEnd::save()
     QCOMPARE(run.summary.value("files"), arguments.at(1));
     QCOMPARE(run.summary.value("resends").toInt(), resends);
     QCOMPARE(run.summary.value("naks").toInt(), pc->naksSent());
+    QCOMPARE(run.summary.value("wakeups").toInt(), wakeUps);
+    QCOMPARE(pc->noiseDrops(), wakeUps - 1);
     QVERIFY(run.summary.value("median_us").toLongLong() > 0);
     QVERIFY(run.summary.contains("p99_us"));
+    checkLineTime(run, arguments, deviceWaitsMs);
 }
 
 void TestDeviceEndToEnd::saveFromAFolder()
@@ -161,9 +218,9 @@ void TestDeviceEndToEnd::saveFromAFolder()
     const std::unique_ptr<ScriptedPc> pc = storingPc();
     QVERIFY(pc);
 
-    const Run run = runDevice({"save", "--dir", source, "--split", "3"});
+    const Run run = runDevice({"save", "--dir", source, "--line", "anycut", "--line-seed", "4", "--baud", "38400"});
     QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
-    QVERIFY(pc->ended());
+    QTRY_VERIFY(pc->ended());
     QCOMPARE(folderContents(pcFolder()), folderContents(source));
 }
 
@@ -204,18 +261,26 @@ void TestDeviceEndToEnd::load_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
+    QTest::addColumn<int>("wakeUps");
     const QString partial = "1A370B05.01";  // 1300 bytes: two full slots and 276
     const QString multiple = "00370001.01"; // 1024 bytes: the last chunk is empty
     const QString short_ = "ABCDEF01.02";   // 300 bytes
     const QString empty = "0E0E0E0E.0E";
     const QString missing = "12345678.9A";
-    QTest::newRow("present, missing, slot multiple") << QStringList{partial, missing, multiple} << QStringList{} << 5;
-    QTest::newRow("all present, split") << QStringList{partial, multiple, short_} << QStringList{"--split", "3"} << 0;
-    QTest::newRow("empty file, then missing last") << QStringList{empty, missing} << QStringList{} << 5;
-    QTest::newRow("only missing") << QStringList{missing} << QStringList{} << 5;
-    QTest::newRow("lower-case name") << QStringList{short_.toLower()} << QStringList{} << 0;
-    QTest::newRow("byte-paced") << QStringList{short_, multiple}
-                                << QStringList{"--byte-pace", "--baud", "38400"} << 0;
+    QTest::newRow("present, missing, slot multiple") << QStringList{partial, missing, multiple} << QStringList{} << 5 << 1;
+    QTest::newRow("all present, anycut") << QStringList{partial, multiple, short_}
+                                         << QStringList{"--line", "anycut", "--baud", "38400"} << 0 << 1;
+    QTest::newRow("empty file, then missing last") << QStringList{empty, missing} << QStringList{} << 5 << 1;
+    QTest::newRow("only missing") << QStringList{missing} << QStringList{} << 5 << 1;
+    QTest::newRow("lower-case name") << QStringList{short_.toLower()} << QStringList{} << 0 << 1;
+    QTest::newRow("uart") << QStringList{short_, multiple} << QStringList{"--line", "uart", "--baud", "38400"} << 0 << 1;
+    QTest::newRow("usb, missing last") << QStringList{partial, missing}
+                                       << QStringList{"--line", "usb", "--baud", "38400", "--latency", "8"} << 5 << 1;
+    QTest::newRow("stray byte") << QStringList{short_} << QStringList{"--stray-byte", "--wake-repeat", "300"} << 0 << 2;
+    QTest::newRow("stray byte, anycut") << QStringList{short_}
+                                        << QStringList{"--stray-byte", "--wake-repeat", "300", "--line", "anycut",
+                                                       "--baud", "38400"}
+                                        << 0 << 2;
 }
 
 void TestDeviceEndToEnd::load()
@@ -223,6 +288,7 @@ void TestDeviceEndToEnd::load()
     QFETCH(QStringList, names);
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
+    QFETCH(int, wakeUps);
     const QString served = pcFolder();
     const QString received = m_dir->filePath("received");
     QString error;
@@ -238,7 +304,7 @@ void TestDeviceEndToEnd::load()
 
     const Run run = runDevice(QStringList{"load", "--out", received, "--end-wait", "80"} + arguments + names);
     QVERIFY2(run.status == status, qPrintable(run.err + run.out));
-    QVERIFY(pc.ended());
+    QTRY_VERIFY(pc.ended());
     const QMap<QString, QByteArray> got = folderContents(received);
     int missing = 0;
     for (const QString &name : names) {
@@ -254,6 +320,13 @@ void TestDeviceEndToEnd::load()
     }
     QCOMPARE(run.summary.value("missing").toInt(), missing);
     QCOMPARE(run.summary.value("files").toInt(), int(names.size()) - missing);
+    QCOMPARE(run.summary.value("wakeups").toInt(), wakeUps);
+    QCOMPARE(pc.noiseDrops(), wakeUps - 1);
+    // The last chunk of each file present ends by an end-wait, and so does
+    // the wait for nothing after a closing EOT.
+    const bool lastMissing = !files.contains(names.last().toUpper());
+    const int endWaits = int(names.size()) - missing + (lastMissing ? 1 : 0);
+    checkLineTime(run, arguments, 80 * endWaits + (wakeUps - 1) * 300);
 }
 
 void TestDeviceEndToEnd::wrongHeaderReply()
@@ -270,11 +343,24 @@ void TestDeviceEndToEnd::wrongHeaderReply()
     QCOMPARE(run.summary.value("status"), QStringLiteral("4"));
 }
 
+void TestDeviceEndToEnd::noAnswer_data()
+{
+    QTest::addColumn<bool>("load");
+    QTest::newRow("save") << false;
+    QTest::newRow("load") << true;
+}
+
 void TestDeviceEndToEnd::noAnswer()
 {
-    const Run run = runDevice({"save", "--generate", "1", "--answer-timeout", "200"});
+    QFETCH(bool, load);
+    const QStringList command = load ? QStringList{"load", "--out", m_dir->filePath("received"), "1237AB0C.01"}
+                                     : QStringList{"save", "--generate", "1"};
+    // Blocks at 0, 400 and 800 ms; the next would come after the time-out.
+    const Run run = runDevice(command + QStringList{"--answer-timeout", "1000", "--wake-repeat", "400"});
     QCOMPARE(run.status, 4);
-    QVERIFY2(run.err.contains("no answer to the wake-up block within 200 ms"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("no answer to the wake-up block within 1000 ms"), qPrintable(run.err));
+    QCOMPARE(run.summary.value("wakeups"), QStringLiteral("3"));
+    QCOMPARE(run.summary.value("bytes_sent"), QStringLiteral("1536"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceEndToEnd)

@@ -98,8 +98,9 @@ void TestDevicePty::save_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("generated") << QStringList{"--generate", "5", "--seed", "9"};
-    QTest::newRow("split, byte-paced") << QStringList{"--generate", "2", "--seed", "3", "--split", "3",
-                                                      "--byte-pace", "--baud", "38400"};
+    QTest::newRow("uart") << QStringList{"--generate", "2", "--seed", "3", "--line", "uart", "--baud", "38400"};
+    QTest::newRow("usb, stray byte") << QStringList{"--generate", "2", "--seed", "3", "--line", "usb", "--baud", "38400",
+                                                    "--stray-byte", "--wake-repeat", "300"};
 }
 
 void TestDevicePty::save()
@@ -121,7 +122,7 @@ void TestDevicePty::save()
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
     QVERIFY2(device.status() == 0, qPrintable(device.errText()));
     // The closing EOT reached the PC before the simulator closed its side.
-    QVERIFY(pc.ended());
+    QTRY_VERIFY(pc.ended());
     QCOMPARE(folderContents(path("pc")), folderContents(path("expected")));
     QVERIFY(!QFileInfo(link).isSymLink());
 }
@@ -141,7 +142,7 @@ void TestDevicePty::load()
     ScriptedPc pc(port.fd(), ScriptedPc::Mode::Write, path("pc"));
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
     QVERIFY2(device.status() == 5, qPrintable(device.errText()));
-    QVERIFY(pc.ended());
+    QTRY_VERIFY(pc.ended());
     QCOMPARE(folderContents(path("received")), folderContents(path("pc")));
     QVERIFY(!QFileInfo(link).isSymLink());
 }

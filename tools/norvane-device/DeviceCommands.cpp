@@ -28,11 +28,18 @@ std::function<void(const QString &)> progressTo(QTextStream &err, bool quiet)
     };
 }
 
+WakeUpOptions wakeUpOptions(const DeviceOptions &options)
+{
+    return WakeUpOptions{options.wakeRepeat, options.strayByte};
+}
+
 int finish(QTextStream &out, RunSummary &summary, const DeviceLink &link, int status)
 {
     summary.status = status;
     summary.bytesSent = link.bytesSent();
     summary.bytesReceived = link.bytesReceived();
+    summary.lineTime = link.characterTime() * (summary.bytesSent + summary.bytesReceived)
+                       + summary.report.deviceWaits + link.handOverDelays();
     for (const QString &line : readableSummary(summary))
         out << line << Qt::endl;
     out << machineSummary(summary) << Qt::endl;
@@ -79,7 +86,8 @@ int runSave(const DeviceOptions &options, QTextStream &out, QTextStream &err)
     const std::unique_ptr<DeviceLink> link = openLink(options.link, err, &unavailable);
     if (!link)
         return unavailable;
-    SaveSession session(*link, files, SaveOptions{options.answerTimeout, options.silentAfter},
+    SaveSession session(*link, files,
+                        SaveOptions{options.answerTimeout, options.silentAfter, wakeUpOptions(options)},
                         progressTo(err, options.quiet));
     RunSummary summary;
     summary.command = QStringLiteral("save");
@@ -110,7 +118,8 @@ int runLoad(const DeviceOptions &options, QTextStream &out, QTextStream &err)
     const std::unique_ptr<DeviceLink> link = openLink(options.link, err, &unavailable);
     if (!link)
         return unavailable;
-    LoadSession session(*link, options.names, LoadOptions{options.answerTimeout, options.endWait},
+    LoadSession session(*link, options.names,
+                        LoadOptions{options.answerTimeout, options.endWait, wakeUpOptions(options)},
                         progressTo(err, options.quiet));
     int status = Success;
     try {

@@ -1,10 +1,18 @@
 #include "tools/norvane-device/DeviceLink.h"
 
-#include "tools/norvane-device/SendPlan.h"
-
+#include <algorithm>
 #include <thread>
 
 namespace norvane::device {
+
+namespace {
+
+std::chrono::nanoseconds pacedCharacterTime(const LinkOptions &options)
+{
+    return options.model.kind == LineKind::Whole ? std::chrono::nanoseconds{0} : options.line.characterTime();
+}
+
+} // namespace
 
 int remainingMs(Clock::time_point deadline)
 {
@@ -12,42 +20,87 @@ int remainingMs(Clock::time_point deadline)
     return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-DeviceLink::DeviceLink(LinkOptions options) : m_options(std::move(options)) {}
+DeviceLink::DeviceLink(LinkOptions options)
+    : m_options(std::move(options)), m_model(m_options.model, m_options.line),
+      m_pacing(pacedCharacterTime(m_options))
+{
+}
 
 DeviceLink::~DeviceLink() = default;
 
-void DeviceLink::send(const QByteArray &message, const QList<int> &recognised)
+void DeviceLink::sendBackToBack(const QList<QByteArray> &messages)
 {
-    const std::chrono::nanoseconds characterTime =
-        m_options.bytePace ? m_options.line.characterTime() : std::chrono::nanoseconds{0};
-    const QList<PacedWrite> writes =
-        planWrites(int(message.size()), recognised, m_options.pieces, characterTime);
-    const Clock::time_point start = Clock::now();
-    for (const PacedWrite &paced : writes) {
-        std::this_thread::sleep_until(start + paced.at);
-        write(message.constData() + paced.offset, paced.length);
+    // A paced line carries the messages as one stream; Whole writes each.
+    const QList<QByteArray> streams =
+        m_model.kind() == LineKind::Whole ? messages : QList<QByteArray>{messages.join()};
+    for (const QByteArray &stream : streams) {
+        const LinePlan plan = m_model.cut(int(stream.size()));
+        const Clock::time_point start = Clock::now();
+        for (const LinePiece &piece : plan.pieces) {
+            // What the PC sends meanwhile is stamped when it is read, so take
+            // it in between the pieces rather than after the whole message.
+            collect(0);
+            std::this_thread::sleep_until(start + piece.at);
+            write(stream.constData() + piece.offset, piece.length);
+        }
+        m_handOverDelays += plan.handOverDelay();
+        m_bytesSent += stream.size();
     }
     m_lastSent = Clock::now();
-    m_bytesSent += message.size();
 }
 
 std::optional<Clock::time_point> DeviceLink::waitForByte(std::chrono::milliseconds timeout)
 {
     const Clock::time_point deadline = Clock::now() + timeout;
-    while (buffered() == 0) {
+    for (;;) {
+        if (!m_arrivals.isEmpty()) {
+            const Clock::time_point arrival = m_arrivals.first();
+            std::this_thread::sleep_until(std::min(arrival, deadline));
+            if (arrival > deadline)
+                return std::nullopt;
+            return arrival;
+        }
         const int left = remainingMs(deadline);
-        if (left == 0)
+        collect(left);
+        if (m_arrivals.isEmpty() && left == 0)
             return std::nullopt;
-        waitForInput(left);
     }
-    return Clock::now();
+}
+
+qint64 DeviceLink::available()
+{
+    collect(0);
+    return arrivedBy(Clock::now());
 }
 
 QByteArray DeviceLink::take(qint64 maxBytes)
 {
-    const QByteArray bytes = read(maxBytes);
-    m_bytesReceived += bytes.size();
+    collect(0);
+    const qint64 count = std::min(maxBytes, arrivedBy(Clock::now()));
+    const QByteArray bytes = m_pending.left(count);
+    m_pending.remove(0, count);
+    m_arrivals.remove(0, count);
+    m_bytesReceived += count;
     return bytes;
+}
+
+void DeviceLink::collect(int milliseconds)
+{
+    waitForInput(milliseconds);
+    const qint64 count = buffered();
+    if (count == 0)
+        return;
+    const QByteArray bytes = read(count);
+    const Clock::time_point readAt = Clock::now();
+    m_pending += bytes;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        m_arrivals.append(m_pacing.arrive(readAt));
+}
+
+qint64 DeviceLink::arrivedBy(Clock::time_point moment) const
+{
+    const auto firstLater = std::upper_bound(m_arrivals.begin(), m_arrivals.end(), moment);
+    return qint64(firstLater - m_arrivals.begin());
 }
 
 } // namespace norvane::device

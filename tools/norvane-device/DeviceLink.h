@@ -1,6 +1,8 @@
 #pragma once
 
 #include "tools/norvane-device/LineFormat.h"
+#include "tools/norvane-device/LineModel.h"
+#include "tools/norvane-device/ReceivePacing.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,12 +20,13 @@ struct LinkOptions {
     QString ptyLink;   // ... or the link to make to a pseudo-terminal of our own (--pty)
     std::optional<std::chrono::milliseconds> waitOpen; // --pty: how long the PC may take to open it
     LineFormat line;
-    bool bytePace = false; // write at the line's character rate
-    int pieces = 1;        // cut each message into up to this many pieces
+    LineModelOptions model; // how the line cuts and paces messages
 };
 
-// The device's end of the line, used in blocking mode: a message goes out by
-// its write plan and the caller then waits for the PC's answer. Failures of
+// The device's end of the line, used in blocking mode: a message goes out in
+// the pieces and at the pace its line model gives, and the caller then waits
+// for the PC's answer. With a paced model the PC's bytes count as arrived
+// only when a real line would have carried them (ReceivePacing). Failures of
 // the line while open throw ProtocolError. SerialPortLink and PtyLink are the
 // two kinds of line.
 class DeviceLink {
@@ -35,21 +38,28 @@ public:
 
     virtual void close() = 0;
 
-    // Sends message so that the PC never holds one of the recognised counts
-    // (recognisedCounts()) before the whole message is there; returns once
-    // its last byte has been handed to the system.
-    void send(const QByteArray &message, const QList<int> &recognised);
+    // Sends message as the line model cuts and paces it; returns once its
+    // last piece has been handed to the system.
+    void send(const QByteArray &message) { sendBackToBack({message}); }
+    // Sends messages one right after the other: on a paced line as one
+    // stream of bytes, with Whole each in a write of its own.
+    void sendBackToBack(const QList<QByteArray> &messages);
+    // When the last piece sent was handed to the system.
     Clock::time_point lastSent() const { return m_lastSent; }
 
-    // Waits up to timeout for a received byte that has not been taken yet;
-    // the moment one was there, or nothing when the time ran out.
+    // Waits up to timeout for a received byte that has not been taken yet to
+    // arrive; the moment it arrived, or nothing when the time ran out.
     std::optional<Clock::time_point> waitForByte(std::chrono::milliseconds timeout);
-    // Received bytes not taken yet, as far as they have come in by now.
-    qint64 available() { return buffered(); }
+    // Received bytes not taken yet that have arrived by now.
+    qint64 available();
+    // Up to maxBytes of the bytes that have arrived by now.
     QByteArray take(qint64 maxBytes);
 
     qint64 bytesSent() const { return m_bytesSent; }
     qint64 bytesReceived() const { return m_bytesReceived; }
+    std::chrono::nanoseconds characterTime() const { return m_options.line.characterTime(); }
+    // What the line model added after the last bytes of the messages sent.
+    std::chrono::nanoseconds handOverDelays() const { return m_handOverDelays; }
 
 protected:
     const LinkOptions &options() const { return m_options; }
@@ -63,8 +73,18 @@ protected:
     virtual QByteArray read(qint64 maxBytes) = 0;
 
 private:
+    // Moves what the system has received, waiting up to milliseconds for
+    // it, into the bytes not taken yet, each with its arrival.
+    void collect(int milliseconds);
+    qint64 arrivedBy(Clock::time_point moment) const;
+
     LinkOptions m_options;
+    LineModel m_model;
+    ReceivePacing m_pacing;
+    QByteArray m_pending;
+    QList<Clock::time_point> m_arrivals; // one per byte of m_pending
     Clock::time_point m_lastSent{};
+    std::chrono::nanoseconds m_handOverDelays{0};
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
 };

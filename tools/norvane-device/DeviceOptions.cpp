@@ -5,11 +5,25 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+#include <iterator>
+
 namespace norvane::device {
 
 namespace {
 
 const QList<int> BaudRates{1200, 2400, 4800, 9600, 19200, 38400};
+
+struct NamedLine {
+    const char *name;
+    LineKind kind;
+};
+constexpr NamedLine LineKinds[] = {
+    {"whole", LineKind::Whole},
+    {"usb", LineKind::Usb},
+    {"uart", LineKind::Uart},
+    {"anycut", LineKind::AnyCut},
+};
 
 class OptionError {
 public:
@@ -38,6 +52,30 @@ void refuse(const QCommandLineParser &parser, const QStringList &names, const QS
         if (parser.isSet(name))
             throw OptionError(QStringLiteral("--%1 is not an option of %2").arg(name, command));
     }
+}
+
+LineModelOptions lineModel(const QCommandLineParser &parser)
+{
+    LineModelOptions model;
+    if (parser.isSet(QStringLiteral("line"))) {
+        const QString text = parser.value(QStringLiteral("line"));
+        const auto named = std::find_if(std::begin(LineKinds), std::end(LineKinds),
+                                        [&](const NamedLine &line) { return text == QLatin1String(line.name); });
+        if (named == std::end(LineKinds))
+            throw OptionError(QStringLiteral("--line: '%1' is not whole, usb, uart or anycut").arg(text));
+        model.kind = named->kind;
+    }
+    if (parser.isSet(QStringLiteral("latency"))) {
+        if (model.kind != LineKind::Usb)
+            throw OptionError(QStringLiteral("--latency goes with --line usb"));
+        model.latency = std::chrono::milliseconds(number(parser, QStringLiteral("latency"), 1, 255));
+    }
+    if (parser.isSet(QStringLiteral("line-seed"))) {
+        if (model.kind != LineKind::Uart && model.kind != LineKind::AnyCut)
+            throw OptionError(QStringLiteral("--line-seed goes with --line uart or --line anycut"));
+        model.seed = quint32(number(parser, QStringLiteral("line-seed"), 0, 4294967295LL));
+    }
+    return model;
 }
 
 DeviceOptions interpret(const QCommandLineParser &parser)
@@ -101,9 +139,10 @@ DeviceOptions interpret(const QCommandLineParser &parser)
             throw OptionError(QStringLiteral("--stop-bits: '%1' is not 1 or 2").arg(text));
         options.link.line.stopBits = text.toInt();
     }
-    options.link.bytePace = parser.isSet(QStringLiteral("byte-pace"));
-    if (parser.isSet(QStringLiteral("split")))
-        options.link.pieces = int(number(parser, QStringLiteral("split"), 1, 512));
+    options.link.model = lineModel(parser);
+    if (parser.isSet(QStringLiteral("wake-repeat")))
+        options.wakeRepeat = std::chrono::milliseconds(number(parser, QStringLiteral("wake-repeat"), 1, 3600000));
+    options.strayByte = parser.isSet(QStringLiteral("stray-byte"));
     if (parser.isSet(QStringLiteral("answer-timeout")))
         options.answerTimeout = std::chrono::milliseconds(number(parser, QStringLiteral("answer-timeout"), 1, 3600000));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
@@ -166,8 +205,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         valued("data-bits", "bits"),
         valued("parity", "letter"),
         valued("stop-bits", "bits"),
-        QCommandLineOption(QStringLiteral("byte-pace")),
-        valued("split", "pieces"),
+        valued("line", "model"),
+        valued("latency", "ms"),
+        valued("line-seed", "seed"),
+        QCommandLineOption(QStringLiteral("stray-byte")),
+        valued("wake-repeat", "ms"),
         valued("answer-timeout", "ms"),
         valued("end-wait", "ms"),
         QCommandLineOption(QStringLiteral("quiet")),
@@ -231,11 +273,28 @@ Line options:
   --data-bits BITS     7 or 8 (default 8)
   --parity LETTER      E, O or N (default E)
   --stop-bits BITS     1 or 2 (default 1)
-  --byte-pace          write byte by byte at the line's character rate (start,
-                       data, parity and stop bits at the baud rate), so that a
-                       pseudo-terminal delivers bytes as a real line does
-  --split N            send each message in up to N pieces, 2 ms apart; no cut
-                       ever leaves the PC holding a count it would act on
+  --line MODEL         how the line hands the device's messages to the PC:
+                       whole   each message in one write at once (default)
+                       usb     a USB serial adapter: a piece when 62 bytes have
+                               come in or its latency period, started by the
+                               piece's first byte, runs out
+                       uart    a UART's FIFO: pieces of 1 to 14 bytes (a trigger
+                               level drawn per piece), the rest of a message
+                               after four quiet character times
+                       anycut  pieces of 1 to 64 bytes cut anywhere, each handed
+                               over once its last byte has come in
+                       All but whole pace the bytes at the line's character
+                       time (start, data, parity and stop bits at the baud
+                       rate), the PC's bytes as well as the device's.
+  --latency MS         with --line usb: the adapter's latency period, 1 to 255
+                       (default 16)
+  --line-seed S        with --line uart or anycut: the piece sizes drawn
+                       (default 1)
+  --stray-byte         send one byte of line noise (00) right before the first
+                       wake-up block
+  --wake-repeat MS     send the wake-up block again when the PC has not answered
+                       it within MS (default 1000), until --answer-timeout has
+                       passed in all
   --answer-timeout MS  how long to wait for an answer of the PC (default 15000)
   --quiet              no progress lines on stderr
 
@@ -254,6 +313,7 @@ Output: progress lines on stderr; on stdout a summary with the PC's turnaround
 (last byte sent to first byte of the answer: min, median, p99, max in ms) and
 messages per second, ending with one machine-readable line
   summary: command=... status=... files=... messages=... median_us=... p99_us=...
+           ... wakeups=... line_us=...
 
 Exit status:
   0  success (with --silent-after: the PC's time-out ran as expected)

@@ -18,6 +18,8 @@ struct DeviceOptions {
     LinkOptions link;
     std::chrono::milliseconds answerTimeout{15000};
     std::chrono::milliseconds endWait{300};
+    std::chrono::milliseconds wakeRepeat{1000};
+    bool strayByte = false;
     bool quiet = false;
     QString out;       // save: expected data files; load: received files
     // save

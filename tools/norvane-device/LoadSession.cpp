@@ -18,7 +18,8 @@ void LoadSession::run()
     const Clock::time_point start = Clock::now();
     const auto finish = [&] { m_report.elapsed = Clock::now() - start; };
     try {
-        send(wakeUpBlock(), PcWait::WriteWakeUp, QStringLiteral("the wake-up block"));
+        wakeUp(m_link, m_options.wakeUp, m_options.answerTimeout, m_report);
+        ++m_report.messages;
         expectAck(QStringLiteral("the wake-up block"));
         // After a file's last chunk the PC waits for the answer to that chunk
         // together with the next header or the end.
@@ -28,9 +29,9 @@ void LoadSession::run()
             const QString what = QStringLiteral("the file header of %1").arg(name);
             const QByteArray header = fileHeader(*parseDataFileName(name));
             if (afterLastChunk)
-                send(control::ACK + header, PcWait::WriteAfterLastChunk, what);
+                send(control::ACK + header, what);
             else
-                send(header, PcWait::WriteHeader, what);
+                send(header, what);
             awaitAnswer(what);
             const QByteArray first = m_link.take(1);
             if (first.at(0) == control::EOT) {
@@ -52,14 +53,12 @@ void LoadSession::run()
                            .arg(i + 1).arg(m_names.size()).arg(name).arg(content.size()));
         }
         if (afterLastChunk) {
-            const QByteArray end{QByteArray(1, control::ACK) + control::EOT};
-            send(end, PcWait::WriteAfterLastChunk, QStringLiteral("the end of the transfer"));
+            send(QByteArray(1, control::ACK) + control::EOT, QStringLiteral("the end of the transfer"));
             expectAck(QStringLiteral("the end of the transfer"));
         } else {
-            const QByteArray end(1, control::EOT);
-            send(end, PcWait::WriteHeader, QStringLiteral("the closing EOT"));
+            send(QByteArray(1, control::EOT), QStringLiteral("the closing EOT"));
             // Nothing answers the closing EOT; anything that comes is wrong.
-            if (m_link.waitForByte(m_options.endWait))
+            if (byteWithinEndWait())
                 throw ProtocolError(QStringLiteral("unexpected bytes from the PC after the closing EOT: %1")
                                         .arg(hexBytes(m_link.take(m_link.available()))));
         }
@@ -70,12 +69,12 @@ void LoadSession::run()
     finish();
 }
 
-void LoadSession::send(const QByteArray &message, PcWait wait, const QString &what)
+void LoadSession::send(const QByteArray &message, const QString &what)
 {
     if (m_link.available() > 0)
         throw ProtocolError(QStringLiteral("unexpected bytes from the PC before %1: %2")
                                 .arg(what, hexBytes(m_link.take(m_link.available()).left(16))));
-    m_link.send(message, recognisedCounts(wait, message));
+    m_link.send(message);
     ++m_report.messages;
 }
 
@@ -113,8 +112,7 @@ QByteArray LoadSession::receiveChunks(const QString &name)
 {
     QByteArray content;
     for (int slot = 0;; ++slot) {
-        send(QByteArray(1, control::ACK), PcWait::WriteChunkRequest,
-             QStringLiteral("the request for chunk %1 of %2").arg(slot).arg(name));
+        send(QByteArray(1, control::ACK), QStringLiteral("the request for chunk %1 of %2").arg(slot).arg(name));
         const QByteArray chunk = readChunk();
         content += chunk;
         if (chunk.size() < SlotSize)
@@ -124,14 +122,22 @@ QByteArray LoadSession::receiveChunks(const QString &name)
 
 QByteArray LoadSession::readChunk()
 {
-    const std::optional<Clock::time_point> arrival = m_link.waitForByte(m_options.endWait);
+    const std::optional<Clock::time_point> arrival = byteWithinEndWait();
     if (!arrival)
         return {};
     m_report.turnaround.add(*arrival - m_link.lastSent());
     QByteArray chunk = m_link.take(SlotSize);
-    while (chunk.size() < SlotSize && m_link.waitForByte(m_options.endWait))
+    while (chunk.size() < SlotSize && byteWithinEndWait())
         chunk += m_link.take(SlotSize - chunk.size());
     return chunk;
+}
+
+std::optional<Clock::time_point> LoadSession::byteWithinEndWait()
+{
+    const std::optional<Clock::time_point> arrival = m_link.waitForByte(m_options.endWait);
+    if (!arrival)
+        m_report.deviceWaits += m_options.endWait;
+    return arrival;
 }
 
 } // namespace norvane::device

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tools/norvane-device/DeviceLink.h"
-#include "tools/norvane-device/SafeSplit.h"
 #include "tools/norvane-device/SessionReport.h"
+#include "tools/norvane-device/WakeUp.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace norvane::device {
 
@@ -21,6 +22,7 @@ struct LoadOptions {
     // long, and no byte at all within it after an answer byte is the empty
     // last chunk of a file whose size is a multiple of 512.
     std::chrono::milliseconds endWait{300};
+    WakeUpOptions wakeUp;
 };
 
 struct LoadedFile {
@@ -47,12 +49,15 @@ public:
     const QStringList &missing() const { return m_missing; }
 
 private:
-    void send(const QByteArray &message, PcWait wait, const QString &what);
+    void send(const QByteArray &message, const QString &what);
     Clock::time_point awaitAnswer(const QString &what);
     QByteArray readExactly(qsizetype count, const QString &what);
     void expectAck(const QString &what);
     QByteArray receiveChunks(const QString &name);
     QByteArray readChunk();
+    // Waits up to the end-wait for a byte to arrive; an end-wait that runs
+    // out counts as a wait of the device.
+    std::optional<Clock::time_point> byteWithinEndWait();
 
     DeviceLink &m_link;
     QStringList m_names;

@@ -26,6 +26,9 @@ QStringList readableSummary(const RunSummary &summary)
                      .arg(summary.command).arg(r.files).arg(r.messages).arg(r.resends).arg(r.naks)
                      .arg(QString::number(std::chrono::duration<double>(r.elapsed).count(), 'f', 3))
                      .arg(QString::number(r.messagesPerSecond(), 'f', 1)));
+    lines.append(QStringLiteral("%1 wake-up blocks; the line itself needed %2 s")
+                     .arg(r.wakeUps)
+                     .arg(QString::number(std::chrono::duration<double>(summary.lineTime).count(), 'f', 3)));
     const TurnaroundStats &t = r.turnaround;
     lines.append(QStringLiteral("turnaround (ms) over %1 answers: min %2, median %3, p99 %4, max %5")
                      .arg(t.count()).arg(ms(t.minimum()), ms(t.median()), ms(t.percentile99()), ms(t.maximum())));
@@ -72,6 +75,8 @@ QString machineSummary(const RunSummary &summary)
         QStringLiteral("elapsed_us=%1").arg(us(r.elapsed)),
         QStringLiteral("bytes_sent=%1").arg(summary.bytesSent),
         QStringLiteral("bytes_received=%1").arg(summary.bytesReceived),
+        QStringLiteral("wakeups=%1").arg(r.wakeUps),
+        QStringLiteral("line_us=%1").arg(us(summary.lineTime)),
     };
     if (summary.timeout) {
         const TimeoutObservation &o = *summary.timeout;

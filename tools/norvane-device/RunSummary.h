@@ -17,6 +17,9 @@ struct RunSummary {
     SessionReport report;
     qint64 bytesSent = 0;
     qint64 bytesReceived = 0;
+    // What the line itself needed: every byte both ways at the character
+    // time, the device's own waits and the line model's hand-over delays.
+    std::chrono::nanoseconds lineTime{0};
     QStringList missing;
     std::optional<TimeoutObservation> timeout;
 };

@@ -31,21 +31,21 @@ void SaveSession::run()
     const Clock::time_point start = Clock::now();
     const auto finish = [&] { m_report.elapsed = Clock::now() - start; };
     try {
-        exchange(wakeUpBlock(), PcWait::ReadWakeUp, false, QStringLiteral("the wake-up block"));
+        wakeUp(m_link, m_options.wakeUp, m_options.answerTimeout, m_report);
+        awaitAck(false, QStringLiteral("the wake-up block"));
+        ++m_report.messages;
         int frames = 0;
         for (qsizetype i = 0; i < m_files.size(); ++i) {
             const DeviceFile &file = m_files[i];
             const QString name = file.fileName();
             m_progress(QStringLiteral("save: [%1/%2] %3, %4 messages")
                            .arg(i + 1).arg(m_files.size()).arg(name).arg(file.messages.size()));
-            exchange(fileHeader(file.name), PcWait::ReadHeader, false,
-                     QStringLiteral("the file header of %1").arg(name));
+            exchange(fileHeader(file.name), false, QStringLiteral("the file header of %1").arg(name));
             for (qsizetype j = 0; j < file.messages.size(); ++j) {
                 const QByteArray &message = file.messages[j];
                 // The PC's time-out runs only after a frame that is not a
                 // file's last, so only then may a NAK come.
-                exchange(message, PcWait::ReadMessage, j > 0,
-                         QStringLiteral("message %1 of %2").arg(j + 1).arg(name));
+                exchange(message, j > 0, QStringLiteral("message %1 of %2").arg(j + 1).arg(name));
                 if (isFrame(message) && ++frames == m_options.silentAfter) {
                     observeTimeout();
                     finish();
@@ -55,8 +55,7 @@ void SaveSession::run()
             ++m_report.files;
         }
         discardEarlyNaks(false, QStringLiteral("the closing EOT"));
-        const QByteArray end(1, control::EOT);
-        m_link.send(end, recognisedCounts(PcWait::ReadEnd, end));
+        m_link.send(QByteArray(1, control::EOT));
         ++m_report.messages;
     } catch (const ProtocolError &) {
         finish();
@@ -65,12 +64,11 @@ void SaveSession::run()
     finish();
 }
 
-void SaveSession::exchange(const QByteArray &message, PcWait wait, bool nakAllowed, const QString &what)
+void SaveSession::exchange(const QByteArray &message, bool nakAllowed, const QString &what)
 {
-    const QList<int> recognised = recognisedCounts(wait, message);
     for (int attempt = 0;; ++attempt) {
         discardEarlyNaks(nakAllowed, what);
-        m_link.send(message, recognised);
+        m_link.send(message);
         if (attempt > 0)
             ++m_report.resends;
         if (awaitAck(nakAllowed, what)) {
@@ -106,8 +104,10 @@ bool SaveSession::awaitAck(bool nakAllowed, const QString &what)
                                     .arg(what));
         ++m_report.naks;
         arrival = m_link.waitForByte(NakSettle);
-        if (!arrival)
+        if (!arrival) {
+            m_report.deviceWaits += NakSettle;
             return false;
+        }
     }
 }
 

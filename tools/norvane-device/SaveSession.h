@@ -2,8 +2,8 @@
 
 #include "tools/norvane-device/DeviceFile.h"
 #include "tools/norvane-device/DeviceLink.h"
-#include "tools/norvane-device/SafeSplit.h"
 #include "tools/norvane-device/SessionReport.h"
+#include "tools/norvane-device/WakeUp.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +29,7 @@ struct SaveOptions {
     // Fall silent after this frame of the session (counted from 1 over all
     // files); 0 never.
     int silentAfter = 0;
+    WakeUpOptions wakeUp;
 };
 
 // What the device saw of the PC's time-out while it stayed silent.
@@ -61,7 +62,7 @@ public:
     const std::optional<TimeoutObservation> &timeoutObservation() const { return m_timeout; }
 
 private:
-    void exchange(const QByteArray &message, PcWait wait, bool nakAllowed, const QString &what);
+    void exchange(const QByteArray &message, bool nakAllowed, const QString &what);
     bool awaitAck(bool nakAllowed, const QString &what);
     void discardEarlyNaks(bool nakAllowed, const QString &what);
     void observeTimeout();

@@ -1,0 +1,277 @@
+#include "tools/norvane-device/LineFormat.h"
+#include "tools/norvane-device/LineModel.h"
+#include "tools/norvane-device/ReceivePacing.h"
+
+#include <QTest>
+
+using namespace norvane::device;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(LineKind)
+Q_DECLARE_METATYPE(LineFormat)
+Q_DECLARE_METATYPE(LinePiece)
+
+namespace norvane::device {
+
+char *toString(const LinePiece &piece)
+{
+    return QTest::toString(QStringLiteral("{%1, %2, %3 ns}").arg(piece.offset).arg(piece.length).arg(piece.at.count()));
+}
+
+} // namespace norvane::device
+
+namespace {
+
+const LineFormat Fast{38400, 8, 'E', 1};
+
+LineModel model(LineKind kind, quint32 seed = 1, std::chrono::milliseconds latency = 16ms,
+                LineFormat line = Fast)
+{
+    return LineModel(LineModelOptions{kind, latency, seed}, line);
+}
+
+// Message sizes the protocol sends, and the sizes around a USB packet.
+const QList<int> Sizes{1, 2, 6, 8, 9, 61, 62, 63, 124, 300, 512, 513};
+
+} // namespace
+
+// How each line model cuts a message into timed pieces.
+class TestLineModel : public QObject {
+    Q_OBJECT
+private slots:
+    void piecesHoldTheirInvariants_data();
+    void piecesHoldTheirInvariants();
+    void usbPeriods_data();
+    void usbPeriods();
+    void sameSeedSameCuts_data();
+    void sameSeedSameCuts();
+    void anyCutHitsTheCountsThePcActsOn_data();
+    void anyCutHitsTheCountsThePcActsOn();
+    void receivedBytesArePaced_data();
+    void receivedBytesArePaced();
+    void characterTime_data();
+    void characterTime();
+};
+
+void TestLineModel::piecesHoldTheirInvariants_data()
+{
+    QTest::addColumn<LineKind>("kind");
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<LineFormat>("line");
+    const LineFormat slow{1200, 7, 'N', 1};
+    const struct {
+        const char *name;
+        LineKind kind;
+    } kinds[] = {{"whole", LineKind::Whole}, {"usb", LineKind::Usb}, {"uart", LineKind::Uart}, {"anycut", LineKind::AnyCut}};
+    for (const auto &kind : kinds) {
+        for (quint32 seed : {1u, 2u, 77u}) {
+            QTest::addRow("%s, seed %u", kind.name, seed) << kind.kind << seed << 16 << Fast;
+            QTest::addRow("%s, seed %u, 1200 baud", kind.name, seed) << kind.kind << seed << 16 << slow;
+        }
+    }
+    QTest::newRow("usb, latency 1") << LineKind::Usb << 1u << 1 << Fast;
+    QTest::newRow("usb, latency 1 at 1200 baud") << LineKind::Usb << 1u << 1 << slow;
+    QTest::newRow("usb, latency 255") << LineKind::Usb << 1u << 255 << Fast;
+}
+
+void TestLineModel::piecesHoldTheirInvariants()
+{
+    QFETCH(LineKind, kind);
+    QFETCH(quint32, seed);
+    QFETCH(int, latencyMs);
+    QFETCH(LineFormat, line);
+    const std::chrono::milliseconds latency(latencyMs);
+    LineModel lineModel = model(kind, seed, latency, line);
+    const std::chrono::nanoseconds c = line.characterTime();
+    const bool paced = kind != LineKind::Whole;
+    // One model cuts message after message, as in a session.
+    for (int size : Sizes) {
+        const LinePlan plan = lineModel.cut(size);
+        const QString message = QStringLiteral("%1 bytes").arg(size);
+        QVERIFY2(!plan.pieces.isEmpty(), qPrintable(message));
+        // n bytes take n character times from the message's start.
+        QCOMPARE(plan.lastByte, paced ? c * size : 0ns);
+        int next = 0;
+        for (qsizetype i = 0; i < plan.pieces.size(); ++i) {
+            const LinePiece &piece = plan.pieces[i];
+            const QString where = message + QStringLiteral(", piece %1 at %2").arg(i).arg(piece.offset);
+            QVERIFY2(piece.offset == next && piece.length >= 1, qPrintable(where));
+            next += piece.length;
+            if (!paced)
+                continue;
+            const std::chrono::nanoseconds firstIn = c * (piece.offset + 1);
+            const std::chrono::nanoseconds lastIn = c * (piece.offset + piece.length);
+            // Never handed over before its last byte came in, and the next
+            // piece's first byte comes in only after this one was handed over.
+            QVERIFY2(piece.at >= lastIn, qPrintable(where));
+            if (i + 1 < plan.pieces.size())
+                QVERIFY2(c * (next + 1) > piece.at, qPrintable(where));
+            const bool last = i + 1 == plan.pieces.size();
+            switch (kind) {
+            case LineKind::Usb:
+                QVERIFY2(piece.length <= UsbPacketPayload, qPrintable(where));
+                QVERIFY2(piece.at - firstIn <= latency, qPrintable(where));
+                // Only a full packet goes before the period runs out.
+                if (piece.length < UsbPacketPayload)
+                    QCOMPARE(piece.at, firstIn + latency);
+                break;
+            case LineKind::Uart:
+                QVERIFY2(piece.length <= UartFifoDepth, qPrintable(where));
+                if (!last)
+                    QCOMPARE(piece.at, lastIn);
+                else
+                    QVERIFY2(piece.at == lastIn || piece.at == lastIn + UartCharacterTimeout * c, qPrintable(where));
+                break;
+            case LineKind::AnyCut:
+                QVERIFY2(piece.length <= AnyCutLargest, qPrintable(where));
+                QCOMPARE(piece.at, lastIn);
+                break;
+            case LineKind::Whole:
+                break;
+            }
+        }
+        QCOMPARE(next, size);
+        if (!paced)
+            QCOMPARE(plan.pieces.size(), 1);
+        const std::chrono::nanoseconds delay = plan.handOverDelay();
+        QVERIFY2(delay >= 0ns, qPrintable(message));
+        if (kind == LineKind::Usb)
+            QVERIFY2(delay <= latency, qPrintable(message));
+        if (kind == LineKind::Uart)
+            QVERIFY2(delay == 0ns || delay == UartCharacterTimeout * c, qPrintable(message));
+        if (kind == LineKind::AnyCut || kind == LineKind::Whole)
+            QCOMPARE(delay, 0ns);
+    }
+}
+
+void TestLineModel::usbPeriods_data()
+{
+    QTest::addColumn<LineFormat>("line");
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<LinePiece>>("pieces");
+    // 9600 8N1: a character each 1041666 ns. A 4 ms period started by the
+    // first byte at 1.04 ms ends at 5.04 ms and holds bytes 1 to 4; the last
+    // piece waits out its period after the message's last byte.
+    const LineFormat line9600{9600, 8, 'N', 1};
+    QTest::newRow("latency periods")
+        << line9600 << 4 << 10
+        << QList<LinePiece>{{0, 4, 5041666ns}, {4, 4, 9208330ns}, {8, 2, 13374994ns}};
+    // 38400 8N1 with a long period: full packets go when their 62nd byte is in.
+    const LineFormat line38400{38400, 8, 'N', 1};
+    QTest::newRow("full packets")
+        << line38400 << 100 << 130
+        << QList<LinePiece>{{0, 62, 260416ns * 62}, {62, 62, 260416ns * 124}, {124, 6, 260416ns * 125 + 100ms}};
+}
+
+void TestLineModel::usbPeriods()
+{
+    QFETCH(LineFormat, line);
+    QFETCH(int, latencyMs);
+    QFETCH(int, size);
+    QFETCH(QList<LinePiece>, pieces);
+    LineModel usb = model(LineKind::Usb, 1, std::chrono::milliseconds(latencyMs), line);
+    QCOMPARE(usb.cut(size).pieces, pieces);
+}
+
+void TestLineModel::sameSeedSameCuts_data()
+{
+    QTest::addColumn<LineKind>("kind");
+    QTest::newRow("uart") << LineKind::Uart;
+    QTest::newRow("anycut") << LineKind::AnyCut;
+}
+
+void TestLineModel::sameSeedSameCuts()
+{
+    QFETCH(LineKind, kind);
+    const auto session = [&](quint32 seed) {
+        LineModel lineModel = model(kind, seed);
+        QList<QList<LinePiece>> plans;
+        for (int size : Sizes)
+            plans.append(lineModel.cut(size).pieces);
+        return plans;
+    };
+    QCOMPARE(session(5), session(5));
+    QVERIFY(session(5) != session(6));
+}
+
+void TestLineModel::anyCutHitsTheCountsThePcActsOn_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+    QTest::newRow("1 byte of a header") << 8 << 1;
+    QTest::newRow("ACK and 1 byte of a header") << 9 << 2;
+    QTest::newRow("6 bytes of a frame") << 512 << 6;
+    QTest::newRow("2 bytes of a six-byte message") << 6 << 2;
+}
+
+void TestLineModel::anyCutHitsTheCountsThePcActsOn()
+{
+    QFETCH(int, size);
+    QFETCH(int, count);
+    QList<quint32> seeds;
+    for (quint32 seed = 1; seed <= 100; ++seed) {
+        if (model(LineKind::AnyCut, seed).cut(size).pieces.first().length == count)
+            seeds.append(seed);
+    }
+    QVERIFY2(!seeds.isEmpty(), "no seed from 1 to 100 cuts there");
+}
+
+void TestLineModel::receivedBytesArePaced_data()
+{
+    QTest::addColumn<qint64>("characterTimeNs");
+    QTest::addColumn<QList<qint64>>("readAtUs");  // when each byte was read
+    QTest::addColumn<QList<qint64>>("arrivalUs"); // when it counts as arrived
+    const qint64 c9600 = LineFormat{9600, 8, 'E', 1}.characterTime().count(); // 1145833 ns
+    QList<qint64> chunkRead(512, 0);
+    QList<qint64> chunkArrival;
+    for (int i = 1; i <= 512; ++i)
+        chunkArrival.append(c9600 * i / 1000);
+    // 512 bytes the PC wrote at once come in whole after 587 ms at 9600 8E1.
+    QTest::newRow("a chunk written at once") << c9600 << chunkRead << chunkArrival;
+    QTest::newRow("bytes slower than the line")
+        << qint64(1000000) << QList<qint64>{0, 5000, 20000} << QList<qint64>{1000, 6000, 21000};
+    QTest::newRow("a byte written while the line is busy")
+        << qint64(1000000) << QList<qint64>{0, 0, 1500, 10000} << QList<qint64>{1000, 2000, 3000, 11000};
+    QTest::newRow("not paced") << qint64(0) << QList<qint64>{0, 0, 7} << QList<qint64>{0, 0, 7};
+}
+
+void TestLineModel::receivedBytesArePaced()
+{
+    QFETCH(qint64, characterTimeNs);
+    QFETCH(QList<qint64>, readAtUs);
+    QFETCH(QList<qint64>, arrivalUs);
+    ReceivePacing pacing{std::chrono::nanoseconds(characterTimeNs)};
+    const ReceivePacing::Clock::time_point start = ReceivePacing::Clock::now();
+    for (qsizetype i = 0; i < readAtUs.size(); ++i) {
+        const auto arrival = pacing.arrive(start + std::chrono::microseconds(readAtUs[i]));
+        QCOMPARE(std::chrono::duration_cast<std::chrono::microseconds>(arrival - start).count(), arrivalUs[i]);
+    }
+}
+
+void TestLineModel::characterTime_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<char>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<qint64>("nanoseconds");
+    QTest::newRow("19200 8E1") << 19200 << 8 << 'E' << 1 << qint64(572916);
+    QTest::newRow("1200 7N1") << 1200 << 7 << 'N' << 1 << qint64(7500000);
+    QTest::newRow("38400 8O2") << 38400 << 8 << 'O' << 2 << qint64(312500);
+}
+
+void TestLineModel::characterTime()
+{
+    QFETCH(int, baud);
+    QFETCH(int, dataBits);
+    QFETCH(char, parity);
+    QFETCH(int, stopBits);
+    QFETCH(qint64, nanoseconds);
+    const LineFormat line{baud, dataBits, parity, stopBits};
+    QCOMPARE(line.characterTime().count(), nanoseconds);
+}
+
+QTEST_APPLESS_MAIN(TestLineModel)
+#include "tst_line_model.moc"
