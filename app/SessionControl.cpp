@@ -114,7 +114,6 @@ void TForm1::ToolButton2Click()
 
 void TForm1::CancelSessionStart()
 {
-    Session.returnToIdle();
     pBar->setValue(0);
     pBar->hide();
     ShowIdleState();
@@ -122,7 +121,6 @@ void TForm1::CancelSessionStart()
 
 void TForm1::ToolButton4Click()
 {
-    Session.returnToIdle();
     if (VaComm1.IsOpen())
         VaComm1.Close();
     pBar->setValue(0);
@@ -147,6 +145,7 @@ void TForm1::FormClose()
 {
     if (VaComm1.IsOpen())
         VaComm1.Close();
+    Session.close();
 }
 
 } // namespace norvane

@@ -12,11 +12,17 @@ constexpr int ResponseTimeoutMs = 1000;
 }
 
 SessionDriver::SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, QObject* parent)
+    : SessionDriver(port, display, std::move(guard), SessionLog(), parent)
+{
+}
+
+SessionDriver::SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent)
     : QObject(parent)
     , m_port(port)
     , m_display(display)
     , m_guard(std::move(guard))
-    , m_engine(*this, display)
+    , m_log(std::move(log))
+    , m_engine(*this, display, this)
     , m_responseTimer(new QTimer(this))
     , m_settleTimer(new QTimer(this))
 {
@@ -28,9 +34,9 @@ SessionDriver::SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, 
     m_settleTimer->setSingleShot(true);
     m_settleTimer->setInterval(MinimumDefaultSettleMs);
 
-    connect(m_responseTimer, &QTimer::timeout, this, [this] { m_guard([this] { m_engine.Timer1Timer(); }); });
-    connect(m_settleTimer, &QTimer::timeout, this, [this] { m_guard([this] { m_engine.SettleElapsed(); }); });
-    connect(&m_port, &VaComm::RxChar, this, [this] { m_guard([this] { deliver(); }); });
+    connect(m_responseTimer, &QTimer::timeout, this, [this] { guarded([this] { m_engine.Timer1Timer(); }); });
+    connect(m_settleTimer, &QTimer::timeout, this, [this] { guarded([this] { m_engine.SettleElapsed(); }); });
+    connect(&m_port, &VaComm::RxChar, this, [this] { guarded([this] { deliver(); }); });
     connect(&m_port, &VaComm::ConnectionLost, this, &SessionDriver::lineLost);
 }
 
@@ -49,11 +55,41 @@ void SessionDriver::start(bool writeMode)
     m_settleTimer->setInterval(settle.ms);
     if (!settle.settingAccepted)
         m_display.AddLogLine(LogId::Status, RejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
+    m_running = true;
+    m_log.write(QStringLiteral("session-start direction=%1 port=%2 settle_ms=%3 folder=\"%4\"")
+                    .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.DeviceName())
+                    .arg(settle.ms)
+                    .arg(QString::fromStdString(m_display.WorkingFolder())));
 }
 
 void SessionDriver::returnToIdle()
 {
+    endSession("reset");
+}
+
+void SessionDriver::close()
+{
+    endSession("window-closed");
+}
+
+void SessionDriver::endSession(const char* how)
+{
     m_engine.ReturnToIdle();
+    if (m_running)
+        m_log.write(QStringLiteral("session-end by=%1").arg(QLatin1String(how)));
+    m_running = false;
+}
+
+void SessionDriver::guarded(const std::function<void()>& event)
+{
+    m_guard([this, &event] {
+        try {
+            event();
+        } catch (const std::exception& error) {
+            m_log.write(QStringLiteral("error text=\"%1\"").arg(QString::fromUtf8(error.what())));
+            throw;
+        }
+    });
 }
 
 void SessionDriver::deliver()
@@ -71,8 +107,9 @@ void SessionDriver::lineLost()
 {
     // Nothing more comes from a line that has gone, and nothing may be
     // answered on it: no tick or settle may act after this.
-    m_engine.CancelTimers();
     m_display.AddLogLine(LogId::Status, ConnectionLostText, true);
+    m_log.write(QStringLiteral("line-lost"));
+    m_engine.LineLost();
 }
 
 void SessionDriver::WriteByte(std::uint8_t byte)
@@ -99,6 +136,38 @@ void SessionDriver::SetSettleArmed(bool armed)
         m_settleTimer->start();
     else
         m_settleTimer->stop();
+}
+
+} // namespace norvane
+
+namespace norvane {
+
+void SessionDriver::FileReceived(const std::string& name, std::int64_t size, bool complete)
+{
+    m_log.write(QStringLiteral("file-received name=%1 size=%2 complete=%3")
+                    .arg(QString::fromStdString(name))
+                    .arg(size)
+                    .arg(complete ? QStringLiteral("yes") : QStringLiteral("no")));
+}
+
+void SessionDriver::FileSent(const std::string& name, std::int64_t size)
+{
+    m_log.write(QStringLiteral("file-sent name=%1 size=%2").arg(QString::fromStdString(name)).arg(size));
+}
+
+void SessionDriver::FileMissing(const std::string& name)
+{
+    m_log.write(QStringLiteral("file-missing name=%1").arg(QString::fromStdString(name)));
+}
+
+void SessionDriver::SessionEnded()
+{
+    m_log.write(QStringLiteral("device-end"));
+}
+
+void SessionDriver::TimedOut()
+{
+    m_log.write(QStringLiteral("timeout"));
 }
 
 } // namespace norvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SessionLog.h"
 #include "engine/EngineHost.h"
 #include "engine/TransferEngine.h"
 
@@ -18,8 +19,9 @@ class VaComm;
 // delivery of the port, owns the engine's two timers (the read session's
 // response time-out and the settle wait) and writes its answers to the port.
 // A front end supplies the display and starts and resets sessions through it;
-// the port itself is opened and closed by the front end.
-class SessionDriver : public QObject, private EngineLine {
+// the port itself is opened and closed by the front end. Every session's
+// events go to the session log.
+class SessionDriver : public QObject, private EngineLine, private EngineRecord {
     Q_OBJECT
 public:
     // Runs one event (a delivery, a tick); an error that escapes it is the
@@ -29,6 +31,7 @@ public:
     using SettleSetting = std::function<QString()>;
 
     SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, QObject* parent = nullptr);
+    SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent = nullptr);
 
     TransferEngine& engine() { return m_engine; }
     const TransferEngine& engine() const { return m_engine; }
@@ -40,8 +43,13 @@ public:
     // A session in this direction on the port just opened; the settle time
     // is chosen for the port's line format and the setting.
     void start(bool writeMode);
-    // State 0 with nothing held and no timer running.
+    // State 0 with nothing held and no timer running; a file still being
+    // received is incomplete. Reset and a cancelled start.
     void returnToIdle();
+    // The front end goes away (the window closes): the same, for the last time.
+    void close();
+
+    const SessionLog& log() const { return m_log; }
 
 signals:
     // The port has bytes for the engine; emitted just before it gets them.
@@ -50,6 +58,9 @@ signals:
 private:
     void deliver();
     void lineLost();
+    void endSession(const char* how);
+    // Runs one event under the front end's guard; an error is recorded first.
+    void guarded(const std::function<void()>& event);
 
     // EngineLine
     void WriteByte(std::uint8_t byte) override;
@@ -57,10 +68,19 @@ private:
     void SetTimerArmed(bool armed) override;
     void SetSettleArmed(bool armed) override;
 
+    // EngineRecord
+    void FileReceived(const std::string& name, std::int64_t size, bool complete) override;
+    void FileSent(const std::string& name, std::int64_t size) override;
+    void FileMissing(const std::string& name) override;
+    void SessionEnded() override;
+    void TimedOut() override;
+
     VaComm& m_port;
     EngineDisplay& m_display;
     Guard m_guard;
     SettleSetting m_settleSetting;
+    SessionLog m_log;
+    bool m_running = false;
     TransferEngine m_engine;
     QTimer* m_responseTimer;
     QTimer* m_settleTimer;

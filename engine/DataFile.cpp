@@ -8,6 +8,13 @@
 #include <fstream>
 #include <system_error>
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace norvane {
 
 namespace {
@@ -56,10 +63,52 @@ void StoreInSlot(const std::string& path, int slot, const std::uint8_t* bytes, s
         Fail("Cannot write file", path);
 }
 
+std::string PartialDataFilePath(const std::string& path)
+{
+    return path + PartialSuffix;
+}
+
+std::int64_t PartialDataFileSize(const std::string& partialPath)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(partialPath, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+void CompleteDataFile(const std::string& partialPath, const std::string& path)
+{
+    errno = 0;
+#ifdef _WIN32
+    const int fd = _open(partialPath.c_str(), _O_RDWR | _O_BINARY);
+    const bool synced = fd >= 0 && _commit(fd) == 0;
+    if (fd >= 0)
+        _close(fd);
+#else
+    const int fd = ::open(partialPath.c_str(), O_RDWR | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+#endif
+    if (!synced)
+        Fail("Cannot write file", partialPath);
+    // The old data file stays whole until the new one takes its name; a folder
+    // of that name is never replaced.
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::directory) {
+        errno = EISDIR;
+        Fail("Cannot create file", path);
+    }
+    std::filesystem::rename(partialPath, path, error);
+    if (error) {
+        errno = error.value();
+        Fail("Cannot create file", path);
+    }
+}
+
 bool DataFileExists(const std::string& path)
 {
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
 }
 
 std::int64_t DataFileSize(const std::string& path)

@@ -45,6 +45,23 @@ public:
     virtual std::string WorkingFolder() const = 0;
 };
 
+// What became of each file of a session, for a record that outlives the logs.
+class EngineRecord {
+public:
+    virtual ~EngineRecord() = default;
+
+    // A received file is stored whole under its name, or its session or a
+    // file error ended it first (size: the bytes received, in their slots).
+    virtual void FileReceived(const std::string& name, std::int64_t size, bool complete) = 0;
+    // The last chunk of a file has gone out.
+    virtual void FileSent(const std::string& name, std::int64_t size) = 0;
+    virtual void FileMissing(const std::string& name) = 0;
+    // The device ended the session.
+    virtual void SessionEnded() = 0;
+    // The read session's time-out gave up with EOT.
+    virtual void TimedOut() = 0;
+};
+
 // Both at once, as a test's recording stands in for the whole world.
 class EngineHost : public EngineLine, public EngineDisplay {};
 

@@ -5,6 +5,7 @@
 #include "engine/DataFileName.h"
 #include "engine/RecordLine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace norvane {
@@ -26,6 +27,8 @@ void TransferEngine::ReadStep()
             RxLength = 0;
             if (end) {
                 Log(LogId::Status, "> ZAKOŃCZENIE SESJI ODCZYTU");
+                if (record_)
+                    record_->SessionEnded();
                 display_.SetProgressVisible(false);
                 SessionState = 0;
             }
@@ -62,23 +65,74 @@ void TransferEngine::ReadFileHeader()
     Log(LogId::Status, "Zapis do pliku " + name);
     RecordLogging = RxBuffer[2] == RecordFileKind;
     SaveFileName = DataFilePath(display_.WorkingFolder(), name);
+    receivingName_ = name;
+    receivingDeclared_ = false;
     SaveBlockIndex = 0;
     SessionState = 2;
     line_.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
+// Messages go to the file's partial copy; the data file of that name, if
+// any, stays as it was until the file is complete.
 void TransferEngine::StoreMessage()
 {
     std::memcpy(BlockBuffer.data(), RxBuffer.data(), static_cast<std::size_t>(RxLength));
-    if (SaveBlockIndex == 0)
-        StartDataFile(SaveFileName);
-    StoreInSlot(SaveFileName, SaveBlockIndex, BlockBuffer.data(), static_cast<std::size_t>(RxLength));
+    const std::string partial = PartialDataFilePath(SaveFileName);
+    try {
+        if (SaveBlockIndex == 0)
+            StartDataFile(partial);
+        StoreInSlot(partial, SaveBlockIndex, BlockBuffer.data(), static_cast<std::size_t>(RxLength));
+    } catch (const DataFileError&) {
+        DeclareIncomplete(true);
+        throw;
+    }
+}
+
+void TransferEngine::CompleteReceivedFile(std::int64_t size)
+{
+    try {
+        CompleteDataFile(PartialDataFilePath(SaveFileName), SaveFileName);
+    } catch (const DataFileError&) {
+        DeclareIncomplete(true);
+        throw;
+    }
+    incomplete_.erase(std::remove(incomplete_.begin(), incomplete_.end(), receivingName_), incomplete_.end());
+    if (record_)
+        record_->FileReceived(receivingName_, size, true);
+    receivingName_.clear();
+}
+
+std::string TransferEngine::IncompleteFileLine(const std::string& name) const
+{
+    const std::string partial = PartialDataFilePath(DataFilePath(display_.WorkingFolder(), name));
+    if (PartialDataFileSize(partial) > 0)
+        return "Niekompletny plik " + name + " – zapisano jako " + name + PartialSuffix;
+    return "Niekompletny plik " + name + " – nic nie zapisano";
+}
+
+// showNow: the status line is added at once; else it comes with the others
+// when the session returns to idle.
+void TransferEngine::DeclareIncomplete(bool showNow)
+{
+    if (receivingName_.empty())
+        return;
+    const std::string name = receivingName_;
+    if (!receivingDeclared_) {
+        receivingDeclared_ = true;
+        if (std::find(incomplete_.begin(), incomplete_.end(), name) == incomplete_.end())
+            incomplete_.push_back(name);
+        if (showNow)
+            Log(LogId::Status, IncompleteFileLine(name));
+        if (record_)
+            record_->FileReceived(name, PartialDataFileSize(PartialDataFilePath(SaveFileName)), false);
+    }
 }
 
 void TransferEngine::ReadSixByteMessage()
 {
     line_.SetTimerArmed(false);
     StoreMessage();
+    CompleteReceivedFile(static_cast<std::int64_t>(SaveBlockIndex) * SlotSize + SixByteMessageLength);
     RxLength = 0;
     SessionState = 1;
     line_.WriteString(std::string(1, static_cast<char>(ACK)));
@@ -98,6 +152,8 @@ void TransferEngine::ReadFrame()
     line_.SetTimerArmed(false);
     StoreMessage();
     const bool last = RxBuffer[static_cast<std::size_t>(RxLength) - 2] == ETX;
+    if (last)
+        CompleteReceivedFile(static_cast<std::int64_t>(SaveBlockIndex) * SlotSize + RxLength);
     if (RecordLogging)
         Log(LogId::Record, RecordLine("Rekord ", SaveBlockIndex + 1, RxBuffer.data(),
                                       static_cast<std::size_t>(RxLength)));
@@ -125,6 +181,8 @@ void TransferEngine::Timer1Timer()
     }
     line_.SetTimerArmed(false);
     Log(LogId::Status, "TIMEOUT! KONIEC TRANSMISJI");
+    if (record_)
+        record_->TimedOut();
     line_.WriteByte(EOT);
 }
 

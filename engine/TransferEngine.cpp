@@ -9,9 +9,10 @@
 
 namespace norvane {
 
-TransferEngine::TransferEngine(EngineLine& line, EngineDisplay& display)
+TransferEngine::TransferEngine(EngineLine& line, EngineDisplay& display, EngineRecord* record)
     : line_(line)
     , display_(display)
+    , record_(record)
 {
 }
 
@@ -80,6 +81,16 @@ void TransferEngine::ReturnToIdle()
     SessionState = 0;
     RxLength = 0;
     CancelTimers();
+    DeclareIncomplete(false);
+    for (const std::string& name : incomplete_)
+        Log(LogId::Status, IncompleteFileLine(name));
+    incomplete_.clear();
+}
+
+void TransferEngine::LineLost()
+{
+    CancelTimers();
+    DeclareIncomplete(true);
 }
 
 void TransferEngine::CancelTimers()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvane {
 
@@ -20,7 +21,8 @@ namespace norvane {
 // the engine to idle, and the tests inspect them.
 class TransferEngine {
 public:
-    TransferEngine(EngineLine& line, EngineDisplay& display);
+    // record, where given, hears what became of each file.
+    TransferEngine(EngineLine& line, EngineDisplay& display, EngineRecord* record = nullptr);
     explicit TransferEngine(EngineHost& host);
 
     // Every byte of one receive event, in order; any length, empty included.
@@ -33,11 +35,16 @@ public:
     // a count that waited for it is acted on, line noise is dropped.
     void SettleElapsed();
 
-    // Back to idle: state 0, nothing held, no time-out or settle armed.
+    // Back to idle: state 0, nothing held, no time-out or settle armed. A
+    // file still being received is incomplete; each incomplete file of the
+    // session that ends here gets its status line (again), after whatever the
+    // front end shows of idle.
     void ReturnToIdle();
-    // Disarms the time-out and the settle wait, keeping everything else, for
-    // a line that has gone: nothing may be answered on it any more.
+    // Disarms the time-out and the settle wait, keeping everything else.
     void CancelTimers();
+    // The line has gone: nothing may be answered on it any more, and a file
+    // being received cannot be completed.
+    void LineLost();
 
     bool WriteMode = false;
     int SessionState = 0;
@@ -70,6 +77,9 @@ private:
     void ReadSixByteMessage();
     void ReadFrame();
     void StoreMessage();
+    void CompleteReceivedFile(std::int64_t size);
+    void DeclareIncomplete(bool showNow);
+    std::string IncompleteFileLine(const std::string& name) const;
 
     void WriteStep();
     void WriteWakeUp();
@@ -83,6 +93,13 @@ private:
 
     EngineLine& line_;
     EngineDisplay& display_;
+    EngineRecord* record_;
+    // The file whose header was taken and that is not yet complete, and
+    // whether it has been declared incomplete (after a file error).
+    std::string receivingName_;
+    bool receivingDeclared_ = false;
+    // Files of this session that were left incomplete, by name.
+    std::vector<std::string> incomplete_;
     bool settleArmed_ = false;
     // A data file that shrank while being sent is reported once.
     bool shrinkReported_ = false;

@@ -21,6 +21,8 @@ void TransferEngine::WriteStep()
             if (end) {
                 SessionState = 0;
                 Log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
+                if (record_)
+                    record_->SessionEnded();
                 display_.SetProgressPosition(0);
                 display_.SetProgressVisible(false);
             }
@@ -71,6 +73,8 @@ void TransferEngine::WriteFileHeader(int h)
 
     if (!DataFileExists(LoadFileName)) {
         Log(LogId::Status, "File " + LoadFileTitle + " not present");
+        if (record_)
+            record_->FileMissing(LoadFileTitle);
         SessionState = 1;
         line_.WriteByte(EOT);
         return;
@@ -122,6 +126,8 @@ void TransferEngine::WriteChunk(int& chunkIndex, int nextState)
         Log(LogId::Record, RecordLine("REC#", recordNumber, ChunkBuffer.data(), count));
     StepProgress();
     SessionState = LastChunkSent ? 3 : nextState;
+    if (LastChunkSent && record_)
+        record_->FileSent(LoadFileTitle, static_cast<std::int64_t>(LoadBlockCount) * SlotSize + LoadTailLength);
     if (count > 0)
         line_.WriteString(std::string(reinterpret_cast<const char*>(ChunkBuffer.data()), count));
 }
@@ -131,6 +137,8 @@ void TransferEngine::WriteEnd()
     RxLength = 0;
     SessionState = 0;
     Log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
+    if (record_)
+        record_->SessionEnded();
     display_.SetProgressPosition(0);
     display_.SetProgressVisible(false);
     line_.WriteByte(ACK);

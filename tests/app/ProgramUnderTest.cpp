@@ -1,8 +1,8 @@
 #include "ProgramUnderTest.h"
 
-
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLineEdit>
@@ -17,6 +17,8 @@ namespace norvane::test {
 
 void SetUpApplicationAsProgram()
 {
+    // The session log goes to the test's own folder, not the user's.
+    qputenv("XDG_DATA_HOME", QDir(QCoreApplication::applicationDirPath()).filePath("data").toUtf8());
     QApplication::setApplicationName(QStringLiteral("norvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
 }
@@ -163,10 +165,11 @@ bool IsEnabled(const QObject* control)
     return qobject_cast<const QAction*>(control)->isEnabled();
 }
 
-void VerifyIdle(const TForm1& form)
+void VerifyIdle(const TForm1& form, const QStringList& incompleteLines)
 {
     QVERIFY(!form.VaComm1.IsOpen());
     QVERIFY(!form.Timer1->isActive());
+    QVERIFY(!form.Session.settleTimer()->isActive());
     for (const NamedControl& named : SessionLockedControls(form))
         QVERIFY2(IsEnabled(named.control), named.name);
     QVERIFY(form.ToolButton4->isEnabled());
@@ -174,10 +177,16 @@ void VerifyIdle(const TForm1& form)
     QVERIFY(form.Zamknij1->isEnabled());
     QVERIFY(form.pBar->isHidden());
     QCOMPARE(form.pBar->value(), 0);
-    QCOMPARE(Lines(form.lstStatus), IdleLines());
+    QCOMPARE(Lines(form.lstStatus), IdleLines() + incompleteLines);
     QCOMPARE(form.lstDebug->count(), 0);
     QCOMPARE(form.Engine.SessionState, 0);
     QCOMPARE(form.Engine.RxLength, 0);
+}
+
+QString IncompleteLine(const QString& name, bool partKept)
+{
+    return partKept ? QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(name)
+                    : QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(name);
 }
 
 void VerifyControlsLocked(const TForm1& form)

@@ -59,9 +59,12 @@ struct NamedControl {
 };
 QList<NamedControl> SessionLockedControls(const TForm1& form);
 bool IsEnabled(const QObject* control);
-// Idle: port closed, timer stopped, every control enabled, progress bar
-// hidden at 0, the idle texts, an empty record log, the engine at rest.
-void VerifyIdle(const TForm1& form);
+// The status line for a file the session left incomplete.
+QString IncompleteLine(const QString& name, bool partKept);
+// Idle: port closed, timers stopped, every control enabled, progress bar
+// hidden at 0, the idle texts (then the lines of the files the session left
+// incomplete), an empty record log, the engine at rest.
+void VerifyIdle(const TForm1& form, const QStringList& incompleteLines = {});
 // The controls a session locks are disabled; Reset and Zamknij are not.
 void VerifyControlsLocked(const TForm1& form);
 // A session holds the port open and locks the controls; the progress bar

@@ -145,7 +145,8 @@ void SessionEnd::resetReturnsToIdle()
 
     QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
 
-    NORVANE_CHECK(VerifyIdle(form));
+    // A file broken off by Reset is named under the idle texts.
+    NORVANE_CHECK(VerifyIdle(form, stage == Stage::ReadUnderWay ? QStringList{IncompleteLine("1A370B05.01", true)} : QStringList{}));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     // The device sees the line hang up, and the device is free again.
     if (stage != Stage::Idle)
@@ -154,9 +155,12 @@ void SessionEnd::resetReturnsToIdle()
     again.setPortName(m_device->SlavePath());
     QVERIFY(again.open(QIODevice::ReadWrite));
     again.close();
-    // A file being received keeps what had been written to it.
-    if (stage == Stage::ReadUnderWay)
-        QCOMPARE(QFileInfo(QDir(m_folder->path()).filePath("1A370B05.01")).size(), 40);
+    // A file being received keeps what had been written to it, apart from
+    // the data files.
+    if (stage == Stage::ReadUnderWay) {
+        QCOMPARE(QFileInfo(QDir(m_folder->path()).filePath("1A370B05.01.partial")).size(), 40);
+        QVERIFY(!QFileInfo::exists(QDir(m_folder->path()).filePath("1A370B05.01")));
+    }
     if (stage == Stage::ReadEnded)
         QCOMPARE(QFileInfo(QDir(m_folder->path()).filePath("1A370B05.01")).size(), 512 + 30);
 }

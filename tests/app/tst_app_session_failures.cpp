@@ -101,9 +101,10 @@ void SessionFailures::dataFileThatCannotBeCreated()
     QVERIFY(!form.Timer1->isActive());
     NORVANE_CHECK(VerifySessionLocked(form));
 
-    // The program goes on: Reset, and a session in a folder that now exists.
+    // The program goes on: Reset names the file that could not be stored,
+    // then a session in a folder that now exists.
     QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(form, {IncompleteLine("1237AB0C.01", false)}));
     QVERIFY(QDir().mkpath(missing));
     QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
     m_device->Write(WakeUpBlock());
@@ -112,7 +113,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(frame);
     QCOMPARE(m_device->Read(1), Ack);
-    QCOMPARE(QFileInfo(QDir(missing).filePath("1237AB0C.01")).size(), frame.size());
+    QCOMPARE(QFileInfo(QDir(missing).filePath("1237AB0C.01.partial")).size(), frame.size());
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
 }
 

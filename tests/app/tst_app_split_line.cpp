@@ -210,12 +210,15 @@ void SplitLine::waitsEndWithResetAndLostLine()
     // Whole, but the engine cannot tell it from the first piece of a frame yet.
     m_device->Write(QByteArray(6, 'A'));
     QTRY_VERIFY(form.Session.settleTimer()->isActive());
+    const QString incomplete = IncompleteLine("1A370B05.01", true);
     if (lineLost) {
         m_device->CloseMaster();
-        QTRY_COMPARE(LastStatusLine(form), QStringLiteral("Utracono połączenie z portem szeregowym."));
+        QTRY_COMPARE(LastStatusLine(form), incomplete);
+        const QStringList lines = Lines(form.lstStatus);
+        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Utracono połączenie z portem szeregowym."));
     } else {
         QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
-        NORVANE_CHECK(VerifyIdle(form));
+        NORVANE_CHECK(VerifyIdle(form, {incomplete}));
     }
     QVERIFY(!form.Session.settleTimer()->isActive());
     QVERIFY(!form.Timer1->isActive());
@@ -224,7 +227,7 @@ void SplitLine::waitsEndWithResetAndLostLine()
     QCOMPARE(Lines(form.lstStatus), before);
     if (!lineLost)
         QCOMPARE(m_device->ReadNow(), QByteArray());
-    QFile file(QDir(m_folder->path()).filePath("1A370B05.01"));
+    QFile file(QDir(m_folder->path()).filePath("1A370B05.01.partial"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.size(), 40);
 }

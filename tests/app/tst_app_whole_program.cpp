@@ -179,11 +179,11 @@ void WholeProgram::silentDeviceIsAskedAgain()
     QCOMPARE(device.Read(1, 3000), QByteArray("\x15"));
     device.Write(frame);
     QCOMPARE(device.Read(1), Ack);
-    QCOMPARE(FileContent(QDir(folder.path()).filePath("0A370B0C.01")),
+    QCOMPARE(FileContent(QDir(folder.path()).filePath("0A370B0C.01.partial")),
              frame + QByteArray(512 - 40, '\0') + frame);
 
     QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(form, {IncompleteLine("0A370B0C.01", true)}));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 

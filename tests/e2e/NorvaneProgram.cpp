@@ -11,6 +11,8 @@
 
 NorvaneProgram::SettingsFile::SettingsFile(const QString &portLink, const QString &workingFolder)
 {
+    // The session log goes to the test's own folder, not the user's.
+    qputenv("XDG_DATA_HOME", QDir(QCoreApplication::applicationDirPath()).filePath("data").toUtf8());
     QApplication::setApplicationName(QStringLiteral("norvane"));
     QApplication::setApplicationDisplayName(norvane::ApplicationTitle);
     QFile ini(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kestro.ini")));

@@ -53,9 +53,14 @@ void TestEndToEndTimeout::silentDevice()
 
     QTRY_COMPARE(program.statusLines(),
                  QStringList({"Zapis do pliku " + first, QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"),
-                              QString::fromUtf8(norvane::ConnectionLostText)}));
-    // What came before the silence is stored; the session is not over.
-    QCOMPARE(folderContents(working.path()), folderContents(side.filePath("expected")));
+                              QString::fromUtf8(norvane::ConnectionLostText),
+                              QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(first)}));
+    // What came before the silence is stored, apart from the data files: the
+    // file never ended.
+    auto expected = folderContents(side.filePath("expected"));
+    QVERIFY(expected.contains(first));
+    expected.insert(first + ".partial", expected.take(first));
+    QCOMPARE(folderContents(working.path()), expected);
     QVERIFY(!program.window().ToolButton1->isEnabled());
     program.click(program.window().ToolButton4);
     QVERIFY(program.window().ToolButton1->isEnabled());

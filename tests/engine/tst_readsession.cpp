@@ -14,6 +14,8 @@ namespace {
 
 const QByteArray RecordName = hex("AB 37 01 CD EF"); // AB37CDEF.01, a record file
 const QString RecordFile = "AB37CDEF.01";
+// Where a record file lies until it is complete.
+const QString RecordPartial = RecordFile + ".partial";
 const QByteArray PlainName = hex("11 12 02 33 44"); // 11123344.02, kind 0x12
 const QString PlainFile = "11123344.02";
 
@@ -177,7 +179,7 @@ void ReadSessionTest::frameInPieces()
         QCOMPARE(f.host.writes.size(), i + 1 == pieces.size() ? 1 : 0);
     }
     QCOMPARE(f.host.calls(), Ack);
-    QCOMPARE(f.fileBytes(RecordFile), message);
+    QCOMPARE(f.fileBytes(RecordPartial), message);
     QCOMPARE(f.host.addedLines(LogId::Record), QStringList{"Rekord 1>  PLU#001234"});
 }
 
@@ -456,7 +458,7 @@ void ReadSessionTest::frameTooLongForSlot()
     openFile(f, RecordName);
     for (int i = 0; i < framesBefore; ++i)
         f.send(frame(100, 0x17));
-    const QByteArray before = f.fileBytes(RecordFile);
+    const QByteArray before = f.fileBytes(RecordPartial);
     const bool armed = f.host.timerArmed;
     f.host.forget();
 
@@ -473,14 +475,16 @@ void ReadSessionTest::frameTooLongForSlot()
     QCOMPARE(f.engine.RxLength, 0);
     QCOMPARE(f.engine.SessionState, 2);
     QCOMPARE(f.engine.SaveBlockIndex, framesBefore);
-    QCOMPARE(f.fileExists(RecordFile), framesBefore > 0);
-    QCOMPARE(f.fileBytes(RecordFile), before);
+    QCOMPARE(f.fileExists(RecordPartial), framesBefore > 0);
+    QCOMPARE(f.fileBytes(RecordPartial), before);
 
     // The frame sent again in a fitting length goes into the slot it was meant for.
     const QByteArray good = frame(200, 0x03);
     f.send(good);
     QCOMPARE(f.host.calls(), Ack);
+    // It is the last: the file is complete and takes its name.
     QCOMPARE(slot(f.fileBytes(RecordFile), framesBefore), good);
+    QVERIFY(!f.fileExists(RecordPartial));
 }
 
 void ReadSessionTest::progressSteps_data()
@@ -545,7 +549,9 @@ void ReadSessionTest::dataFileCannotBeCreated()
     f.host.workingFolder = working;
     openFile(f, RecordName);
 
-    const QByteArray message = sixBytes ? sixByteMessage() : recordFrame(40, 0x17, 0, hex("00 12 34"));
+    // A file's last frame: a folder at the data file's path stops it only
+    // when it is complete and takes its name.
+    const QByteArray message = sixBytes ? sixByteMessage() : recordFrame(40, 0x03, 0, hex("00 12 34"));
     QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(message));
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.engine.SessionState, 2);
@@ -574,11 +580,11 @@ void ReadSessionTest::dataFileLostMidFile()
     EngineFixture f(false);
     openFile(f, RecordName);
     f.send(recordFrame(40, 0x17, 0, hex("00 12 34")));
-    QVERIFY(QFile::remove(f.path(RecordFile)));
+    QVERIFY(QFile::remove(f.path(RecordPartial)));
     if (diskFull) {
         if (!QFileInfo::exists("/dev/full"))
             QSKIP("no /dev/full here");
-        std::filesystem::create_symlink("/dev/full", f.path(RecordFile).toStdString());
+        std::filesystem::create_symlink("/dev/full", f.path(RecordPartial).toStdString());
     }
     f.host.forget();
 

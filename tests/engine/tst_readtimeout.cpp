@@ -11,6 +11,8 @@ namespace {
 
 const QByteArray RecordName = hex("AB 37 01 CD EF");
 const QString RecordFile = "AB37CDEF.01";
+// Where a record file lies until it is complete.
+const QString RecordPartial = RecordFile + ".partial";
 
 // A read session that has stored the first frame of a file and armed the time-out.
 QByteArray storeFirstFrame(EngineFixture& f)
@@ -83,7 +85,7 @@ void ReadTimeoutTest::ticks()
         // What arrived after the 10th tick stays.
         QCOMPARE(f.engine.RxLength, Partial.size());
     }
-    QCOMPARE(f.fileBytes(RecordFile).size(), 100);
+    QCOMPARE(f.fileBytes(RecordPartial).size(), 100);
 }
 
 void ReadTimeoutTest::frameAfterTicks_data()
@@ -113,7 +115,7 @@ void ReadTimeoutTest::frameAfterTicks()
     QCOMPARE(f.engine.RetryTicks, 0);
     QCOMPARE(f.engine.SaveBlockIndex, 2);
     QCOMPARE(f.host.addedLines(LogId::Record), QStringList{"Rekord 2>  PLU#000002"});
-    const QByteArray stored = f.fileBytes(RecordFile);
+    const QByteArray stored = f.fileBytes(RecordPartial);
     QCOMPARE(slot(stored, 0), first + QByteArray(512 - first.size(), '\0'));
     QCOMPARE(slot(stored, 1), second);
     f.host.forget();
@@ -138,7 +140,7 @@ void ReadTimeoutTest::tickSplitsFrame()
     f.send(cut.mid(10));
     QCOMPARE(f.engine.ExpectedLength, 30);
     QCOMPARE(f.host.calls(), (QStringList{"WriteByte 15", "WriteString 06"}));
-    QCOMPARE(slot(f.fileBytes(RecordFile), 1), cut.mid(10));
+    QCOMPARE(slot(f.fileBytes(RecordPartial), 1), cut.mid(10));
 }
 
 // The time-out runs only between the frames of a file.

@@ -221,8 +221,9 @@ void SettleTest::dispositions()
     QCOMPARE(f.engine.RxLength, held);
     const QStringList added = f.host.addedLines(LogId::Status);
     QCOMPARE(added.isEmpty() ? QString() : added.last(), statusLine);
+    // A file is complete (and takes its name) once the state is back at 1.
     if (!stored.isNull())
-        QCOMPARE(f.fileBytes(ReadFile).toHex(' '), stored.toHex(' '));
+        QCOMPARE(f.fileBytes(state == 1 ? ReadFile : ReadFile + ".partial").toHex(' '), stored.toHex(' '));
 }
 
 // The quiet counts from the last delivery: each one starts the wait afresh.

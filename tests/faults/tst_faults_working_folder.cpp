@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,15 +224,19 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QCOMPARE(form.Engine.SessionState, 2);
     QCOMPARE(form.Engine.RxLength, static_cast<int>(failing.size()));
     QVERIFY(!form.Timer1->isActive());
-    QCOMPARE(Lines(form.lstStatus).constLast(), "Zapis do pliku " + NameB);
+    // The file cannot be completed: it is named at once, and kept apart.
+    const QString incomplete = IncompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);
+    QCOMPARE(Lines(form.lstStatus).mid(Lines(form.lstStatus).size() - 2),
+             QStringList({"Zapis do pliku " + NameB, incomplete}));
 
     QCOMPARE(Content(folder + '/' + NameA), storedA);
-    QVERIFY(Content(folder + '/' + NameB).startsWith(storedB));
+    QVERIFY(!QFileInfo::exists(folder + '/' + NameB));
+    QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
 
     QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(form, {incomplete}));
     QCOMPARE(Content(folder + '/' + NameA), storedA);
-    QVERIFY(Content(folder + '/' + NameB).startsWith(storedB));
+    QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
 }
 
 QTEST_MAIN(WorkingFolderFaults)

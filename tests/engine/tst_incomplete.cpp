@@ -1,0 +1,200 @@
+// A read session broken off in the middle of a file: the data file of that
+// name stays as it was, the part received is kept apart, and the operator
+// and the record hear of it.
+#include "EngineFixture.h"
+
+#include "engine/DataFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <filesystem>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QString Name = "AB37CDEF.01";
+const QString Partial = Name + ".partial";
+const QByteArray NameBytes = hex("AB 37 01 CD EF");
+const QString IncompleteKept = "Niekompletny plik AB37CDEF.01 – zapisano jako AB37CDEF.01.partial";
+const QString IncompleteEmpty = "Niekompletny plik AB37CDEF.01 – nic nie zapisano";
+
+struct FileEvent {
+    QString name;
+    qint64 size;
+    bool complete;
+    bool operator==(const FileEvent& other) const
+    {
+        return name == other.name && size == other.size && complete == other.complete;
+    }
+};
+
+class Journal : public EngineRecord {
+public:
+    void FileReceived(const std::string& name, std::int64_t size, bool complete) override
+    {
+        received.append({QString::fromStdString(name), size, complete});
+    }
+    void FileSent(const std::string&, std::int64_t) override {}
+    void FileMissing(const std::string&) override {}
+    void SessionEnded() override {}
+    void TimedOut() override {}
+    QList<FileEvent> received;
+};
+
+// Four frames of 100 bytes, the last with ETX.
+QByteArrayList Frames()
+{
+    return {frame(100, 0x17), frame(100, 0x17), frame(100, 0x17), frame(100, 0x03)};
+}
+
+QByteArray Slotted(const QByteArrayList& messages)
+{
+    QByteArray bytes;
+    for (int i = 0; i < messages.size(); ++i) {
+        if (i > 0)
+            bytes += QByteArray(512 - messages[i - 1].size(), '\0');
+        bytes += messages[i];
+    }
+    return bytes;
+}
+
+enum class Ending { Reset, LineLost, FileError };
+
+class Session {
+public:
+    Session()
+    {
+        f.putFile(Name, OldContent);
+        f.wakeUp();
+    }
+    EngineFixture f{false};
+    Journal journal;
+    TransferEngine engine{f.host, f.host, &journal};
+    const QByteArray OldContent = QByteArray(777, 'o');
+
+    void send(const QByteArray& bytes)
+    {
+        feed(engine, bytes);
+        if (f.host.settleArmed) {
+            f.host.settleArmed = false;
+            engine.SettleElapsed();
+        }
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
+class IncompleteTest : public QObject {
+    Q_OBJECT
+private slots:
+    void brokenFileKeepsOldOne_data();
+    void brokenFileKeepsOldOne();
+    void completeFileReplacesOldAndPartial();
+    void earlierFilesOfTheSessionStayWhole();
+};
+
+void IncompleteTest::brokenFileKeepsOldOne_data()
+{
+    QTest::addColumn<int>("stored"); // frames stored before the break
+    QTest::addColumn<Ending>("ending");
+    for (int stored : {0, 1, 2, 3}) {
+        QTest::addRow("after %d frames, Reset", stored) << stored << Ending::Reset;
+        QTest::addRow("after %d frames, line lost", stored) << stored << Ending::LineLost;
+        if (stored > 0)
+            QTest::addRow("after %d frames, disk full", stored) << stored << Ending::FileError;
+    }
+}
+
+void IncompleteTest::brokenFileKeepsOldOne()
+{
+    QFETCH(int, stored);
+    QFETCH(Ending, ending);
+    Session s;
+    s.engine.WriteMode = false;
+    s.send(wakeUp());
+    s.send(fileHeader(NameBytes));
+    const QByteArrayList frames = Frames();
+    for (int i = 0; i < stored; ++i)
+        s.send(frames[i]);
+    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    s.f.host.forget();
+
+    QByteArray kept = Slotted(frames.mid(0, stored));
+    if (ending == Ending::FileError) {
+        // The disk fills up at the next frame, its last one included.
+        QVERIFY(QFile::remove(s.f.path(Partial)));
+        std::filesystem::create_symlink("/dev/full", s.f.path(Partial).toStdString());
+        QVERIFY_THROWS_EXCEPTION(DataFileError, s.send(frames[stored]));
+        QVERIFY(s.f.host.line.isEmpty());
+        // The part in place is the link, which holds nothing.
+        QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{IncompleteEmpty});
+    } else if (ending == Ending::LineLost) {
+        s.engine.LineLost();
+        QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{stored > 0 ? IncompleteKept : IncompleteEmpty});
+    }
+    s.f.host.forget();
+
+    // Reset: the line comes (again) after whatever idle shows.
+    s.engine.ReturnToIdle();
+    const QString line = stored > 0 && ending != Ending::FileError ? IncompleteKept : IncompleteEmpty;
+    QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{line});
+    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    if (ending != Ending::FileError)
+        QCOMPARE(s.f.fileBytes(Partial), kept);
+    QCOMPARE(s.f.fileExists(Partial), stored > 0 && ending != Ending::FileError);
+    QCOMPARE(s.journal.received.size(), 1);
+    QCOMPARE(s.journal.received[0].name, Name);
+    QVERIFY(!s.journal.received[0].complete);
+
+    // Idle again: nothing more to say at the next Reset.
+    s.f.host.forget();
+    s.engine.ReturnToIdle();
+    QVERIFY(s.f.host.addedLines(LogId::Status).isEmpty());
+}
+
+// A complete file takes the data file's name in one step and leaves no part behind.
+void IncompleteTest::completeFileReplacesOldAndPartial()
+{
+    Session s;
+    s.f.putFile(Partial, "left over from a broken session");
+    s.send(wakeUp());
+    s.send(fileHeader(NameBytes));
+    for (const QByteArray& message : Frames())
+        s.send(message);
+    QCOMPARE(s.f.fileBytes(Name), Slotted(Frames()));
+    QVERIFY(!s.f.fileExists(Partial));
+    QCOMPARE(s.journal.received, (QList<FileEvent>{{Name, 3 * 512 + 100, true}}));
+    s.f.host.forget();
+    s.engine.ReturnToIdle();
+    QVERIFY(s.f.host.addedLines(LogId::Status).isEmpty());
+}
+
+// Files completed before the break are stored whole; only the broken one is
+// incomplete, and a six-byte message completes its file too.
+void IncompleteTest::earlierFilesOfTheSessionStayWhole()
+{
+    Session s;
+    s.send(wakeUp());
+    s.send(fileHeader(hex("01 02 03 04 05")));
+    const QByteArray first = frame(50, 0x17);
+    s.send(first);
+    s.send(sixByteMessage());
+    s.send(fileHeader(NameBytes));
+    s.send(Frames()[0]);
+    s.engine.LineLost();
+    s.engine.ReturnToIdle();
+
+    QCOMPARE(s.f.fileBytes("01020405.03"), Slotted({first, sixByteMessage()}));
+    QVERIFY(!s.f.fileExists("01020405.03.partial"));
+    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    QCOMPARE(s.journal.received, (QList<FileEvent>{{"01020405.03", 512 + 6, true}, {Name, 100, false}}));
+}
+
+QTEST_GUILESS_MAIN(IncompleteTest)
+#include "tst_incomplete.moc"
