@@ -6,6 +6,8 @@
 #include "engine/ControlBytes.h"
 #include "engine/Progress.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace norvane::fuzz {
@@ -13,6 +15,8 @@ namespace norvane::fuzz {
 namespace {
 
 constexpr std::size_t HeaderReplyLength = 8;
+constexpr std::string_view NoisePrefix = "Odrzucono nieoczekiwane dane: ";
+constexpr std::string_view NoiseSuffix = " B";
 
 std::string Hex(const std::string& bytes)
 {
@@ -62,6 +66,20 @@ bool IsControlByte(const std::vector<PortCall>& calls, bool isString, std::uint8
     return byte == a || byte == b;
 }
 
+// The N of a noise line, written as std::to_string writes it.
+long NoiseCount(const std::string& line)
+{
+    const std::string_view rest = std::string_view(line).substr(NoisePrefix.size());
+    const std::size_t digits = rest.size() > NoiseSuffix.size() ? rest.size() - NoiseSuffix.size() : 0;
+    const std::string_view count = rest.substr(0, digits);
+    const bool wellFormed = !count.empty() && count.size() <= 9 && (count.size() == 1 || count[0] != '0')
+                            && std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; })
+                            && rest.substr(digits) == NoiseSuffix;
+    if (!wellFormed)
+        Violation("noise line without a byte count: \"" + line + "\"");
+    return std::stol(std::string(count));
+}
+
 } // namespace
 
 CheckingHost::CheckingHost(std::string workingFolder)
@@ -87,6 +105,8 @@ void CheckingHost::AddLogLine(LogId log, const std::string& line, bool)
         Violation("log line that is not UTF-8: " + Hex(line));
     if (log == LogId::Status && line.find(" zmienił się podczas wysyłania") != std::string::npos)
         ++shrinkLines_;
+    if (log == LogId::Status && line.compare(0, NoisePrefix.size(), NoisePrefix) == 0)
+        noiseDrops_.push_back(NoiseCount(line));
 }
 
 void CheckingHost::ClearLog(LogId) {}
@@ -122,17 +142,16 @@ std::string CheckingHost::WorkingFolder() const
 
 void CheckingHost::Reset()
 {
-    timerArmed_ = false;
-    settleArmed_ = false;
     progress_ = 0;
 }
 
 void CheckingHost::BeginStep()
 {
     calls_.clear();
+    noiseDrops_.clear();
 }
 
-void CheckingHost::CheckStepAnswers(bool writeMode, bool fromTick) const
+void CheckingHost::CheckStepAnswers(bool writeMode, StepInput input) const
 {
     std::size_t total = 0;
     for (const PortCall& call : calls_)
@@ -143,14 +162,31 @@ void CheckingHost::CheckStepAnswers(bool writeMode, bool fromTick) const
         return;
 
     bool known = false;
-    if (!writeMode)
-        known = fromTick ? IsControlByte(calls_, false, NAK, EOT) : IsControlByte(calls_, true, ACK, ACK);
-    else if (!fromTick)
-        known = IsControlByte(calls_, false, ACK, EOT) || IsHeaderReply(calls_)
-                || (calls_.size() == 1 && calls_[0].isString && !calls_[0].bytes.empty());
+    const char* after = "";
+    switch (input) {
+    case StepInput::Delivery:
+        after = "receive event";
+        known = writeMode ? IsControlByte(calls_, false, ACK, EOT) || IsHeaderReply(calls_)
+                                || (calls_.size() == 1 && calls_[0].isString && !calls_[0].bytes.empty())
+                          : IsControlByte(calls_, true, ACK, ACK);
+        break;
+    case StepInput::Tick:
+        after = "tick";
+        known = !writeMode && IsControlByte(calls_, false, NAK, EOT);
+        break;
+    case StepInput::Settle:
+        // Only a six-byte message or a short frame (read session) and the
+        // closing bytes (write session) are answered after waiting.
+        after = "settle wait";
+        known = IsControlByte(calls_, !writeMode, ACK, ACK);
+        break;
+    case StepInput::Host:
+        after = "step of the host's own";
+        break;
+    }
     if (!known)
         Violation(std::string("answer the protocol does not know, in a ") + (writeMode ? "write" : "read")
-                  + " session after a " + (fromTick ? "tick" : "receive event") + ":" + Describe(calls_));
+                  + " session after a " + after + ":" + Describe(calls_));
 }
 
 } // namespace norvane::fuzz

@@ -14,9 +14,18 @@ struct PortCall {
     std::string bytes;
 };
 
+// What a step hands the engine: the answers it may bring differ.
+enum class StepInput {
+    Delivery, // a receive event
+    Tick,     // a tick of the response time-out
+    Settle,   // the settle wait ran out
+    Host,     // the host's own doing (Reset, a lost line, changed files)
+};
+
 // Stands in for the main window and checks what the engine asks of it as it
 // asks: log lines are UTF-8, the progress bar stays in its range, no answer
-// is longer than a chunk. What one step wrote is kept for CheckStepAnswers.
+// is longer than a chunk. What one step wrote is kept for CheckStepAnswers,
+// the counts its noise lines gave for NoiseDrops.
 class CheckingHost : public EngineHost {
 public:
     explicit CheckingHost(std::string workingFolder);
@@ -32,23 +41,30 @@ public:
     void SetSettleArmed(bool armed) override;
     std::string WorkingFolder() const override;
 
-    // What Reset does to the widgets: timer stopped, bar empty and hidden,
-    // both logs cleared.
+    // What Reset does to the widgets: bar empty and hidden, both logs
+    // cleared. The timers are the engine's to disarm.
     void Reset();
     void BeginStep();
-    // The step's answers must form one answer the protocol knows: nothing, a
-    // control byte, a header reply (write session) or one chunk (write
-    // session, from a receive event).
-    void CheckStepAnswers(bool writeMode, bool fromTick) const;
+    // The settle wait is single-shot: once it has run out it is no longer
+    // armed, and the host calls SettleElapsed.
+    void SettleRanOut() { settleArmed_ = false; }
+    // The step's answers must form one answer the protocol knows for its
+    // input: nothing, a control byte, a header reply or one chunk (write
+    // session, from a receive event), the ACK of a count that waited for the
+    // settle time; never one for the host's own doing.
+    void CheckStepAnswers(bool writeMode, StepInput input) const;
 
     bool TimerArmed() const { return timerArmed_; }
     bool SettleArmed() const { return settleArmed_; }
     int ShrinkLines() const { return shrinkLines_; }
     const std::vector<PortCall>& StepCalls() const { return calls_; }
+    // N of each "Odrzucono nieoczekiwane dane: N B" line of the step.
+    const std::vector<long>& NoiseDrops() const { return noiseDrops_; }
 
 private:
     std::string workingFolder_;
     std::vector<PortCall> calls_;
+    std::vector<long> noiseDrops_;
     int progress_ = 0;
     bool timerArmed_ = false;
     bool settleArmed_ = false;

@@ -7,6 +7,8 @@
 
 #include "engine/DataFile.h"
 #include "engine/DataFileName.h"
+#include "engine/Disposition.h"
+#include "engine/LengthField.h"
 #include "engine/TransferEngine.h"
 
 #include <cstdint>
@@ -15,8 +17,10 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvane::fuzz {
 
@@ -77,6 +81,12 @@ public:
         case Op::CreateFolder:
             CreateFolder(program);
             break;
+        case Op::Settle:
+            Settle((program.Byte() & StraySettleMask) == StraySettleMask);
+            break;
+        case Op::LineLost:
+            LineLost();
+            break;
         }
     }
 
@@ -97,12 +107,53 @@ private:
         return scratch_.IsOwnFolder(fs::path(path).filename().string());
     }
 
-    // bytes is the size of the receive event, or -1 for other steps.
+    // What the engine is to do with held bytes in its present state, worked
+    // out here; byteAt(i) is byte i of them, the frame length is read from
+    // bytes 1 and 2.
+    template <typename ByteAt>
+    Disposition DispositionFor(long held, ByteAt byteAt) const
+    {
+        const int decoded = held > 2 ? DecodeLength(byteAt(1), byteAt(2)) : 0;
+        const bool endsInCr = held == static_cast<long>(WakeUpLength) && byteAt(WakeUpLength - 1) == CR;
+        return DispositionOf(engine_.WriteMode, engine_.SessionState, static_cast<int>(held), decoded, endsInCr);
+    }
+
+    Disposition Held() const
+    {
+        return DispositionFor(engine_.RxLength, [this](std::size_t i) { return engine_.RxBuffer[i]; });
+    }
+
+    // What is held once bytes have joined it, before the engine acts.
+    Disposition Appended(std::string_view bytes) const
+    {
+        const auto before = static_cast<std::size_t>(engine_.RxLength);
+        return DispositionFor(static_cast<long>(before + bytes.size()), [&](std::size_t i) {
+            return i < before ? engine_.RxBuffer[i] : static_cast<std::uint8_t>(bytes[i - before]);
+        });
+    }
+
+    static bool Waits(Disposition held) { return held == Disposition::Settle || held == Disposition::Noise; }
+
+    // The noise line a step must bring, if any: a delivery that would overrun
+    // the buffer drops it all, a settle wait drops line noise.
+    std::optional<long> ExpectedDrop(StepInput input, long bytes) const
+    {
+        if (input == StepInput::Delivery && engine_.RxLength + bytes > static_cast<long>(RxBufferSize))
+            return engine_.RxLength + bytes;
+        if (input == StepInput::Settle && Held() == Disposition::Noise)
+            return engine_.RxLength;
+        return std::nullopt;
+    }
+
+    // bytes is the size of the receive event, or -1 for other steps. Returns
+    // whether the step ran to its end, without a data file error.
     template <typename Action>
-    void Step(const char* what, long bytes, bool fromTick, Action action)
+    bool Step(const char* what, long bytes, StepInput input, Action action)
     {
         host_.BeginStep();
         const int shrinkLinesBefore = host_.ShrinkLines();
+        const std::optional<long> drop = ExpectedDrop(input, bytes);
+        bool completed = true;
         try {
             action();
         } catch (const DataFileError& error) {
@@ -110,21 +161,30 @@ private:
                 Violation(std::string("data file error with no data file changed while in use: ") + error.what());
             if (Tracing())
                 std::fprintf(stderr, "    DataFileError: %s\n", error.what());
+            completed = false;
         } catch (const std::exception& error) {
             Violation(std::string("exception escaped the engine: ") + error.what());
         } catch (...) {
             Violation("exception of no standard type escaped the engine");
         }
-        if (host_.ShrinkLines() != shrinkLinesBefore && !tampered_)
-            Violation("data file reported as changed, though nothing changed it");
-        CheckEngine(fromTick);
+        // An error leaves the step half done, the settle wait as it was; the
+        // engine is back in step once a delivery or settle runs through.
+        if (!completed)
+            settleInStep_ = false;
+        else if (input == StepInput::Delivery || input == StepInput::Settle)
+            settleInStep_ = true;
         if (Tracing())
             TraceStep(what, bytes);
+        if (host_.ShrinkLines() != shrinkLinesBefore && !tampered_)
+            Violation("data file reported as changed, though nothing changed it");
+        CheckEngine(input);
+        CheckDrop(drop);
         if (!FileInUse())
             tampered_ = false;
+        return completed;
     }
 
-    void CheckEngine(bool fromTick)
+    void CheckEngine(StepInput input)
     {
         if (engine_.RxLength < 0 || engine_.RxLength > static_cast<int>(RxBufferSize))
             Violation("RxLength " + std::to_string(engine_.RxLength) + " outside 0.." + std::to_string(RxBufferSize));
@@ -132,47 +192,151 @@ private:
         if (engine_.SessionState < 0 || engine_.SessionState > maxState)
             Violation("SessionState " + std::to_string(engine_.SessionState) + " outside 0.." + std::to_string(maxState)
                       + (engine_.WriteMode ? " in a write session" : " in a read session"));
-        host_.CheckStepAnswers(engine_.WriteMode, fromTick);
+        if (settleInStep_ && host_.SettleArmed() != Waits(Held()))
+            Violation(std::string(host_.SettleArmed() ? "settle wait armed" : "no settle wait armed") + " while "
+                      + HeldText() + (Waits(Held()) ? " wait" : " do not wait") + " for quiet");
+        host_.CheckStepAnswers(engine_.WriteMode, input);
         scratch_.CheckChanges();
+    }
+
+    std::string HeldText() const
+    {
+        return std::to_string(engine_.RxLength) + " bytes held in state " + std::to_string(engine_.SessionState);
+    }
+
+    void CheckDrop(const std::optional<long>& drop) const
+    {
+        const std::vector<long>& lines = host_.NoiseDrops();
+        if (drop ? lines.size() != 1 || lines[0] != *drop : !lines.empty()) {
+            std::string counts;
+            for (const long count : lines)
+                counts += " " + std::to_string(count) + " B";
+            Violation("noise lines of" + (counts.empty() ? std::string(" none") : counts) + " where "
+                      + (drop ? std::to_string(*drop) + " B were" : std::string("nothing was")) + " dropped");
+        }
+        if (drop && engine_.RxLength != 0)
+            Violation(HeldText() + " after the noise line");
     }
 
     void TraceStep(const char* what, long bytes) const
     {
+        static const char* const dispositions[] = {"keep", "act", "settle", "noise"};
         std::fprintf(stderr, "%-8s", what);
         if (bytes >= 0)
             std::fprintf(stderr, " %5ld B", bytes);
         else
             std::fprintf(stderr, "        ");
-        std::fprintf(stderr, " -> state %d, RxLength %4d, timer %-5s, answers:", engine_.SessionState,
-                     engine_.RxLength, host_.TimerArmed() ? "armed" : "off");
+        std::fprintf(stderr, " -> state %d, RxLength %4d (%-6s), timer %-5s, settle %-5s, answers:",
+                     engine_.SessionState, engine_.RxLength, dispositions[static_cast<int>(Held())],
+                     host_.TimerArmed() ? "armed" : "off", host_.SettleArmed() ? "armed" : "off");
         for (const PortCall& call : host_.StepCalls())
             std::fprintf(stderr, " %s%zu", call.isString ? "S" : "B", call.bytes.size());
+        for (const long drop : host_.NoiseDrops())
+            std::fprintf(stderr, " (noise %ld B)", drop);
         std::fprintf(stderr, "\n");
     }
 
     void Deliver(std::string_view bytes, const char* what)
     {
+        if (lineGone_)
+            return;
         // An empty delivery comes as a view without a buffer, the hardest case.
         const std::string_view delivered = bytes.empty() ? std::string_view() : bytes;
-        Step(what, static_cast<long>(bytes.size()), false, [&] { engine_.ProcessReceived(delivered); });
+        const long held = engine_.RxLength + static_cast<long>(bytes.size());
+        const bool fits = held <= static_cast<long>(RxBufferSize);
+        const bool whole = fits && Appended(bytes) == Disposition::Act;
+        const int stateBefore = engine_.SessionState;
+        const auto receive = [&] { engine_.ProcessReceived(delivered); };
+        if (!Step(what, static_cast<long>(bytes.size()), StepInput::Delivery, receive))
+            return;
+        if (whole && Held() == Disposition::Act)
+            Violation("a whole message of " + HeldText() + " left unanswered");
+        // Only a whole message is acted on at once; a count that may be the
+        // first piece of a longer one waits for quiet.
+        if (fits && !whole
+            && (engine_.RxLength != held || engine_.SessionState != stateBefore || !host_.StepCalls().empty()))
+            Violation("acted on " + std::to_string(held) + " bytes in state " + std::to_string(stateBefore)
+                      + " that are no whole message: now " + HeldText() + ", "
+                      + std::to_string(host_.StepCalls().size()) + " answers");
     }
 
     void Tick()
     {
         // The timer ticks only while the engine has it armed.
-        if (!host_.TimerArmed())
+        if (lineGone_ || !host_.TimerArmed())
             return;
-        Step("tick", -1, true, [&] { engine_.Timer1Timer(); });
+        Step("tick", -1, StepInput::Tick, [&] { engine_.Timer1Timer(); });
     }
 
+    // The host calls SettleElapsed once the settle wait runs out; a stray
+    // call, with none armed, must change nothing.
+    void Settle(bool stray)
+    {
+        const bool armed = host_.SettleArmed();
+        if (lineGone_ || !(armed || stray))
+            return;
+        const bool mustDoNothing = !armed && settleInStep_;
+        const int stateBefore = engine_.SessionState;
+        const int heldBefore = engine_.RxLength;
+        // Only a delivery acts on a whole message; one is left held where
+        // acting on it failed.
+        const bool wholeBefore = Held() == Disposition::Act;
+        if (!Step(armed ? "settle" : "stray", -1, StepInput::Settle, [&] {
+                host_.SettleRanOut();
+                engine_.SettleElapsed();
+            }))
+            return;
+        if (Waits(Held()))
+            Violation(HeldText() + " still wait for quiet after the settle wait");
+        if (Held() == Disposition::Act && !wholeBefore)
+            Violation("a whole message of " + HeldText() + " left after the settle wait");
+        if (mustDoNothing
+            && (engine_.SessionState != stateBefore || engine_.RxLength != heldBefore || !host_.StepCalls().empty()))
+            Violation("SettleElapsed with no settle wait armed acted: state " + std::to_string(stateBefore) + " -> "
+                      + std::to_string(engine_.SessionState) + ", held " + std::to_string(heldBefore) + " -> "
+                      + std::to_string(engine_.RxLength) + ", " + std::to_string(host_.StepCalls().size())
+                      + " answers");
+    }
+
+    void CheckTimersDisarmed(const char* after) const
+    {
+        if (host_.TimerArmed() || host_.SettleArmed())
+            Violation(std::string(host_.TimerArmed() ? "time-out" : "settle wait") + " still armed after " + after);
+    }
+
+    // What the program's Reset and the start of a new session do.
     void Reset(bool writeMode)
     {
-        Step("reset", -1, false, [&] {
+        Step("reset", -1, StepInput::Host, [&] {
             host_.Reset();
-            engine_.SessionState = 0;
-            engine_.RxLength = 0;
+            engine_.ReturnToIdle();
             engine_.WriteMode = writeMode;
+            lineGone_ = false;
+            settleInStep_ = true;
         });
+        CheckTimersDisarmed("ReturnToIdle");
+        if (engine_.SessionState != 0 || engine_.RxLength != 0)
+            Violation("ReturnToIdle left state " + std::to_string(engine_.SessionState) + " with "
+                      + std::to_string(engine_.RxLength) + " bytes held");
+    }
+
+    // The port reports its line gone; the program stays in the session until
+    // Reset, and the port delivers nothing more.
+    void LineLost()
+    {
+        if (lineGone_)
+            return;
+        const int stateBefore = engine_.SessionState;
+        const int heldBefore = engine_.RxLength;
+        // What is held may wait for quiet that no longer comes.
+        settleInStep_ = false;
+        Step("lost", -1, StepInput::Host, [&] { engine_.CancelTimers(); });
+        CheckTimersDisarmed("CancelTimers");
+        if (engine_.SessionState != stateBefore || engine_.RxLength != heldBefore)
+            Violation("CancelTimers changed state " + std::to_string(stateBefore) + " with "
+                      + std::to_string(heldBefore) + " bytes held to state " + std::to_string(engine_.SessionState)
+                      + " with " + std::to_string(engine_.RxLength));
+        lineGone_ = true;
     }
 
     void Touch()
@@ -210,13 +374,13 @@ private:
         const std::string content = DataFileContent(size, seed);
         std::ofstream(scratch_.Work() / fileName, std::ios::binary | std::ios::trunc)
             .write(content.data(), static_cast<std::streamsize>(content.size()));
-        Step("create", -1, false, [] {});
+        Step("create", -1, StepInput::Host, [] {});
     }
 
     void CreateFolder(ProgramReader& program)
     {
         scratch_.MakeFolder(NameFrom(program));
-        Step("folder", -1, false, [] {});
+        Step("folder", -1, StepInput::Host, [] {});
     }
 
     // The index-th of the data files seen so far, if it is still a file.
@@ -237,7 +401,7 @@ private:
             return;
         Touch();
         fs::remove(path);
-        Step("delete", -1, false, [] {});
+        Step("delete", -1, StepInput::Host, [] {});
     }
 
     void ResizeFile(std::uint8_t index, unsigned size)
@@ -247,7 +411,7 @@ private:
             return;
         Touch();
         fs::resize_file(path, size);
-        Step("resize", -1, false, [] {});
+        Step("resize", -1, StepInput::Host, [] {});
     }
 
     TransferEngine& engine_;
@@ -255,6 +419,10 @@ private:
     ScratchFolder& scratch_;
     // A data file was changed while the engine had one in use.
     bool tampered_ = false;
+    // The settle wait is armed exactly when what is held waits for quiet.
+    bool settleInStep_ = true;
+    // The line is lost: nothing comes from it until Reset.
+    bool lineGone_ = false;
 };
 
 } // namespace

@@ -194,4 +194,24 @@ ProgramWriter& ProgramWriter::Reset(bool writeMode)
     return *this;
 }
 
+ProgramWriter& ProgramWriter::Settle()
+{
+    Put(static_cast<std::uint8_t>(Op::Settle));
+    Put(0);
+    return *this;
+}
+
+ProgramWriter& ProgramWriter::StraySettle()
+{
+    Put(static_cast<std::uint8_t>(Op::Settle));
+    Put(StraySettleMask);
+    return *this;
+}
+
+ProgramWriter& ProgramWriter::LineLost()
+{
+    Put(static_cast<std::uint8_t>(Op::LineLost));
+    return *this;
+}
+
 } // namespace norvane::fuzz

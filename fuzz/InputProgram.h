@@ -23,8 +23,13 @@
 //   DeleteFile index                the index-th of the data files made so
 //                                   far (sorted by name), if it is still there
 //   ResizeFile index sizeLo sizeHi  truncates or grows that data file
-//   Reset      mode                 Reset, then a new session; WriteMode from
-//                                   mode & 1
+//   Reset      mode                 Reset (ReturnToIdle), then a new session;
+//                                   WriteMode from mode & 1
+//   Settle     stray                the line has stayed quiet: SettleElapsed,
+//                                   if the settle wait is armed; when it is
+//                                   not, only if stray & 7 is 7 (a stray call)
+//   LineLost                        the line has gone (CancelTimers); nothing
+//                                   reaches the engine from it until a Reset
 
 #include <cstddef>
 #include <cstdint>
@@ -47,13 +52,16 @@ enum class Op : std::uint8_t {
     ResizeFile,
     Reset,
     CreateFolder,
+    Settle,
+    LineLost,
 };
-constexpr std::uint8_t OpCount = 9;
+constexpr std::uint8_t OpCount = 11;
 
 constexpr std::uint8_t FrameLengthHighMask = 0x03;
 constexpr std::uint8_t FrameEndsFile = 0x04;
 constexpr std::uint8_t FrameByte3Nonzero = 0x08;
 constexpr unsigned CreateSizeMask = 0x1FFF;
+constexpr std::uint8_t StraySettleMask = 0x07;
 
 class ProgramReader {
 public:
@@ -92,6 +100,10 @@ public:
     ProgramWriter& DeleteFile(std::uint8_t index);
     ProgramWriter& ResizeFile(std::uint8_t index, unsigned size);
     ProgramWriter& Reset(bool writeMode);
+    ProgramWriter& Settle();
+    // SettleElapsed also when the settle wait is not armed.
+    ProgramWriter& StraySettle();
+    ProgramWriter& LineLost();
 
     const std::string& Bytes() const { return bytes_; }
 

@@ -52,6 +52,8 @@ const std::string Eot = Bytes({0x04});
 
 // Two files: a record file of three frames, then a plain file whose frame is
 // followed by a six-byte message; pieces of several sizes; EOT at the end.
+// The six-byte message and EOT could each begin something longer, so they
+// are acted on once the line has stayed quiet.
 ProgramWriter ReadTwoFiles()
 {
     ProgramWriter p(0);
@@ -62,8 +64,8 @@ ProgramWriter ReadTwoFiles()
     p.Deliver(RecordFrame(20, true, 0, 0x00120A));
     p.Deliver(PlainFileHeader);
     p.Deliver(RecordFrame(30, false, 0, 0));
-    p.Deliver(Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06}));
-    p.Deliver(Eot);
+    p.Deliver(Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})).Settle();
+    p.Deliver(Eot).Settle();
     return p;
 }
 
@@ -82,7 +84,7 @@ ProgramWriter Write1300()
     p.Deliver(Ack + MissingFileHeader);
     p.Deliver(RecordFileHeader);
     p.Deliver(Ack).Deliver(Ack).Deliver(Ack);
-    p.Deliver(Bytes({0x06, 0x04}));
+    p.Deliver(Bytes({0x06, 0x04})).Settle();
     return p;
 }
 
@@ -118,7 +120,7 @@ ProgramWriter WriteChangedFile()
     p.Deliver(Ack);
     p.ResizeFile(0, 2000);
     p.Deliver(Ack);
-    p.Deliver(Bytes({0x06, 0x04}));
+    p.Deliver(Bytes({0x06, 0x04})).Settle();
     return p;
 }
 
@@ -127,7 +129,7 @@ ProgramWriter WriteChangedFile()
 ProgramWriter ReadUnexpectedData()
 {
     ProgramWriter p(ConfigTrailingSeparator);
-    p.WakeUp(0x00);
+    p.WakeUp(0x00).Settle();
     p.WakeUp(0x0D);
     p.Deliver(RecordFileHeader);
     p.Frame(600, 0, 0x20);
@@ -138,7 +140,7 @@ ProgramWriter ReadUnexpectedData()
     p.Reset(true);
     p.WakeUp(0x0D);
     p.Deliver(PlainFileHeader);
-    p.Deliver(Eot);
+    p.Deliver(Eot).Settle();
     return p;
 }
 
@@ -154,7 +156,58 @@ ProgramWriter FolderInTheWay()
     p.Reset(true);
     p.Deliver(WakeUpBlock());
     p.Deliver(RecordFileHeader);
-    p.Deliver(Eot);
+    p.Deliver(Eot).Settle();
+    return p;
+}
+
+// A read session on a line that splits messages anywhere: a stray byte ahead
+// of the wake-up block (dropped with it as noise, then the block again), the
+// header's first byte alone, a frame's first six bytes alone, a tick while
+// they wait, a four-byte frame and a six-byte message each in two pieces, a
+// stray settle call; then the line goes with one byte waiting, and Reset.
+ProgramWriter ReadSplitLine()
+{
+    ProgramWriter p(0);
+    p.Deliver(Bytes({0x55})).WakeUp(0x0D).Settle();
+    p.WakeUp(0x0D);
+    p.DeliverSplit(RecordFileHeader, {1, 7});
+    const std::string frame = RecordFrame(20, false, 0, 0x000042);
+    p.DeliverSplit(frame, {6, 14});
+    p.Deliver(frame.substr(0, 6)).Tick();
+    p.Deliver(frame);
+    p.DeliverSplit(FrameBytes(4, 0, 0x11), {2, 2}).Settle();
+    p.DeliverSplit(Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06}), {3, 3}).Settle();
+    p.StraySettle();
+    p.Deliver(Eot).Settle();
+    p.StraySettle();
+    p.WakeUp(0x0D);
+    p.Deliver(Eot).LineLost();
+    p.Reset(false);
+    return p;
+}
+
+// A write session on such a line: a wake-up block that lacks its CR, the
+// header in two pieces, two answer bytes at once (noise, and the device asks
+// again), the answer and the next header with a pause after the first two
+// bytes, the closing bytes one at a time with a stray settle call between
+// them; then the line goes in the next session while its header waits, and
+// Reset.
+ProgramWriter WriteSplitLine()
+{
+    ProgramWriter p(ConfigWriteMode);
+    p.CreateFile(RecordFileName, 700, 5);
+    p.CreateFile(PlainFileName, 40, 9);
+    p.WakeUp(0x00).Settle();
+    p.WakeUp(0x0D);
+    p.DeliverSplit(RecordFileHeader, {1, 7});
+    p.Deliver(Ack + Ack).Settle();
+    p.Deliver(Ack).Deliver(Ack);
+    p.DeliverSplit(Ack + PlainFileHeader, {2, 7});
+    p.Deliver(Ack);
+    p.Deliver(Ack).StraySettle().Deliver(Eot).Settle();
+    p.WakeUp(0x0D);
+    p.Deliver(RecordFileHeader.substr(0, 5)).LineLost();
+    p.Reset(true);
     return p;
 }
 
@@ -183,6 +236,8 @@ int main(int argc, char** argv)
                     && Save(folder, "read-timeout", ReadTimeout())
                     && Save(folder, "write-changed-file", WriteChangedFile())
                     && Save(folder, "read-unexpected-data", ReadUnexpectedData())
-                    && Save(folder, "folder-in-the-way", FolderInTheWay());
+                    && Save(folder, "folder-in-the-way", FolderInTheWay())
+                    && Save(folder, "read-split-line", ReadSplitLine())
+                    && Save(folder, "write-split-line", WriteSplitLine());
     return ok ? 0 : 1;
 }
