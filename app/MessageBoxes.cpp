@@ -17,6 +17,11 @@ int Run(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QS
     return box.exec();
 }
 
+QString WithCause(const QString& text, const QString& cause)
+{
+    return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
+}
+
 } // namespace
 
 void ShowErrorBox(QWidget* owner, const QString& message)
@@ -25,17 +30,17 @@ void ShowErrorBox(QWidget* owner, const QString& message)
         QMessageBox::Ok);
 }
 
-void ShowPortOpenError(QWidget* owner)
+void ShowPortOpenError(QWidget* owner, const QString& cause)
 {
     Run(owner, QMessageBox::Critical, QStringLiteral("Błąd otwarcia COM"),
-        QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację."), QMessageBox::Ok,
-        QMessageBox::Ok);
+        WithCause(QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację."), cause),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowPortSettingsError(QWidget* owner)
+void ShowPortSettingsError(QWidget* owner, const QString& cause)
 {
-    Run(owner, QMessageBox::Critical, QString::fromUtf8(SettingsErrorCaption), QString::fromUtf8(SettingsErrorText),
-        QMessageBox::Ok, QMessageBox::Ok);
+    Run(owner, QMessageBox::Critical, QString::fromUtf8(SettingsErrorCaption),
+        WithCause(QString::fromUtf8(SettingsErrorText), cause), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool AskOverwriteOldData(QWidget* owner)

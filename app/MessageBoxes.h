@@ -13,8 +13,9 @@ inline const QString ApplicationTitle = QStringLiteral("Quillmark Norvane");
 // The standard error box for an error that escapes a handler.
 void ShowErrorBox(QWidget* owner, const QString& message);
 
-void ShowPortOpenError(QWidget* owner);
-void ShowPortSettingsError(QWidget* owner);
+// A cause, when given, is shown on a line of its own below the box's text.
+void ShowPortOpenError(QWidget* owner, const QString& cause = {});
+void ShowPortSettingsError(QWidget* owner, const QString& cause = {});
 
 // True for Yes, which is also the default button.
 bool AskOverwriteOldData(QWidget* owner);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 
 namespace norvane {
 
@@ -71,11 +72,18 @@ void TForm1::ToolButton5Click()
         return;
     ReadPortSettingsFromDialog();
     ApplyPortSettings();
+    // The cause of a port that did not open; a failed save has none.
+    std::optional<QString> failure;
     try {
         VaComm1.Open();
         SaveSettings();
+    } catch (const EVaCommError& error) {
+        failure = error.Diagnosis().reason;
     } catch (const std::exception&) {
-        ShowPortSettingsError(this);
+        failure = QString();
+    }
+    if (failure) {
+        ShowPortSettingsError(this, *failure);
         // The operator chooses again; the lists show the settings just chosen.
         ToolButton5Click();
     }

@@ -64,6 +64,9 @@ bool TForm1::OpenSessionPort()
     try {
         VaComm1.Open();
         return true;
+    } catch (const EVaCommError& error) {
+        ShowPortOpenError(this, error.Diagnosis().reason);
+        return false;
     } catch (const std::exception&) {
         ShowPortOpenError(this);
         return false;

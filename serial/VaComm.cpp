@@ -2,6 +2,7 @@
 
 #include "serial/DefaultDevicePath.h"
 #include "serial/EVaCommError.h"
+#include "serial/PortDiagnosis.h"
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>
@@ -51,9 +52,12 @@ void VaComm::Open()
     m_port->setStopBits(m_stopbits);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
+        PortDiagnosis diagnosis =
+            DiagnoseOpenFailure(device, m_deviceName, m_port->error(), m_port->errorString());
         throw EVaCommError(QStringLiteral("Cannot open %1 (%2): %3")
                                .arg(m_deviceName, device, m_port->errorString())
-                               .toStdString());
+                               .toStdString(),
+                           std::move(diagnosis));
     }
     ++m_openCount;
     m_lineLost = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/EVaCommError.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -48,7 +50,8 @@ public:
     void SetDeviceResolver(DeviceResolver resolver);
 
     // Throws EVaCommError when the port is already open or the device cannot
-    // be opened with these settings; the port is then closed.
+    // be opened with these settings; the port is then closed. A failed open's
+    // error carries the diagnosis of the device.
     void Open();
     // Bytes still in the write queue are dropped; no receive event follows.
     void Close();

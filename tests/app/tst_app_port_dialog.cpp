@@ -5,6 +5,8 @@
 #include "ProgramUnderTest.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -63,10 +65,11 @@ void VerifyMemory(const PortSettings& settings, const QStringList& expected)
         QCOMPARE(Member(settings, keys[i]), expected[i]);
 }
 
-void VerifySettingsErrorBox(const SeenModal& box)
+// The box's own text, and below it the line that says why the port did not open.
+void VerifySettingsErrorBox(const SeenModal& box, const QString& cause)
 {
     QCOMPARE(box.caption, SettingsErrorCaption);
-    QCOMPARE(box.text, SettingsErrorText);
+    QCOMPARE(box.text, SettingsErrorText + QLatin1Char('\n') + cause);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
@@ -91,6 +94,7 @@ private slots:
 
 private:
     QByteArray Settings(const QByteArray& com) const;
+    QString MissingDeviceCause() const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<DevicePty> m_device;
@@ -123,6 +127,12 @@ QByteArray PortDialog::Settings(const QByteArray& com) const
     return "; kept by every save\n[Com]\n" + com + "[Settings]\nDefaultDir="
            + m_folder->path().toUtf8() + "\n[Ports]\nCOM1=" + device + "\nCOM3=" + device
            + "\nCOM4=" + m_folder->path().toUtf8() + "/no-such-tty\n";
+}
+
+// What the error box says of COM4.
+QString PortDialog::MissingDeviceCause() const
+{
+    return QStringLiteral("Nie ma urządzenia %1/no-such-tty (COM4).").arg(m_folder->path());
 }
 
 void PortDialog::cancelChangesNothing()
@@ -192,13 +202,15 @@ void PortDialog::okWithAFreePortSavesAllKeys()
 void PortDialog::okWithAPortThatDoesNotOpen_data()
 {
     QTest::addColumn<int>("position");
-    QTest::newRow("missing device") << 3;
-    QTest::newRow("device in use") << 2;
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("missing device") << 3 << true;
+    QTest::newRow("device in use") << 2 << false;
 }
 
 void PortDialog::okWithAPortThatDoesNotOpen()
 {
     QFETCH(int, position);
+    QFETCH(bool, missing);
 
     QSerialPort other;
     other.setPortName(m_device->SlavePath());
@@ -224,7 +236,12 @@ void PortDialog::okWithAPortThatDoesNotOpen()
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
     QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::TForm3"));
-    NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1]));
+    const QString cause =
+        missing ? MissingDeviceCause()
+                : QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
+                      .arg(m_device->SlavePath(), QString::number(QCoreApplication::applicationPid()),
+                           QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
+    NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1], cause));
     QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::TForm3"));
     QCOMPARE(shownAgain, QList<int>({position, 1, 1, 0, 0}));
     // The choice stays in memory and in the port, not in the file.
@@ -256,7 +273,7 @@ void PortDialog::aFailedChoiceCanBeCorrected()
     QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
-    NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1]));
+    NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1], MissingDeviceCause()));
     NORVANE_CHECK(VerifyMemory(form.PortSettings, {"3", "38400", "8", "E", "1"}));
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
     QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("38400"));

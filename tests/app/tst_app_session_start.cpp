@@ -5,8 +5,10 @@
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -373,10 +375,18 @@ void SessionStart::portCannotBeOpened()
 
     QTest::mouseClick(writeSession ? form.ToolButton2 : form.ToolButton1, Qt::LeftButton);
 
+    // Below the box's own two lines, the one line that says why.
+    const QString cause =
+        heldByAnother
+            ? QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
+                  .arg(m_device->SlavePath(), QString::number(QCoreApplication::applicationPid()),
+                       QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15))
+            : QStringLiteral("Nie ma urządzenia %1/no-such-tty (COM1).").arg(Folder());
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     const SeenModal& box = operatorAtBoxes.Seen().constFirst();
     QCOMPARE(box.caption, QStringLiteral("Błąd otwarcia COM"));
-    QCOMPARE(box.text, QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację."));
+    QCOMPARE(box.text,
+             QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację.\n") + cause);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     NORVANE_CHECK(VerifyIdle(form));

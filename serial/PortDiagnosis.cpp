@@ -1,0 +1,352 @@
+// The one place where the serial binding asks the operating system about a
+// device without opening it; everything system-specific stays in this file.
+#include "serial/PortDiagnosis.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#else
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#endif
+
+namespace norvane {
+
+namespace {
+
+// The path, with the port name that led to it where that differs.
+QString Named(const QString& path, const QString& portName)
+{
+    if (portName.isEmpty() || portName == path)
+        return path;
+    return QStringLiteral("%1 (%2)").arg(path, portName);
+}
+
+QString NoDeviceText(const QString& path, const QString& portName)
+{
+    return QStringLiteral("Nie ma urządzenia %1.").arg(Named(path, portName));
+}
+
+// Messages of the system end in a full stop on some platforms, not on others.
+QString WithoutFullStop(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString InUseText(const QString& path, const QList<PortHolder>& holders)
+{
+    if (holders.isEmpty())
+        return QStringLiteral("Port %1 jest zajęty przez inny program.").arg(path);
+    QStringList named;
+    for (const PortHolder& holder : holders) {
+        named << (holder.command.isEmpty()
+                      ? QString::number(holder.pid)
+                      : QStringLiteral("%1 (%2)").arg(QString::number(holder.pid), holder.command));
+    }
+    return QStringLiteral("Port %1 jest zajęty przez %2 %3.")
+        .arg(path, holders.size() == 1 ? QStringLiteral("proces") : QStringLiteral("procesy"),
+             named.join(QStringLiteral(", ")));
+}
+
+void Refuse(PortDiagnosis& result, PortProblem problem, const QString& reason)
+{
+    result.mayOpen = false;
+    result.problem = problem;
+    result.reason = reason;
+}
+
+#ifdef Q_OS_UNIX
+
+// QSerialPort's own rule: a name that is not a path is a device in /dev.
+QString SystemLocation(const QString& deviceName)
+{
+    if (deviceName.startsWith(QLatin1Char('/')) || deviceName.startsWith(QLatin1String("./"))
+        || deviceName.startsWith(QLatin1String("../")))
+        return deviceName;
+    return QStringLiteral("/dev/") + deviceName;
+}
+
+QString UserName(uid_t uid)
+{
+    const passwd* entry = ::getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+QString GroupName(gid_t gid)
+{
+    const group* entry = ::getgrgid(gid);
+    return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(gid);
+}
+
+// The kernel's check for reading and writing: the owner's bits for the owner,
+// else the group's for a member, else the others'; root passes every one.
+bool MayReadWrite(const struct stat& device, const PortUser& user)
+{
+    if (user.uid == 0)
+        return true;
+    mode_t needed = S_IROTH | S_IWOTH;
+    if (device.st_uid == user.uid)
+        needed = S_IRUSR | S_IWUSR;
+    else if (user.groups.contains(device.st_gid))
+        needed = S_IRGRP | S_IWGRP;
+    return (device.st_mode & needed) == needed;
+}
+
+QString NoPermissionText(const QString& path, const struct stat& device, const PortUser& user)
+{
+    const mode_t groupReadWrite = S_IRGRP | S_IWGRP;
+    const bool groupWouldDo = (device.st_mode & groupReadWrite) == groupReadWrite
+                              && device.st_uid != user.uid && !user.groups.contains(device.st_gid);
+    if (groupWouldDo) {
+        // A group joined takes effect at the next login only.
+        const QString name = GroupName(device.st_gid);
+        return QStringLiteral("Brak uprawnień do %1: dołącz do grupy %2 "
+                              "(sudo usermod -aG %2 $USER) i zaloguj się ponownie.")
+            .arg(path, name);
+    }
+    const mode_t ownerReadWrite = S_IRUSR | S_IWUSR;
+    if ((device.st_mode & ownerReadWrite) == ownerReadWrite && device.st_uid != user.uid)
+        return QStringLiteral("Brak uprawnień do %1: otworzyć go może tylko użytkownik %2.")
+            .arg(path, UserName(device.st_uid));
+    return QStringLiteral("Brak uprawnień do %1 (prawa %2, właściciel %3, grupa %4).")
+        .arg(path, QString::number(device.st_mode & 0777, 8).rightJustified(4, QLatin1Char('0')),
+             UserName(device.st_uid), GroupName(device.st_gid));
+}
+
+QString NotADeviceText(const QString& path, const QString& portName, const struct stat& entry)
+{
+    const QString named = Named(path, portName);
+    if (S_ISREG(entry.st_mode))
+        return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz zwykłym plikiem.")
+            .arg(named);
+    if (S_ISDIR(entry.st_mode))
+        return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz folderem.").arg(named);
+    return QStringLiteral("%1 nie jest urządzeniem szeregowym.").arg(named);
+}
+
+bool IsRunning(pid_t pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+QString CommandName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
+// A lock file starts with the holder's pid in decimal: QLockFile writes it
+// on a line of its own, other programs pad it with blanks. Locks of
+// processes that have ended are left over, not held.
+void AddLockHolders(const QStringList& lockFiles, QMap<qint64, PortHolder>& holders)
+{
+    for (const QString& path : lockFiles) {
+        QFile lock(path);
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        bool isNumber = false;
+        const qint64 pid = lock.readLine(64).trimmed().toLongLong(&isNumber);
+        if (isNumber && IsRunning(static_cast<pid_t>(pid)))
+            holders.insert(pid, {pid, CommandName(pid)});
+    }
+}
+
+// Open descriptors show in /proc: every process's to root, one's own
+// otherwise. Only links into /dev are looked at, so that no other file
+// system (a network one that hangs) is asked about its files.
+void AddDescriptorHolders(dev_t device, QMap<qint64, PortHolder>& holders)
+{
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return;
+    while (const dirent* process = ::readdir(processes)) {
+        bool isNumber = false;
+        const qint64 pid = QByteArray(process->d_name).toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        const QByteArray fdFolder = "/proc/" + QByteArray(process->d_name) + "/fd/";
+        DIR* descriptors = ::opendir(fdFolder.constData());
+        if (!descriptors)
+            continue;
+        while (const dirent* descriptor = ::readdir(descriptors)) {
+            const QByteArray link = fdFolder + descriptor->d_name;
+            char target[16] = {};
+            const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+            if (length < 5 || qstrncmp(target, "/dev/", 5) != 0)
+                continue;
+            struct stat opened {};
+            if (::stat(link.constData(), &opened) == 0 && S_ISCHR(opened.st_mode)
+                && opened.st_rdev == device) {
+                holders.insert(pid, {pid, CommandName(pid)});
+                break;
+            }
+        }
+        ::closedir(descriptors);
+    }
+    ::closedir(processes);
+}
+
+// Lock files for the path itself and, where it is a link such as
+// /dev/serial/by-id/..., for the device it leads to: another program may
+// have opened the device by that name.
+QStringList LockFileCandidates(const QString& location, const QStringList& lockDirectories)
+{
+    QStringList names{SerialLockFileName(location)};
+    const QString target = QFileInfo(location).canonicalFilePath();
+    if (!target.isEmpty() && SerialLockFileName(target) != names.constFirst())
+        names << SerialLockFileName(target);
+    QStringList files;
+    for (const QString& folder : lockDirectories) {
+        for (const QString& name : names)
+            files << folder + QLatin1Char('/') + name;
+    }
+    return files;
+}
+
+#endif
+
+} // namespace
+
+PortUser PortUser::Current()
+{
+    PortUser user;
+#ifdef Q_OS_UNIX
+    user.uid = ::geteuid();
+    user.groups << ::getegid();
+    const int count = ::getgroups(0, nullptr);
+    if (count > 0) {
+        QList<gid_t> groups(count);
+        const int got = ::getgroups(count, groups.data());
+        for (int i = 0; i < got; ++i)
+            user.groups << groups[i];
+    }
+#endif
+    return user;
+}
+
+QStringList SerialLockDirectories()
+{
+#ifdef Q_OS_UNIX
+    return {QStringLiteral("/var/lock"),        QStringLiteral("/etc/locks"),
+            QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
+            QStringLiteral("/tmp"),             QStringLiteral("/var/tmp"),
+            QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
+#else
+    return {};
+#endif
+}
+
+QString SerialLockFileName(const QString& devicePath)
+{
+    QString name = devicePath;
+    if (name.startsWith(QLatin1String("/dev/")))
+        name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("LCK..") + name;
+}
+
+PortDiagnosis DiagnosePort(const QString& devicePath, const QString& portName,
+                           const PortUser& user, const QStringList& lockDirectories)
+{
+    PortDiagnosis result;
+    result.devicePath = devicePath;
+#ifdef Q_OS_UNIX
+    const QString location = SystemLocation(devicePath);
+    struct stat entry {};
+    if (::stat(QFile::encodeName(location).constData(), &entry) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            Refuse(result, PortProblem::NoDevice, NoDeviceText(devicePath, portName));
+        else
+            Refuse(result, PortProblem::SystemError,
+                   QStringLiteral("Nie można sprawdzić %1: %2.")
+                       .arg(Named(devicePath, portName), qt_error_string(error)));
+        return result;
+    }
+    result.exists = true;
+    result.isCharDevice = S_ISCHR(entry.st_mode);
+    if (!result.isCharDevice) {
+        Refuse(result, PortProblem::NotADevice, NotADeviceText(devicePath, portName, entry));
+        return result;
+    }
+    if (!MayReadWrite(entry, user)) {
+        Refuse(result, PortProblem::NoPermission, NoPermissionText(devicePath, entry, user));
+        return result;
+    }
+    QMap<qint64, PortHolder> holders;
+    AddLockHolders(LockFileCandidates(location, lockDirectories), holders);
+    AddDescriptorHolders(entry.st_rdev, holders);
+    result.holders = holders.values();
+    if (!result.holders.isEmpty()) {
+        Refuse(result, PortProblem::InUse, InUseText(devicePath, result.holders));
+        return result;
+    }
+    result.mayOpen = true;
+#else
+    // Without opening a port Windows only tells which ports exist.
+    Q_UNUSED(user);
+    Q_UNUSED(lockDirectories);
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    result.exists = std::any_of(ports.cbegin(), ports.cend(), [&](const QSerialPortInfo& port) {
+        return port.portName().compare(devicePath, Qt::CaseInsensitive) == 0
+               || port.systemLocation().compare(devicePath, Qt::CaseInsensitive) == 0;
+    });
+    result.isCharDevice = result.exists;
+    result.mayOpen = result.exists;
+    if (!result.exists)
+        Refuse(result, PortProblem::NoDevice, NoDeviceText(devicePath, portName));
+#endif
+    return result;
+}
+
+PortDiagnosis DiagnoseOpenFailure(const QString& devicePath, const QString& portName,
+                                  QSerialPort::SerialPortError error, const QString& errorText)
+{
+    PortDiagnosis result = DiagnosePort(devicePath, portName);
+    // A device that is not opened exclusively can be shared, so a holder
+    // explains only a refusal: QSerialPort reports its lock file taken, and
+    // an exclusive holder, both as a PermissionError.
+    const bool holderExplains = result.problem != PortProblem::InUse
+                                || error == QSerialPort::PermissionError;
+    if (!result.mayOpen && holderExplains)
+        return result;
+    const QString systemReason = WithoutFullStop(errorText);
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::ResourceError:
+        // The node is there but no port answers behind it, as for a ttyS
+        // number the computer has no serial port for.
+        Refuse(result, PortProblem::NoDevice,
+               QStringLiteral("Urządzenie %1 istnieje, ale nie odpowiada: %2.")
+                   .arg(Named(devicePath, portName), systemReason));
+        break;
+#ifndef Q_OS_UNIX
+    case QSerialPort::PermissionError:
+        // Windows refuses a port that another program has open as "access denied".
+        Refuse(result, PortProblem::InUse, InUseText(devicePath, {}));
+        break;
+#endif
+    default:
+        Refuse(result, PortProblem::SystemError,
+               QStringLiteral("Nie można otworzyć %1: %2.").arg(devicePath, systemReason));
+        break;
+    }
+    return result;
+}
+
+} // namespace norvane
