@@ -320,8 +320,9 @@ private:
                       + std::to_string(engine_.RxLength) + " bytes held");
     }
 
-    // The port reports its line gone; the program stays in the session until
-    // Reset, and the port delivers nothing more.
+    // The port reports its line gone, and the session driver tells the engine
+    // (LineLost: CancelTimers, and a file being received is incomplete); the
+    // program stays in the session until Reset, the port delivers nothing.
     void LineLost()
     {
         if (lineGone_)
@@ -330,10 +331,10 @@ private:
         const int heldBefore = engine_.RxLength;
         // What is held may wait for quiet that no longer comes.
         settleInStep_ = false;
-        Step("lost", -1, StepInput::Host, [&] { engine_.CancelTimers(); });
-        CheckTimersDisarmed("CancelTimers");
+        Step("lost", -1, StepInput::Host, [&] { engine_.LineLost(); });
+        CheckTimersDisarmed("LineLost");
         if (engine_.SessionState != stateBefore || engine_.RxLength != heldBefore)
-            Violation("CancelTimers changed state " + std::to_string(stateBefore) + " with "
+            Violation("LineLost changed state " + std::to_string(stateBefore) + " with "
                       + std::to_string(heldBefore) + " bytes held to state " + std::to_string(engine_.SessionState)
                       + " with " + std::to_string(engine_.RxLength));
         lineGone_ = true;

@@ -28,8 +28,9 @@
 //   Settle     stray                the line has stayed quiet: SettleElapsed,
 //                                   if the settle wait is armed; when it is
 //                                   not, only if stray & 7 is 7 (a stray call)
-//   LineLost                        the line has gone (CancelTimers); nothing
-//                                   reaches the engine from it until a Reset
+//   LineLost                        the line has gone (LineLost, which cancels
+//                                   the timers); nothing reaches the engine
+//                                   from it until a Reset
 
 #include <cstddef>
 #include <cstdint>

@@ -36,6 +36,13 @@ bool IsDataFileName(const std::string& name)
     return true;
 }
 
+bool IsPartialFileName(const std::string& name)
+{
+    static const std::string suffix = ".partial";
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
+           && IsDataFileName(name.substr(0, name.size() - suffix.size()));
+}
+
 ScratchFolder::ScratchFolder()
 {
     std::random_device random;
@@ -102,7 +109,7 @@ void ScratchFolder::CheckAll()
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(work_)) {
         const std::string name = entry.path().filename().string();
-        if (!IsDataFileName(name))
+        if (!IsDataFileName(name) && !IsPartialFileName(name))
             Violation("file with a name that is no data file name: \"" + name + "\"");
         if (entry.is_regular_file())
             Know(name);
@@ -129,7 +136,7 @@ void ScratchFolder::CheckChanges()
                     Violation("folder in the working folder removed: " + event.name);
                 continue;
             }
-            if (!IsDataFileName(event.name))
+            if (!IsDataFileName(event.name) && !IsPartialFileName(event.name))
                 Violation("file with a name that is no data file name: \"" + event.name + "\"");
             if (!event.isDirectory)
                 Know(event.name);

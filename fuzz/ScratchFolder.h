@@ -11,8 +11,8 @@ namespace norvane::fuzz {
 
 // A folder of this process's own under the system's temporary folder, with
 // the working folder inside it; removed when the process ends normally. It
-// checks that only data files appear in the working folder and nothing
-// beside it.
+// checks that only data files and the partial copies of files being received
+// appear in the working folder and nothing beside it.
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -32,16 +32,18 @@ public:
     void MakeFolder(const std::string& name);
     bool IsOwnFolder(const std::string& name) const;
 
-    // Lists the folders and checks them whole: anything but data files and
-    // the folders of MakeFolder in the working folder, anything beside it, or
-    // one of those folders gone or not empty, is a violation.
+    // Lists the folders and checks them whole: anything but data files, their
+    // partial copies and the folders of MakeFolder in the working folder,
+    // anything beside it, or one of those folders gone or not empty, is a
+    // violation.
     void CheckAll();
 
     // The same check for what happened since the last one, from the watch;
     // it lists the folders only where they cannot be watched.
     void CheckChanges();
 
-    // The data files created since Clear, sorted; some may be gone since.
+    // The data files and partial copies created since Clear, sorted; some
+    // may be gone since.
     const std::vector<std::string>& KnownDataFiles() const { return known_; }
 
 private:
@@ -59,5 +61,8 @@ private:
 
 // Eight upper-case hexadecimal digits, a point and two more.
 bool IsDataFileName(const std::string& name);
+// A data file name and ".partial": a file being received lies there until it
+// is complete.
+bool IsPartialFileName(const std::string& name);
 
 } // namespace norvane::fuzz
