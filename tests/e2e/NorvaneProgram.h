@@ -11,10 +11,10 @@ class QToolButton;
 
 // The real program in this process, its three windows built as its main()
 // builds them, after a settings file beside this executable has pointed COM1
-// at portLink and the working folder at workingFolder.
+// at portLink, set its speed and the working folder at workingFolder.
 class NorvaneProgram {
 public:
-    NorvaneProgram(const QString &portLink, const QString &workingFolder);
+    NorvaneProgram(const QString &portLink, const QString &workingFolder, int baudRate = 19200);
 
     norvane::TForm1 &window() { return m_form1; }
     // Presses a toolbar button as the operator does.
@@ -24,7 +24,7 @@ public:
 private:
     // Written before the windows exist: the main window reads it when it is created.
     struct SettingsFile {
-        SettingsFile(const QString &portLink, const QString &workingFolder);
+        SettingsFile(const QString &portLink, const QString &workingFolder, int baudRate);
     } m_settings;
     norvane::TForm1 m_form1;
     norvane::TForm2 m_form2;

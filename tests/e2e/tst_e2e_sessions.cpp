@@ -1,16 +1,15 @@
 #include "DeviceSimulator.h"
+#include "SessionRun.h"
 #include "tests/support/FolderContents.h"
 #include "NorvaneProgram.h"
 #include "YesClicker.h"
 
-#include "serial/VaComm.h"
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
 
 #include <QImage>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -22,35 +21,9 @@ using norvane::device::generateFiles;
 
 namespace {
 
-const QString ReadEnd = QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU");
-const QString WriteEnd = QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU");
-const QString LineLost = QString::fromUtf8(norvane::ConnectionLostText);
 // The device sees a file's end only by the line going quiet for this long
 // after a chunk; the program in this process answers well within it.
 const QStringList LoadEndWait{"--end-wait", "150"};
-
-QStringList namesOf(const QList<DeviceFile> &files)
-{
-    QStringList names;
-    for (const DeviceFile &file : files)
-        names.append(file.fileName());
-    return names;
-}
-
-QStringList prefixed(const QString &prefix, const QStringList &names)
-{
-    QStringList lines;
-    for (const QString &name : names)
-        lines.append(prefix + name);
-    return lines;
-}
-
-// The last lines of a session: its own closing line, then the line the
-// program adds when the simulator goes away with its end of the line.
-QStringList endOfSession(const QString &closing)
-{
-    return {closing, LineLost};
-}
 
 } // namespace
 
@@ -101,22 +74,12 @@ void TestEndToEndSessions::cleanup()
 void TestEndToEndSessions::session(DeviceSimulator &device, QToolButton *button, const QString &command,
                                    const QStringList &arguments)
 {
-    QVERIFY2(device.start(command, QStringList{"--answer-timeout", "10000"} + arguments), device.transcript());
-    QSignalSpy finished(&device.process(), &QProcess::finished);
-    m_program->click(button);
-    QVERIFY(!m_program->window().ToolButton1->isEnabled());
-    // A real event loop while the simulator runs: the program answers as it does for an operator.
-    QVERIFY2(finished.count() > 0 || finished.wait(60000), "the simulator did not end");
-    // The simulated device took its end of the line with it, and the program noticed.
-    QTRY_COMPARE(m_program->statusLines().value(m_program->statusLines().size() - 1), LineLost);
+    runSession(*m_program, device, button, command, arguments);
 }
 
 void TestEndToEndSessions::reset()
 {
-    m_program->click(m_program->window().ToolButton4);
-    QVERIFY(m_program->window().ToolButton1->isEnabled());
-    QVERIFY(m_program->window().ToolButton2->isEnabled());
-    QVERIFY(m_program->statusLines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
+    resetProgram(*m_program);
 }
 
 // What the window shows where the progress bar was is plain background.
@@ -181,8 +144,8 @@ void TestEndToEndSessions::messagesInPieces_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("pieces");
-    QTest::newRow("split in 5") << 10 << QStringList{"--line", "anycut"};
-    QTest::newRow("byte-paced") << 3 << QStringList{"--line", "uart"};
+    QTest::newRow("cut anywhere") << 10 << QStringList{"--line", "anycut"};
+    QTest::newRow("UART") << 3 << QStringList{"--line", "uart"};
 }
 
 void TestEndToEndSessions::messagesInPieces()
