@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 namespace {
@@ -25,7 +27,7 @@ ScriptedPc::ScriptedPc(int masterFd, Mode mode, QString folder, QObject *parent)
 {
     m_timer.setInterval(1000);
     m_settle.setSingleShot(true);
-    m_settle.setInterval(SettleMs);
+    m_settle.setInterval(DefaultSettleMs);
     connect(&m_notifier, &QSocketNotifier::activated, this, &ScriptedPc::onReadable);
     connect(&m_timer, &QTimer::timeout, this, &ScriptedPc::onTick);
     connect(&m_settle, &QTimer::timeout, this, [this] { consider(true); });
@@ -72,7 +74,7 @@ ScriptedPc::Held ScriptedPc::held() const
 void ScriptedPc::consider(bool quiet)
 {
     const Held what = held();
-    const bool waits = what == Held::Settle || what == Held::Noise;
+    const bool waits = (what == Held::Settle || what == Held::Noise) && m_settle.interval() > 0;
     if (what == Held::Keep || (waits && !quiet)) {
         // Bytes that come before the line is quiet join the accumulation.
         waits ? m_settle.start() : m_settle.stop();
@@ -93,8 +95,16 @@ void ScriptedPc::onReadable()
 {
     char buffer[4096];
     const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-    if (got <= 0)
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
         return;
+    if (got <= 0) {
+        // The far end has gone: as the PC does, answer nothing more, not
+        // even a count that was waiting for quiet.
+        m_notifier.setEnabled(false);
+        m_settle.stop();
+        m_timer.stop();
+        return;
+    }
     if (m_held.isEmpty())
         m_expected = -1;
     m_held.append(buffer, qsizetype(got));

@@ -14,8 +14,8 @@
 // could also be the first piece of a longer message waits for the line to
 // stay quiet for the settle time, and so does an accumulation no message can
 // match any more, which is then dropped as line noise. It keeps its own small
-// notes of what happened. Read mode stores received files in its folder;
-// write mode serves them.
+// notes of what happened, and stops when the far end goes away. Read mode
+// stores received files in its folder; write mode serves them.
 class ScriptedPc : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +35,9 @@ public:
     void nakBeforeMessage(int n) { m_nakBefore.insert(n); }
     // Write mode: answer file headers with a wrong check byte.
     void corruptHeaderReplies() { m_corruptReply = true; }
+    // 0: act on every count a message could have at once, as a PC that never
+    // waits for quiet does.
+    void setSettle(int milliseconds) { m_settle.setInterval(milliseconds); }
 
     bool ended() const { return m_ended; }
     int naksSent() const { return m_naks; }
@@ -42,7 +45,7 @@ public:
     int noiseDrops() const { return m_noiseDrops; }
 
     // Longer than the pause a USB adapter leaves inside a message.
-    static constexpr int SettleMs = 50;
+    static constexpr int DefaultSettleMs = 50;
 
 private:
     enum class Held { Keep, Act, Settle, Noise };

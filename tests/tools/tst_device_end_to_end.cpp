@@ -46,6 +46,7 @@ private slots:
     void load_data();
     void load();
     void wrongHeaderReply();
+    void pcActingOnPartOfAMessage();
     void noAnswer_data();
     void noAnswer();
 
@@ -341,6 +342,25 @@ void TestDeviceEndToEnd::wrongHeaderReply()
     QVERIFY2(run.err.contains("wrong header reply for 1237AB0C.01: 02 12 37 01 AB 0C 17 6B, expected 02 12 37 01 AB 0C 17 94"),
              qPrintable(run.err));
     QCOMPARE(run.summary.value("status"), QStringLiteral("4"));
+}
+
+void TestDeviceEndToEnd::pcActingOnPartOfAMessage()
+{
+    // These cuts leave the first 6 bytes of the file's fourth message (203
+    // bytes) alone on the line for 54 character times: a PC that does not
+    // wait for quiet takes them for a six-byte message and answers ACK.
+    const std::unique_ptr<ScriptedPc> pc = storingPc();
+    QVERIFY(pc);
+    pc->setSettle(0);
+    const QString name = norvane::device::generateFiles(1, 1).at(0).fileName();
+    QCOMPARE(norvane::device::generateFiles(1, 1).at(0).messages.at(3).size(), 203);
+
+    const Run run = runDevice({"save", "--generate", "1", "--seed", "1", "--line", "anycut", "--line-seed", "44",
+                               "--baud", "9600"});
+    QCOMPARE(run.status, 4);
+    QVERIFY2(run.err.contains(QStringLiteral("the PC answered message 4 of %1 ").arg(name))
+                 && run.err.contains("before the line had handed all of it over: it acted on part of it"),
+             qPrintable(run.err));
 }
 
 void TestDeviceEndToEnd::noAnswer_data()

@@ -121,7 +121,8 @@ void TestDevicePty::save()
     ScriptedPc pc(port.fd(), ScriptedPc::Mode::Read, path("pc"));
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
     QVERIFY2(device.status() == 0, qPrintable(device.errText()));
-    // The closing EOT reached the PC before the simulator closed its side.
+    // The closing EOT reached the PC, and the line stayed open until the PC
+    // had waited for quiet and acted on it.
     QTRY_VERIFY(pc.ended());
     QCOMPARE(folderContents(path("pc")), folderContents(path("expected")));
     QVERIFY(!QFileInfo(link).isSymLink());

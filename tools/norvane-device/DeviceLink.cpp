@@ -1,5 +1,7 @@
 #include "tools/norvane-device/DeviceLink.h"
 
+#include "tools/norvane-device/ProtocolError.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -47,6 +49,15 @@ void DeviceLink::sendBackToBack(const QList<QByteArray> &messages)
         m_bytesSent += stream.size();
     }
     m_lastSent = Clock::now();
+}
+
+void DeviceLink::checkNotEarly(Clock::time_point answerArrival, const QString &what) const
+{
+    if (answerArrival >= m_lastSent)
+        return;
+    const auto early = std::chrono::duration<double, std::milli>(m_lastSent - answerArrival).count();
+    throw ProtocolError(QStringLiteral("the PC answered %1 %2 ms before the line had handed all of it over: it acted on part of it")
+                            .arg(what, QString::number(early, 'f', 1)));
 }
 
 std::optional<Clock::time_point> DeviceLink::waitForByte(std::chrono::milliseconds timeout)

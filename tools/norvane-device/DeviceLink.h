@@ -46,6 +46,9 @@ public:
     void sendBackToBack(const QList<QByteArray> &messages);
     // When the last piece sent was handed to the system.
     Clock::time_point lastSent() const { return m_lastSent; }
+    // Throws ProtocolError when an answer to what arrived before the last
+    // piece of what had been handed over: the PC acted on part of it.
+    void checkNotEarly(Clock::time_point answerArrival, const QString &what) const;
 
     // Waits up to timeout for a received byte that has not been taken yet to
     // arrive; the moment it arrived, or nothing when the time ran out.

@@ -321,7 +321,8 @@ Exit status:
      that exists and is not a symbolic link
   3  the serial device cannot be opened, or the pseudo-terminal or its link
      cannot be made
-  4  protocol failure: no answer in time, a wrong answer, the line lost, or
+  4  protocol failure: no answer in time, a wrong answer, an answer before the
+     line had handed the whole message over, the line lost, or
      (--silent-after) not 10 NAKs followed by EOT and silence; with --pty also
      the PC not opening LINK within --wait-open
   5  load: at least one name was not present on the PC

@@ -84,6 +84,7 @@ Clock::time_point LoadSession::awaitAnswer(const QString &what)
     if (!arrival)
         throw ProtocolError(QStringLiteral("no answer to %1 within %2 ms")
                                 .arg(what).arg(m_options.answerTimeout.count()));
+    m_link.checkNotEarly(*arrival, what);
     m_report.turnaround.add(*arrival - m_link.lastSent());
     return *arrival;
 }

@@ -14,6 +14,10 @@ constexpr std::chrono::milliseconds PortCheckInterval{10};
 // A written byte takes a moment to reach the slave's input queue, where the
 // count of bytes the PC has not read yet first sees it.
 constexpr std::chrono::milliseconds ReachSlave{50};
+// The program may hold the device's last message until the line has stayed
+// quiet for its settle time (at most 500 ms); closing the master before then
+// would show it a lost line instead. A real line stays joined.
+constexpr std::chrono::milliseconds ClosingQuiet{600};
 
 } // namespace
 
@@ -46,6 +50,8 @@ void PtyLink::close()
         std::this_thread::sleep_until(m_lastWrite + ReachSlave);
         const Clock::time_point deadline = Clock::now() + WriteTimeout;
         while (m_pty.slaveInUse() && m_pty.unreadBySlave() > 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(PortCheckInterval);
+        while (m_pty.slaveInUse() && Clock::now() < m_lastWrite + ClosingQuiet)
             std::this_thread::sleep_for(PortCheckInterval);
     }
     m_pty.close();

@@ -25,7 +25,8 @@ public:
     bool waitForOpen(std::optional<std::chrono::milliseconds> limit);
 
     // Gives the PC the time to read what was sent (closing the master would
-    // discard it), then removes the link and closes the pseudo-terminal.
+    // discard it) and to act on it after its settle time, then removes the
+    // link and closes the pseudo-terminal.
     void close() override;
 
 protected:

@@ -90,6 +90,7 @@ bool SaveSession::awaitAck(bool nakAllowed, const QString &what)
     for (;;) {
         const char answer = m_link.take(1).at(0);
         if (answer == control::ACK) {
+            m_link.checkNotEarly(*arrival, what);
             m_report.turnaround.add(*arrival - m_link.lastSent());
             m_lastAck = *arrival;
             return true;
