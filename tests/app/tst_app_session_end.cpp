@@ -5,6 +5,8 @@
 #include "ProgramUnderTest.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -36,6 +38,7 @@ private slots:
     void cleanup();
     void resetReturnsToIdle_data();
     void resetReturnsToIdle();
+    void sessionLogKeepsWhatResetClears();
     void closingTheWindowClosesThePort_data();
     void closingTheWindowClosesThePort();
 
@@ -163,6 +166,50 @@ void SessionEnd::resetReturnsToIdle()
     }
     if (stage == Stage::ReadEnded)
         QCOMPARE(QFileInfo(QDir(m_folder->path()).filePath("1A370B05.01")).size(), 512 + 30);
+}
+
+// Reset clears the logs on screen; the session log keeps the session: its
+// start, each file and whether it is complete, the time-out, the end.
+void SessionEnd::sessionLogKeepsWhatResetClears()
+{
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    const QString logPath = form.Session.log().path();
+    QFile::remove(logPath);
+    QVERIFY(logPath.startsWith(QCoreApplication::applicationDirPath()));
+
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    m_device->Write(WakeUpBlock());
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(Frame(30, 1, 0, 0x03, 2));
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x02, 0x0B, 0x05));
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
+    QCOMPARE(m_device->Read(1), Ack);
+    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QStringList events;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        // Each line starts with its local time.
+        const QString text = QString::fromUtf8(line);
+        QVERIFY2(QDateTime::fromString(text.section(' ', 0, 0), Qt::ISODateWithMs).isValid(), qPrintable(text));
+        events << text.section(' ', 1);
+    }
+    QCOMPARE(events, (QStringList{
+                         QStringLiteral("session-start direction=read port=COM1 settle_ms=50 folder=\"%1\"").arg(m_folder->path()),
+                         "file-received name=1A370B05.01 size=30 complete=yes",
+                         "file-received name=1A370B05.02 size=40 complete=no",
+                         "session-end by=reset",
+                     }));
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
 void SessionEnd::closingTheWindowClosesThePort_data()
