@@ -358,8 +358,8 @@ void TestDeviceEndToEnd::pcActingOnPartOfAMessage()
     const Run run = runDevice({"save", "--generate", "1", "--seed", "1", "--line", "anycut", "--line-seed", "44",
                                "--baud", "9600"});
     QCOMPARE(run.status, 4);
-    QVERIFY2(run.err.contains(QStringLiteral("the PC answered message 4 of %1 ").arg(name))
-                 && run.err.contains("before the line had handed all of it over: it acted on part of it"),
+    QVERIFY2(run.err.contains(QStringLiteral("the PC answered message 4 of %1 before the line had handed all of "
+                                             "it over: it acted on part of it").arg(name)),
              qPrintable(run.err));
 }
 

@@ -39,10 +39,11 @@ void DeviceLink::sendBackToBack(const QList<QByteArray> &messages)
         const LinePlan plan = m_model.cut(int(stream.size()));
         const Clock::time_point start = Clock::now();
         for (const LinePiece &piece : plan.pieces) {
-            // What the PC sends meanwhile is stamped when it is read, so take
-            // it in between the pieces rather than after the whole message.
-            collect(0);
             std::this_thread::sleep_until(start + piece.at);
+            // What the PC sent meanwhile is stamped when it is read: take it
+            // before each piece, so that an answer to part of the message
+            // shows as read before the message's end.
+            collect(0);
             write(stream.constData() + piece.offset, piece.length);
         }
         m_handOverDelays += plan.handOverDelay();
@@ -53,11 +54,10 @@ void DeviceLink::sendBackToBack(const QList<QByteArray> &messages)
 
 void DeviceLink::checkNotEarly(Clock::time_point answerArrival, const QString &what) const
 {
-    if (answerArrival >= m_lastSent)
-        return;
-    const auto early = std::chrono::duration<double, std::milli>(m_lastSent - answerArrival).count();
-    throw ProtocolError(QStringLiteral("the PC answered %1 %2 ms before the line had handed all of it over: it acted on part of it")
-                            .arg(what, QString::number(early, 'f', 1)));
+    // Paced, a byte arrives one character time after the PC wrote it.
+    if (answerArrival - m_pacing.characterTime() < m_lastSent)
+        throw ProtocolError(QStringLiteral("the PC answered %1 before the line had handed all of it over: "
+                                           "it acted on part of it").arg(what));
 }
 
 std::optional<Clock::time_point> DeviceLink::waitForByte(std::chrono::milliseconds timeout)

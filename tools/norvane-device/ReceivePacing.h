@@ -16,6 +16,8 @@ public:
 
     explicit ReceivePacing(std::chrono::nanoseconds characterTime) : m_characterTime(characterTime) {}
 
+    std::chrono::nanoseconds characterTime() const { return m_characterTime; }
+
     // The arrival of the next byte, read from the system at readAt.
     Clock::time_point arrive(Clock::time_point readAt)
     {
