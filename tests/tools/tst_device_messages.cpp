@@ -51,8 +51,6 @@ void TestDeviceMessages::lengthFieldDecodesNibblesAboveNine()
 {
     QCOMPARE(decodeLengthField(0x01, 0x0A), 110);
     QCOMPARE(decodeLengthField(0x00, char(0xFF)), 165);
-    QCOMPARE(decodedLength(QByteArray("\x02\x05", 2)), -1);
-    QCOMPARE(decodedLength(QByteArray("\x02\x05\x12", 3)), 512);
 }
 
 void TestDeviceMessages::dataFileName_data()
@@ -132,7 +130,7 @@ void TestDeviceMessages::frameLayout()
         body[i] = char(i * 7 + 3); // control bytes among the data
     const QByteArray frame = buildFrame(body, last);
     QCOMPARE(frame.size(), bodyLength + FrameOverhead);
-    QCOMPARE(decodedLength(frame), int(frame.size()));
+    QCOMPARE(decodeLengthField(frame[1], frame[2]), int(frame.size()));
     QCOMPARE(frame.mid(3, bodyLength), body);
     QCOMPARE(endMark(frame), last ? control::ETX : control::ETB);
     char check = 0;
@@ -155,7 +153,7 @@ void TestDeviceMessages::sixByteMessage()
     const QByteArray message = norvane::device::sixByteMessage(char(0x99));
     QCOMPARE(message.size(), SixByteMessageLength);
     QVERIFY(isSixByteMessage(message));
-    QCOMPARE(decodedLength(message), SixByteMessageLength);
+    QCOMPARE(decodeLengthField(message[1], message[2]), SixByteMessageLength);
 }
 
 void TestDeviceMessages::wakeUpBlock()

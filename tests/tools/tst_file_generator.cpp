@@ -63,7 +63,7 @@ void TestFileGenerator::everyFileIsWhatADeviceSends()
                 continue;
             }
             QVERIFY(m.size() > SixByteMessageLength && m.size() <= MaxFrameLength);
-            QCOMPARE(decodedLength(m), int(m.size()));
+            QCOMPARE(decodeLengthField(m[1], m[2]), int(m.size()));
             QCOMPARE(endMark(m) == control::ETX, last);
             if (isRecordFile(file.name))
                 QVERIFY(m.size() >= 9); // room for the PLU bytes

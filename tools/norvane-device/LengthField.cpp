@@ -23,11 +23,4 @@ int decodeLengthField(char hundreds, char tensUnits)
     return b1 * 100 + (b2 >> 4) * 10 + (b2 & 0x0F);
 }
 
-int decodedLength(const QByteArray &message)
-{
-    if (message.size() < 3)
-        return -1;
-    return decodeLengthField(message[1], message[2]);
-}
-
 } // namespace norvane::device

@@ -14,8 +14,4 @@ QByteArray encodeLengthField(int length);
 // The PC's reading of the field; nibbles above 9 count with their value.
 int decodeLengthField(char hundreds, char tensUnits);
 
-// decodeLengthField() over bytes 1 and 2 of a message, or -1 when it has fewer
-// than three bytes (the PC decodes only once it holds three).
-int decodedLength(const QByteArray &message);
-
 } // namespace norvane::device
