@@ -1,4 +1,5 @@
-# A Debian package of the program and the device simulator: cpack -G DEB.
+# Installing, and a Debian package of the program and the device simulator:
+# cpack -G DEB (scripts/package.sh).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME norvane)
 set(CPACK_PACKAGE_VENDOR Quillmark)
@@ -9,4 +10,16 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+
+# An executable that runs from where it is installed keeps its settings in the
+# user's own folder: `cmake --install` puts it in the bin folder of the prefix
+# the build was configured with, the package in /usr/bin.
+target_compile_definitions(norvane_settings PRIVATE
+  NORVANE_INSTALL_BIN_DIR="${CMAKE_INSTALL_PREFIX}/bin"
+  NORVANE_PACKAGE_BIN_DIR="${CPACK_PACKAGING_INSTALL_PREFIX}/bin")
+
+# Every Debian package carries its copyright file.
+install(FILES packaging/copyright DESTINATION share/doc/norvane)
+
 include(CPack)

@@ -3,6 +3,7 @@
 #include "serial/ApplyPortSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 namespace norvane {
@@ -41,6 +42,16 @@ void ShowPortSettingsError(QWidget* owner, const QString& cause)
 {
     Run(owner, QMessageBox::Critical, QString::fromUtf8(SettingsErrorCaption),
         WithCause(QString::fromUtf8(SettingsErrorText), cause), QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowSettingsFileRefused(QWidget* owner, const QString& path)
+{
+    Run(owner, QMessageBox::Warning, ApplicationTitle,
+        QStringLiteral("Plik ustawień %1 jest za duży lub nie jest zwykłym plikiem; "
+                       "przyjęto ustawienia domyślne.\n"
+                       "Do końca pracy programu ustawienia nie będą w nim zapisywane.")
+            .arg(QDir::toNativeSeparators(path)),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool AskOverwriteOldData(QWidget* owner)

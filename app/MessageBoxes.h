@@ -17,6 +17,9 @@ void ShowErrorBox(QWidget* owner, const QString& message);
 void ShowPortOpenError(QWidget* owner, const QString& cause = {});
 void ShowPortSettingsError(QWidget* owner, const QString& cause = {});
 
+// The settings file was too large or not a regular file, so it was not read.
+void ShowSettingsFileRefused(QWidget* owner, const QString& path);
+
 // True for Yes, which is also the default button.
 bool AskOverwriteOldData(QWidget* owner);
 

@@ -57,6 +57,8 @@ void TForm1::ShowPortSettingsInDialog()
 
 void TForm1::ReadPortSettingsFromDialog()
 {
+    // The operator's choice replaces what the settings file held.
+    m_unreadSettingKeys.clear();
     PortSettings.PortNo = Form3->ComboBox1->currentIndex() + 1;
     ReadSelected(Form3->ComboBox2, BaudRates, PortSettings.BaudRate);
     ReadSelected(Form3->ComboBox3, DataBitValues, PortSettings.DataBits);

@@ -20,11 +20,22 @@ void TForm1::FormCreate()
 
     Engine.RecordLogging = true;
     const QString path = SettingsFilePath();
-    const QString defaultFolder = DefaultWorkingFolder(path);
+    const QString defaultFolder = DefaultWorkingFolder();
     if (!QFileInfo::exists(path))
         CreateDefaultSettings(path, defaultFolder);
-    const QString workingFolder = LoadSettings(path, PortSettings, defaultFolder);
-    txtOutputDir->setText(workingFolder);
+    // Such a file reads as holding no key; no save of this run may replace it
+    // with those defaults.
+    if (!SettingsFileAcceptable(path)) {
+        m_settingsFileRefused = true;
+        ShowSettingsFileRefused(this, path);
+    }
+    const LoadedSettings loaded = LoadSettings(path, defaultFolder);
+    PortSettings = loaded.port;
+    for (const BadValue& bad : loaded.badValues) {
+        ShowErrorBox(this, bad.message);
+        m_unreadSettingKeys.append(bad.key);
+    }
+    txtOutputDir->setText(loaded.workingFolder);
     ApplyPortSettings();
     ToolButton4Click();
 }
@@ -36,7 +47,10 @@ void TForm1::ApplyPortSettings()
 
 void TForm1::SaveSettings()
 {
-    norvane::SaveSettings(SettingsFilePath(), PortSettings, txtOutputDir->text());
+    const QString path = SettingsFilePath();
+    if (m_settingsFileRefused)
+        throw IniWriteError(path);
+    norvane::SaveSettings(path, PortSettings, txtOutputDir->text(), m_unreadSettingKeys);
 }
 
 } // namespace norvane

@@ -124,6 +124,12 @@ private:
 
     // Repaints of what the engine changes, while received messages stream in.
     PaintPacer* m_enginePaints = nullptr;
+
+    // What start-up found in the settings file, for the saves that follow: a
+    // file that is not read is never written, and a key whose value did not
+    // load keeps its text until the operator chooses serial settings.
+    bool m_settingsFileRefused = false;
+    QStringList m_unreadSettingKeys;
 };
 
 } // namespace norvane

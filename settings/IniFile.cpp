@@ -1,8 +1,11 @@
 #include "settings/IniFile.h"
 
+#include "settings/FileOwner.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 #include <QStringView>
@@ -99,6 +102,76 @@ QString EncodeValue(const QString& value)
     return needsQuotes ? u'"' + value + u'"' : value;
 }
 
+bool Acceptable(const QFileInfo& info)
+{
+    return !info.exists() || (info.isFile() && info.size() <= IniFile::MaxFileSize);
+}
+
+// Bounded even if the file grew since it was looked at. False when the file
+// cannot be read or has grown past the limit.
+bool ReadContent(QFile& file, QByteArray& content)
+{
+    content = file.read(IniFile::MaxFileSize + 1);
+    return file.error() == QFileDevice::NoError && content.size() <= IniFile::MaxFileSize;
+}
+
+// A file whose permission bits let nobody write it is left alone: the system
+// would let root write it all the same.
+bool AnyWriteBit(const QFileInfo& info)
+{
+    return info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+}
+
+// Permissions as the file's mode bits give them; Qt's user bits tell what
+// this process may do and are no part of the mode.
+QFile::Permissions ModeOf(const QFileInfo& info)
+{
+    return info.permissions()
+        & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+           | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+           | QFile::ExeOther);
+}
+
+enum class Replaced { Yes, CannotReplace, WriteFailed };
+
+// QSaveFile writes a temporary file beside the target and renames it over the
+// target on commit; on any failure the temporary file is removed and the old
+// file stays as it was. Unbuffered, because a buffered QSaveFile commits a
+// short write (disk full, file size limit) as if it had succeeded;
+// unbuffered, write() itself reports how much went out.
+Replaced ReplaceAtomically(const QString& path, const QFileInfo& old, const QByteArray& content)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Replaced::CannotReplace;
+    if (old.exists()) {
+        CopyOwner(out, old);
+        out.setPermissions(ModeOf(old));
+    }
+    if (out.write(content) != content.size()) {
+        out.cancelWriting();
+        return Replaced::WriteFailed;
+    }
+    if (out.commit())
+        return Replaced::Yes;
+    return out.error() == QFileDevice::RenameError ? Replaced::CannotReplace : Replaced::WriteFailed;
+}
+
+// For a writable file in a folder that takes no new file. A short write (a
+// full disk, a file size limit) puts the old content back: it fits in the
+// space the file already had.
+bool RewriteInPlace(const QString& path, const QByteArray& old, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    if (file.write(content) == content.size() && file.resize(content.size()))
+        return true;
+    if (file.seek(0) && file.write(old) == old.size())
+        file.resize(old.size());
+    return false;
+}
+
 } // namespace
 
 IniWriteError::IniWriteError(const QString& path)
@@ -111,14 +184,23 @@ IniFile::IniFile(QString path)
 {
 }
 
+bool IniFile::Acceptable() const
+{
+    return norvane::Acceptable(QFileInfo(path_));
+}
+
 QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
+    // Looked at before opening: opening a FIFO would wait for a writer.
+    if (!Acceptable())
+        return defaultValue;
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    if (!file.open(QIODevice::ReadOnly) || !ReadContent(file, content))
         return defaultValue;
     bool inSection = false;
-    for (const QByteArray& raw : SplitLines(file.readAll())) {
+    for (const QByteArray& raw : SplitLines(content)) {
         const Line line = Parse(raw);
         if (line.kind == Line::Section) {
             if (inSection)
@@ -136,15 +218,14 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     if (value.contains(u'\n') || value.contains(u'\r'))
         throw IniWriteError(path_);
 
+    const QFileInfo old(path_);
     QByteArray content;
-    QFile current(path_);
-    if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly))
+    if (old.exists()) {
+        if (!norvane::Acceptable(old) || !AnyWriteBit(old))
             throw IniWriteError(path_);
-        content = current.readAll();
-        if (current.error() != QFileDevice::NoError)
+        QFile current(path_);
+        if (!current.open(QIODevice::ReadOnly) || !ReadContent(current, content))
             throw IniWriteError(path_);
-        current.close();
     }
 
     QList<QByteArray> lines = SplitLines(content);
@@ -188,16 +269,17 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         replacement += '\n';
     }
 
-    // QSaveFile writes a temporary file beside the target and renames it over
-    // the target on commit; on any failure the temporary file is removed and
-    // the old file stays as it was. Unbuffered, because a buffered QSaveFile
-    // commits a short write (disk full, file size limit) as if it had
-    // succeeded; unbuffered, write() itself reports how much went out.
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || out.write(replacement) != replacement.size()
-        || !out.commit())
-        throw IniWriteError(path_);
+    switch (ReplaceAtomically(path_, old, replacement)) {
+    case Replaced::Yes:
+        return;
+    case Replaced::CannotReplace:
+        if (old.exists() && RewriteInPlace(path_, content, replacement))
+            return;
+        break;
+    case Replaced::WriteFailed:
+        break;
+    }
+    throw IniWriteError(path_);
 }
 
 } // namespace norvane

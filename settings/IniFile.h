@@ -26,9 +26,18 @@ public:
 // while keeping the lines' content.
 class IniFile {
 public:
+    // The largest file that is read or rewritten.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
     explicit IniFile(QString path);
 
     const QString& FileName() const { return path_; }
+
+    // True when nothing is at the path, or a regular file (or a link to one)
+    // of at most MaxFileSize bytes. Anything else (a larger file, a folder, a
+    // FIFO, a link to a device) reads as a missing file and is never written,
+    // so that no read can block or fill the memory.
+    bool Acceptable() const;
 
     // The value of the key, less surrounding blanks and one pair of matching
     // enclosing quotation marks (" or '). The default comes back only when the
@@ -43,10 +52,18 @@ public:
     // section is added at the end of the file, and a missing file is created
     // (its folder is not). A value that would not read back as written (blanks
     // at either end, or already enclosed in quotation marks) is stored inside
-    // double quotation marks. The file is replaced atomically: a temporary
-    // file beside it is written and renamed over it. Raises IniWriteError when
-    // the file cannot be written or its current content cannot be read, and
-    // for a value holding a line break, which no INI line can carry.
+    // double quotation marks.
+    //
+    // The file is replaced atomically: a temporary file beside it is written
+    // and renamed over it, with the old file's permissions and, where the
+    // system permits, its owner and group. Where that cannot be done (the
+    // folder is not writable) but the file itself is, it is rewritten in
+    // place; a write that falls short puts the old content back.
+    //
+    // Raises IniWriteError, leaving the file as it was, when the file cannot
+    // be written, when none of its permission bits allows writing (root
+    // included), when it is not Acceptable() or its content cannot be read,
+    // and for a value holding a line break, which no INI line can carry.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
 private:

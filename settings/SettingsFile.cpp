@@ -1,11 +1,11 @@
 #include "settings/SettingsFile.h"
 
 #include "settings/IniFile.h"
+#include "settings/InstallLocation.h"
 #include "settings/StrToInt.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace norvane {
@@ -49,14 +49,13 @@ QString InFolder(const QString& folder)
 
 } // namespace
 
-QString SettingsFilePath(const QString& exeDir, bool exeDirWritable)
+QString SettingsFilePath(const QString& exeDir, bool installed)
 {
-    const QString besideExecutable = InFolder(exeDir);
-    if (exeDirWritable || QFileInfo::exists(besideExecutable))
-        return besideExecutable;
+    if (!installed)
+        return InFolder(exeDir);
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     if (userFolder.isEmpty())
-        return besideExecutable;
+        return InFolder(exeDir);
     // A folder that cannot be made shows up as the write error of the first save.
     QDir().mkpath(userFolder);
     return InFolder(userFolder);
@@ -64,21 +63,22 @@ QString SettingsFilePath(const QString& exeDir, bool exeDirWritable)
 
 QString SettingsFilePath()
 {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    return SettingsFilePath(exeDir, QFileInfo(exeDir).isWritable());
+    return SettingsFilePath(QCoreApplication::applicationDirPath(), RunsInstalled());
 }
 
-QString DefaultWorkingFolder(const QString& settingsPath, const QString& exeDir)
+QString DefaultWorkingFolder(const QString& exeDir, bool installed)
 {
-    const bool besideExecutable =
-        QDir::cleanPath(QFileInfo(settingsPath).absolutePath())
-        == QDir::cleanPath(QDir(exeDir).absolutePath());
-    return WithTrailingSeparator(besideExecutable ? exeDir : QDir::homePath());
+    return WithTrailingSeparator(installed ? QDir::homePath() : exeDir);
 }
 
-QString DefaultWorkingFolder(const QString& settingsPath)
+QString DefaultWorkingFolder()
 {
-    return DefaultWorkingFolder(settingsPath, QCoreApplication::applicationDirPath());
+    return DefaultWorkingFolder(QCoreApplication::applicationDirPath(), RunsInstalled());
+}
+
+bool SettingsFileAcceptable(const QString& path)
+{
+    return IniFile(path).Acceptable();
 }
 
 void CreateDefaultSettings(const QString& path, const QString& defaultFolderWithSeparator)
@@ -92,31 +92,46 @@ void CreateDefaultSettings(const QString& path, const QString& defaultFolderWith
     ini.WriteString(kSettings, kDefaultDir, defaultFolderWithSeparator);
 }
 
-QString LoadSettings(const QString& path, PortSettings& settings,
-                     const QString& defaultFolderWithSeparator)
+LoadedSettings LoadSettings(const QString& path, const QString& defaultFolderWithSeparator)
 {
     const IniFile ini(path);
-    settings.PortNo = StrToInt(ini.ReadString(kCom, kPortNo, kDefaultPortNo));
-    settings.BaudRate = StrToInt(ini.ReadString(kCom, kBaudRate, kDefaultBaudRate));
-    settings.DataBits = StrToInt(ini.ReadString(kCom, kDataBits, kDefaultDataBits));
-    settings.Parity = ini.ReadString(kCom, kParity, kDefaultParity);
-    settings.StopBits = StrToInt(ini.ReadString(kCom, kStopBits, kDefaultStopBits));
-    QString folder = ini.ReadString(kSettings, kDefaultDir, defaultFolderWithSeparator);
-    if (folder.endsWith(Separator()))
-        folder.chop(1);
-    return folder;
+    LoadedSettings loaded;
+    const auto readInteger = [&](const QString& key, const QString& defaultText) {
+        const QString text = ini.ReadString(kCom, key, defaultText);
+        try {
+            return StrToInt(text);
+        } catch (const ConvertError& error) {
+            loaded.badValues.append({key, QString::fromUtf8(error.what())});
+            return StrToInt(defaultText);
+        }
+    };
+    loaded.port.PortNo = readInteger(kPortNo, kDefaultPortNo);
+    loaded.port.BaudRate = readInteger(kBaudRate, kDefaultBaudRate);
+    loaded.port.DataBits = readInteger(kDataBits, kDefaultDataBits);
+    loaded.port.Parity = ini.ReadString(kCom, kParity, kDefaultParity);
+    loaded.port.StopBits = readInteger(kStopBits, kDefaultStopBits);
+
+    loaded.workingFolder = ini.ReadString(kSettings, kDefaultDir, defaultFolderWithSeparator);
+    // One trailing separator goes, but not the root's own.
+    if (loaded.workingFolder.endsWith(Separator()) && loaded.workingFolder != Separator())
+        loaded.workingFolder.chop(1);
+    return loaded;
 }
 
 void SaveSettings(const QString& path, const PortSettings& settings,
-                  const QString& workingFolder)
+                  const QString& workingFolder, const QStringList& keep)
 {
     IniFile ini(path);
-    ini.WriteString(kCom, kPortNo, QString::number(settings.PortNo));
-    ini.WriteString(kCom, kBaudRate, QString::number(settings.BaudRate));
-    ini.WriteString(kCom, kDataBits, QString::number(settings.DataBits));
-    ini.WriteString(kCom, kParity, settings.Parity);
-    ini.WriteString(kCom, kStopBits, QString::number(settings.StopBits));
-    ini.WriteString(kSettings, kDefaultDir, workingFolder);
+    const auto write = [&](const QString& section, const QString& key, const QString& value) {
+        if (!keep.contains(key))
+            ini.WriteString(section, key, value);
+    };
+    write(kCom, kPortNo, QString::number(settings.PortNo));
+    write(kCom, kBaudRate, QString::number(settings.BaudRate));
+    write(kCom, kDataBits, QString::number(settings.DataBits));
+    write(kCom, kParity, settings.Parity);
+    write(kCom, kStopBits, QString::number(settings.StopBits));
+    write(kSettings, kDefaultDir, workingFolder);
 }
 
 QString LookupPortDevice(const QString& path, const QString& deviceName)

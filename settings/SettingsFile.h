@@ -2,9 +2,10 @@
 
 #include "serial/PortSettings.h"
 #include "settings/IniFile.h"   // IniWriteError
-#include "settings/StrToInt.h"  // ConvertError
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace norvane {
 
@@ -14,38 +15,56 @@ namespace norvane {
 // only reads. Every function opens the file anew for each key it reads or
 // writes. Folder texts use the platform's separator ("/" on Linux).
 
-// The settings file beside the executable in exeDir. Where that folder is not
-// writable and holds no settings file yet, the user's own one in the
-// application's configuration folder, which is created when missing.
-QString SettingsFilePath(const QString& exeDir, bool exeDirWritable);
-// The same for the running executable's folder and its actual writability.
+// The settings file. An installed program (RunsInstalled()) uses the user's
+// own, in the application's configuration folder, which is created when
+// missing; any other keeps it beside the executable in exeDir.
+QString SettingsFilePath(const QString& exeDir, bool installed);
+// The same for the running executable.
 QString SettingsFilePath();
 
 // The working folder a new settings file starts with, ending in the separator:
-// exeDir when the settings file lies in it, else the user's home folder.
-QString DefaultWorkingFolder(const QString& settingsPath, const QString& exeDir);
-// The same for the running executable's folder.
-QString DefaultWorkingFolder(const QString& settingsPath);
+// the user's home folder for an installed program, else exeDir.
+QString DefaultWorkingFolder(const QString& exeDir, bool installed);
+// The same for the running executable.
+QString DefaultWorkingFolder();
+
+// False when something is at path that the program neither reads nor writes
+// (a file over IniFile::MaxFileSize, a folder, a FIFO, a link to a device):
+// every key then reads as missing and every write fails.
+bool SettingsFileAcceptable(const QString& path);
 
 // Writes the six default keys, Com first and then Settings, one write each;
 // DefaultDir takes defaultFolderWithSeparator. The caller does this only when
 // no file exists at path. Raises IniWriteError.
 void CreateDefaultSettings(const QString& path, const QString& defaultFolderWithSeparator);
 
-// Reads the five serial settings into `settings`, each member stored as soon
-// as its key has been read and converted, then DefaultDir (defaulting to
-// defaultFolderWithSeparator) and returns it less one trailing separator: the
-// working folder. A value that is not an integer raises ConvertError and
-// leaves the members read before it set and the rest untouched; DefaultDir is
-// then not read. Missing keys take their defaults; the file is never written.
-QString LoadSettings(const QString& path, PortSettings& settings,
-                     const QString& defaultFolderWithSeparator);
+// A key whose text is not an integer, and the conversion's message about it
+// ("'TEXT' is not a valid integer value").
+struct BadValue {
+    QString key;
+    QString message;
+};
 
-// Writes all six keys: the integers as decimal text, Parity and the working
-// folder exactly as given. Every other line of the file is kept. Raises
-// IniWriteError, leaving the keys written before the failing one in the file.
+struct LoadedSettings {
+    PortSettings port;
+    // DefaultDir less one trailing separator; the root "/" stays as it is.
+    QString workingFolder;
+    // In the order the keys are read; each of them holds its default in port.
+    QList<BadValue> badValues;
+};
+
+// Reads each key on its own, so that a bad value costs only that value:
+// missing keys and integers that do not convert take their defaults, and
+// DefaultDir defaults to defaultFolderWithSeparator. The file is never written.
+LoadedSettings LoadSettings(const QString& path, const QString& defaultFolderWithSeparator);
+
+// Writes the six keys: the integers as decimal text, Parity and the working
+// folder exactly as given; the keys named in keep are not written, so that
+// the text they hold stays for the user to mend. Every other line of the file
+// is kept. Raises IniWriteError, leaving the keys written before the failing
+// one in the file.
 void SaveSettings(const QString& path, const PortSettings& settings,
-                  const QString& workingFolder);
+                  const QString& workingFolder, const QStringList& keep = {});
 
 // The device configured for a port name such as "COM1": the value of that key
 // in section Ports, or the empty text when the key, the section or the file is

@@ -1,18 +1,14 @@
 #include "bench/baseline/BaselineResponder.h"
 
+#include "engine/ControlBytes.h"
+#include "engine/LengthField.h"
+
 #include <fstream>
 #include <iterator>
 
 namespace norvane::bench {
 
 namespace {
-
-constexpr std::uint8_t EOT = 0x04;
-constexpr std::uint8_t ACK = 0x06;
-constexpr std::uint8_t ETX = 0x03;
-constexpr std::uint8_t ETB = 0x17;
-constexpr std::uint8_t CR = 0x0D;
-constexpr std::size_t Slot = 512;
 
 std::uint8_t At(const std::string& bytes, std::size_t i)
 {
@@ -41,7 +37,45 @@ void BaselineResponder::Feed(const std::string& bytes)
     const bool lengthKnown = m_held.size() > 2;
     m_held += bytes;
     if (!lengthKnown && m_held.size() > 2)
-        m_expectedLength = At(m_held, 1) * 100 + (At(m_held, 2) >> 4) * 10 + (At(m_held, 2) & 0x0F);
+        m_expectedLength = DecodeLength(At(m_held, 1), At(m_held, 2));
+    if (Held() == Disposition::Act)
+        Step();
+}
+
+bool BaselineResponder::WaitsForQuiet() const
+{
+    const Disposition held = Held();
+    return !m_finished && (held == Disposition::Settle || held == Disposition::Noise);
+}
+
+void BaselineResponder::LineQuiet()
+{
+    if (m_finished)
+        return;
+    switch (Held()) {
+    case Disposition::Settle:
+        ++m_settled;
+        Step();
+        break;
+    case Disposition::Noise:
+        ++m_noiseDrops;
+        m_held.clear();
+        break;
+    case Disposition::Keep:
+    case Disposition::Act:
+        break;
+    }
+}
+
+Disposition BaselineResponder::Held() const
+{
+    const bool endsInCr = m_held.size() == WakeUpLength && At(m_held, WakeUpLength - 1) == CR;
+    return DispositionOf(m_write, m_state, static_cast<int>(m_held.size()), m_expectedLength, endsInCr);
+}
+
+// Called only for a count the rule acts on, at once or after quiet.
+void BaselineResponder::Step()
+{
     if (m_write)
         WriteStep();
     else
@@ -65,8 +99,8 @@ void BaselineResponder::AnswerByte(std::uint8_t byte)
 bool BaselineResponder::WakeUpOrEndStep(std::size_t n)
 {
     if (m_state == 0) {
-        if (n == 512) {
-            const bool accepted = At(m_held, 511) == CR;
+        if (n == WakeUpLength) {
+            const bool accepted = At(m_held, WakeUpLength - 1) == CR;
             m_held.clear();
             if (accepted) {
                 m_state = 1;
@@ -90,14 +124,14 @@ void BaselineResponder::ReadStep()
         return;
     switch (m_state) {
     case 1:
-        if (n == 8) {
+        if (n == FileHeaderLength) {
             m_held.clear();
             m_state = 2;
             AnswerByte(ACK);
         }
         break;
     default:
-        if (n == 6) {
+        if (n == SixByteMessageLength) {
             m_held.clear();
             m_state = 1;
             AnswerByte(ACK);
@@ -118,7 +152,7 @@ void BaselineResponder::WriteStep()
         return;
     switch (m_state) {
     case 1:
-        if (n == 8)
+        if (n == FileHeaderLength)
             FileHeader(0);
         break;
     case 2:
@@ -130,7 +164,7 @@ void BaselineResponder::WriteStep()
             m_held.clear();
             m_finished = true;
             AnswerByte(ACK);
-        } else if (n == 9) {
+        } else if (n == FileHeaderLength + 1) {
             FileHeader(1);
         }
         break;
@@ -164,9 +198,9 @@ void BaselineResponder::FileHeader(std::size_t h)
 void BaselineResponder::Chunk()
 {
     m_held.clear();
-    const std::size_t offset = m_chunk * Slot;
-    const bool last = offset + Slot > m_content.size();
-    const std::size_t count = last ? m_content.size() - offset : Slot;
+    const std::size_t offset = m_chunk * SlotSize;
+    const bool last = offset + SlotSize > m_content.size();
+    const std::size_t count = last ? m_content.size() - offset : SlotSize;
     if (last)
         m_state = 3;
     else

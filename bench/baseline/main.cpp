@@ -4,6 +4,7 @@
 #include "bench/baseline/RawLine.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -15,12 +16,16 @@ using namespace norvane::bench;
 namespace {
 
 constexpr int SilenceLimitMs = 60000;
+// The program's shortest default settle time.
+constexpr int DefaultSettleMs = 50;
 
 int Usage()
 {
-    std::cerr << "Usage: norvane-bench-baseline --link PATH --session read|write [--folder DIR]\n"
+    std::cerr << "Usage: norvane-bench-baseline --link PATH --session read|write [--folder DIR] [--settle-ms MS]\n"
                  "Waits for PATH to appear, answers one session of the device on it (a write\n"
-                 "session serves the data files of DIR), then waits for the device to go away.\n";
+                 "session serves the data files of DIR), then waits for the device to go away.\n"
+                 "A count that may be the first piece of a longer message is taken after MS\n"
+                 "(1 to 500, default 50) of quiet. Prints one line of counts on stdout.\n";
     return 2;
 }
 
@@ -37,6 +42,7 @@ int main(int argc, char* argv[])
     std::string link;
     std::string session;
     std::string folder = ".";
+    int settleMs = DefaultSettleMs;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--link") == 0)
             link = argv[i + 1];
@@ -44,10 +50,13 @@ int main(int argc, char* argv[])
             session = argv[i + 1];
         else if (std::strcmp(argv[i], "--folder") == 0)
             folder = argv[i + 1];
+        else if (std::strcmp(argv[i], "--settle-ms") == 0)
+            settleMs = std::atoi(argv[i + 1]);
         else
             return Usage();
     }
-    if (argc % 2 == 0 || link.empty() || (session != "read" && session != "write"))
+    if (argc % 2 == 0 || link.empty() || (session != "read" && session != "write") || settleMs < 1
+        || settleMs > 500)
         return Usage();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -68,13 +77,20 @@ int main(int argc, char* argv[])
                                 [&line](const char* data, std::size_t size) { return line.SendAll(data, size); });
     bool hungUp = false;
     while (!responder.Finished() && !hungUp) {
-        const std::string bytes = line.Receive(SilenceLimitMs, &hungUp);
+        const bool waits = responder.WaitsForQuiet();
+        const std::string bytes = line.Receive(waits ? settleMs : SilenceLimitMs, &hungUp);
         if (bytes.empty() && !hungUp) {
+            if (waits) {
+                responder.LineQuiet();
+                continue;
+            }
             std::cerr << "norvane-bench-baseline: the device was silent for " << SilenceLimitMs << " ms\n";
             return 4;
         }
         responder.Feed(bytes);
     }
+    std::cout << "baseline: settle_ms=" << settleMs << " settled=" << responder.SettledCounts()
+              << " noise_drops=" << responder.NoiseDrops() << std::endl;
     if (!responder.Problem().empty() || !responder.Finished()) {
         std::cerr << "norvane-bench-baseline: "
                   << (responder.Problem().empty() ? "the device went away during the session" : responder.Problem())

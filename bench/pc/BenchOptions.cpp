@@ -21,6 +21,20 @@ std::optional<BenchOptions> ParseBenchOptions(const QStringList& arguments, QStr
                 *error = QStringLiteral("--timeout: '%1' is not a positive number").arg(value);
                 return std::nullopt;
             }
+        } else if (name == QLatin1String("--baud")) {
+            bool ok = false;
+            options.line.baudRate = value.toInt(&ok);
+            if (!ok || options.line.baudRate <= 0) {
+                *error = QStringLiteral("--baud: '%1' is not a positive number").arg(value);
+                return std::nullopt;
+            }
+        } else if (name == QLatin1String("--settle-ms")) {
+            bool ok = false;
+            options.line.settleMs = value.toInt(&ok);
+            if (!ok || options.line.settleMs <= 0) {
+                *error = QStringLiteral("--settle-ms: '%1' is not a positive number").arg(value);
+                return std::nullopt;
+            }
         } else if (name == QLatin1String("--read")) {
             options.steps.append({BenchStep::Read, value});
         } else if (name == QLatin1String("--write")) {
@@ -52,7 +66,7 @@ std::optional<BenchOptions> ParseBenchOptions(const QStringList& arguments, QStr
 
 QString BenchUsage()
 {
-    return QStringLiteral(R"(Usage: norvane-bench-pc --folder DIR [--timeout S] STEP...
+    return QStringLiteral(R"(Usage: norvane-bench-pc --folder DIR [--timeout S] [--baud B] [--settle-ms MS] STEP...
 
 Runs the program's own windows on the offscreen platform and works them as an
 operator would, one step after another:
@@ -64,8 +78,12 @@ operator would, one step after another:
                   stays silent, measure the CPU time of S seconds, press Reset
   --figures LABEL report open descriptors and resident memory now
 The working folder is DIR; a session may take at most --timeout seconds
-(default 900). Every step prints one "pc:" line on stdout; the last line gives
-the peak resident memory. Exit status 0 when every step went as expected.
+(default 900). The settings file gives the line --baud (default 19200) 8E1 and,
+with --settle-ms, SettleMs=MS; without it the program chooses its default
+settle time. Every step prints one "pc:" line on stdout: a session's wall_us
+runs from the click to the line's loss, its end_us to the end-of-session line.
+The last line gives the peak resident memory. Exit status 0 when every step
+went as expected.
 )");
 }
 

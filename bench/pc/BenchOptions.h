@@ -15,9 +15,16 @@ struct BenchStep {
     QString value; // Read, Write: the device link; Idle: seconds; Figures: a label
 };
 
+// The line settings the private settings file gives the program.
+struct BenchLine {
+    int baudRate = 19200;
+    int settleMs = 0; // SettleMs in section Ports; 0 writes none (the default)
+};
+
 struct BenchOptions {
     QString folder;          // the working folder for every session
     int sessionTimeoutS = 900;
+    BenchLine line;
     QList<BenchStep> steps;
 };
 

@@ -5,12 +5,15 @@
 
 namespace norvane::bench {
 
-bool WritePrivateSettings(const QString& workingFolder, const QString& device, QString* error)
+bool WritePrivateSettings(const QString& workingFolder, const BenchLine& line, const QString& device,
+                          QString* error)
 {
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/kestro.ini");
-    const QByteArray content = "[Com]\nPortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"
-                               "[Settings]\nDefaultDir="
-        + workingFolder.toUtf8() + "\n[Ports]\nCOM1=" + device.toUtf8() + '\n';
+    QByteArray content = "[Com]\nPortNo=1\nBaudRate=" + QByteArray::number(line.baudRate)
+        + "\nDataBits=8\nParity=E\nStopBits=1\n[Settings]\nDefaultDir=" + workingFolder.toUtf8()
+        + "\n[Ports]\nCOM1=" + device.toUtf8() + '\n';
+    if (line.settleMs > 0)
+        content += "SettleMs=" + QByteArray::number(line.settleMs) + '\n';
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());

@@ -36,10 +36,11 @@ void RunEventLoopFor(int milliseconds)
 
 } // namespace
 
-WindowOperator::WindowOperator(TForm1& form, BoxAnswerer& boxes, QString workingFolder)
+WindowOperator::WindowOperator(TForm1& form, BoxAnswerer& boxes, QString workingFolder, BenchLine line)
     : m_form(form)
     , m_boxes(boxes)
     , m_folder(std::move(workingFolder))
+    , m_line(line)
 {
 }
 
@@ -62,7 +63,7 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
         outcome.problem = QStringLiteral("%1 did not appear within 30 s").arg(link);
         return outcome;
     }
-    if (!WritePrivateSettings(m_folder, link, &outcome.problem))
+    if (!WritePrivateSettings(m_folder, m_line, link, &outcome.problem))
         return outcome;
 
     QEventLoop loop;
@@ -80,14 +81,16 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
     };
     // The session is over once the device has ended it and closed the line:
     // only then has every answer left the port.
+    QElapsedTimer clock;
     const QMetaObject::Connection lines = connect(
         m_form.lstStatus->model(), &QAbstractItemModel::rowsInserted, this,
         [&](const QModelIndex&, int first, int last) {
             for (int row = first; row <= last; ++row) {
                 const QString text = m_form.lstStatus->item(row)->text();
-                if (text == endLine)
+                if (text == endLine && !sawEnd) {
                     sawEnd = true;
-                else if (text == LostLine)
+                    outcome.endUs = clock.nsecsElapsed() / 1000;
+                } else if (text == LostLine)
                     finish(sawEnd ? QString() : QStringLiteral("the device went away before the end of the session"));
             }
         });
@@ -99,7 +102,6 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
             [&] { finish(QStringLiteral("no end of the session within %1 s").arg(timeoutS)); });
 
     const ProcessFigures before = CurrentFigures();
-    QElapsedTimer clock;
     clock.start();
     (write ? m_form.ToolButton2 : m_form.ToolButton1)->click();
     if (!m_form.VaComm1.IsOpen())
@@ -124,7 +126,7 @@ StepOutcome WindowOperator::RunIdle(int seconds)
         outcome.problem = QStringLiteral("no pseudo-terminal for the idle port");
         return outcome;
     }
-    if (!WritePrivateSettings(m_folder, device.SlavePath(), &outcome.problem))
+    if (!WritePrivateSettings(m_folder, m_line, device.SlavePath(), &outcome.problem))
         return outcome;
 
     m_boxes.Pause();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/pc/BenchOptions.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,6 +17,7 @@ struct StepOutcome {
     bool ok = false;
     QString problem;      // why not, when not ok
     long long wallUs = 0; // from the click to the end of the step
+    long long endUs = 0;  // a session: from the click to its end-of-session line
     long long cpuUs = 0;  // the process's CPU time over the same span
 };
 
@@ -22,7 +25,7 @@ struct StepOutcome {
 class WindowOperator : public QObject {
     Q_OBJECT
 public:
-    WindowOperator(TForm1& form, BoxAnswerer& boxes, QString workingFolder);
+    WindowOperator(TForm1& form, BoxAnswerer& boxes, QString workingFolder, BenchLine line);
 
     // Starts a read (Odczyt) or write (Zapis) session on the device at link,
     // waits until the device has ended it and gone away, then presses Reset.
@@ -38,6 +41,7 @@ private:
     TForm1& m_form;
     BoxAnswerer& m_boxes;
     QString m_folder;
+    BenchLine m_line;
 };
 
 } // namespace norvane::bench

@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     // The start-up reads the working folder from the settings file.
-    if (!WritePrivateSettings(options->folder, QString(), &error)) {
+    if (!WritePrivateSettings(options->folder, options->line, QString(), &error)) {
         err << "norvane-bench-pc: " << error << Qt::endl;
         return 2;
     }
@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
 
     BoxAnswerer boxes;
-    WindowOperator driver(form1, boxes, options->folder);
+    WindowOperator driver(form1, boxes, options->folder, options->line);
     int status = 0;
     for (const BenchStep& step : options->steps) {
         out << "pc: step=" << StepName(step.kind);
@@ -82,8 +82,10 @@ int main(int argc, char* argv[])
         const StepOutcome outcome = step.kind == BenchStep::Idle
             ? driver.RunIdle(step.value.toInt())
             : driver.RunSession(step.kind == BenchStep::Write, step.value, options->sessionTimeoutS);
-        out << " ok=" << (outcome.ok ? 1 : 0) << " wall_us=" << outcome.wallUs
-            << " cpu_us=" << outcome.cpuUs;
+        out << " ok=" << (outcome.ok ? 1 : 0) << " wall_us=" << outcome.wallUs;
+        if (step.kind != BenchStep::Idle)
+            out << " end_us=" << outcome.endUs;
+        out << " cpu_us=" << outcome.cpuUs;
         if (!outcome.ok)
             out << " problem=\"" << outcome.problem << '"';
         out << Qt::endl;

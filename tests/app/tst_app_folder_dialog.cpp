@@ -221,22 +221,23 @@ void FolderDialog::treeShowsVisibleFoldersOnly()
 
 void FolderDialog::settingsFileThatCannotBeWritten()
 {
-    // A folder where the settings file should be: it reads as missing and
-    // cannot be replaced.
+    // A folder where the settings file should be: start-up says it is not
+    // read, and it cannot be replaced.
     RemoveSettings();
     QVERIFY(QDir().mkpath(SettingsPath()));
     const QString chosen = m_folder->path() + QStringLiteral("/dane");
     ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenBox(QMessageBox::Ok);
     operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     TForm1& form = program.form1;
-    QCOMPARE(operatorAtBoxes.Seen().size(), 0);
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
 
     form.BitBtn1->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
-    const SeenModal& box = operatorAtBoxes.Seen()[1];
+    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
+    const SeenModal& box = operatorAtBoxes.Seen()[2];
     QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
     QCOMPARE(box.text, "Unable to write to " + SettingsPath() + ".");
     QCOMPARE(box.icon, QMessageBox::Critical);

@@ -179,8 +179,8 @@ void SessionStart::oldDataQuestion()
 
 void SessionStart::emptyWorkingFolderIsTheRoot()
 {
-    // The root chosen in the folder dialog is saved as "/" and loads as the
-    // empty text, which the data files are joined to as the root.
+    // The root chosen in the folder dialog is saved as "/" and loads as "/";
+    // the data files are joined to it, never to the current folder.
     if (!QDir::root().entryList({"*.01"}, QDir::Files).isEmpty())
         QSKIP("the root folder holds *.01 files");
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
@@ -191,7 +191,7 @@ void SessionStart::emptyWorkingFolderIsTheRoot()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     TForm1& form = program.form1;
-    QCOMPARE(form.txtOutputDir->text(), QString());
+    QCOMPARE(form.txtOutputDir->text(), QStringLiteral("/"));
 
     QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
 

@@ -1,14 +1,26 @@
 // Start-up: the settings file is created or loaded, the serial settings reach
-// the port, and the main window opens idle; a bad value ends the start-up.
+// the port, and the main window opens idle; a bad value costs only itself,
+// and a file that is not read is never written.
+#include "DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace norvane;
 using namespace norvane::test;
@@ -32,25 +44,49 @@ void VerifyPortSettings(const PortSettings& actual, const Expected& expected)
     QCOMPARE(actual.StopBits, expected.stopBits);
 }
 
+void VerifyStandardErrorBox(const SeenModal& box, const QString& text)
+{
+    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+enum class Refused { Oversized, LinkToDevZero, Fifo, Folder };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Expected)
+Q_DECLARE_METATYPE(Refused)
 
 class StartUp : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void cleanup();
     void firstStartCreatesTheDefaults();
     void loadsTheSettingsFile_data();
     void loadsTheSettingsFile();
-    void badIntegerEndsTheStartUp_data();
-    void badIntegerEndsTheStartUp();
+    void badValueCostsOnlyThatValue_data();
+    void badValueCostsOnlyThatValue();
+    void portDialogChoiceReplacesBadValue();
+    void refusedSettingsFile_data();
+    void refusedSettingsFile();
+    void rootFolderSurvivesRestart();
 };
 
 void StartUp::initTestCase()
 {
     SetUpApplicationAsProgram();
+}
+
+void StartUp::cleanup()
+{
+    // Whatever a test left at the settings file's place: a file, a link, a
+    // FIFO or a folder.
+    QFile::remove(SettingsPath());
+    QDir(SettingsPath()).removeRecursively();
 }
 
 void StartUp::firstStartCreatesTheDefaults()
@@ -111,6 +147,10 @@ void StartUp::loadsTheSettingsFile_data()
                       "[Settings]\nDefaultDir=/srv\n")
         << Expected{12, 57600, 6, "e", 3} << "/srv" << "COM1" << 19200 << QSerialPort::Data8
         << QSerialPort::EvenParity << QSerialPort::OneStop;
+    QTest::newRow("the root stays the root")
+        << QByteArray("[Com]\nPortNo=1\n[Settings]\nDefaultDir=/\n")
+        << Expected{1, 19200, 8, "E", 1} << "/" << "COM1" << 19200 << QSerialPort::Data8
+        << QSerialPort::EvenParity << QSerialPort::OneStop;
     QTest::newRow("empty working folder stays empty")
         << QByteArray("[Com]\nPortNo=4\n[Settings]\nDefaultDir=\n")
         << Expected{4, 19200, 8, "E", 1} << "" << "COM4" << 19200 << QSerialPort::Data8
@@ -145,59 +185,192 @@ void StartUp::loadsTheSettingsFile()
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
-void StartUp::badIntegerEndsTheStartUp_data()
+void StartUp::badValueCostsOnlyThatValue_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<Expected>("settings");
+    QTest::addColumn<int>("baudrate");
+    QTest::addColumn<QSerialPort::StopBits>("stopbits");
 
-    const QByteArray tail = "[Settings]\nDefaultDir=/srv/kasa\n";
-    QTest::newRow("BaudRate abc")
-        << "[Com]\nPortNo=3\nBaudRate=abc\nDataBits=7\nParity=O\nStopBits=2\n" + tail
-        << "'abc' is not a valid integer value." << Expected{3, 0, 0, "", 0};
-    QTest::newRow("BaudRate empty")
-        << "[Com]\nPortNo=3\nBaudRate=\nDataBits=7\nParity=O\nStopBits=2\n" + tail
-        << "'' is not a valid integer value." << Expected{3, 0, 0, "", 0};
+    // Every key away from its default, so that a default taken by mistake shows.
+    const auto file = [](const char* port, const char* baud, const char* data, const char* stop) {
+        return "[Com]\nPortNo=" + QByteArray(port) + "\nBaudRate=" + baud + "\nDataBits=" + data
+            + "\nParity=O\nStopBits=" + stop + "\n[Settings]\nDefaultDir=/srv/kasa\n"
+            + "[Ports]\nCOM3=/dev/ttyUSB0\n";
+    };
     QTest::newRow("PortNo with a trailing letter")
-        << "[Com]\nPortNo=1x\nBaudRate=9600\n" + tail
-        << "'1x' is not a valid integer value." << Expected{0, 0, 0, "", 0};
+        << file("3x", "9600", "7", "2") << QStringList{"'3x' is not a valid integer value."}
+        << Expected{1, 9600, 7, "O", 2} << 9600 << QSerialPort::TwoStop;
+    QTest::newRow("BaudRate abc")
+        << file("3", "abc", "7", "2") << QStringList{"'abc' is not a valid integer value."}
+        << Expected{3, 19200, 7, "O", 2} << 19200 << QSerialPort::TwoStop;
+    QTest::newRow("BaudRate empty")
+        << file("3", "", "7", "2") << QStringList{"'' is not a valid integer value."}
+        << Expected{3, 19200, 7, "O", 2} << 19200 << QSerialPort::TwoStop;
+    QTest::newRow("DataBits as a word")
+        << file("3", "9600", "seven", "2") << QStringList{"'seven' is not a valid integer value."}
+        << Expected{3, 9600, 8, "O", 2} << 9600 << QSerialPort::TwoStop;
     QTest::newRow("StopBits as a fraction")
-        << "[Com]\nPortNo=3\nBaudRate=9600\nDataBits=7\nParity=O\nStopBits=1.5\n" + tail
-        << "'1.5' is not a valid integer value." << Expected{3, 9600, 7, "O", 0};
+        << file("3", "9600", "7", "1.5") << QStringList{"'1.5' is not a valid integer value."}
+        << Expected{3, 9600, 7, "O", 1} << 9600 << QSerialPort::OneStop;
+    QTest::newRow("two bad values, a box each")
+        << file("3", "fast", "7", "two")
+        << QStringList{"'fast' is not a valid integer value.", "'two' is not a valid integer value."}
+        << Expected{3, 19200, 7, "O", 1} << 19200 << QSerialPort::OneStop;
 }
 
-void StartUp::badIntegerEndsTheStartUp()
+void StartUp::badValueCostsOnlyThatValue()
 {
     QFETCH(QByteArray, file);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     QFETCH(Expected, settings);
+    QFETCH(int, baudrate);
+    QFETCH(QSerialPort::StopBits, stopbits);
 
     WriteSettings(file);
     ModalAnswerer operatorAtBoxes;
+    for (int i = 0; i < messages.size(); ++i)
+        operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    // Even "Anuluj" saves the settings.
+    operatorAtBoxes.ThenDialog("Anuluj");
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), messages.size());
+    for (int i = 0; i < messages.size(); ++i)
+        NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[i], messages[i]));
+    // The rest of the start-up ran: every other value loaded and applied.
+    NORVANE_CHECK(VerifyPortSettings(form.PortSettings, settings));
+    QCOMPARE(form.txtOutputDir->text(), QStringLiteral("/srv/kasa"));
+    QCOMPARE(form.VaComm1.Baudrate(), baudrate);
+    QCOMPARE(form.VaComm1.Databits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
+    QCOMPARE(form.VaComm1.Parity(), QSerialPort::OddParity);
+    QCOMPARE(form.VaComm1.Stopbits(), stopbits);
+    NORVANE_CHECK(VerifyIdle(form));
+    QCOMPARE(ReadSettings(), file);
+
+    form.BitBtn1->click();
+
+    // The save kept every other key, and left the bad text for the user to mend.
+    QCOMPARE(operatorAtBoxes.Seen().size(), messages.size() + 1);
+    QCOMPARE(ReadSettings(), file);
+}
+
+void StartUp::portDialogChoiceReplacesBadValue()
+{
+    DevicePty device;
+    QVERIFY(device.IsValid());
+    const QByteArray file = "[Com]\nPortNo=1\nBaudRate=96OO\nDataBits=7\nParity=O\nStopBits=2\n"
+                            "[Settings]\nDefaultDir=/srv/kasa\n[Ports]\nCOM1="
+        + device.SlavePath().toUtf8() + "\n";
+    WriteSettings(file);
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    // The default speed the lists show is the operator's choice once confirmed.
+    operatorAtBoxes.ThenDialog("OK");
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+
+    form.ToolButton5->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
+    QCOMPARE(ReadSettings(), QByteArray(file).replace("BaudRate=96OO", "BaudRate=19200"));
+}
+
+void StartUp::refusedSettingsFile_data()
+{
+    QTest::addColumn<Refused>("entry");
+    QTest::newRow("file over 1 MiB") << Refused::Oversized;
+    QTest::newRow("link to /dev/zero") << Refused::LinkToDevZero;
+    QTest::newRow("FIFO") << Refused::Fifo;
+    QTest::newRow("folder") << Refused::Folder;
+}
+
+void StartUp::refusedSettingsFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(Refused, entry);
+    // Values a load would take if it read the file at all.
+    QByteArray content = "[Com]\nPortNo=3\nBaudRate=9600\n[Settings]\nDefaultDir=/srv/kasa\n";
+    content += QByteArray(1024 * 1024, ';') + '\n';
+    switch (entry) {
+    case Refused::Oversized:
+        WriteSettings(content);
+        break;
+    case Refused::LinkToDevZero:
+        QVERIFY(QFile::link("/dev/zero", SettingsPath()));
+        break;
+    case Refused::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(SettingsPath()).constData(), 0644), 0);
+        break;
+    case Refused::Folder:
+        QVERIFY(QDir().mkpath(SettingsPath()));
+        break;
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(SettingsPath()).constData(), &before), 0);
+
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.ThenDialog("Anuluj");
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     TForm1& form = program.form1;
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    const SeenModal& box = operatorAtBoxes.Seen().constFirst();
+    const SeenModal& box = operatorAtBoxes.Seen()[0];
     QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(box.text, message);
-    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, "Plik ustawień " + SettingsPath()
+                           + " jest za duży lub nie jest zwykłym plikiem; przyjęto ustawienia "
+                             "domyślne.\nDo końca pracy programu ustawienia nie będą w nim "
+                             "zapisywane.");
+    QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    NORVANE_CHECK(VerifyPortSettings(form.PortSettings, {1, 19200, 8, "E", 1}));
+    QCOMPARE(form.txtOutputDir->text(), QCoreApplication::applicationDirPath());
+    NORVANE_CHECK(VerifyIdle(form));
 
-    NORVANE_CHECK(VerifyPortSettings(form.PortSettings, settings));
-    // The steps after the failing one never ran.
-    QCOMPARE(form.txtOutputDir->text(), QStringLiteral("c:"));
-    QCOMPARE(form.VaComm1.DeviceName(), QStringLiteral("COM1"));
-    QCOMPARE(form.VaComm1.Baudrate(), 19200);
-    QCOMPARE(form.VaComm1.Databits(), QSerialPort::Data8);
-    QCOMPARE(form.VaComm1.Parity(), QSerialPort::EvenParity);
-    QCOMPARE(form.lstStatus->count(), 0);
-    QVERIFY(form.pBar->isVisible());
-    QCOMPARE(form.pBar->value(), 0);
-    QVERIFY(!form.VaComm1.IsOpen());
-    QVERIFY(!form.Timer1->isActive());
-    QCOMPARE(ReadSettings(), file);
+    // A save of this run is refused, even once the file has become one that
+    // could be read: it would put these defaults over the user's settings.
+    if (entry == Refused::Oversized)
+        WriteSettings(content.left(content.indexOf(';')));
+    form.BitBtn1->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
+    NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[2],
+                                         "Unable to write to " + SettingsPath() + "."));
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(SettingsPath()).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (entry == Refused::Oversized)
+        QCOMPARE(ReadSettings(), content.left(content.indexOf(';')));
+#else
+    QSKIP("Needs links and FIFOs");
+#endif
+}
+
+void StartUp::rootFolderSurvivesRestart()
+{
+    WriteSettings(StandardSettings(QDir::tempPath()));
+    {
+        ModalAnswerer operatorAtBoxes;
+        operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
+            auto* folders = static_cast<TForm2*>(dialog);
+            folders->ShellTreeView1->setCurrentIndex(folders->ShellModel->index("/"));
+            return folders->SelectedPath() == "/";
+        });
+        ProgramUnderTest program;
+        program.form1.BitBtn1->click();
+        QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+        QCOMPARE(program.form1.txtOutputDir->text(), QStringLiteral("/"));
+    }
+
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    QCOMPARE(program.form1.txtOutputDir->text(), QStringLiteral("/"));
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
 QTEST_MAIN(StartUp)

@@ -44,22 +44,26 @@ bool ScratchFileSystem::SetReadOnly(bool readOnly)
     return m_mounted && ::mount("tmpfs", m_folder.constData(), "tmpfs", flags, m_size.constData()) == 0;
 }
 
-ReadOnlyFile::ReadOnlyFile(const QString& path)
-    : m_path(QFile::encodeName(path))
+BindMount::BindMount(const QString& source, const QString& target, bool readOnly)
+    : m_target(QFile::encodeName(target))
 {
-    if (::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) != 0)
+    if (::mount(QFile::encodeName(source).constData(), m_target.constData(), nullptr, MS_BIND,
+                nullptr)
+        != 0)
         return;
     m_active = true;
-    if (::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-        ::umount2(m_path.constData(), MNT_DETACH);
+    if (readOnly
+        && ::mount(nullptr, m_target.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
+            != 0) {
+        ::umount2(m_target.constData(), MNT_DETACH);
         m_active = false;
     }
 }
 
-ReadOnlyFile::~ReadOnlyFile()
+BindMount::~BindMount()
 {
     if (m_active)
-        ::umount2(m_path.constData(), MNT_DETACH);
+        ::umount2(m_target.constData(), MNT_DETACH);
 }
 
 bool FillUp(const QString& folder)

@@ -46,19 +46,23 @@ private:
     bool m_mounted = false;
 };
 
-// Binds an existing file read-only over itself while it lives: it can be
-// neither written nor replaced (a rename over it fails), not even by root.
-class ReadOnlyFile {
+// Binds source (a file or a folder) over target, an existing entry of the
+// same kind, while it lives. Read-only, the bound entry can be neither
+// written nor replaced (a rename over it fails), not even by root; a
+// read-only folder takes no new file. Bound over itself, a file or a folder
+// turns read-only where it is. A file bound into a read-only folder stays as
+// writable as its source.
+class BindMount {
 public:
-    explicit ReadOnlyFile(const QString& path);
-    ~ReadOnlyFile();
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    BindMount(const QString& source, const QString& target, bool readOnly);
+    ~BindMount();
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
 
     bool Active() const { return m_active; }
 
 private:
-    QByteArray m_path;
+    QByteArray m_target;
     bool m_active = false;
 };
 

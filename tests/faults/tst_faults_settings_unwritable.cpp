@@ -1,27 +1,37 @@
 // A settings file that was read at start-up but cannot be written when the
 // operator's choice is saved: the port dialog shows its own error box and
 // then itself again, the folder dialog the standard error box; the file
-// stays exactly as it was.
+// stays exactly as it was, the same file with the same mode. A writable file
+// in a folder that takes no new file is rewritten where it is.
 #include "FaultConditions.h"
 #include "tests/app/DevicePty.h"
 #include "tests/app/ModalAnswerer.h"
 #include "tests/app/ProgramUnderTest.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <memory>
-#include <variant>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace norvane;
 using namespace norvane::test;
 
 namespace {
 
-enum class Way { FileSizeLimit, ReadOnlyMount };
+enum class Way { FileSizeLimit, ReadOnlyMount, ReadOnlyBits };
+enum class FolderWay { Permissions, ReadOnlyMount };
 
 // Comment lines, which every save keeps, make the file far longer than the
 // file-size limit below; the port's lock file still fits under it.
@@ -34,26 +44,134 @@ QByteArray Padding()
     return lines;
 }
 
+// What shows that a file was replaced or handed to someone else.
+struct Identity {
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    bool operator==(const Identity& other) const
+    {
+        return inode == other.inode && mode == other.mode && owner == other.owner
+            && group == other.group;
+    }
+};
+
+std::optional<Identity> IdentityOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return Identity{status.st_ino, status.st_mode, status.st_uid, status.st_gid};
+}
+
 // Holds the settings file unwritable for as long as it lives.
 class UnwritableSettings {
 public:
     explicit UnwritableSettings(Way way)
     {
-        if (way == Way::FileSizeLimit)
-            m_hold.emplace<FileSizeLimit>(SizeLimit);
-        else
-            m_hold.emplace<ReadOnlyFile>(SettingsPath());
+        switch (way) {
+        case Way::FileSizeLimit:
+            m_limit = std::make_unique<FileSizeLimit>(SizeLimit);
+            break;
+        case Way::ReadOnlyMount:
+            m_mount = std::make_unique<BindMount>(SettingsPath(), SettingsPath(), true);
+            break;
+        case Way::ReadOnlyBits:
+            // No write bit for anyone: root would be let through by the system.
+            m_oldPermissions = QFile::permissions(SettingsPath());
+            QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            break;
+        }
+    }
+    ~UnwritableSettings()
+    {
+        if (m_oldPermissions)
+            QFile::setPermissions(SettingsPath(), *m_oldPermissions);
     }
     bool Active() const
     {
-        if (const auto* limit = std::get_if<FileSizeLimit>(&m_hold))
-            return limit->Active();
-        return std::get<ReadOnlyFile>(m_hold).Active();
+        if (m_limit)
+            return m_limit->Active();
+        if (m_mount)
+            return m_mount->Active();
+        return true;
     }
 
 private:
-    std::variant<std::monostate, FileSizeLimit, ReadOnlyFile> m_hold;
+    std::unique_ptr<FileSizeLimit> m_limit;
+    std::unique_ptr<BindMount> m_mount;
+    std::optional<QFile::Permissions> m_oldPermissions;
 };
+
+// Holds the program's folder so that it takes no new file, while the
+// settings file in it stays writable.
+class FolderTakingNoFile {
+public:
+    explicit FolderTakingNoFile(FolderWay way)
+    {
+        const QString folder = QCoreApplication::applicationDirPath();
+        if (way == FolderWay::Permissions) {
+            m_oldPermissions = QFile::permissions(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::ExeGroup);
+            // Root is let through by the system.
+            m_active = !RunningAsRoot();
+            return;
+        }
+        // The settings file is bound from a folder of its own into the
+        // read-only view of the program's folder: writes reach the file,
+        // nothing can be created beside it.
+        if (!m_outside.isValid() || !QFile::copy(SettingsPath(), m_outside.filePath("kestro.ini")))
+            return;
+        m_folderMount = std::make_unique<BindMount>(folder, folder, true);
+        if (m_folderMount->Active())
+            m_fileMount = std::make_unique<BindMount>(m_outside.filePath("kestro.ini"), SettingsPath(), false);
+        m_active = m_fileMount && m_fileMount->Active();
+    }
+    ~FolderTakingNoFile()
+    {
+        m_fileMount.reset();
+        m_folderMount.reset();
+        if (m_oldPermissions)
+            QFile::setPermissions(QCoreApplication::applicationDirPath(), *m_oldPermissions);
+    }
+    bool Active() const { return m_active; }
+
+private:
+    QTemporaryDir m_outside;
+    std::unique_ptr<BindMount> m_folderMount;
+    std::unique_ptr<BindMount> m_fileMount;
+    std::optional<QFile::Permissions> m_oldPermissions;
+    bool m_active = false;
+};
+
+QStringList ProgramFolderEntries()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Selects the folder in the tree once the tree knows it.
+std::function<bool(QDialog*)> SelectFolder(const QString& path)
+{
+    return [path](QDialog* dialog) {
+        auto* folders = static_cast<TForm2*>(dialog);
+        const QModelIndex index = folders->ShellModel->index(path);
+        if (!index.isValid())
+            return false;
+        folders->ShellTreeView1->setCurrentIndex(index);
+        return folders->SelectedPath() == path;
+    };
+}
+
+void VerifyStandardErrorBox(const SeenModal& box, const QString& text)
+{
+    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
 
 } // namespace
 
@@ -68,6 +186,8 @@ private slots:
     void portDialogOk();
     void folderDialog_data();
     void folderDialog();
+    void folderTakingNoFile_data();
+    void folderTakingNoFile();
 
 private:
     void Ways();
@@ -87,10 +207,14 @@ void SettingsUnwritable::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_folder->isValid());
+    QVERIFY(QDir(m_folder->path()).mkdir("dane"));
     QVERIFY(m_device->IsValid());
-    m_settings = Padding() + StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}});
+    // The keys come first: a write cut short at the limit has changed them.
+    m_settings = StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}) + Padding();
     QVERIFY(m_settings.size() > static_cast<qsizetype>(SizeLimit));
+    RemoveSettings();
     WriteSettings(m_settings);
+    QVERIFY(QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 }
 
 void SettingsUnwritable::cleanup()
@@ -104,6 +228,7 @@ void SettingsUnwritable::Ways()
     QTest::addColumn<Way>("way");
     QTest::newRow("file-size limit") << Way::FileSizeLimit;
     QTest::newRow("read-only mount") << Way::ReadOnlyMount;
+    QTest::newRow("no write permission bit, also for root") << Way::ReadOnlyBits;
 }
 
 void SettingsUnwritable::portDialogOk_data()
@@ -135,7 +260,10 @@ void SettingsUnwritable::portDialogOk()
         const UnwritableSettings hold(way);
         if (!hold.Active())
             QSKIP("binding a file read-only over itself is not permitted here");
+        const std::optional<Identity> before = IdentityOf(SettingsPath());
+        QVERIFY(before);
         QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+        QCOMPARE(IdentityOf(SettingsPath()), before);
     }
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
@@ -150,6 +278,7 @@ void SettingsUnwritable::portDialogOk()
     QCOMPARE(speedShownAgain, 3);
     QVERIFY(!form.VaComm1.IsOpen());
     QCOMPARE(ReadSettings(), m_settings);
+    QCOMPARE(ProgramFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
 }
 
 void SettingsUnwritable::folderDialog_data()
@@ -164,25 +293,86 @@ void SettingsUnwritable::folderDialog()
     ProgramUnderTest program;
     TForm1& form = program.form1;
     ModalAnswerer operatorAtBoxes;
-    // The settings are saved whichever way the dialog closes.
-    operatorAtBoxes.ThenDialog("Anuluj");
+    operatorAtBoxes.ThenDialog("OK", SelectFolder(m_folder->path() + "/dane"));
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
 
     {
         const UnwritableSettings hold(way);
         if (!hold.Active())
             QSKIP("binding a file read-only over itself is not permitted here");
+        const std::optional<Identity> before = IdentityOf(SettingsPath());
+        QVERIFY(before);
         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        QCOMPARE(IdentityOf(SettingsPath()), before);
     }
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::TForm2"));
-    const SeenModal& box = operatorAtBoxes.Seen()[1];
-    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(box.text, "Unable to write to " + SettingsPath() + ".");
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[1],
+                                         "Unable to write to " + SettingsPath() + "."));
+    QCOMPARE(form.txtOutputDir->text(), m_folder->path() + "/dane");
     QCOMPARE(ReadSettings(), m_settings);
+    QCOMPARE(ProgramFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
+    NORVANE_CHECK(VerifyIdle(form));
+}
+
+void SettingsUnwritable::folderTakingNoFile_data()
+{
+    QTest::addColumn<FolderWay>("way");
+    QTest::addColumn<bool>("shortWrite");
+    QTest::newRow("folder permissions") << FolderWay::Permissions << false;
+    QTest::newRow("folder permissions, write cut short") << FolderWay::Permissions << true;
+    QTest::newRow("read-only folder mount") << FolderWay::ReadOnlyMount << false;
+    QTest::newRow("read-only folder mount, write cut short") << FolderWay::ReadOnlyMount << true;
+}
+
+void SettingsUnwritable::folderTakingNoFile()
+{
+    QFETCH(FolderWay, way);
+    QFETCH(bool, shortWrite);
+    const QString chosen = m_folder->path() + "/dane";
+    // Written by hand: the save's first key already changes the file, so a
+    // write cut short would leave it half new, half old.
+    const QByteArray before = QByteArray(m_settings).replace("PortNo=1\n", "PortNo=01\n");
+    WriteSettings(before);
+
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
+    if (shortWrite)
+        operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    const QStringList entries = ProgramFolderEntries();
+
+    {
+        const FolderTakingNoFile hold(way);
+        if (!hold.Active())
+            QSKIP(way == FolderWay::Permissions ? "folder permissions do not bind this user"
+                                                : "bind mounts are not permitted here");
+        const auto limit = shortWrite ? std::make_unique<FileSizeLimit>(SizeLimit) : nullptr;
+        const std::optional<Identity> identity = IdentityOf(SettingsPath());
+        QVERIFY(identity);
+
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+        // Rewritten where it is, or left as it was: the same file either way.
+        QCOMPARE(IdentityOf(SettingsPath()), identity);
+        if (shortWrite) {
+            QCOMPARE(ReadSettings(), before);
+        } else {
+            QCOMPARE(ReadSettings(), QByteArray(m_settings).replace(
+                                         "DefaultDir=" + m_folder->path().toUtf8() + "\n",
+                                         "DefaultDir=" + chosen.toUtf8() + "\n"));
+        }
+        QCOMPARE(ProgramFolderEntries(), entries);
+    }
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), shortWrite ? 2 : 1);
+    if (shortWrite) {
+        NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[1],
+                                             "Unable to write to " + SettingsPath() + "."));
+    }
+    QCOMPARE(form.txtOutputDir->text(), chosen);
     NORVANE_CHECK(VerifyIdle(form));
 }
 

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace norvane;
@@ -35,7 +36,57 @@ const QByteArray kRichFile = QByteArrayLiteral(
     "[Settings]\n"
     "DefaultDir=/home/op/\n");
 
+#ifdef Q_OS_UNIX
+struct stat Status(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        status.st_mode = 0;
+    return status;
+}
+
+// While it lives, no file this process writes can grow beyond `bytes`, as on
+// a full disk; it binds every user, root included.
+class SizeLimit {
+public:
+    explicit SizeLimit(rlim_t bytes)
+        : oldHandler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~SizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    SizeLimit(const SizeLimit&) = delete;
+    SizeLimit& operator=(const SizeLimit&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    void (*oldHandler_)(int);
+    rlimit old_ {};
+    bool active_ = false;
+};
+#endif
+
+// A file just over the size limit that starts as a settings file would.
+QByteArray Oversized()
+{
+    QByteArray content = "[Com]\nPortNo=3\n";
+    while (content.size() <= IniFile::MaxFileSize)
+        content += "; a comment line that makes the file ever longer\n";
+    return content;
+}
+
+enum class Entry { Oversized, LinkToDevZero, Fifo, Folder, LinkToFolder };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -53,8 +104,17 @@ private slots:
     void writeReadsBackExactly();
     void everyAccessOpensTheFile();
 
+    void refusedEntry_data();
+    void refusedEntry();
+    void fileAtTheSizeLimitIsRead();
+    void linkToAFileIsReadAndWrittenThrough();
+
     void writeReplacesFileAtomically();
-    void writeIntoReadOnlyFolderFails();
+    void replaceKeepsModeAndOwner_data();
+    void replaceKeepsModeAndOwner();
+    void writeIntoReadOnlyFolderRewritesInPlace_data();
+    void writeIntoReadOnlyFolderRewritesInPlace();
+    void writeToReadOnlyFileFails_data();
     void writeToReadOnlyFileFails();
     void writeIntoMissingFolderFails();
     void interruptedWriteKeepsOldFile();
@@ -242,6 +302,98 @@ void TestIniFile::everyAccessOpensTheFile()
     QCOMPARE(ReadBytes(FilePath()), QByteArray("[Com]\nPortNo=2\nBaudRate=9600\n;edited\n"));
 }
 
+void TestIniFile::refusedEntry_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::newRow("file over the size limit") << Entry::Oversized;
+    QTest::newRow("link to /dev/zero") << Entry::LinkToDevZero;
+    QTest::newRow("FIFO") << Entry::Fifo;
+    QTest::newRow("folder") << Entry::Folder;
+    QTest::newRow("link to a folder") << Entry::LinkToFolder;
+}
+
+void TestIniFile::refusedEntry()
+{
+#ifdef Q_OS_UNIX
+    // Reading any of these whole would fill the memory or wait for ever.
+    QFETCH(Entry, entry);
+    const QByteArray path = QFile::encodeName(FilePath());
+    const QByteArray oversized = Oversized();
+    switch (entry) {
+    case Entry::Oversized:
+        QVERIFY(WriteBytes(FilePath(), oversized));
+        break;
+    case Entry::LinkToDevZero:
+        QVERIFY(QFile::link("/dev/zero", FilePath()));
+        break;
+    case Entry::Fifo:
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+        break;
+    case Entry::Folder:
+        QVERIFY(QDir(dir_->path()).mkdir("kestro.ini"));
+        break;
+    case Entry::LinkToFolder:
+        QVERIFY(QDir(dir_->path()).mkdir("elsewhere"));
+        QVERIFY(QFile::link(dir_->filePath("elsewhere"), FilePath()));
+        break;
+    }
+    const struct stat before = Status(FilePath());
+    const QStringList entries = Entries(dir_->path());
+    IniFile ini(FilePath());
+
+    QVERIFY(!ini.Acceptable());
+    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("<default>"));
+    try {
+        ini.WriteString("Com", "PortNo", "4");
+        QFAIL("The write did not fail");
+    } catch (const IniWriteError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + FilePath());
+    }
+
+    const struct stat after = Status(FilePath());
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(Entries(dir_->path()), entries);
+    if (entry == Entry::Oversized)
+        QCOMPARE(ReadBytes(FilePath()), oversized);
+    if (entry == Entry::LinkToDevZero)
+        QCOMPARE(QFile::symLinkTarget(FilePath()), QString("/dev/zero"));
+#else
+    QSKIP("Needs links and FIFOs");
+#endif
+}
+
+void TestIniFile::fileAtTheSizeLimitIsRead()
+{
+    QByteArray content = "[Com]\nPortNo=3\n";
+    content += QByteArray(IniFile::MaxFileSize - content.size() - 1, ';') + '\n';
+    QCOMPARE(content.size(), IniFile::MaxFileSize);
+    QVERIFY(WriteBytes(FilePath(), content));
+    IniFile ini(FilePath());
+
+    QVERIFY(ini.Acceptable());
+    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("3"));
+    ini.WriteString("Com", "PortNo", "4");
+    QCOMPARE(ReadBytes(FilePath()), QByteArray(content).replace("PortNo=3", "PortNo=4"));
+}
+
+void TestIniFile::linkToAFileIsReadAndWrittenThrough()
+{
+    const QString target = dir_->filePath("kept/settings.ini");
+    QVERIFY(QDir(dir_->path()).mkdir("kept"));
+    QVERIFY(WriteBytes(target, kRichFile));
+    QVERIFY(QFile::link(target, FilePath()));
+    IniFile ini(FilePath());
+
+    QVERIFY(ini.Acceptable());
+    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("1"));
+    ini.WriteString("Com", "PortNo", "2");
+
+    QCOMPARE(QFile::symLinkTarget(FilePath()), target);
+    QCOMPARE(ReadBytes(target), QByteArray(kRichFile).replace("PortNo=1", "PortNo=2"));
+    QCOMPARE(Entries(dir_->filePath("kept")), QStringList{"settings.ini"});
+}
+
 void TestIniFile::writeReplacesFileAtomically()
 {
 #ifdef Q_OS_UNIX
@@ -267,6 +419,45 @@ void TestIniFile::writeReplacesFileAtomically()
 #endif
 }
 
+void TestIniFile::replaceKeepsModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("rw-------") << 0600;
+    QTest::newRow("rw-r-----") << 0640;
+    QTest::newRow("rw----r--") << 0604;
+    QTest::newRow("rw-rw-rw-") << 0666;
+    QTest::newRow("r--rw----, writable by its group only") << 0460;
+}
+
+void TestIniFile::replaceKeepsModeAndOwner()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, mode);
+    const bool root = ::geteuid() == 0;
+    if (mode == 0460 && !root)
+        QSKIP("Only root writes a file whose owner may not");
+    QVERIFY(WriteBytes(FilePath(), kRichFile));
+    const QByteArray path = QFile::encodeName(FilePath());
+    // Root replaces a file of another user's: it stays that user's.
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    QCOMPARE(::chown(path.constData(), owner, group), 0);
+    QCOMPARE(::chmod(path.constData(), static_cast<mode_t>(mode)), 0);
+    const ino_t inode = Status(FilePath()).st_ino;
+
+    IniFile(FilePath()).WriteString("Com", "PortNo", "2");
+
+    const struct stat after = Status(FilePath());
+    QVERIFY(after.st_ino != inode);
+    QCOMPARE(after.st_mode & 07777, static_cast<mode_t>(mode));
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, group);
+    QCOMPARE(ReadBytes(FilePath()), QByteArray(kRichFile).replace("PortNo=1", "PortNo=2"));
+#else
+    QSKIP("Needs POSIX modes");
+#endif
+}
+
 void TestIniFile::ExpectWriteErrorLeavesFile(const QByteArray& before, const QString& value)
 {
     try {
@@ -279,26 +470,77 @@ void TestIniFile::ExpectWriteErrorLeavesFile(const QByteArray& before, const QSt
     QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
 }
 
-void TestIniFile::writeIntoReadOnlyFolderFails()
+void TestIniFile::writeIntoReadOnlyFolderRewritesInPlace_data()
 {
+    QTest::addColumn<bool>("shortWrite");
+    QTest::newRow("whole write") << false;
+    QTest::newRow("write cut short") << true;
+}
+
+void TestIniFile::writeIntoReadOnlyFolderRewritesInPlace()
+{
+#ifdef Q_OS_UNIX
+    // Root passes folder permissions; the fault tests cover it with a
+    // read-only mount.
+    QFETCH(bool, shortWrite);
     QVERIFY(WriteBytes(FilePath(), kRichFile));
+    const ino_t inode = Status(FilePath()).st_ino;
     const auto writable = QFile::permissions(dir_->path());
     QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
     const bool enforced = !QFileInfo(dir_->path()).isWritable();
-    if (enforced)
-        ExpectWriteErrorLeavesFile(kRichFile);
+    if (enforced && !shortWrite) {
+        IniFile(FilePath()).WriteString("Com", "PortNo", "12345");
+        QCOMPARE(ReadBytes(FilePath()), QByteArray(kRichFile).replace("PortNo=1", "PortNo=12345"));
+    }
+    if (enforced && shortWrite) {
+        const SizeLimit limit(kRichFile.size() / 2);
+        QVERIFY(limit.Active());
+        ExpectWriteErrorLeavesFile(kRichFile, "12345");
+    }
     QVERIFY(QFile::setPermissions(dir_->path(), writable));
     if (!enforced)
         QSKIP("Folder permissions are not enforced for this user");
+    QCOMPARE(Status(FilePath()).st_ino, inode);
+    QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
+#else
+    QSKIP("Needs inode numbers");
+#endif
+}
+
+void TestIniFile::writeToReadOnlyFileFails_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("r--r--r--") << 0444;
+    QTest::newRow("r--------") << 0400;
+    QTest::newRow("---------") << 0;
 }
 
 void TestIniFile::writeToReadOnlyFileFails()
 {
+#ifdef Q_OS_UNIX
+    // Root is refused as well: the file's own bits decide, not what the
+    // system would let this process do.
+    QFETCH(int, mode);
     QVERIFY(WriteBytes(FilePath(), kRichFile));
-    QVERIFY(QFile::setPermissions(FilePath(), QFile::ReadOwner));
-    if (QFileInfo(FilePath()).isWritable())
-        QSKIP("File permissions are not enforced for this user");
-    ExpectWriteErrorLeavesFile(kRichFile);
+    QCOMPARE(::chmod(QFile::encodeName(FilePath()).constData(), static_cast<mode_t>(mode)), 0);
+    const ino_t inode = Status(FilePath()).st_ino;
+
+    if (mode == 0 && ::geteuid() != 0) {
+        // Not even readable for this user: still refused, and still there.
+        try {
+            IniFile(FilePath()).WriteString("Com", "PortNo", "2");
+            QFAIL("The write did not fail");
+        } catch (const IniWriteError&) {
+        }
+    } else {
+        ExpectWriteErrorLeavesFile(kRichFile);
+    }
+    QCOMPARE(Status(FilePath()).st_ino, inode);
+    QCOMPARE(Status(FilePath()).st_mode & 07777, static_cast<mode_t>(mode));
+    QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
+#else
+    QSKIP("Needs POSIX modes");
+#endif
 }
 
 void TestIniFile::writeIntoMissingFolderFails()
@@ -320,24 +562,9 @@ void TestIniFile::interruptedWriteKeepsOldFile()
     // it binds every user, so this runs for root as well.
     const QByteArray before = kRichFile;
     QVERIFY(WriteBytes(FilePath(), before));
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = 16;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    QString message;
-    try {
-        IniFile(FilePath()).WriteString("Com", "PortNo", "2");
-    } catch (const IniWriteError& e) {
-        message = QString::fromUtf8(e.what());
-    }
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
-
-    QCOMPARE(message, "Unable to write to " + FilePath());
-    QCOMPARE(ReadBytes(FilePath()), before);
-    QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
+    const SizeLimit limit(16);
+    QVERIFY(limit.Active());
+    ExpectWriteErrorLeavesFile(before);
 #else
     QSKIP("Needs a file size limit");
 #endif

@@ -1,3 +1,4 @@
+#include "settings/InstallLocation.h"
 #include "settings/SettingsFile.h"
 #include "tests/settings/FileHelpers.h"
 
@@ -15,12 +16,6 @@ using namespace norvane::test;
 Q_DECLARE_METATYPE(norvane::PortSettings)
 
 namespace {
-
-// Start values that no load writes, so that untouched members show.
-PortSettings Untouched()
-{
-    return PortSettings{-99, -99, -99, -99, QStringLiteral("?")};
-}
 
 const QByteArray kDefaults = QByteArrayLiteral(
     "[Com]\n"
@@ -41,17 +36,20 @@ private slots:
     void initTestCase();
     void init();
 
+    void runsInstalled_data();
+    void runsInstalled();
     void settingsFilePath_data();
     void settingsFilePath();
     void defaultWorkingFolderOfRootFolder();
-    void firstStartInReadOnlyInstall();
+    void firstStartInstalled();
 
     void createDefaults();
     void loadMissingFile();
     void load_data();
     void load();
-    void loadStopsAtBadInteger_data();
-    void loadStopsAtBadInteger();
+    void badValueCostsOnlyItself_data();
+    void badValueCostsOnlyItself();
+    void refusedFileLoadsDefaults();
 
     void saveWritesAllKeysAndKeepsTheRest();
     void saveCreatesMissingFile();
@@ -86,58 +84,87 @@ void TestSettingsFile::init()
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).removeRecursively();
 }
 
+void TestSettingsFile::runsInstalled_data()
+{
+    QTest::addColumn<QString>("exeDir");   // below the test's folder
+    QTest::addColumn<QStringList>("binFolders");
+    QTest::addColumn<bool>("installed");
+
+    QTest::newRow("the bin folder") << "usr/bin" << QStringList{"usr/local/bin", "usr/bin"} << true;
+    QTest::newRow("spelt with a trailing separator") << "usr/bin/" << QStringList{"usr/bin"} << true;
+    QTest::newRow("spelt with a dot") << "usr/./bin" << QStringList{"usr/bin"} << true;
+    QTest::newRow("through a link") << "bin" << QStringList{"usr/bin"} << true;
+    QTest::newRow("build folder") << "build" << QStringList{"usr/bin"} << false;
+    QTest::newRow("copied beside the bin folder") << "usr/bin-copy" << QStringList{"usr/bin"} << false;
+    QTest::newRow("below the bin folder") << "usr/bin/sub" << QStringList{"usr/bin"} << false;
+    QTest::newRow("above the bin folder") << "usr" << QStringList{"usr/bin"} << false;
+}
+
+void TestSettingsFile::runsInstalled()
+{
+    QFETCH(QString, exeDir);
+    QFETCH(QStringList, binFolders);
+    QFETCH(bool, installed);
+    const QDir root(dir_->path());
+    for (const char* folder : {"usr/bin/sub", "usr/bin-copy", "usr/local/bin", "build"})
+        QVERIFY(root.mkpath(folder));
+    // A merged system's /bin, a link to /usr/bin.
+    QVERIFY(QFile::link(root.filePath("usr/bin"), root.filePath("bin")));
+    for (QString& folder : binFolders)
+        folder = root.filePath(folder);
+
+    QCOMPARE(RunsInstalled(root.filePath(exeDir), binFolders), installed);
+}
+
 void TestSettingsFile::settingsFilePath_data()
 {
-    QTest::addColumn<bool>("writable");
-    QTest::addColumn<bool>("fileThere");
-    QTest::addColumn<bool>("besideExecutable");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("fileBeside");
 
-    QTest::newRow("writable folder") << true << false << true;
-    QTest::newRow("writable folder with file") << true << true << true;
-    QTest::newRow("read-only folder with file") << false << true << true;
-    QTest::newRow("read-only folder without file") << false << false << false;
+    QTest::newRow("not installed") << false << false;
+    QTest::newRow("not installed, file beside") << false << true;
+    QTest::newRow("installed") << true << false;
+    QTest::newRow("installed, file left beside") << true << true;
 }
 
 void TestSettingsFile::settingsFilePath()
 {
-    QFETCH(bool, writable);
-    QFETCH(bool, fileThere);
-    QFETCH(bool, besideExecutable);
+    QFETCH(bool, installed);
+    QFETCH(bool, fileBeside);
     const QString exeDir = dir_->path();
-    if (fileThere)
+    if (fileBeside)
         QVERIFY(WriteBytes(FilePath(), kDefaults));
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 
-    const QString path = SettingsFilePath(exeDir, writable);
+    const QString path = SettingsFilePath(exeDir, installed);
 
-    if (besideExecutable) {
-        QCOMPARE(path, exeDir + "/kestro.ini");
-        QCOMPARE(DefaultWorkingFolder(path, exeDir), exeDir + "/");
-        QVERIFY(!QFileInfo::exists(userFolder));
-    } else {
+    if (installed) {
+        // A file beside an installed executable is never read.
         QCOMPARE(path, userFolder + "/kestro.ini");
         QVERIFY(QFileInfo(userFolder).isDir());
         QVERIFY(!QFileInfo::exists(path));
-        QCOMPARE(DefaultWorkingFolder(path, exeDir), QDir::homePath() + "/");
+        QCOMPARE(DefaultWorkingFolder(exeDir, installed), QDir::homePath() + "/");
+    } else {
+        QCOMPARE(path, exeDir + "/kestro.ini");
+        QCOMPARE(DefaultWorkingFolder(exeDir, installed), exeDir + "/");
+        QVERIFY(!QFileInfo::exists(userFolder));
     }
 }
 
 void TestSettingsFile::defaultWorkingFolderOfRootFolder()
 {
-    QCOMPARE(DefaultWorkingFolder("/kestro.ini", "/"), QString("/"));
-    QCOMPARE(DefaultWorkingFolder(dir_->path() + "/kestro.ini", dir_->path() + "/"),
-             dir_->path() + "/");
+    QCOMPARE(DefaultWorkingFolder("/", false), QString("/"));
+    QCOMPARE(DefaultWorkingFolder(dir_->path() + "/", false), dir_->path() + "/");
 }
 
-void TestSettingsFile::firstStartInReadOnlyInstall()
+void TestSettingsFile::firstStartInstalled()
 {
     const QString exeDir = dir_->path();
-    const QString path = SettingsFilePath(exeDir, false);
+    const QString path = SettingsFilePath(exeDir, true);
     QVERIFY(!QFileInfo::exists(path));
-    CreateDefaultSettings(path, DefaultWorkingFolder(path, exeDir));
+    CreateDefaultSettings(path, DefaultWorkingFolder(exeDir, true));
 
-    PortSettings settings;
-    QCOMPARE(LoadSettings(path, settings, DefaultWorkingFolder(path, exeDir)),
+    QCOMPARE(LoadSettings(path, DefaultWorkingFolder(exeDir, true)).workingFolder,
              QDir::cleanPath(QDir::homePath()));
     QCOMPARE(Entries(exeDir), QStringList());
 }
@@ -147,8 +174,10 @@ void TestSettingsFile::createDefaults()
     CreateDefaultSettings(FilePath(), "/opt/norvane/");
     QCOMPARE(ReadBytes(FilePath()), kDefaults);
 
-    PortSettings settings;
-    QCOMPARE(LoadSettings(FilePath(), settings, "/elsewhere/"), QString("/opt/norvane"));
+    const LoadedSettings loaded = LoadSettings(FilePath(), "/elsewhere/");
+    const PortSettings& settings = loaded.port;
+    QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
+    QVERIFY(loaded.badValues.isEmpty());
     QCOMPARE(settings.PortNo, 1);
     QCOMPARE(settings.BaudRate, 19200);
     QCOMPARE(settings.DataBits, 8);
@@ -158,8 +187,9 @@ void TestSettingsFile::createDefaults()
 
 void TestSettingsFile::loadMissingFile()
 {
-    PortSettings settings = Untouched();
-    QCOMPARE(LoadSettings(FilePath(), settings, "/opt/norvane/"), QString("/opt/norvane"));
+    const LoadedSettings loaded = LoadSettings(FilePath(), "/opt/norvane/");
+    const PortSettings& settings = loaded.port;
+    QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
     QCOMPARE(settings.PortNo, 1);
     QCOMPARE(settings.BaudRate, 19200);
     QCOMPARE(settings.DataBits, 8);
@@ -190,7 +220,8 @@ void TestSettingsFile::load_data()
                                   << PortSettings{1, 19200, 8, 1, ""} << "/def";
     QTest::newRow("two separators lose one") << QByteArray("[Settings]\nDefaultDir=/a/b//\n")
                                              << defaults << "/a/b/";
-    QTest::newRow("root becomes empty") << QByteArray("[Settings]\nDefaultDir=/\n") << defaults << "";
+    QTest::newRow("root stays the root") << QByteArray("[Settings]\nDefaultDir=/\n") << defaults << "/";
+    QTest::newRow("root with two separators") << QByteArray("[Settings]\nDefaultDir=//\n") << defaults << "/";
     QTest::newRow("empty folder stays empty") << QByteArray("[Settings]\nDefaultDir=\n")
                                               << defaults << "";
     QTest::newRow("folder without separator") << QByteArray("[Settings]\nDefaultDir=/a/b\n")
@@ -206,8 +237,10 @@ void TestSettingsFile::load()
     QFETCH(QString, folder);
     QVERIFY(WriteBytes(FilePath(), content));
 
-    PortSettings settings = Untouched();
-    QCOMPARE(LoadSettings(FilePath(), settings, "/def/"), folder);
+    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+    const PortSettings& settings = loaded.port;
+    QCOMPARE(loaded.workingFolder, folder);
+    QVERIFY(loaded.badValues.isEmpty());
     QCOMPARE(settings.PortNo, expected.PortNo);
     QCOMPARE(settings.BaudRate, expected.BaudRate);
     QCOMPARE(settings.DataBits, expected.DataBits);
@@ -216,48 +249,92 @@ void TestSettingsFile::load()
     QCOMPARE(ReadBytes(FilePath()), content);
 }
 
-void TestSettingsFile::loadStopsAtBadInteger_data()
+void TestSettingsFile::badValueCostsOnlyItself_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<PortSettings>("expected");
 
-    const QByteArray rest = "DataBits=7\nParity=O\nStopBits=2\n[Settings]\nDefaultDir=/x/\n";
-    QTest::newRow("bad PortNo") << "[Com]\nPortNo=COM1\nBaudRate=2400\n" + rest
-                                << "'COM1' is not a valid integer value" << Untouched();
-    QTest::newRow("bad BaudRate") << "[Com]\nPortNo=3\nBaudRate=fast\n" + rest
-                                  << "'fast' is not a valid integer value"
-                                  << PortSettings{3, -99, -99, -99, "?"};
-    QTest::newRow("empty BaudRate") << "[Com]\nPortNo=3\nBaudRate=\n" + rest
-                                    << "'' is not a valid integer value"
-                                    << PortSettings{3, -99, -99, -99, "?"};
-    QTest::newRow("bad StopBits")
-        << QByteArray("[Com]\nPortNo=3\nBaudRate=2400\nDataBits=7\nParity=O\nStopBits=one\n")
-        << "'one' is not a valid integer value" << PortSettings{3, 2400, 7, -99, "O"};
+    // Every key away from its default, so that a default taken by mistake shows.
+    const auto file = [](const char* port, const char* baud, const char* data, const char* stop) {
+        return "; the operator's own notes\n[Com]\nPortNo=" + QByteArray(port) + "\nBaudRate="
+            + baud + "\nDataBits=" + data + "\nParity=O\nStopBits=" + stop
+            + "\n[Settings]\nDefaultDir=/srv/kasa/\n[Ports]\nCOM3=/dev/ttyUSB0\n";
+    };
+    QTest::newRow("PortNo") << file("COM3", "2400", "7", "2") << QStringList{"PortNo"}
+                            << QStringList{"'COM3' is not a valid integer value"}
+                            << PortSettings{1, 2400, 7, 2, "O"};
+    QTest::newRow("BaudRate") << file("3", "96OO", "7", "2") << QStringList{"BaudRate"}
+                              << QStringList{"'96OO' is not a valid integer value"}
+                              << PortSettings{3, 19200, 7, 2, "O"};
+    QTest::newRow("empty BaudRate") << file("3", "", "7", "2") << QStringList{"BaudRate"}
+                                    << QStringList{"'' is not a valid integer value"}
+                                    << PortSettings{3, 19200, 7, 2, "O"};
+    QTest::newRow("DataBits") << file("3", "2400", "seven", "2") << QStringList{"DataBits"}
+                              << QStringList{"'seven' is not a valid integer value"}
+                              << PortSettings{3, 2400, 8, 2, "O"};
+    QTest::newRow("StopBits") << file("3", "2400", "7", "1.5") << QStringList{"StopBits"}
+                              << QStringList{"'1.5' is not a valid integer value"}
+                              << PortSettings{3, 2400, 7, 1, "O"};
+    QTest::newRow("out of range") << file("3", "99999999999", "7", "2") << QStringList{"BaudRate"}
+                                  << QStringList{"'99999999999' is not a valid integer value"}
+                                  << PortSettings{3, 19200, 7, 2, "O"};
     QTest::newRow("trailing blank inside quotes")
-        << QByteArray("[Com]\nPortNo=\"3 \"\n") << "'3 ' is not a valid integer value"
-        << Untouched();
+        << file("\"3 \"", "2400", "7", "2") << QStringList{"PortNo"}
+        << QStringList{"'3 ' is not a valid integer value"} << PortSettings{1, 2400, 7, 2, "O"};
+    QTest::newRow("two of them, in the order they are read")
+        << file("3", "fast", "7", "two") << QStringList{"BaudRate", "StopBits"}
+        << QStringList{"'fast' is not a valid integer value", "'two' is not a valid integer value"}
+        << PortSettings{3, 19200, 7, 1, "O"};
 }
 
-void TestSettingsFile::loadStopsAtBadInteger()
+void TestSettingsFile::badValueCostsOnlyItself()
 {
     QFETCH(QByteArray, content);
-    QFETCH(QString, message);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, messages);
     QFETCH(PortSettings, expected);
     QVERIFY(WriteBytes(FilePath(), content));
 
-    PortSettings settings = Untouched();
-    try {
-        LoadSettings(FilePath(), settings, "/def/");
-        QFAIL("No error");
-    } catch (const ConvertError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), message);
+    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+
+    QStringList badKeys;
+    QStringList badMessages;
+    for (const BadValue& bad : loaded.badValues) {
+        badKeys.append(bad.key);
+        badMessages.append(bad.message);
     }
-    QCOMPARE(settings.PortNo, expected.PortNo);
-    QCOMPARE(settings.BaudRate, expected.BaudRate);
-    QCOMPARE(settings.DataBits, expected.DataBits);
-    QCOMPARE(settings.Parity, expected.Parity);
-    QCOMPARE(settings.StopBits, expected.StopBits);
+    QCOMPARE(badKeys, keys);
+    QCOMPARE(badMessages, messages);
+    QCOMPARE(loaded.port.PortNo, expected.PortNo);
+    QCOMPARE(loaded.port.BaudRate, expected.BaudRate);
+    QCOMPARE(loaded.port.DataBits, expected.DataBits);
+    QCOMPARE(loaded.port.Parity, expected.Parity);
+    QCOMPARE(loaded.port.StopBits, expected.StopBits);
+    QCOMPARE(loaded.workingFolder, QString("/srv/kasa"));
+    QCOMPARE(ReadBytes(FilePath()), content);
+
+    // The next save writes what was loaded and leaves the bad text for the
+    // user to mend: the file stays as it was, byte for byte.
+    SaveSettings(FilePath(), loaded.port, "/srv/kasa/", badKeys);
+    QCOMPARE(ReadBytes(FilePath()), content);
+}
+
+void TestSettingsFile::refusedFileLoadsDefaults()
+{
+    QByteArray content = "[Com]\nPortNo=3\nBaudRate=2400\n[Settings]\nDefaultDir=/srv/\n";
+    content += QByteArray(IniFile::MaxFileSize, ';') + '\n';
+    QVERIFY(WriteBytes(FilePath(), content));
+
+    QVERIFY(!SettingsFileAcceptable(FilePath()));
+    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+    QCOMPARE(loaded.port.PortNo, 1);
+    QCOMPARE(loaded.port.BaudRate, 19200);
+    QCOMPARE(loaded.workingFolder, QString("/def"));
+    QVERIFY(loaded.badValues.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(IniWriteError,
+                             SaveSettings(FilePath(), loaded.port, loaded.workingFolder));
     QCOMPARE(ReadBytes(FilePath()), content);
 }
 
@@ -307,6 +384,7 @@ void TestSettingsFile::saveThenLoadKeepsFolder_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::newRow("plain") << "/home/op/data";
+    QTest::newRow("the root") << "/";
     QTest::newRow("empty") << "";
     QTest::newRow("leading blank") << " /home/op";
     QTest::newRow("trailing blank") << "/home/op/data ";
@@ -320,13 +398,13 @@ void TestSettingsFile::saveThenLoadKeepsFolder()
     const PortSettings saved{4, 4800, 7, 2, "O"};
     SaveSettings(FilePath(), saved, folder);
 
-    PortSettings loaded;
-    QCOMPARE(LoadSettings(FilePath(), loaded, "/def/"), folder);
-    QCOMPARE(loaded.PortNo, saved.PortNo);
-    QCOMPARE(loaded.BaudRate, saved.BaudRate);
-    QCOMPARE(loaded.DataBits, saved.DataBits);
-    QCOMPARE(loaded.Parity, saved.Parity);
-    QCOMPARE(loaded.StopBits, saved.StopBits);
+    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+    QCOMPARE(loaded.workingFolder, folder);
+    QCOMPARE(loaded.port.PortNo, saved.PortNo);
+    QCOMPARE(loaded.port.BaudRate, saved.BaudRate);
+    QCOMPARE(loaded.port.DataBits, saved.DataBits);
+    QCOMPARE(loaded.port.Parity, saved.Parity);
+    QCOMPARE(loaded.port.StopBits, saved.StopBits);
 }
 
 void TestSettingsFile::saveIntoMissingFolderFails()

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace norvane {
+
+// The folders an installed program runs from: the bin folder of the install
+// prefix the build was configured with (cmake --install) and that of the
+// Debian package.
+QStringList InstalledBinFolders();
+
+// True when exeDir is one of binFolders (links and spelling aside).
+bool RunsInstalled(const QString& exeDir, const QStringList& binFolders);
+// The same for the running executable and InstalledBinFolders().
+bool RunsInstalled();
+
+} // namespace norvane
