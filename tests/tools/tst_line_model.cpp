@@ -125,6 +125,8 @@ void TestLineModel::piecesHoldTheirInvariants()
                 break;
             case LineKind::AnyCut:
                 QVERIFY2(piece.length <= AnyCutLargest, qPrintable(where));
+                // No pause longer than a real line leaves inside a message.
+                QVERIFY2(piece.length <= UartFifoDepth || c * piece.length <= AnyCutLongestPause, qPrintable(where));
                 QCOMPARE(piece.at, lastIn);
                 break;
             case LineKind::Whole:

@@ -67,9 +67,10 @@ LinePlan LineModel::uartPieces(int size)
 LinePlan LineModel::anyCutPieces(int size)
 {
     const std::chrono::nanoseconds c = m_characterTime;
+    const int longest = std::clamp(int(AnyCutLongestPause / c), UartFifoDepth, AnyCutLargest);
     LinePlan plan{{}, c * size};
     for (int offset = 0; offset < size;) {
-        const int largest = pick(0, 1) == 0 ? AnyCutSmall : AnyCutLargest;
+        const int largest = pick(0, 1) == 0 ? AnyCutSmall : longest;
         const int length = std::min(pick(1, largest), size - offset);
         plan.pieces.append(LinePiece{offset, length, c * (offset + length)});
         offset += length;

@@ -18,13 +18,17 @@ inline constexpr int UartFifoDepth = 14;
 inline constexpr int UartCharacterTimeout = 4;
 inline constexpr int AnyCutLargest = 64;
 inline constexpr int AnyCutSmall = 8;
+// No real line pauses inside a message for longer than an adapter's latency
+// period or a full FIFO takes: AnyCut's pieces take no longer than the larger
+// of these to come in.
+inline constexpr std::chrono::milliseconds AnyCutLongestPause{16};
 
 // How the line hands a device message over to the PC's port.
 enum class LineKind {
     Whole,  // the whole message in one write at once, not paced
     Usb,    // a USB serial adapter: what came in one latency period, at most one packet
     Uart,   // a UART's receive FIFO: 1 to 14 bytes at a time
-    AnyCut, // pieces of any size from 1 to 64, cut anywhere
+    AnyCut, // pieces of any size from 1 to 64 (fewer on slow lines), cut anywhere
 };
 
 struct LineModelOptions {
@@ -72,7 +76,9 @@ struct LinePlan {
 //   character times (the FIFO's character time-out).
 // - AnyCut: sizes from 1 to 64, half of them from 1 to 8, so that the counts
 //   the PC acts on early in a message (1, 2, 6) come up often; each piece is
-//   handed over the moment its last byte has come in.
+//   handed over the moment its last byte has come in. A piece is never longer
+//   than the line carries in the larger of 16 ms and 14 character times, the
+//   longest pause a real line leaves inside a message.
 // The sizes drawn for Uart and AnyCut follow the seed over all messages cut.
 class LineModel {
 public:
