@@ -5,6 +5,13 @@ set(CPACK_PACKAGE_NAME norvane)
 set(CPACK_PACKAGE_VENDOR Quillmark)
 set(CPACK_PACKAGE_CONTACT "Quillmark <support@quillmark.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stores and restores a device's files over a serial port")
+# Lines of the package's long description, each short enough for dpkg.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Norvane lets a PC take the place of the file-storage accessory of a"
+  "device joined to a serial port: the device saves its files to the PC"
+  "and later reads them back by name. The package also holds"
+  "norvane-device, a simulator of the device for trying the program"
+  "without hardware.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
