@@ -2,6 +2,7 @@
 
 #include "serial/ApplyPortSettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -15,6 +16,13 @@ int Run(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QS
 {
     QMessageBox box(icon, caption, text, buttons, owner);
     box.setDefaultButton(defaultButton);
+    // Qt names its standard buttons in English; the program speaks Polish.
+    const std::pair<QMessageBox::StandardButton, const char16_t*> polish[] = {
+        {QMessageBox::Yes, u"Tak"}, {QMessageBox::No, u"Nie"}, {QMessageBox::Cancel, u"Anuluj"}};
+    for (const auto& [button, caption] : polish) {
+        if (QAbstractButton* shown = box.button(button))
+            shown->setText(QString::fromUtf16(caption));
+    }
     return box.exec();
 }
 
@@ -51,6 +59,16 @@ void ShowSettingsFileRefused(QWidget* owner, const QString& path)
                        "przyjęto ustawienia domyślne.\n"
                        "Do końca pracy programu ustawienia nie będą w nim zapisywane.")
             .arg(QDir::toNativeSeparators(path)),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowWorkingFolderError(QWidget* owner, const QString& folder, const QString& problem)
+{
+    const QString named = folder.isEmpty() ? QStringLiteral("folder roboczy")
+                                           : QStringLiteral("folder roboczy \"%1\"").arg(QDir::toNativeSeparators(folder));
+    Run(owner, QMessageBox::Critical, QStringLiteral("Folder roboczy"),
+        QStringLiteral("Nie można rozpocząć sesji: %1 %2.\nWybierz folder roboczy przyciskiem \"...\".")
+            .arg(named, problem),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -20,6 +20,9 @@ void ShowPortSettingsError(QWidget* owner, const QString& cause = {});
 // The settings file was too large or not a regular file, so it was not read.
 void ShowSettingsFileRefused(QWidget* owner, const QString& path);
 
+// A session cannot start on the working folder; problem says why.
+void ShowWorkingFolderError(QWidget* owner, const QString& folder, const QString& problem);
+
 // True for Yes, which is also the default button.
 bool AskOverwriteOldData(QWidget* owner);
 

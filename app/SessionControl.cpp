@@ -4,6 +4,7 @@
 
 #include "app/InstructionTexts.h"
 #include "app/MessageBoxes.h"
+#include "app/WorkingFolderCheck.h"
 #include "engine/DataFileName.h"
 
 #include <QAction>
@@ -59,6 +60,18 @@ void TForm1::LockControls()
         item->setEnabled(false);
 }
 
+// Checked before the port opens: a session that cannot store or find its
+// files never starts.
+bool TForm1::WorkingFolderUsable(bool readSession)
+{
+    const QString folder = txtOutputDir->text();
+    const QString problem = WorkingFolderProblem(folder, readSession);
+    if (problem.isEmpty())
+        return true;
+    ShowWorkingFolderError(this, folder, problem);
+    return false;
+}
+
 bool TForm1::OpenSessionPort()
 {
     try {
@@ -82,7 +95,7 @@ void TForm1::ShowSessionStarted(const QStringList& instructions)
 
 void TForm1::ToolButton1Click()
 {
-    if (VaComm1.IsOpen() || !OpenSessionPort())
+    if (VaComm1.IsOpen() || !WorkingFolderUsable(true) || !OpenSessionPort())
         return;
     {
         // Bytes that come while the question is open wait in the port until
@@ -109,7 +122,7 @@ void TForm1::ToolButton1Click()
 
 void TForm1::ToolButton2Click()
 {
-    if (VaComm1.IsOpen() || !OpenSessionPort())
+    if (VaComm1.IsOpen() || !WorkingFolderUsable(false) || !OpenSessionPort())
         return;
     ShowSessionStarted(WriteStartInstructions());
     Session.start(true);

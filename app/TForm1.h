@@ -106,6 +106,7 @@ private:
     void ShowIdleState();
     void CancelSessionStart();
     void LockControls();
+    bool WorkingFolderUsable(bool readSession);
     bool OpenSessionPort();
     void ShowSessionStarted(const QStringList& instructions);
     bool OldDataFilesPresent() const;

@@ -5,12 +5,12 @@
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSerialPort>
@@ -63,6 +63,7 @@ private slots:
     void startShowsItsTexts();
     void oldDataQuestion_data();
     void oldDataQuestion();
+    void questionSpeaksPolish();
     void emptyWorkingFolderIsTheRoot();
     void answerNoReturnsToIdle_data();
     void answerNoReturnsToIdle();
@@ -73,6 +74,8 @@ private slots:
     void deviceLostDuringTheQuestion();
     void portCannotBeOpened_data();
     void portCannotBeOpened();
+    void unusableWorkingFolder_data();
+    void unusableWorkingFolder();
     void startWhilePortIsOpenDoesNothing_data();
     void startWhilePortIsOpenDoesNothing();
 
@@ -135,26 +138,25 @@ void SessionStart::startShowsItsTexts()
 void SessionStart::oldDataQuestion_data()
 {
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<bool>("folderExists");
     QTest::addColumn<bool>("asks");
 
-    QTest::newRow("one *.01 file") << QStringList{"1237AB0C.01"} << true << true;
-    QTest::newRow("*.01 among *.02") << QStringList{"00000000.02", "0A0B0C0D.01"} << true << true;
-    QTest::newRow("only *.02 files") << QStringList{"1237AB0C.02", "00000000.02"} << true << false;
-    QTest::newRow("empty folder") << QStringList{} << true << false;
-    QTest::newRow("missing folder") << QStringList{} << false << false;
-    QTest::newRow("hidden .x.01 file") << QStringList{".x.01"} << true << false;
-    QTest::newRow("folder named *.01") << QStringList{"1237AB0C.01/"} << true << false;
-    QTest::newRow("longer extension") << QStringList{"1237AB0C.011", "a.01.bak"} << true << false;
+    QTest::newRow("one *.01 file") << QStringList{"1237AB0C.01"} << true;
+    QTest::newRow("*.01 among *.02") << QStringList{"00000000.02", "0A0B0C0D.01"} << true;
+    QTest::newRow("only *.02 files") << QStringList{"1237AB0C.02", "00000000.02"} << false;
+    QTest::newRow("empty folder") << QStringList{} << false;
+    QTest::newRow("hidden .x.01 file") << QStringList{".x.01"} << false;
+    QTest::newRow("folder named *.01") << QStringList{"1237AB0C.01/"} << false;
+    QTest::newRow("longer extension") << QStringList{"1237AB0C.011", "a.01.bak"} << false;
+    // What an incomplete file left behind is no data file.
+    QTest::newRow("part of an incomplete file") << QStringList{"1237AB0C.01.partial"} << false;
 }
 
 void SessionStart::oldDataQuestion()
 {
     QFETCH(QStringList, entries);
-    QFETCH(bool, folderExists);
     QFETCH(bool, asks);
 
-    const QString folder = folderExists ? Folder() : Folder() + QStringLiteral("/missing");
+    const QString folder = Folder();
     NORVANE_CHECK(CreateEntries(folder, entries));
     WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
@@ -175,6 +177,29 @@ void SessionStart::oldDataQuestion()
     // Yes deletes nothing.
     for (const QString& entry : entries)
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(entry)));
+}
+
+// The question's buttons speak the program's language, not Qt's English.
+void SessionStart::questionSpeaksPolish()
+{
+    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    ModalAnswerer operatorAtBoxes;
+    QStringList captions;
+    operatorAtBoxes.Then([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return false;
+        for (QAbstractButton* button : box->buttons())
+            captions << button->text();
+        box->button(QMessageBox::No)->click();
+        return true;
+    });
+    ProgramUnderTest program;
+    QTest::mouseClick(program.form1.ToolButton1, Qt::LeftButton);
+    QTRY_COMPARE(operatorAtBoxes.StepsLeft(), 0);
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"Nie", "Tak"}));
+    NORVANE_CHECK(VerifyIdle(program.form1));
 }
 
 void SessionStart::emptyWorkingFolderIsTheRoot()
@@ -393,6 +418,52 @@ void SessionStart::portCannotBeOpened()
     QVERIFY(!form.Engine.WriteMode);
     if (heldByAnother)
         QVERIFY(other.isOpen());
+}
+
+void SessionStart::unusableWorkingFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // "@" stands for the test's folder
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty") << "" << "folder roboczy" << "nie został wybrany";
+    QTest::newRow("relative") << "dane" << "folder roboczy \"dane\"" << "nie jest ścieżką bezwzględną";
+    QTest::newRow("drive of another system") << "c:" << "folder roboczy \"c:\"" << "nie jest ścieżką bezwzględną";
+    QTest::newRow("missing") << "@/gone" << "folder roboczy \"@/gone\"" << "nie istnieje";
+    QTest::newRow("a file") << "@/plain" << "folder roboczy \"@/plain\"" << "nie jest folderem";
+}
+
+// A session never starts on a folder it cannot use: the box says which folder
+// and why, the port stays closed and nothing is created anywhere.
+void SessionStart::unusableWorkingFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, named);
+    QFETCH(QString, problem);
+    folder.replace("@", Folder());
+    named.replace("@", Folder());
+    NORVANE_CHECK(CreateEntries(Folder(), {"plain"}));
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Folder()));
+    const auto restore = qScopeGuard([current] { QDir::setCurrent(current); });
+
+    for (bool writeSession : {false, true}) {
+        WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+        ModalAnswerer operatorAtBoxes;
+        operatorAtBoxes.ThenBox(QMessageBox::Ok);
+        ProgramUnderTest program;
+        TForm1& form = program.form1;
+        form.txtOutputDir->setText(folder);
+        QTest::mouseClick(writeSession ? form.ToolButton2 : form.ToolButton1, Qt::LeftButton);
+
+        QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+        const SeenModal& box = operatorAtBoxes.Seen().constFirst();
+        QCOMPARE(box.caption, QStringLiteral("Folder roboczy"));
+        QCOMPARE(box.text, QStringLiteral("Nie można rozpocząć sesji: %1 %2.\nWybierz folder roboczy przyciskiem \"...\".")
+                               .arg(named, problem));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        NORVANE_CHECK(VerifyIdle(form));
+        QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plain"});
+    }
 }
 
 void SessionStart::startWhilePortIsOpenDoesNothing_data()

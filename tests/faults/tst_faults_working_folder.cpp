@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -121,6 +120,7 @@ private slots:
     void cleanup();
     void messageThatCannotBeStored_data();
     void messageThatCannotBeStored();
+    void readOnlyFolderRestoresButDoesNotReceive();
 
 private:
     // Sends a device message and expects the program's ACK.
@@ -237,6 +237,44 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     NORVANE_CHECK(VerifyIdle(form, {incomplete}));
     QCOMPARE(Content(folder + '/' + NameA), storedA);
     QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
+}
+
+// A read-only backup must still restore; nothing can be received into it.
+void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
+{
+    const QString folder = m_root->path() + QStringLiteral("/dane");
+    QVERIFY(QDir().mkpath(folder));
+    FolderFault readOnly(Fault::ReadOnlyFolder, folder);
+    if (!readOnly.Prepare())
+        QSKIP("a read-only folder needs a file system of its own here, and mounting one is not permitted");
+    QFile stored(folder + '/' + NameA);
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write(Frame(30, 1, 0, Etx, 2));
+    stored.close();
+    QVERIFY(readOnly.Start(0));
+    WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.Seen().constFirst().text,
+             QStringLiteral("Nie można rozpocząć sesji: folder roboczy \"%1\" nie pozwala na zapis.\n"
+                            "Wybierz folder roboczy przyciskiem \"...\".").arg(folder));
+    NORVANE_CHECK(VerifyIdle(form));
+
+    QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
+    QVERIFY(form.VaComm1.IsOpen());
+    m_device->Write(WakeUpBlock());
+    QCOMPARE(m_device->Read(1), Ack);
+    m_device->Write(HeaderA);
+    QCOMPARE(m_device->Read(8).size(), 8);
+    m_device->Write(Ack);
+    QCOMPARE(m_device->Read(30), Frame(30, 1, 0, Etx, 2));
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    readOnly.Stop();
 }
 
 QTEST_MAIN(WorkingFolderFaults)

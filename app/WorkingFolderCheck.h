@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace norvane {
+
+// Why a session cannot use the working folder, in a few words that follow
+// the folder's name in a box, or the empty text when it can. Data files are
+// only ever created in an absolute, existing folder; a read session must be
+// able to write there, a write session only reads (a read-only backup must
+// still restore).
+QString WorkingFolderProblem(const QString& folder, bool readSession);
+
+} // namespace norvane
