@@ -6,7 +6,6 @@
 #include "ProgramUnderTest.h"
 
 #include <QDir>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +59,9 @@ void SessionFailures::cleanup()
 
 void SessionFailures::dataFileThatCannotBeCreated()
 {
+    // The folder is there when the session starts and gone by the first frame.
     const QString missing = m_folder->path() + QStringLiteral("/missing");
+    QVERIFY(QDir().mkpath(missing));
     WriteSettings(StandardSettings(missing, {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
@@ -78,6 +79,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     m_device->OpenWatcher();
 
     QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QVERIFY(QDir(missing).removeRecursively());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
