@@ -65,8 +65,11 @@ save "$work/p-read.link" --out "$work/expected" >"$work/p-read.txt" 2>&1 &
 save_pid=$!
 load "$work/p-write.link" "$work/p-received" >"$work/p-write.txt" 2>&1 &
 load_pid=$!
+# The program keeps its session log in the user's data folder; the runs here
+# get a folder of their own.
+pc_data=$work/data
 pc_status=0
-"$pc" --folder "$folder" --settle-ms "$settle" --read "$work/p-read.link" --write "$work/p-write.link" --idle "$idle_s" \
+XDG_DATA_HOME=$pc_data "$pc" --folder "$folder" --settle-ms "$settle" --read "$work/p-read.link" --write "$work/p-write.link" --idle "$idle_s" \
   >"$work/pc.txt" 2>"$work/pc.err" || pc_status=$?
 wait "$save_pid" || true
 wait "$load_pid" || true
@@ -113,7 +116,7 @@ if [ "$real_files" -gt 0 ]; then
     "${real_names[@]}" >"$real/write.txt" 2>&1 &
   load_pid=$!
   pc_status=0
-  "$pc" --folder "$real/folder" --baud "$real_baud" --timeout 7200 --read "$real/read.link" --write "$real/write.link" \
+  XDG_DATA_HOME=$pc_data "$pc" --folder "$real/folder" --baud "$real_baud" --timeout 7200 --read "$real/read.link" --write "$real/write.link" \
     >"$real/pc.txt" 2>"$real/pc.err" || pc_status=$?
   wait "$save_pid" || true
   wait "$load_pid" || true
