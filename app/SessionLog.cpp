@@ -21,15 +21,16 @@ SessionLog::SessionLog(QString path)
 
 void SessionLog::write(const QString& event)
 {
-    const QFileInfo info(m_path);
-    QDir().mkpath(info.absolutePath());
-    if (info.size() > RotateBytes) {
+    QFile file(m_path);
+    if (file.size() > RotateBytes) {
         const QString older = m_path + QStringLiteral(".1");
         QFile::remove(older);
-        QFile::rename(m_path, older);
+        file.rename(older);
+        file.setFileName(m_path);
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    const auto mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text;
+    // The folder is made the first time only.
+    if (!file.open(mode) && !(QDir().mkpath(QFileInfo(m_path).absolutePath()) && file.open(mode)))
         return;
     const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     file.write((time + QLatin1Char(' ') + event + QLatin1Char('\n')).toUtf8());

@@ -40,7 +40,7 @@ save_pid=$!
   >"$work/write.txt" 2>&1 &
 load_pid=$!
 pc_status=0
-"$build/bench/pc/norvane-bench-pc" --folder "$work/folder" --timeout 7200 \
+XDG_DATA_HOME="$work/data" "$build/bench/pc/norvane-bench-pc" --folder "$work/folder" --timeout 7200 \
   --idle "$settle" --figures start --read "$work/read.link" --figures after-read --write "$work/write.link" \
   --idle "$settle" --figures end \
   >"$work/pc.txt" 2>"$work/pc.err" || pc_status=$?

@@ -1,0 +1,79 @@
+// The session log: one timestamped line per event, kept across sessions and
+// moved aside once it grows past its limit.
+#include "app/SessionLog.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace norvane;
+
+namespace {
+
+QByteArrayList Lines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArrayList lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class SessionLogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void appendsTimestampedLines();
+    void makesItsFolder();
+    void movesAsideWhenFull();
+};
+
+void SessionLogTest::appendsTimestampedLines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sessions.log");
+    SessionLog(path).write("first");
+    SessionLog(path).write("zażółć \"quoted\"");
+    const QByteArrayList lines = Lines(path);
+    QCOMPARE(lines.size(), 2);
+    for (const QByteArray& line : lines)
+        QVERIFY2(QDateTime::fromString(QString::fromUtf8(line.left(line.indexOf(' '))), Qt::ISODateWithMs).isValid(), line);
+    QVERIFY(lines[0].endsWith(" first"));
+    QVERIFY(lines[1].endsWith(QString(" zażółć \"quoted\"").toUtf8()));
+}
+
+void SessionLogTest::makesItsFolder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a/b/sessions.log");
+    SessionLog(path).write("event");
+    QCOMPARE(Lines(path).size(), 1);
+}
+
+void SessionLogTest::movesAsideWhenFull()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sessions.log");
+    const QByteArray full(SessionLog::RotateBytes + 1, 'x');
+    QFile older(path + ".1");
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("oldest");
+    older.close();
+    QFile current(path);
+    QVERIFY(current.open(QIODevice::WriteOnly));
+    current.write(full);
+    current.close();
+
+    SessionLog(path).write("after");
+    QCOMPARE(Lines(path).size(), 1);
+    QFile moved(path + ".1");
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), full);
+}
+
+QTEST_GUILESS_MAIN(SessionLogTest)
+#include "tst_app_session_log.moc"
