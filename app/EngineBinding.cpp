@@ -5,7 +5,6 @@
 #include "serial/VaComm.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 
 namespace norvane {
@@ -15,14 +14,17 @@ void TForm1::ConnectionLost()
     AddLogLine(LogId::Status, ConnectionLostText, true);
 }
 
-LineLog* TForm1::Log(LogId log) const
+LogView* TForm1::Log(LogId log) const
 {
     return log == LogId::Status ? lstStatus : lstDebug;
 }
 
 void TForm1::AddLogLine(LogId log, const std::string& line, bool selectLast)
 {
-    Log(log)->AddLine(QString::fromStdString(line), selectLast);
+    LogView* view = Log(log);
+    view->addItem(QString::fromStdString(line));
+    if (selectLast)
+        view->setCurrentRow(view->count() - 1);
 }
 
 void TForm1::ClearLog(LogId log)

@@ -1,17 +1,16 @@
 // The main window's layout: toolbar, menu bar and controls, placed in pixels.
 #include "app/TForm1.h"
 
+#include "app/DisplayFrame.h"
 #include "app/ErrorGuard.h"
 #include "app/FormFont.h"
-#include "app/LineLog.h"
+#include "app/LogView.h"
 #include "app/MessageBoxes.h"
-#include "app/PaintPacer.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,12 +39,11 @@ QWidget* Separator(QWidget* parent, int width)
     return gap;
 }
 
-LineLog* NewLineLog(QWidget* parent, int left, int top, int width, int height)
+LogView* NewLineLog(DisplayFrame& frame, QWidget* parent, int left, int top, int width, int height, bool wordWrap)
 {
-    auto* log = new LineLog(parent);
+    auto* log = new LogView(frame, parent);
     log->setGeometry(left, top, width, height);
-    log->setSelectionMode(QAbstractItemView::SingleSelection);
-    log->setTextElideMode(Qt::ElideNone);
+    log->setWordWrap(wordWrap);
     return log;
 }
 
@@ -69,14 +67,11 @@ TForm1::TForm1()
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+    m_frame = new DisplayFrame(this);
+
     BuildToolBar();
     BuildControls();
     BuildMenu();
-
-    // About 25 pictures a second are plenty for a person to follow the logs.
-    m_enginePaints = new PaintPacer({lstStatus, lstDebug, pBar}, 40, this);
-
-    connect(&Session, &SessionDriver::aboutToDeliver, m_enginePaints, &PaintPacer::Hold);
 
     Guarded(this, [this] { FormCreate(); });
 }
@@ -159,8 +154,9 @@ void TForm1::BuildControls()
     BitBtn1->setToolTip(QStringLiteral("Wybór folderu roboczego"));
     connect(BitBtn1, &QPushButton::clicked, this, Handler(&TForm1::BitBtn1Click));
 
-    lstStatus = NewLineLog(client, 16, 96, 233, 217);
-    lstDebug = NewLineLog(client, 256, 96, 177, 217);
+    // Status lines wrap within the box; a record line keeps its one row.
+    lstStatus = NewLineLog(*m_frame, client, 16, 96, 233, 217, true);
+    lstDebug = NewLineLog(*m_frame, client, 256, 96, 177, 217, false);
 
     pBar = new QProgressBar(client);
     pBar->setGeometry(16, 328, 233, 16);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LineLog.h"
+#include "app/LogView.h"
 #include "app/SessionDriver.h"
 #include "engine/EngineHost.h"
 #include "engine/TransferEngine.h"
@@ -24,7 +24,7 @@ class QToolButton;
 
 namespace norvane {
 
-class PaintPacer;
+class DisplayFrame;
 class TForm2;
 class TForm3;
 
@@ -59,8 +59,8 @@ public:
     QToolButton* ToolButton5;
     QLineEdit* txtOutputDir;
     QPushButton* BitBtn1;
-    LineLog* lstStatus;
-    LineLog* lstDebug;
+    LogView* lstStatus;
+    LogView* lstDebug;
     QProgressBar* pBar;
     VaComm VaComm1;
 
@@ -121,10 +121,10 @@ private:
     void SetProgressVisible(bool visible) override;
     std::string WorkingFolder() const override;
 
-    LineLog* Log(LogId log) const;
+    LogView* Log(LogId log) const;
 
-    // Repaints of what the engine changes, while received messages stream in.
-    PaintPacer* m_enginePaints = nullptr;
+    // Paces the window's painting while received messages stream in.
+    DisplayFrame* m_frame = nullptr;
 
     // What start-up found in the settings file, for the saves that follow: a
     // file that is not read is never written, and a key whose value did not

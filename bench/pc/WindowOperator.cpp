@@ -7,13 +7,11 @@
 #include "bench/pc/ProcessFigures.h"
 #include "serial/VaComm.h"
 
-#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -83,10 +81,10 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
     // only then has every answer left the port.
     QElapsedTimer clock;
     const QMetaObject::Connection lines = connect(
-        m_form.lstStatus->model(), &QAbstractItemModel::rowsInserted, this,
-        [&](const QModelIndex&, int first, int last) {
+        m_form.lstStatus, &LogView::linesAdded, this,
+        [&](int first, int last) {
             for (int row = first; row <= last; ++row) {
-                const QString text = m_form.lstStatus->item(row)->text();
+                const QString text = m_form.lstStatus->line(row);
                 if (text == endLine && !sawEnd) {
                     sawEnd = true;
                     outcome.endUs = clock.nsecsElapsed() / 1000;

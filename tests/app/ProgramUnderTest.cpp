@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -141,12 +140,9 @@ QStringList WriteStartLines()
     };
 }
 
-QStringList Lines(const QListWidget* log)
+QStringList Lines(const LogView* log)
 {
-    QStringList lines;
-    for (int row = 0; row < log->count(); ++row)
-        lines.append(log->item(row)->text());
-    return lines;
+    return log->lines();
 }
 
 QList<NamedControl> SessionLockedControls(const TForm1& form)

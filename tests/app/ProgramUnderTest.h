@@ -50,7 +50,7 @@ QStringList IdleLines();
 QStringList ReadStartLines();
 QStringList WriteStartLines();
 
-QStringList Lines(const QListWidget* log);
+QStringList Lines(const LogView* log);
 
 // Every control that a session locks, toolbar buttons first, then the menu items.
 struct NamedControl {

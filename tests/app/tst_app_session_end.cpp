@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -113,7 +112,7 @@ void SessionEnd::Reach(TForm1& form, Stage stage)
     m_device->Write(Frame(30, 1, 0, 0x03, 2));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(QByteArray(1, 0x04));
-    QTRY_COMPARE(form.lstStatus->item(form.lstStatus->count() - 1)->text(),
+    QTRY_COMPARE(form.lstStatus->line(form.lstStatus->count() - 1),
                  QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
     QCOMPARE(form.Engine.SessionState, 0);
 }

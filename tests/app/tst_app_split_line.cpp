@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,7 +24,7 @@ const QByteArray Nak("\x15");
 
 QString LastStatusLine(const TForm1& form)
 {
-    return form.lstStatus->count() == 0 ? QString() : form.lstStatus->item(form.lstStatus->count() - 1)->text();
+    return form.lstStatus->line(form.lstStatus->count() - 1);
 }
 
 // Sends bytes in pieces, pieceBytes at a time and pauseMs apart, running the

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>

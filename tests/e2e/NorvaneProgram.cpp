@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,8 +38,5 @@ void NorvaneProgram::click(QToolButton *button)
 
 QStringList NorvaneProgram::statusLines() const
 {
-    QStringList lines;
-    for (int i = 0; i < m_form1.lstStatus->count(); ++i)
-        lines.append(m_form1.lstStatus->item(i)->text());
-    return lines;
+    return m_form1.lstStatus->lines();
 }

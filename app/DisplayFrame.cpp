@@ -1,0 +1,63 @@
+#include "app/DisplayFrame.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace norvane {
+
+DisplayFrame::DisplayFrame(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+{
+    m_next.setSingleShot(true);
+    connect(&m_next, &QTimer::timeout, this, &DisplayFrame::Paint);
+    // Every request to paint any part of a window reaches the window itself.
+    m_window->installEventFilter(this);
+}
+
+void DisplayFrame::Request()
+{
+    if (!m_next.isActive())
+        m_next.start(MsToNextFrame());
+}
+
+int DisplayFrame::MsToNextFrame() const
+{
+    if (!m_sinceLast.isValid())
+        return 0;
+    return static_cast<int>(std::clamp<qint64>(IntervalMs - m_sinceLast.elapsed(), 0, IntervalMs));
+}
+
+void DisplayFrame::Begin()
+{
+    m_next.stop();
+    m_sinceLast.start();
+    emit Started();
+}
+
+void DisplayFrame::Paint()
+{
+    Begin();
+    QEvent request(QEvent::UpdateRequest);
+    m_painting = true;
+    QCoreApplication::sendEvent(m_window, &request);
+    m_painting = false;
+}
+
+bool DisplayFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window || event->type() != QEvent::UpdateRequest || m_painting)
+        return false;
+    if (MsToNextFrame() > 0) {
+        // What is marked stays marked; the next frame paints it.
+        Request();
+        return true;
+    }
+    Begin();
+    return false;
+}
+
+} // namespace norvane

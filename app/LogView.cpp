@@ -1,0 +1,360 @@
+#include "app/LogView.h"
+
+#include "app/DisplayFrame.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace norvane {
+
+namespace {
+
+// Space between a line's text and the edges of the box, as a list box leaves it.
+int TextMargin(const QWidget* widget)
+{
+    return widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
+
+} // namespace
+
+LogView::LogView(DisplayFrame& frame, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_frame(frame)
+{
+    m_rowHeight = std::max(MinimumRowHeight, fontMetrics().height());
+    verticalScrollBar()->setSingleStep(1);
+    connect(&m_frame, &DisplayFrame::Started, this, &LogView::ApplyFrame);
+}
+
+void LogView::setWordWrap(bool wrap)
+{
+    if (wrap == m_wrap)
+        return;
+    m_wrap = wrap;
+    setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    Remeasure();
+}
+
+void LogView::addItem(const QString& text)
+{
+    Append(text);
+    emit linesAdded(count() - 1, count() - 1);
+    Changed();
+}
+
+void LogView::addItems(const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
+    const int first = count();
+    for (const QString& text : texts)
+        Append(text);
+    emit linesAdded(first, count() - 1);
+    Changed();
+}
+
+void LogView::Append(const QString& text)
+{
+    m_lines.append(text);
+    m_rowEnds.push_back((m_rowEnds.empty() ? 0 : m_rowEnds.back()) + RowsOf(text));
+    if (!m_wrap)
+        m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
+}
+
+void LogView::clear()
+{
+    // Swapped out rather than emptied: a cleared log gives its memory back.
+    QStringList().swap(m_lines);
+    std::vector<int>().swap(m_rowEnds);
+    m_widest = 0;
+    m_current = -1;
+    m_bringCurrentIntoView = false;
+    Changed();
+}
+
+void LogView::setCurrentRow(int row)
+{
+    if (row < -1 || row >= count())
+        row = -1;
+    m_current = row;
+    m_bringCurrentIntoView = row >= 0;
+    Changed();
+}
+
+int LogView::firstRowOf(int row) const
+{
+    return row <= 0 ? 0 : m_rowEnds[static_cast<std::size_t>(row) - 1];
+}
+
+int LogView::rowCountOf(int row) const
+{
+    return m_rowEnds[static_cast<std::size_t>(row)] - firstRowOf(row);
+}
+
+int LogView::LineAtRow(int row) const
+{
+    const auto line = std::upper_bound(m_rowEnds.begin(), m_rowEnds.end(), row);
+    return static_cast<int>(line - m_rowEnds.begin());
+}
+
+int LogView::LineAt(const QPoint& position) const
+{
+    if (position.y() < 0 || m_lines.isEmpty())
+        return -1;
+    const int line = LineAtRow(verticalScrollBar()->value() + position.y() / m_rowHeight);
+    return line < count() ? line : -1;
+}
+
+void LogView::WrapInto(QTextLayout& layout) const
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setFont(font());
+    const qreal lineHeight = fontMetrics().height();
+    const qreal offset = (m_rowHeight - lineHeight) / 2;
+    layout.beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(m_wrapWidth);
+        line.setPosition(QPointF(0, row * m_rowHeight + offset));
+    }
+    layout.endLayout();
+}
+
+int LogView::RowsOf(const QString& text) const
+{
+    if (!m_wrap || text.isEmpty())
+        return 1;
+    QTextLayout layout(text);
+    WrapInto(layout);
+    return std::max(1, layout.lineCount());
+}
+
+int LogView::TextWidth() const
+{
+    return std::max(1, viewport()->width() - 2 * TextMargin(this));
+}
+
+int LogView::PageRows() const
+{
+    return std::max(1, viewport()->height() / m_rowHeight);
+}
+
+void LogView::Remeasure()
+{
+    m_rowHeight = std::max(MinimumRowHeight, fontMetrics().height());
+    m_wrapWidth = TextWidth();
+    m_widest = 0;
+    int rows = 0;
+    for (std::size_t line = 0; line < m_rowEnds.size(); ++line) {
+        const QString& text = m_lines[static_cast<qsizetype>(line)];
+        rows += RowsOf(text);
+        m_rowEnds[line] = rows;
+        if (!m_wrap)
+            m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
+    }
+    m_bringCurrentIntoView = m_current >= 0;
+    Changed();
+}
+
+void LogView::Changed()
+{
+    m_changed = true;
+    m_frame.Request();
+}
+
+void LogView::ApplyFrame()
+{
+    if (!m_changed)
+        return;
+    // A scroll bar that appears or goes narrows or widens the box, which
+    // wraps the lines anew and may change the range once more.
+    for (int pass = 0; pass < 3 && m_changed; ++pass) {
+        m_changed = false;
+        UpdateRanges();
+    }
+    if (m_bringCurrentIntoView)
+        BringCurrentIntoView();
+    viewport()->update();
+}
+
+void LogView::UpdateRanges()
+{
+    const int totalRows = m_rowEnds.empty() ? 0 : m_rowEnds.back();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setPageStep(PageRows());
+    vertical->setRange(0, std::max(0, totalRows - PageRows()));
+    if (!m_wrap) {
+        QScrollBar* horizontal = horizontalScrollBar();
+        horizontal->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+        horizontal->setPageStep(viewport()->width());
+        horizontal->setRange(0, std::max(0, m_widest + 2 * TextMargin(this) - viewport()->width()));
+    }
+}
+
+void LogView::BringCurrentIntoView()
+{
+    m_bringCurrentIntoView = false;
+    if (m_current < 0)
+        return;
+    QScrollBar* vertical = verticalScrollBar();
+    const int first = firstRowOf(m_current);
+    const int last = first + rowCountOf(m_current) - 1;
+    if (first < vertical->value())
+        vertical->setValue(first);
+    else if (last >= vertical->value() + PageRows())
+        vertical->setValue(std::min(first, last - PageRows() + 1));
+}
+
+void LogView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const int width = m_wrap ? viewport()->width()
+                             : std::max(viewport()->width(), m_widest + 2 * TextMargin(this));
+    const int left = m_wrap ? 0 : -horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    for (int line = LineAtRow(top); line < count(); ++line) {
+        const int y = (firstRowOf(line) - top) * m_rowHeight;
+        if (y >= viewport()->height())
+            break;
+        DrawLine(painter, line, QRect(left, y, width, rowCountOf(line) * m_rowHeight));
+    }
+}
+
+void LogView::DrawLine(QPainter& painter, int row, const QRect& rect) const
+{
+    const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
+        : isActiveWindow()                          ? QPalette::Active
+                                                    : QPalette::Inactive;
+    const bool selected = row == m_current;
+    if (selected)
+        painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
+    painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect text = rect.adjusted(TextMargin(this), 0, -TextMargin(this), 0);
+    const QString& line = m_lines[row];
+    if (m_wrap) {
+        QTextLayout layout(line);
+        WrapInto(layout);
+        layout.draw(&painter, text.topLeft());
+    } else {
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    }
+    if (selected && hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect;
+        focus.backgroundColor = palette().color(group, QPalette::Highlight);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void LogView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_wrap && TextWidth() != m_wrapWidth)
+        Remeasure();
+    else
+        Changed();
+}
+
+void LogView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        Remeasure();
+        break;
+    case QEvent::ActivationChange:
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange:
+        viewport()->update();
+        break;
+    default:
+        break;
+    }
+}
+
+void LogView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void LogView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void LogView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_lines.isEmpty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int last = count() - 1;
+    const int current = std::max(m_current, 0);
+    // A page is what the box shows: the line a page's rows away, at least the next one.
+    const int pageAway = PageRows() - 1;
+    int row = current;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        row = m_current < 0 ? 0 : std::max(0, current - 1);
+        break;
+    case Qt::Key_Down:
+        row = m_current < 0 ? 0 : std::min(last, current + 1);
+        break;
+    case Qt::Key_PageUp:
+        row = std::min(LineAtRow(std::max(0, firstRowOf(current) - pageAway)), std::max(0, current - 1));
+        break;
+    case Qt::Key_PageDown:
+        row = std::max(std::min(last, LineAtRow(firstRowOf(current) + pageAway)), std::min(last, current + 1));
+        break;
+    case Qt::Key_Home:
+        row = 0;
+        break;
+    case Qt::Key_End:
+        row = last;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    setCurrentRow(row);
+    event->accept();
+}
+
+void LogView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int line = LineAt(event->position().toPoint());
+    if (line >= 0)
+        setCurrentRow(line);
+    event->accept();
+}
+
+void LogView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    // Dragging selects the line under the pointer, the one at the edge when it leaves the box.
+    const QPoint position = event->position().toPoint();
+    const int line = LineAt(QPoint(position.x(), std::clamp(position.y(), 0, viewport()->height() - 1)));
+    if (line >= 0)
+        setCurrentRow(line);
+    event->accept();
+}
+
+} // namespace norvane

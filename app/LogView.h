@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QTextLayout;
+
+namespace norvane {
+
+class DisplayFrame;
+
+// A line log: a list box of text lines, one of which may be the current,
+// selected line. The lines are kept as plain text and only the rows in view
+// are drawn, so adding a line costs the same however long the log is: the
+// line is measured once, when it is added, and the scroll range and the
+// scroll position follow once a display frame, not once a line. The current
+// line changes at once; bringing it into view waits for the next frame.
+//
+// With word wrap a line longer than the box is broken at word boundaries
+// (anywhere within a word that is longer than the box) over as many rows as
+// it needs and stays one line: selected, scrolled and cleared whole.
+// Without it each line takes one row and the box scrolls sideways.
+class LogView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Rows are never lower than this, in pixels.
+    static constexpr int MinimumRowHeight = 13;
+
+    explicit LogView(DisplayFrame& frame, QWidget* parent = nullptr);
+
+    void setWordWrap(bool wrap);
+    bool wordWrap() const { return m_wrap; }
+
+    int count() const { return static_cast<int>(m_lines.size()); }
+    const QStringList& lines() const { return m_lines; }
+    QString line(int row) const { return m_lines.value(row); }
+
+    void addItem(const QString& text);
+    void addItems(const QStringList& texts);
+    void clear();
+
+    // -1 when no line is selected.
+    int currentRow() const { return m_current; }
+    // Selects a line (-1 none); the next frame brings it into view.
+    void setCurrentRow(int row);
+
+    // The rows of the box that a line takes, first and count.
+    int firstRowOf(int row) const;
+    int rowCountOf(int row) const;
+    int rowHeight() const { return m_rowHeight; }
+
+signals:
+    // Lines first to last (inclusive) have been appended.
+    void linesAdded(int first, int last);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void Append(const QString& text);
+    // Lays out a wrapped line over rows of the box, from the top of its first row.
+    void WrapInto(QTextLayout& layout) const;
+    int RowsOf(const QString& text) const;
+    int TextWidth() const;
+    int PageRows() const;
+    // The line that takes this row of the box, or the last one below them all.
+    int LineAtRow(int row) const;
+    int LineAt(const QPoint& position) const;
+    // Measures every line again: the width or the font has changed.
+    void Remeasure();
+    void Changed();
+    void ApplyFrame();
+    void UpdateRanges();
+    void BringCurrentIntoView();
+    void DrawLine(QPainter& painter, int row, const QRect& rect) const;
+
+    DisplayFrame& m_frame;
+    QStringList m_lines;
+    // m_rowEnds[i] is the number of rows that lines 0 to i take together.
+    std::vector<int> m_rowEnds;
+    int m_widest = 0;
+    int m_wrapWidth = 0;
+    int m_rowHeight = MinimumRowHeight;
+    int m_current = -1;
+    bool m_wrap = false;
+    bool m_changed = false;
+    bool m_bringCurrentIntoView = false;
+};
+
+} // namespace norvane
