@@ -13,8 +13,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Data files hold one message per 512-byte slot; nothing stays open between
-// two messages or two chunks.
+// Data files hold one message per 512-byte slot (docs/protocol.md §10);
+// nothing stays open between two messages or two chunks.
 
 // Replaces whatever is at the path by an empty file.
 void StartDataFile(const std::string& path);

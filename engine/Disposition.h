@@ -2,10 +2,7 @@
 
 namespace norvane {
 
-// What the engine does with the bytes it holds after an input. A count that
-// completes a short message may also be the first piece of a longer one on a
-// line that splits messages; such a count waits until the line has stayed
-// quiet for the settle time.
+// What the engine does with the bytes held after an input (docs/protocol.md §9).
 enum class Disposition {
     Keep,   // no message of this state has this count: wait for more bytes
     Act,    // a whole message: act on it at once

@@ -19,10 +19,8 @@ public:
     virtual void WriteByte(std::uint8_t byte) = 0;
     virtual void WriteString(const std::string& bytes) = 0;
 
-    // The read session's response time-out: while armed it ticks every second
-    // through TransferEngine::Timer1Timer. Arming starts the interval afresh.
-    // It measures the device's silence, so every delivery while it is armed
-    // starts the interval afresh too (the session driver's part).
+    // The read session's response time-out (docs/protocol.md §7); the host
+    // starts it afresh on every delivery while it is armed.
     virtual void SetTimerArmed(bool armed) = 0;
     // The settle wait. Arming starts it afresh, also when it is armed
     // already; once it runs out the host calls TransferEngine::SettleElapsed.

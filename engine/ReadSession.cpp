@@ -1,4 +1,4 @@
-// The read session: the device saves its files and the PC stores them.
+// The read session: the device saves its files, the PC stores them (docs/protocol.md §6, §7).
 #include "engine/TransferEngine.h"
 
 #include "engine/DataFile.h"

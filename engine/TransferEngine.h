@@ -12,13 +12,9 @@
 
 namespace norvane {
 
-// The device protocol of both directions. The engine recognises each message
-// by the exact number of bytes held after a delivery, or after the line has
-// then stayed quiet for the settle time where that count could also be the
-// first piece of a longer message; it answers through the host and keeps the
-// data files in the working folder. Its variables are
-// public: the session commands of the main window set WriteMode and return
-// the engine to idle, and the tests inspect them.
+// The device protocol of both directions, as docs/protocol.md describes it.
+// Its variables are public: the session commands of the main window set
+// WriteMode and return the engine to idle, and the tests inspect them.
 class TransferEngine {
 public:
     // record, where given, hears what became of each file.
@@ -35,10 +31,9 @@ public:
     // a count that waited for it is acted on, line noise is dropped.
     void SettleElapsed();
 
-    // Back to idle: state 0, nothing held, no time-out or settle armed. A
-    // file still being received is incomplete; each incomplete file of the
-    // session that ends here gets its status line (again), after whatever the
-    // front end shows of idle.
+    // Back to idle: state 0, nothing held, no timer armed; the session's
+    // incomplete files get their status lines (docs/protocol.md §10) after
+    // whatever the front end shows of idle.
     void ReturnToIdle();
     // Disarms the time-out and the settle wait, keeping everything else.
     void CancelTimers();

@@ -1,4 +1,4 @@
-// The write session: the device reads stored files back, one chunk per answer byte.
+// The write session: the device reads stored files back (docs/protocol.md §8).
 #include "engine/TransferEngine.h"
 
 #include "engine/DataFile.h"
