@@ -23,7 +23,7 @@ int DefaultSettleMs(qint32 baudRate, int bitsPerCharacter)
 
 SettleTime ChooseSettleTime(const QString& setting, int defaultMs)
 {
-    if (setting.isEmpty())
+    if (setting.isNull())
         return {defaultMs, true};
     bool ok = false;
     const int ms = setting.toInt(&ok, 10);

@@ -31,9 +31,9 @@ struct SettleTime {
     bool settingAccepted = true;
 };
 
-// The settle time for a setting as the settings file gives it: the empty text
+// The settle time for a setting as the settings file gives it: a null text
 // (no setting) and anything but a whole number from LowestSettleMs to
-// HighestSettleMs give defaultMs.
+// HighestSettleMs, the empty text included, give defaultMs.
 SettleTime ChooseSettleTime(const QString& setting, int defaultMs);
 
 // The status line for a setting that was not accepted.

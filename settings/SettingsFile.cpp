@@ -141,7 +141,12 @@ QString LookupPortDevice(const QString& path, const QString& deviceName)
 
 QString LookupSettleSetting(const QString& path)
 {
-    return IniFile(path).ReadString(kPorts, QStringLiteral("SettleMs"), QString());
+    // No value holds a line break: this default tells a missing key from an empty one.
+    const QString missing = QStringLiteral("\n");
+    const QString value = IniFile(path).ReadString(kPorts, QStringLiteral("SettleMs"), missing);
+    if (value == missing)
+        return QString();
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 } // namespace norvane

@@ -71,8 +71,9 @@ void SaveSettings(const QString& path, const PortSettings& settings,
 // missing (or the value is empty).
 QString LookupPortDevice(const QString& path, const QString& deviceName);
 
-// The key SettleMs of section Ports as written, or the empty text when it,
-// the section or the file is missing. Read at every open, never written.
+// The key SettleMs of section Ports as written (an empty value as the empty
+// text), or a null text when it, the section or the file is missing. Read at
+// every session start, never written.
 QString LookupSettleSetting(const QString& path);
 
 } // namespace norvane

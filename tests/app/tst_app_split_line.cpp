@@ -110,6 +110,7 @@ void SplitLine::settleTimeChosenAtStart_data()
     QTest::newRow("setting -5") << "19200" << "-5" << 50 << true;
     QTest::newRow("setting 20ms") << "19200" << "20ms" << 50 << true;
     QTest::newRow("setting 0x20") << "19200" << "0x20" << 50 << true;
+    QTest::newRow("setting empty") << "19200" << QStringLiteral("") << 50 << true;
 }
 
 // The settle time is chosen at every session start, from the line's format
