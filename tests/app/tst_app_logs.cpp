@@ -1,0 +1,420 @@
+// The two logs and the progress bar as the operator sees them: status lines
+// that wrap within their box and stay one entry each, selection by mouse and
+// keys, and a window that keeps painting the bar and the logs while messages
+// stream in.
+#include "DeviceMessages.h"
+#include "DevicePty.h"
+#include "ModalAnswerer.h"
+#include "ProgramUnderTest.h"
+
+#include "app/DisplayFrame.h"
+#include "app/LogView.h"
+#include "serial/VaComm.h"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QPaintEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace norvane;
+using namespace norvane::test;
+
+namespace {
+
+const QByteArray Ack("\x06");
+
+// A log alone in a window of its own, in a fixed-pitch font: with every
+// character as wide as the next, what fits in the box is counted in
+// characters.
+struct LogInWindow {
+    LogInWindow()
+        : frame(&window)
+        , log(new LogView(frame, &window))
+    {
+        window.resize(400, 400);
+        log->setGeometry(10, 10, 233, 300);
+        log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        log->setWordWrap(true);
+        window.show();
+    }
+
+    // How many characters of a word the box holds on one row.
+    int CharactersPerRow()
+    {
+        int fits = 0;
+        for (int length = 1; length < 200; ++length) {
+            log->addItem(QString(length, QLatin1Char('x')));
+            if (log->rowCountOf(log->count() - 1) > 1)
+                break;
+            fits = length;
+        }
+        log->clear();
+        return fits;
+    }
+
+    QWidget window;
+    DisplayFrame frame;
+    LogView* log;
+};
+
+// The colour the log fills a selected line with.
+QColor HighlightOf(const LogView* log)
+{
+    return log->palette().color(log->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
+                                QPalette::Highlight);
+}
+
+// Rows of the box (from the top of what it shows) that show the highlight.
+QList<int> HighlightedRows(LogView* log)
+{
+    const QImage shot = log->viewport()->grab().toImage();
+    const QRgb highlight = HighlightOf(log).rgb();
+    QList<int> rows;
+    for (int row = 0; row * log->rowHeight() < shot.height(); ++row) {
+        const int y = row * log->rowHeight() + log->rowHeight() / 2;
+        if (y < shot.height() && shot.pixel(shot.width() - 2, y) == highlight)
+            rows.append(row);
+    }
+    return rows;
+}
+
+// Records what a widget showed each time it was painted.
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder(QWidget* widget, std::function<int()> shown)
+        : m_shown(std::move(shown))
+    {
+        widget->installEventFilter(this);
+    }
+
+    const QList<int>& Painted() const { return m_painted; }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted.append(m_shown());
+        return false;
+    }
+
+private:
+    std::function<int()> m_shown;
+    QList<int> m_painted;
+};
+
+// Counts paints of the window under the bar that the bar did not follow: the
+// bar would be missing from the screen until its next paint.
+class BarCoverage : public QObject {
+public:
+    BarCoverage(QWidget* client, QProgressBar* bar)
+        : m_bar(bar)
+    {
+        client->installEventFilter(this);
+        bar->installEventFilter(this);
+    }
+
+    int Uncovered() const { return m_uncovered + (m_waiting ? 1 : 0); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (watched == m_bar) {
+            m_waiting = false;
+        } else if (m_bar->isVisible()
+                   && static_cast<QPaintEvent*>(event)->region().intersects(m_bar->geometry())) {
+            if (m_waiting)
+                ++m_uncovered;
+            m_waiting = true;
+        }
+        return false;
+    }
+
+private:
+    QProgressBar* m_bar;
+    bool m_waiting = false;
+    int m_uncovered = 0;
+};
+
+QList<int> WithoutRepeats(const QList<int>& values)
+{
+    QList<int> result;
+    for (int value : values) {
+        if (result.isEmpty() || result.constLast() != value)
+            result.append(value);
+    }
+    return result;
+}
+
+} // namespace
+
+class Logs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void statusLinesWrapWithinTheBox_data();
+    void statusLinesWrapWithinTheBox();
+    void wrappedLineIsOneEntry();
+    void keysMoveByLines_data();
+    void keysMoveByLines();
+    void statusTextsNeedNoSidewaysScrolling();
+    void recordLinesKeepOneRow();
+    void barStepsPaintedOnceAFrame();
+    void barAndLogsPaintedDuringTransfer();
+
+private:
+    int m_characters = 0;
+};
+
+void Logs::initTestCase()
+{
+    SetUpApplicationAsProgram();
+    LogInWindow fixture;
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    m_characters = fixture.CharactersPerRow();
+    QVERIFY2(m_characters >= 12, qPrintable(QString::number(m_characters)));
+}
+
+void Logs::statusLinesWrapWithinTheBox_data()
+{
+    const int n = m_characters;
+    const auto run = [](QChar c, int count) { return QString(count, c); };
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a word that fills the box") << run('x', n) << 1;
+    QTest::newRow("a word one character too long is broken") << run('x', n + 1) << 2;
+    QTest::newRow("a word three boxes long") << run('x', 3 * n) << 3;
+    QTest::newRow("two words that fit together") << run('a', n / 2 - 1) + ' ' + run('b', n / 2 - 1) << 1;
+    // Broken anywhere, this would take two rows: "ab ccc" and "c de".
+    QTest::newRow("words move down whole")
+        << QStringLiteral("ab ") + run('c', n - 2) + QStringLiteral(" de") << 3;
+    QTest::newRow("the space at a break takes no room") << run('a', n) + ' ' + run('b', n) << 2;
+    QTest::newRow("leading spaces are kept, fitting") << run(' ', 4) + run('x', n - 4) << 1;
+    QTest::newRow("leading spaces are kept, too long") << run(' ', 4) + run('x', n - 3) << 2;
+    QTest::newRow("an empty line takes a row") << QString() << 1;
+}
+
+void Logs::statusLinesWrapWithinTheBox()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    LogInWindow fixture;
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    fixture.log->addItems({QStringLiteral("before"), text, QStringLiteral("after")});
+
+    QCOMPARE(fixture.log->count(), 3);
+    QCOMPARE(fixture.log->line(1), text);
+    QCOMPARE(fixture.log->rowCountOf(1), rows);
+    QCOMPARE(fixture.log->firstRowOf(2), 1 + rows);
+    QVERIFY(!fixture.log->horizontalScrollBar()->isVisible());
+}
+
+void Logs::wrappedLineIsOneEntry()
+{
+    LogInWindow fixture;
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    LogView* log = fixture.log;
+    const QString threeRows(3 * m_characters, QLatin1Char('w'));
+    log->addItems({QStringLiteral("first"), threeRows, QStringLiteral("last")});
+
+    // A click on the wrapped line's last row selects the whole line.
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, QPoint(20, 3 * log->rowHeight() + 2));
+    QCOMPARE(log->currentRow(), 1);
+    QTRY_COMPARE(HighlightedRows(log), QList<int>({1, 2, 3}));
+
+    QTest::keyClick(log, Qt::Key_Down);
+    QCOMPARE(log->currentRow(), 2);
+    QTRY_COMPARE(HighlightedRows(log), QList<int>({4}));
+
+    // Clearing takes the whole line and the selection with it.
+    log->clear();
+    QCOMPARE(log->count(), 0);
+    QCOMPARE(log->currentRow(), -1);
+    QTRY_COMPARE(HighlightedRows(log), QList<int>());
+    log->addItem(QStringLiteral("new"));
+    QCOMPARE(log->currentRow(), -1);
+    QCOMPARE(log->rowCountOf(0), 1);
+}
+
+void Logs::keysMoveByLines_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("down from nothing selected") << -1 << int(Qt::Key_Down) << 0;
+    QTest::newRow("down") << 3 << int(Qt::Key_Down) << 4;
+    QTest::newRow("down at the end") << 99 << int(Qt::Key_Down) << 99;
+    QTest::newRow("up") << 3 << int(Qt::Key_Up) << 2;
+    QTest::newRow("up at the top") << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("end") << 3 << int(Qt::Key_End) << 99;
+    QTest::newRow("home") << 50 << int(Qt::Key_Home) << 0;
+    // Every line takes one row here; the box shows rows 0 to 22 whole.
+    QTest::newRow("page down") << 0 << int(Qt::Key_PageDown) << 22;
+    QTest::newRow("page up") << 50 << int(Qt::Key_PageUp) << 28;
+    QTest::newRow("page down near the end") << 90 << int(Qt::Key_PageDown) << 99;
+}
+
+void Logs::keysMoveByLines()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    LogInWindow fixture;
+    LogView* log = fixture.log;
+    log->setGeometry(10, 10, 233, 23 * log->rowHeight() + 2 * log->frameWidth());
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    for (int line = 0; line < 100; ++line)
+        log->addItem(QString::number(line));
+    log->setCurrentRow(start);
+
+    QTest::keyClick(log, Qt::Key(key));
+
+    QCOMPARE(log->currentRow(), expected);
+    // The new current line is brought into view with the next frame.
+    QScrollBar* bar = log->verticalScrollBar();
+    QTRY_VERIFY(bar->value() <= expected && expected < bar->value() + 23);
+}
+
+void Logs::statusTextsNeedNoSidewaysScrolling()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    WriteSettings(StandardSettings(folder.path()));
+    ProgramUnderTest program;
+    LogView* log = program.form1.lstStatus;
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form1));
+    log->addItem(QString::fromUtf8(ConnectionLostText));
+
+    QCOMPARE(Lines(log), IdleLines() << QString::fromUtf8(ConnectionLostText));
+    QVERIFY(!log->horizontalScrollBar()->isVisible());
+    // Lines wider than the box take more rows; the others one each.
+    const QFontMetrics metrics(log->font());
+    for (int row = 0; row < log->count(); ++row) {
+        const int width = metrics.horizontalAdvance(log->line(row));
+        if (width > log->viewport()->width())
+            QVERIFY2(log->rowCountOf(row) > 1, qPrintable(log->line(row)));
+        else if (width < log->viewport()->width() - 2 * metrics.averageCharWidth())
+            QVERIFY2(log->rowCountOf(row) == 1, qPrintable(log->line(row)));
+    }
+}
+
+void Logs::recordLinesKeepOneRow()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    WriteSettings(StandardSettings(folder.path()));
+    ProgramUnderTest program;
+    LogView* log = program.form1.lstDebug;
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form1));
+    const QString wide = QStringLiteral("Rekord 1>  PLU#001234 ") + QString(60, QLatin1Char('#'));
+    log->addItems({QStringLiteral("8"), wide, QStringLiteral("8")});
+
+    QCOMPARE(log->rowCountOf(1), 1);
+    QCOMPARE(log->firstRowOf(2), 2);
+    // The box scrolls sideways to show the rest of a wide line.
+    QScrollBar* sideways = log->horizontalScrollBar();
+    QTRY_VERIFY(sideways->isVisible());
+    QVERIFY(sideways->maximum() > 0);
+    log->clear();
+    QTRY_VERIFY(!sideways->isVisible());
+}
+
+// A bar stepped faster than frames come: its steps do not each paint the
+// window, and its last step is painted with the next frame.
+void Logs::barStepsPaintedOnceAFrame()
+{
+    QWidget window;
+    DisplayFrame frame(&window);
+    auto* bar = new QProgressBar(&window);
+    bar->setRange(0, 24);
+    bar->setGeometry(10, 10, 233, 16);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(2 * DisplayFrame::IntervalMs);
+    PaintRecorder painted(bar, [bar] { return bar->value(); });
+
+    for (int step = 1; step <= 10; ++step)
+        bar->setValue(step);
+
+    QVERIFY2(painted.Painted().size() <= 1, qPrintable(QString::number(painted.Painted().size())));
+    QTRY_VERIFY(!painted.Painted().isEmpty() && painted.Painted().constLast() == 10);
+}
+
+// A read session of many record frames, sent as fast as the program answers:
+// every picture of the window shows the bar, the bar is painted with its
+// steps as they come, and once the stream slows down every step is shown.
+void Logs::barAndLogsPaintedDuringTransfer()
+{
+    QTemporaryDir folder;
+    DevicePty device;
+    QVERIFY(folder.isValid());
+    QVERIFY(device.IsValid());
+    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    device.Write(WakeUpBlock());
+    QCOMPARE(device.Read(1), Ack);
+    QTest::qWait(2 * DisplayFrame::IntervalMs);
+
+    BarCoverage coverage(form.centralWidget(), form.pBar);
+    PaintRecorder bar(form.pBar, [&] { return form.pBar->value(); });
+    PaintRecorder records(form.lstDebug->viewport(), [&] { return form.lstDebug->count(); });
+    PaintRecorder status(form.lstStatus->viewport(), [&] { return form.lstStatus->count(); });
+
+    const int files = 12;
+    const int framesPerFile = 20;
+    int frame = 0;
+    for (int file = 0; file < files; ++file) {
+        device.Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xA0, static_cast<std::uint8_t>(file)));
+        QCOMPARE(device.Read(1), Ack);
+        for (int slot = 0; slot < framesPerFile; ++slot, ++frame) {
+            const char end = slot == framesPerFile - 1 ? 0x03 : 0x17;
+            device.Write(Frame(40, static_cast<std::uint8_t>(slot), 0x1000 + frame, end, frame));
+            QCOMPARE(device.Read(1), Ack);
+        }
+    }
+    const QList<int> paintedWhileStreaming = WithoutRepeats(bar.Painted());
+
+    // Slowly now: each step stays for several frames.
+    const int slowFrames = 4;
+    QList<int> slowSteps;
+    device.Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xB0, 0x00));
+    QCOMPARE(device.Read(1), Ack);
+    for (int slot = 0; slot < slowFrames; ++slot, ++frame) {
+        const char end = slot == slowFrames - 1 ? 0x03 : 0x17;
+        device.Write(Frame(40, static_cast<std::uint8_t>(slot), 0x1000 + frame, end, frame));
+        QCOMPARE(device.Read(1), Ack);
+        slowSteps.append(form.pBar->value());
+        QTest::qWait(4 * DisplayFrame::IntervalMs);
+    }
+
+    QCOMPARE(coverage.Uncovered(), 0);
+    // While the stream ran, the bar was painted again and again with new steps.
+    QVERIFY2(paintedWhileStreaming.size() >= 3, qPrintable(QString::number(paintedWhileStreaming.size())));
+    const QList<int> painted = WithoutRepeats(bar.Painted());
+    QCOMPARE(painted.mid(painted.size() - slowSteps.size()), slowSteps);
+    // Both logs were painted with their new lines, the last ones included.
+    QVERIFY(WithoutRepeats(records.Painted()).size() >= 3);
+    QCOMPARE(records.Painted().constLast(), form.lstDebug->count());
+    QCOMPARE(status.Painted().constLast(), form.lstStatus->count());
+    QCOMPARE(form.lstStatus->count(), files + 1);
+    // The selected last record line is in view.
+    QScrollBar* scroll = form.lstDebug->verticalScrollBar();
+    QCOMPARE(form.lstDebug->currentRow(), form.lstDebug->count() - 1);
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
+    QCOMPARE(operatorAtBoxes.Seen().size(), 0);
+}
+
+QTEST_MAIN(Logs)
+#include "tst_app_logs.moc"
