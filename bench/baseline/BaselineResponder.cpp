@@ -1,8 +1,11 @@
 #include "bench/baseline/BaselineResponder.h"
 
 #include "engine/ControlBytes.h"
+#include "engine/DataFile.h"
+#include "engine/DataFileName.h"
 #include "engine/LengthField.h"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -15,17 +18,17 @@ std::uint8_t At(const std::string& bytes, std::size_t i)
     return static_cast<std::uint8_t>(bytes[i]);
 }
 
-std::string Hex(std::uint8_t byte)
+const std::uint8_t* Bytes(const std::string& bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    return {digits[byte >> 4], digits[byte & 0x0F]};
+    return reinterpret_cast<const std::uint8_t*>(bytes.data());
 }
 
 } // namespace
 
-BaselineResponder::BaselineResponder(bool writeSession, std::string folder, Send send)
+BaselineResponder::BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send)
     : m_write(writeSession)
     , m_folder(std::move(folder))
+    , m_work(work)
     , m_send(std::move(send))
 {
 }
@@ -125,6 +128,8 @@ void BaselineResponder::ReadStep()
     switch (m_state) {
     case 1:
         if (n == FileHeaderLength) {
+            m_path = DataFilePath(m_folder, DataFileName(Bytes(m_held) + 1));
+            m_slot = 0;
             m_held.clear();
             m_state = 2;
             AnswerByte(ACK);
@@ -132,11 +137,16 @@ void BaselineResponder::ReadStep()
         break;
     default:
         if (n == SixByteMessageLength) {
+            if (!Store(true))
+                return;
             m_held.clear();
             m_state = 1;
             AnswerByte(ACK);
         } else if (n > 2 && static_cast<int>(n) == m_expectedLength) {
-            if (At(m_held, n - 2) == ETX)
+            const bool last = At(m_held, n - 2) == ETX;
+            if (!Store(last))
+                return;
+            if (last)
                 m_state = 1;
             m_held.clear();
             AnswerByte(ACK);
@@ -175,15 +185,28 @@ void BaselineResponder::FileHeader(std::size_t h)
 {
     const std::string header = m_held.substr(h, 6);
     m_held.clear();
-    const std::string name = Hex(At(header, 1)) + Hex(At(header, 2)) + Hex(At(header, 4))
-        + Hex(At(header, 5)) + "." + Hex(At(header, 3));
-    std::ifstream file(m_folder + "/" + name, std::ios::binary);
-    if (!file) {
+    m_path = DataFilePath(m_folder, DataFileName(Bytes(header) + 1));
+    bool present = false;
+    try {
+        if (m_work == FileWork::AsTheProgram) {
+            present = DataFileExists(m_path);
+            m_size = present ? static_cast<std::size_t>(DataFileSize(m_path)) : 0;
+        } else {
+            std::ifstream file(m_path, std::ios::binary);
+            present = static_cast<bool>(file);
+            m_content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            m_size = m_content.size();
+        }
+    } catch (const DataFileError& error) {
+        m_problem = error.what();
+        m_finished = true;
+        return;
+    }
+    if (!present) {
         m_state = 1;
         AnswerByte(EOT);
         return;
     }
-    m_content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     m_chunk = 0;
     m_state = 2;
     std::string reply = header;
@@ -199,13 +222,53 @@ void BaselineResponder::Chunk()
 {
     m_held.clear();
     const std::size_t offset = m_chunk * SlotSize;
-    const bool last = offset + SlotSize > m_content.size();
-    const std::size_t count = last ? m_content.size() - offset : SlotSize;
+    const bool last = offset + SlotSize > m_size;
+    const std::size_t count = last ? m_size - offset : SlotSize;
+    if (!ReadChunk(offset, count))
+        return;
     if (last)
         m_state = 3;
     else
         ++m_chunk;
-    Answer(m_content.data() + offset, count);
+}
+
+bool BaselineResponder::Store(bool fileComplete)
+{
+    if (m_work == FileWork::Bare)
+        return true;
+    const std::string partial = PartialDataFilePath(m_path);
+    try {
+        if (m_slot == 0)
+            StartDataFile(partial);
+        StoreInSlot(partial, m_slot, Bytes(m_held), m_held.size());
+        ++m_slot;
+        if (fileComplete)
+            CompleteDataFile(partial, m_path);
+    } catch (const DataFileError& error) {
+        m_problem = error.what();
+        m_finished = true;
+        return false;
+    }
+    return true;
+}
+
+bool BaselineResponder::ReadChunk(std::size_t offset, std::size_t count)
+{
+    if (m_work == FileWork::Bare) {
+        Answer(m_content.data() + offset, count);
+        return true;
+    }
+    // Padded with zero bytes should the file have shrunk, as the program does.
+    std::array<std::uint8_t, SlotSize> chunk{};
+    try {
+        ReadSlot(m_path, static_cast<int>(m_chunk), chunk.data(), count);
+    } catch (const DataFileError& error) {
+        m_problem = error.what();
+        m_finished = true;
+        return false;
+    }
+    Answer(reinterpret_cast<const char*>(chunk.data()), count);
+    return true;
 }
 
 } // namespace norvane::bench

@@ -14,14 +14,21 @@ namespace norvane::bench {
 // message at once. A count that may also be the first piece of a longer
 // message, and line noise, wait for the line to stay quiet for the settle
 // time (the program's rule, norvane::DispositionOf); the caller watches the
-// line and calls LineQuiet. A read session acknowledges without storing
-// anything; a write session serves the data files of a folder, each read
-// whole at its file header.
+// line and calls LineQuiet.
+//
+// Bare, a read session acknowledges without storing anything and a write
+// session serves the data files of a folder, each read whole at its file
+// header. With the program's file work, both use the program's own data file
+// calls as the program does: each message is stored in its slot of the
+// file's partial copy in the folder (opened, written and closed), which
+// takes the data file's place once complete, and each chunk is read from its
+// data file (opened, read and closed).
 class BaselineResponder {
 public:
     using Send = std::function<bool(const char* data, std::size_t size)>;
+    enum class FileWork { Bare, AsTheProgram };
 
-    BaselineResponder(bool writeSession, std::string folder, Send send);
+    BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send);
 
     // Bytes as they came off the line, any number of them.
     void Feed(const std::string& bytes);
@@ -49,18 +56,25 @@ private:
     void WriteStep();
     void FileHeader(std::size_t h);
     void Chunk();
+    // The program's file work; false, with the problem noted, on a file error.
+    bool Store(bool fileComplete);
+    bool ReadChunk(std::size_t offset, std::size_t count);
     void Answer(const char* data, std::size_t size);
     void AnswerByte(std::uint8_t byte);
 
     bool m_write;
     std::string m_folder;
+    FileWork m_work;
     Send m_send;
 
     std::string m_held;
     int m_expectedLength = 0;
     int m_state = 0;
 
-    std::string m_content;   // the data file being served
+    std::string m_path;      // the data file being received or served
+    int m_slot = 0;          // the slot of the next message received
+    std::string m_content;   // bare: the data file being served
+    std::size_t m_size = 0;  // its size
     std::size_t m_chunk = 0; // index of its next chunk
 
     int m_settled = 0;

@@ -22,8 +22,12 @@ constexpr int DefaultSettleMs = 50;
 int Usage()
 {
     std::cerr << "Usage: norvane-bench-baseline --link PATH --session read|write [--folder DIR] [--settle-ms MS]\n"
+                 "                              [--files bare|program]\n"
                  "Waits for PATH to appear, answers one session of the device on it (a write\n"
                  "session serves the data files of DIR), then waits for the device to go away.\n"
+                 "--files program does the program's file work: a read session stores every\n"
+                 "message in DIR, a write session reads every chunk from its file; bare (the\n"
+                 "default) stores nothing and reads each file whole at its header.\n"
                  "A count that may be the first piece of a longer message is taken after MS\n"
                  "(1 to 500, default 50) of quiet. Prints one line of counts on stdout.\n";
     return 2;
@@ -43,6 +47,7 @@ int main(int argc, char* argv[])
     std::string session;
     std::string folder = ".";
     int settleMs = DefaultSettleMs;
+    std::string files = "bare";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--link") == 0)
             link = argv[i + 1];
@@ -52,11 +57,13 @@ int main(int argc, char* argv[])
             folder = argv[i + 1];
         else if (std::strcmp(argv[i], "--settle-ms") == 0)
             settleMs = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--files") == 0)
+            files = argv[i + 1];
         else
             return Usage();
     }
     if (argc % 2 == 0 || link.empty() || (session != "read" && session != "write") || settleMs < 1
-        || settleMs > 500)
+        || settleMs > 500 || (files != "bare" && files != "program"))
         return Usage();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -73,7 +80,8 @@ int main(int argc, char* argv[])
         std::cerr << "norvane-bench-baseline: " << error << '\n';
         return 3;
     }
-    BaselineResponder responder(session == "write", folder,
+    const auto work = files == "program" ? BaselineResponder::FileWork::AsTheProgram : BaselineResponder::FileWork::Bare;
+    BaselineResponder responder(session == "write", folder, work,
                                 [&line](const char* data, std::size_t size) { return line.SendAll(data, size); });
     bool hungUp = false;
     while (!responder.Finished() && !hungUp) {

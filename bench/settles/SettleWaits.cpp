@@ -16,7 +16,7 @@ namespace {
 class WholeMessages {
 public:
     WholeMessages(bool write, const QString& folder)
-        : m_responder(write, folder.toStdString(),
+        : m_responder(write, folder.toStdString(), BaselineResponder::FileWork::Bare,
                       [this](const char* data, std::size_t size) {
                           m_answer.append(data, size);
                           return true;
