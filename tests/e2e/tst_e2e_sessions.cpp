@@ -37,6 +37,8 @@ private slots:
     void readThenWriteSixtyFiles();
     void messagesInPieces_data();
     void messagesInPieces();
+    void strayByteCostsOneWakeUp_data();
+    void strayByteCostsOneWakeUp();
     void readOverOldData();
     void fileNotPresent_data();
     void fileNotPresent();
@@ -177,6 +179,43 @@ void TestEndToEndSessions::messagesInPieces()
     QVERIFY2(load.status() == 0, load.transcript());
     QCOMPARE(m_program->statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
     QCOMPARE(folderContents(side("received")), expected);
+}
+
+void TestEndToEndSessions::strayByteCostsOneWakeUp_data()
+{
+    QTest::addColumn<QStringList>("line");
+    QTest::newRow("whole") << QStringList{"--line", "whole"};
+    QTest::newRow("uart") << QStringList{"--line", "uart", "--line-seed", "7"};
+    QTest::newRow("anycut") << QStringList{"--line", "anycut", "--line-seed", "7"};
+}
+
+// One byte of line noise ahead of the wake-up block costs the device exactly
+// one repeat of it, in both directions; the files come through whole.
+void TestEndToEndSessions::strayByteCostsOneWakeUp()
+{
+    QFETCH(QStringList, line);
+    const QStringList stray = QStringList{"--stray-byte", "--wake-repeat", "700"} + line;
+    const QStringList names = namesOf(generateFiles(2, 91));
+
+    DeviceSimulator save(side("line"));
+    session(save, m_program->window().ToolButton1, "save",
+            QStringList{"--generate", "2", "--seed", "91", "--out", side("expected")} + stray);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(save.status() == 0, save.transcript());
+    QCOMPARE(save.summary().value("wakeups"), QStringLiteral("2"));
+    QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
+    QCOMPARE(folderContents(working()), folderContents(side("expected")));
+
+    reset();
+    DeviceSimulator load(side("line"));
+    session(load, m_program->window().ToolButton2, "load",
+            QStringList{"--out", side("received")} + LoadEndWait + stray + names);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(load.status() == 0, load.transcript());
+    QCOMPARE(load.summary().value("wakeups"), QStringLiteral("2"));
+    QCOMPARE(folderContents(side("received")), folderContents(side("expected")));
 }
 
 void TestEndToEndSessions::readOverOldData()
