@@ -11,9 +11,15 @@ namespace norvane {
 
 void TForm1::BitBtn1Click()
 {
+    // The tree opens at the folder in use, so that OK on an untouched dialog
+    // keeps it; with no folder selected there is nothing to change it to.
+    Form2->RevealFolder(txtOutputDir->text());
     CenterOnDesktop(Form2);
-    if (Form2->exec() == QDialog::Accepted)
-        txtOutputDir->setText(Form2->SelectedPath());
+    if (Form2->exec() == QDialog::Accepted) {
+        const QString chosen = Form2->SelectedPath();
+        if (!chosen.isEmpty())
+            txtOutputDir->setText(chosen);
+    }
     SaveSettings();
 }
 

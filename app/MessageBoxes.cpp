@@ -1,9 +1,10 @@
 #include "app/MessageBoxes.h"
 
+#include "app/AboutBox.h"
+#include "app/CenterOnDesktop.h"
 #include "serial/ApplyPortSettings.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 
@@ -23,6 +24,10 @@ int Run(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QS
         if (QAbstractButton* shown = box.button(button))
             shown->setText(QString::fromUtf16(caption));
     }
+    // A box of the start-up comes before its owner shows: it goes to the
+    // centre of the desktop, not to where the hidden owner would be.
+    if (!owner || !owner->window()->isVisible())
+        CenterOnDesktop(&box);
     return box.exec();
 }
 
@@ -83,12 +88,8 @@ bool AskOverwriteOldData(QWidget* owner)
 
 void ShowAboutBox(QWidget* owner)
 {
-    QMessageBox box(owner);
-    box.setWindowTitle(ApplicationTitle);
-    box.setIconPixmap(QApplication::windowIcon().pixmap(32, 32));
-    box.setText(ApplicationTitle);
-    box.setInformativeText(QStringLiteral("Quillmark"));
-    box.setStandardButtons(QMessageBox::Ok);
+    AboutBox box(owner);
+    CenterOnDesktop(&box);
     box.exec();
 }
 

@@ -72,6 +72,8 @@ TForm1::TForm1()
     BuildToolBar();
     BuildControls();
     BuildMenu();
+    // The toolbar takes no focus, so the first focus is the working-folder box.
+    txtOutputDir->setFocus();
 
     Guarded(this, [this] { FormCreate(); });
 }
@@ -107,6 +109,9 @@ void TForm1::BuildToolBar()
         tool->setToolTip(hint);
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tool->setAutoRaise(true);
+        // Flat buttons show no focus, and a stray key must never start a
+        // session: like any toolbar, they are for the mouse.
+        tool->setFocusPolicy(Qt::NoFocus);
         return tool;
     };
     ToolButton1 = button(QStringLiteral("  Odczyt  "), "read.png",

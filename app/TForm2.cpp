@@ -1,15 +1,36 @@
 #include "app/TForm2.h"
 
+#include "app/DialogButton.h"
 #include "app/FormFont.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace norvane {
+
+namespace {
+
+// The folder itself when it exists, else the nearest existing folder above
+// it; the empty text for a path that is not absolute.
+QString NearestFolder(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return QString();
+    QFileInfo info(QDir::cleanPath(path));
+    while (!info.isDir()) {
+        const QString above = info.absolutePath();
+        if (above == info.absoluteFilePath())
+            return QString();
+        info.setFile(above);
+    }
+    return info.absoluteFilePath();
+}
+
+} // namespace
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -24,6 +45,7 @@ TForm2::TForm2(QWidget* parent)
     Label1->adjustSize();
 
     ShellModel = new QFileSystemModel(this);
+    ShellModel->setIconProvider(&m_icons);
     ShellModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     ShellModel->setOption(QFileSystemModel::DontWatchForChanges);
     ShellModel->setRootPath(QDir::rootPath());
@@ -38,10 +60,8 @@ TForm2::TForm2(QWidget* parent)
     ShellTreeView1->setIndentation(19);
     ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    // The computer's top level is the root node; it starts expanded and selected.
-    const QModelIndex top = ShellModel->index(QDir::rootPath());
-    ShellTreeView1->expand(top);
-    ShellTreeView1->setCurrentIndex(top);
+    // The computer's top level is the root node; it starts expanded.
+    ShellTreeView1->expand(ShellModel->index(QDir::rootPath()));
 
     // A right click selects the folder under the pointer.
     ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -51,19 +71,57 @@ TForm2::TForm2(QWidget* parent)
             ShellTreeView1->setCurrentIndex(index);
     });
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    // The revealed folder stays in view while the folders around it load and
+    // sort, until the operator moves in the tree.
+    connect(ShellModel, &QFileSystemModel::directoryLoaded, this, &TForm2::KeepRevealedInView);
+    connect(ShellModel, &QAbstractItemModel::rowsInserted, this, &TForm2::KeepRevealedInView);
+    connect(ShellModel, &QAbstractItemModel::layoutChanged, this, &TForm2::KeepRevealedInView);
+    const auto operatorMoved = [this] { m_revealed = QPersistentModelIndex(); };
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, operatorMoved](const QModelIndex& current) {
+                if (current != m_revealed)
+                    operatorMoved();
+            });
+    connect(ShellTreeView1, &QTreeView::expanded, this, operatorMoved);
+    connect(ShellTreeView1, &QTreeView::collapsed, this, operatorMoved);
+    for (QScrollBar* bar : {ShellTreeView1->verticalScrollBar(), ShellTreeView1->horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, operatorMoved);
+
+    BitBtn1 = new DialogButton(QStringLiteral("OK"), this);
     BitBtn1->setGeometry(168, 272, 67, 25);
-    BitBtn2 = new QPushButton(QStringLiteral("Anuluj"), this);
+    BitBtn2 = new DialogButton(QStringLiteral("Anuluj"), this);
     BitBtn2->setGeometry(248, 272, 67, 25);
-    for (QPushButton* button : {BitBtn1, BitBtn2}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     setTabOrder(ShellTreeView1, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
+}
+
+TForm2::~TForm2()
+{
+    // The model's loader thread asks the icon provider; it must end first.
+    delete ShellModel;
+}
+
+void TForm2::RevealFolder(const QString& path)
+{
+    const QString folder = QDir::fromNativeSeparators(path);
+    const QString nearest = NearestFolder(folder);
+    m_revealed = QPersistentModelIndex();
+    if (nearest.isEmpty()) {
+        ShellTreeView1->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = ShellModel->index(nearest);
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        ShellTreeView1->expand(above);
+    m_revealed = index;
+    if (nearest == QDir::cleanPath(folder))
+        ShellTreeView1->setCurrentIndex(index);
+    else
+        ShellTreeView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
+    KeepRevealedInView();
 }
 
 QString TForm2::SelectedPath() const
@@ -72,6 +130,20 @@ QString TForm2::SelectedPath() const
     if (selected.isEmpty())
         return QString();
     return QDir::toNativeSeparators(ShellModel->filePath(selected.first()));
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Every showing starts at the first control of the tab order.
+    ShellTreeView1->setFocus(Qt::TabFocusReason);
+    KeepRevealedInView();
+}
+
+void TForm2::KeepRevealedInView()
+{
+    if (m_revealed.isValid() && isVisible())
+        ShellTreeView1->scrollTo(m_revealed, QAbstractItemView::PositionAtCenter);
 }
 
 } // namespace norvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QFileIconProvider>
+#include <QPersistentModelIndex>
 #include <QString>
 
 class QFileSystemModel;
@@ -16,6 +18,12 @@ class TForm2 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // Expands the tree down to the folder, selects it and scrolls it into
+    // view; the rest of the tree stays as the operator left it. A path that
+    // names no folder selects nothing and shows the nearest folder above it.
+    void RevealFolder(const QString& path);
 
     // The selected folder's absolute path, or the empty text when nothing is
     // selected. Only the root ends in a separator.
@@ -26,6 +34,17 @@ public:
     QFileSystemModel* ShellModel;
     QPushButton* BitBtn1; // OK
     QPushButton* BitBtn2; // Anuluj
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void KeepRevealedInView();
+
+    // Folder icons from the style where the icon theme has none.
+    QFileIconProvider m_icons;
+    // The folder the last reveal scrolled to, while the folders around it load.
+    QPersistentModelIndex m_revealed;
 };
 
 } // namespace norvane

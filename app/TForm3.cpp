@@ -1,5 +1,6 @@
 #include "app/TForm3.h"
 
+#include "app/DialogButton.h"
 #include "app/FormFont.h"
 
 #include <QComboBox>
@@ -33,10 +34,8 @@ QComboBox* AddList(QWidget* parent, const QStringList& items, int top)
 
 QPushButton* AddButton(QWidget* parent, const QString& caption, int left)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new DialogButton(caption, parent);
     button->setGeometry(left, 212, 67, 25);
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 
@@ -79,6 +78,13 @@ TForm3::TForm3(QWidget* parent)
     setTabOrder(ComboBox2, ComboBox3);
     setTabOrder(ComboBox3, ComboBox4);
     setTabOrder(ComboBox4, ComboBox5);
+}
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Every showing starts at the first control of the tab order.
+    BitBtn1->setFocus(Qt::TabFocusReason);
 }
 
 } // namespace norvane

@@ -29,6 +29,9 @@ public:
     QComboBox* ComboBox5; // stop bits
     QPushButton* BitBtn1; // OK
     QPushButton* BitBtn2; // Anuluj
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace norvane

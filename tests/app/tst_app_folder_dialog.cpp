@@ -1,11 +1,15 @@
-// The working folder dialog: the selected folder becomes the working folder,
-// and the settings are saved whichever way the dialog closes.
+// The working folder dialog: the tree opens at the working folder, the
+// selected folder becomes the working folder, and the settings are saved
+// whichever way the dialog closes.
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
+#include "OperatorKeys.h"
 #include "ProgramUnderTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -49,8 +53,14 @@ private slots:
     void okTakesWhatTheTreeReports();
     void cancelStillSaves();
     void cancelSavesPortSettingsLeftByAFailedTest();
-    void treeKeepsItsSelectionBetweenShowings();
+    void treeRevealsTheWorkingFolder_data();
+    void treeRevealsTheWorkingFolder();
+    void treeRevealsTheWorkingFolderAtEveryShowing();
     void treeShowsVisibleFoldersOnly();
+    void everyFolderHasAnIcon();
+    void everyShowingCentredWithFocusOnTheTree();
+    void keysInTheDialog_data();
+    void keysInTheDialog();
     void settingsFileThatCannotBeWritten();
 
 private:
@@ -102,16 +112,18 @@ void FolderDialog::okTakesTheSelectedFolder()
 void FolderDialog::okTakesWhatTheTreeReports_data()
 {
     QTest::addColumn<int>("selection"); // 0 untouched, 1 the root, 2 nothing
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("tree untouched at its first showing: the root") << 0 << "/";
+    QTest::addColumn<QString>("expected"); // empty: the working folder stays
+    QTest::newRow("tree untouched: the working folder stays") << 0 << "";
     QTest::newRow("root selected, with its separator") << 1 << "/";
-    QTest::newRow("nothing selected: the empty text") << 2 << "";
+    QTest::newRow("nothing selected: the working folder stays") << 2 << "";
 }
 
 void FolderDialog::okTakesWhatTheTreeReports()
 {
     QFETCH(int, selection);
     QFETCH(QString, expected);
+    if (expected.isEmpty())
+        expected = m_folder->path();
 
     ModalAnswerer operatorAtBoxes;
     std::function<bool(QDialog*)> prepare;
@@ -179,21 +191,118 @@ void FolderDialog::cancelSavesPortSettingsLeftByAFailedTest()
     QCOMPARE(SettingsValue("Ports", "COM4"), m_folder->path() + "/no-such-tty");
 }
 
-void FolderDialog::treeKeepsItsSelectionBetweenShowings()
+void FolderDialog::treeRevealsTheWorkingFolder_data()
 {
-    const QString chosen = m_folder->path() + QStringLiteral("/dane");
+    // Paths below the test's folder; "/" and "c:" as they are.
+    QTest::addColumn<QString>("workingFolder");
+    QTest::addColumn<QString>("selected"); // empty: nothing
+    QTest::addColumn<QString>("current");  // where the tree opens
+    QTest::newRow("a folder two levels down") << "dane/kasa 2" << "dane/kasa 2" << "dane/kasa 2";
+    QTest::newRow("the root") << "/" << "/" << "/";
+    QTest::newRow("inside a hidden folder") << ".ukryty/kasa" << ".ukryty/kasa" << ".ukryty/kasa";
+    QTest::newRow("a folder that is gone: the nearest one above, unselected")
+        << "dane/gone/deeper" << "" << "dane";
+    QTest::newRow("a relative text: nothing selected, the tree at its top") << "c:" << "" << "/";
+}
+
+void FolderDialog::treeRevealsTheWorkingFolder()
+{
+    QFETCH(QString, workingFolder);
+    QFETCH(QString, selected);
+    QFETCH(QString, current);
+    const auto below = [this](const QString& path) {
+        return path.isEmpty() || path == "/" || path == "c:" ? path : m_folder->path() + '/' + path;
+    };
+    QVERIFY(QDir(m_folder->path()).mkpath(".ukryty/kasa"));
+    WriteSettings(StandardSettings(below(workingFolder)));
+
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("Anuluj", SelectFolder(chosen));
-    operatorAtBoxes.ThenDialog("OK");
+    ProgramUnderTest program;
+    TForm2& folders = program.form2;
+    QTreeView* tree = folders.ShellTreeView1;
+    // The folders on the way down load after the dialog opens; the rows
+    // they add move the revealed one, which must stay in view.
+    QStringList loading;
+    if (!current.isEmpty() && current != "/") {
+        for (QString path = QFileInfo(below(current)).absolutePath(); path != "/";
+             path = QFileInfo(path).absolutePath())
+            loading.append(path);
+    }
+    QSignalSpy loaded(folders.ShellModel, &QFileSystemModel::directoryLoaded);
+    int looksAfterLoading = 0;
+    QString selectedPath;
+    QString currentPath;
+    QStringList collapsed;
+    bool inView = false;
+    QDeadlineTimer deadline(5000);
+    operatorAtBoxes.ThenDialog("OK", [&](QDialog*) {
+        QStringList done;
+        for (const QVariantList& signal : std::as_const(loaded))
+            done.append(signal.value(0).toString());
+        for (const QString& path : std::as_const(loading)) {
+            if (!done.contains(path) && !deadline.hasExpired())
+                return false;
+        }
+        // The sort that follows a load comes a moment later.
+        if (++looksAfterLoading < 3)
+            return false;
+        const QModelIndex index = tree->currentIndex();
+        selectedPath = folders.SelectedPath();
+        currentPath = index.isValid() ? folders.ShellModel->filePath(index) : QString();
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+            if (!tree->isExpanded(above))
+                collapsed.append(folders.ShellModel->filePath(above));
+        }
+        inView = tree->viewport()->rect().contains(tree->visualRect(index));
+        return true;
+    });
+    TForm1& form = program.form1;
+    QCOMPARE(form.txtOutputDir->text(), below(workingFolder));
+
+    form.BitBtn1->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(selectedPath, below(selected));
+    QCOMPARE(currentPath, below(current));
+    QCOMPARE(collapsed, QStringList());
+    if (!current.isEmpty())
+        QVERIFY2(inView, "the folder is in view");
+    // The computer's top level stays the top of the tree.
+    QVERIFY(!tree->rootIndex().isValid());
+    // OK on the untouched dialog keeps the working folder.
+    QCOMPARE(form.txtOutputDir->text(), below(workingFolder));
+    QCOMPARE(SettingsValue("Settings", "DefaultDir"), below(workingFolder));
+}
+
+void FolderDialog::treeRevealsTheWorkingFolderAtEveryShowing()
+{
+    const QString dane = m_folder->path() + QStringLiteral("/dane");
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
+        auto* folders = static_cast<TForm2*>(dialog);
+        folders->ShellTreeView1->expand(folders->ShellModel->index(dane));
+        return SelectFolder(dane + "/kasa 2")(dialog);
+    });
+    QString selectedAgain;
+    bool daneExpanded = false;
+    operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
+        auto* folders = static_cast<TForm2*>(dialog);
+        selectedAgain = folders->SelectedPath();
+        daneExpanded = folders->ShellTreeView1->isExpanded(folders->ShellModel->index(dane));
+        return true;
+    });
     ProgramUnderTest program;
     TForm1& form = program.form1;
 
     form.BitBtn1->click();
-    QCOMPARE(form.txtOutputDir->text(), m_folder->path());
     form.BitBtn1->click();
 
+    // The selection comes back to the working folder; what the operator
+    // expanded stays expanded.
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
-    QCOMPARE(form.txtOutputDir->text(), chosen);
+    QCOMPARE(selectedAgain, m_folder->path());
+    QVERIFY(daneExpanded);
+    QCOMPARE(form.txtOutputDir->text(), m_folder->path());
 }
 
 void FolderDialog::treeShowsVisibleFoldersOnly()
@@ -217,6 +326,110 @@ void FolderDialog::treeShowsVisibleFoldersOnly()
     for (int row = 0; row < model->rowCount(index); ++row)
         names.append(model->fileName(model->index(row, 0, index)));
     QCOMPARE(names, QStringList{"dane"});
+}
+
+void FolderDialog::everyFolderHasAnIcon()
+{
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    QFileSystemModel* model = program.form2.ShellModel;
+
+    for (const QString& path : {QString("/"), m_folder->path(), m_folder->path() + "/dane"}) {
+        const QIcon icon = model->data(model->index(path), Qt::DecorationRole).value<QIcon>();
+        QVERIFY2(!icon.isNull(), qPrintable(path));
+    }
+}
+
+void FolderDialog::everyShowingCentredWithFocusOnTheTree()
+{
+    ModalAnswerer operatorAtBoxes;
+    QList<int> offCentre;
+    QList<QWidget*> firstFocus;
+    QList<QWidget*> forwards;
+    QList<QWidget*> backwards;
+    const auto look = [&](QDialog* dialog) {
+        if (!dialog->isActiveWindow())
+            return false;
+        offCentre.append(OffCentre(dialog));
+        firstFocus.append(QApplication::focusWidget());
+        return true;
+    };
+    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
+        if (!look(dialog))
+            return false;
+        forwards = FocusWalk(dialog, 3);
+        backwards = FocusWalk(dialog, 2, true);
+        return true;
+    });
+    operatorAtBoxes.ThenDialog("Anuluj", look);
+    ProgramUnderTest program;
+    TForm2& dialog = program.form2;
+
+    program.form1.BitBtn1->click();
+    // The operator left it elsewhere; it shows at the centre again.
+    dialog.move(0, 0);
+    program.form1.BitBtn1->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
+    QCOMPARE(offCentre.size(), 2);
+    for (int off : offCentre)
+        QVERIFY2(off <= 1, qPrintable(QString("off centre by %1 px").arg(off)));
+    // The second showing starts at the tree although "Anuluj" had the focus.
+    QCOMPARE(firstFocus, QList<QWidget*>({dialog.ShellTreeView1, dialog.ShellTreeView1}));
+    QCOMPARE(forwards, QList<QWidget*>({dialog.ShellTreeView1, dialog.BitBtn1, dialog.BitBtn2,
+                                        dialog.ShellTreeView1}));
+    QCOMPARE(backwards, QList<QWidget*>({dialog.ShellTreeView1, dialog.BitBtn2, dialog.BitBtn1}));
+}
+
+void FolderDialog::keysInTheDialog_data()
+{
+    // Every key but the last leaves the dialog open; the last closes it.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("accepted");
+    const int tab = Qt::Key_Tab;
+    const int enter = Qt::Key_Return;
+    const int escape = Qt::Key_Escape;
+    QTest::newRow("Enter on OK") << QList<int>{tab, enter} << true;
+    QTest::newRow("keypad Enter on OK") << QList<int>{tab, (Qt::Key_Enter | Qt::KeypadModifier).toCombined()} << true;
+    QTest::newRow("Space on OK") << QList<int>{tab, Qt::Key_Space} << true;
+    QTest::newRow("Enter on Anuluj") << QList<int>{tab, tab, enter} << false;
+    QTest::newRow("Esc on the tree") << QList<int>{escape} << false;
+    QTest::newRow("Esc on OK") << QList<int>{tab, escape} << false;
+    QTest::newRow("Enter on the tree clicks nothing") << QList<int>{enter, escape} << false;
+}
+
+void FolderDialog::keysInTheDialog()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, accepted);
+
+    const QString dane = m_folder->path() + QStringLiteral("/dane");
+    ModalAnswerer operatorAtBoxes;
+    int closedAfter = -1;
+    operatorAtBoxes.Then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TForm2*>(modal);
+        if (!dialog)
+            return true;
+        if (!dialog->isActiveWindow() || !SelectFolder(dane)(dialog))
+            return false;
+        for (int i = 0; i < keys.size() && closedAfter < 0; ++i) {
+            const QKeyCombination key = QKeyCombination::fromCombined(keys[i]);
+            PressKey(dialog, key.key(), key.keyboardModifiers());
+            if (!dialog->isVisible())
+                closedAfter = i + 1;
+        }
+        if (closedAfter < 0)
+            dialog->reject();
+        return true;
+    });
+    ProgramUnderTest program;
+
+    program.form1.BitBtn1->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(closedAfter, keys.size());
+    QCOMPARE(program.form2.result() == QDialog::Accepted, accepted);
+    QCOMPARE(program.form1.txtOutputDir->text(), accepted ? dane : m_folder->path());
 }
 
 void FolderDialog::settingsFileThatCannotBeWritten()

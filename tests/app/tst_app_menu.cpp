@@ -2,10 +2,13 @@
 // disabled together with it; the About box.
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
+#include "OperatorKeys.h"
 #include "ProgramUnderTest.h"
+#include "app/AboutBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -74,6 +77,8 @@ private slots:
     void itemIsEnabledWithItsButton_data();
     void itemIsEnabledWithItsButton();
     void aboutBoxShowsTitleTextAndIcon();
+    void aboutBoxKeys_data();
+    void aboutBoxKeys();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -211,17 +216,32 @@ void Menu::itemIsEnabledWithItsButton()
 void Menu::aboutBoxShowsTitleTextAndIcon()
 {
     ModalAnswerer operatorAtBoxes;
-    QString informative;
+    QString title;
+    QString maker;
     bool hasIcon = false;
+    QStringList cut;
+    int width = 0;
+    int offCentre = -1;
     QWidget* owner = nullptr;
+    QWidget* firstFocus = nullptr;
     operatorAtBoxes.Then([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
+        auto* box = qobject_cast<AboutBox*>(modal);
         if (!box)
             return true;
-        informative = box->informativeText();
-        hasIcon = !box->iconPixmap().isNull();
+        if (!box->isActiveWindow())
+            return false;
+        title = box->Title->text();
+        maker = box->Maker->text();
+        hasIcon = !box->Icon->pixmap().isNull();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->width() < label->sizeHint().width())
+                cut.append(label->text());
+        }
+        width = box->width();
+        offCentre = OffCentre(box);
         owner = box->parentWidget();
-        box->button(QMessageBox::Ok)->click();
+        firstFocus = QApplication::focusWidget() == box->Ok ? box : nullptr;
+        box->Ok->click();
         return true;
     });
     ProgramUnderTest program;
@@ -230,10 +250,48 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(operatorAtBoxes.Seen().constFirst().caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(operatorAtBoxes.Seen().constFirst().text, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(informative, QStringLiteral("Quillmark"));
+    QCOMPARE(title, QStringLiteral("Quillmark Norvane"));
+    QCOMPARE(maker, QStringLiteral("Quillmark"));
     QVERIFY2(hasIcon, "the About box shows the application icon");
+    QCOMPARE(cut, QStringList());
+    // A title bar that centres the caption between its icon and buttons needs
+    // about the caption's width again beside it.
+    QFont captionFont = QApplication::font();
+    captionFont.setBold(true);
+    QVERIFY2(width >= 2 * QFontMetrics(captionFont).horizontalAdvance("Quillmark Norvane"),
+             qPrintable(QString("only %1 px wide").arg(width)));
+    QVERIFY2(offCentre <= 1, qPrintable(QString("off centre by %1 px").arg(offCentre)));
     QCOMPARE(owner, &program.form1);
+    QVERIFY2(firstFocus, "OK has the first focus");
+}
+
+void Menu::aboutBoxKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void Menu::aboutBoxKeys()
+{
+    QFETCH(int, key);
+
+    ModalAnswerer operatorAtBoxes;
+    bool closed = false;
+    operatorAtBoxes.Then([&](QWidget* modal) {
+        if (!modal->isActiveWindow())
+            return false;
+        PressKey(modal, Qt::Key(key));
+        closed = !modal->isVisible();
+        return true;
+    });
+    ProgramUnderTest program;
+
+    program.form1.Oprogramie1->trigger();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QVERIFY(closed);
 }
 
 QTEST_MAIN(Menu)

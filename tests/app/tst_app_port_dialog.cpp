@@ -2,12 +2,15 @@
 // choice is proved by opening the port and saved only when it opens.
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
+#include "OperatorKeys.h"
 #include "ProgramUnderTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +94,9 @@ private slots:
     void valuesTheListsDoNotKnow_data();
     void valuesTheListsDoNotKnow();
     void listsKeepTheirSelectionBetweenShowings();
+    void everyShowingCentredWithFocusOnOk();
+    void keysInTheDialog_data();
+    void keysInTheDialog();
 
 private:
     QByteArray Settings(const QByteArray& com) const;
@@ -355,6 +361,104 @@ void PortDialog::listsKeepTheirSelectionBetweenShowings()
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(secondShowing, QList<int>({-1, 0, 1, 0, 0}));
+}
+
+void PortDialog::everyShowingCentredWithFocusOnOk()
+{
+    WriteSettings(Settings("PortNo=1\n"));
+    ModalAnswerer operatorAtBoxes;
+    QList<int> offCentre;
+    QList<QWidget*> firstFocus;
+    QList<QWidget*> forwards;
+    QList<QWidget*> backwards;
+    const auto look = [&](QDialog* dialog) {
+        if (!dialog->isActiveWindow())
+            return false;
+        offCentre.append(OffCentre(dialog));
+        firstFocus.append(QApplication::focusWidget());
+        return true;
+    };
+    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
+        if (!look(dialog))
+            return false;
+        forwards = FocusWalk(dialog, 7);
+        backwards = FocusWalk(dialog, 2, true);
+        // The focus is left on a list for the next showing.
+        PressKey(dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+        return true;
+    });
+    operatorAtBoxes.ThenDialog("Anuluj", look);
+    ProgramUnderTest program;
+    TForm3& dialog = program.form3;
+
+    program.form1.ToolButton5->click();
+    // The operator left it elsewhere; it shows at the centre again.
+    dialog.move(0, 0);
+    program.form1.ToolButton5->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
+    QCOMPARE(offCentre.size(), 2);
+    for (int off : offCentre)
+        QVERIFY2(off <= 1, qPrintable(QString("off centre by %1 px").arg(off)));
+    QCOMPARE(firstFocus, QList<QWidget*>({dialog.BitBtn1, dialog.BitBtn1}));
+    const QList<QWidget*> chain{dialog.BitBtn1,   dialog.BitBtn2,   dialog.ComboBox1,
+                                dialog.ComboBox2, dialog.ComboBox3, dialog.ComboBox4,
+                                dialog.ComboBox5, dialog.BitBtn1};
+    QCOMPARE(forwards, chain);
+    QCOMPARE(backwards, QList<QWidget*>({dialog.BitBtn1, dialog.ComboBox5, dialog.ComboBox4}));
+}
+
+void PortDialog::keysInTheDialog_data()
+{
+    // Every key but the last leaves the dialog open; the last closes it.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("accepted");
+    const int tab = Qt::Key_Tab;
+    const int enter = Qt::Key_Return;
+    const int escape = Qt::Key_Escape;
+    QTest::newRow("Enter on OK") << QList<int>{enter} << true;
+    QTest::newRow("keypad Enter on OK") << QList<int>{(Qt::Key_Enter | Qt::KeypadModifier).toCombined()} << true;
+    QTest::newRow("Space on OK") << QList<int>{Qt::Key_Space} << true;
+    QTest::newRow("Enter on Anuluj") << QList<int>{tab, enter} << false;
+    QTest::newRow("Esc on OK") << QList<int>{escape} << false;
+    QTest::newRow("Esc on a list") << QList<int>{tab, tab, escape} << false;
+    QTest::newRow("Enter on a list clicks nothing") << QList<int>{tab, tab, enter, escape} << false;
+}
+
+void PortDialog::keysInTheDialog()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, accepted);
+
+    const QByteArray file = Settings("PortNo=1\nBaudRate=9600\n");
+    WriteSettings(file);
+    ModalAnswerer operatorAtBoxes;
+    int closedAfter = -1;
+    operatorAtBoxes.Then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TForm3*>(modal);
+        if (!dialog)
+            return true;
+        if (!dialog->isActiveWindow())
+            return false;
+        for (int i = 0; i < keys.size() && closedAfter < 0; ++i) {
+            const QKeyCombination key = QKeyCombination::fromCombined(keys[i]);
+            PressKey(dialog, key.key(), key.keyboardModifiers());
+            if (!dialog->isVisible())
+                closedAfter = i + 1;
+        }
+        if (closedAfter < 0)
+            dialog->reject();
+        return true;
+    });
+    ProgramUnderTest program;
+
+    program.form1.ToolButton5->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(closedAfter, keys.size());
+    QCOMPARE(program.form3.result() == QDialog::Accepted, accepted);
+    // OK proved the port and saved the settings; Anuluj left the file alone.
+    QCOMPARE(ReadSettings() == file, !accepted);
 }
 
 QTEST_MAIN(PortDialog)

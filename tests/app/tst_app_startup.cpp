@@ -3,8 +3,11 @@
 // and a file that is not read is never written.
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
+#include "OperatorKeys.h"
 #include "ProgramUnderTest.h"
+#include "app/CenterOnDesktop.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -73,6 +76,11 @@ private slots:
     void refusedSettingsFile_data();
     void refusedSettingsFile();
     void rootFolderSurvivesRestart();
+    void firstFocusAndTabOrder();
+    void strayKeyAfterStartUpStartsNothing_data();
+    void strayKeyAfterStartUpStartsNothing();
+    void mainWindowCentredAtItsFirstShowing();
+    void startUpBoxAtTheCentre();
 };
 
 void StartUp::initTestCase()
@@ -370,6 +378,88 @@ void StartUp::rootFolderSurvivesRestart()
     ProgramUnderTest program;
     QCOMPARE(program.form1.txtOutputDir->text(), QStringLiteral("/"));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+void StartUp::firstFocusAndTabOrder()
+{
+    WriteSettings(StandardSettings(QDir::tempPath()));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    // The toolbar comes first in the tab order, but its buttons take no focus.
+    const QList<QWidget*> chain{form.txtOutputDir, form.lstStatus, form.lstDebug, form.BitBtn1,
+                                form.txtOutputDir};
+    QCOMPARE(FocusWalk(&form, 4), chain);
+    QCOMPARE(FocusWalk(&form, 4, true), QList<QWidget*>(chain.rbegin(), chain.rend()));
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+void StartUp::strayKeyAfterStartUpStartsNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+void StartUp::strayKeyAfterStartUpStartsNothing()
+{
+    QFETCH(int, key);
+
+    // A port that opens: a session could start.
+    DevicePty device;
+    QVERIFY(device.IsValid());
+    WriteSettings(StandardSettings(QDir::tempPath(), {{"COM1", device.SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    TForm1& form = program.form1;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    PressKey(&form, Qt::Key(key));
+
+    QCOMPARE(QApplication::focusWidget(), form.txtOutputDir);
+    NORVANE_CHECK(VerifyIdle(form));
+    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+}
+
+void StartUp::mainWindowCentredAtItsFirstShowing()
+{
+    WriteSettings(StandardSettings(QDir::tempPath()));
+    ModalAnswerer operatorAtBoxes;
+    // As the entry point does it: the windows exist, the main window is placed
+    // and shown.
+    TForm1 form1;
+    TForm2 form2(&form1);
+    TForm3 form3(&form1);
+    form1.SetDialogs(&form2, &form3);
+    CenterOnDesktop(&form1);
+    form1.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form1));
+
+    QVERIFY2(OffCentre(&form1) <= 1, qPrintable(QString("off centre by %1 px").arg(OffCentre(&form1))));
+    form1.close();
+}
+
+void StartUp::startUpBoxAtTheCentre()
+{
+    // Start-up shows the box before the main window.
+    WriteSettings("[Com]\nBaudRate=fast\n[Settings]\nDefaultDir=/srv\n");
+    ModalAnswerer operatorAtBoxes;
+    int offCentre = -1;
+    bool ownerShown = true;
+    operatorAtBoxes.Then([&](QWidget* modal) {
+        offCentre = OffCentre(modal);
+        ownerShown = modal->parentWidget()->isVisible();
+        static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    ProgramUnderTest program;
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.Seen()[0].text, QStringLiteral("'fast' is not a valid integer value."));
+    QVERIFY(!ownerShown);
+    QVERIFY2(offCentre <= 1, qPrintable(QString("off centre by %1 px").arg(offCentre)));
 }
 
 QTEST_MAIN(StartUp)

@@ -1,0 +1,52 @@
+#include "app/AboutBox.h"
+
+#include "app/DialogButton.h"
+#include "app/FormFont.h"
+#include "app/MessageBoxes.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace norvane {
+
+AboutBox::AboutBox(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(ApplicationTitle);
+    setFont(FormFont());
+
+    Icon = new QLabel(this);
+    Icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    Title = new QLabel(ApplicationTitle, this);
+    QFont titleFont = font();
+    titleFont.setPointSize(titleFont.pointSize() * 3 / 2);
+    titleFont.setBold(true);
+    Title->setFont(titleFont);
+    Maker = new QLabel(QStringLiteral("Quillmark"), this);
+    Ok = new DialogButton(QStringLiteral("OK"), this);
+    Ok->setFixedSize(67, 25);
+    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 16, 16, 12);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(Icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(Title, 0, 1);
+    grid->addWidget(Maker, 1, 1, Qt::AlignTop);
+    grid->setRowMinimumHeight(2, 12);
+    grid->addWidget(Ok, 3, 0, 1, 2, Qt::AlignRight);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    // A window manager puts its icon and buttons beside the caption, and some
+    // centre the caption over the whole title bar: leave it room on both sides.
+    QFont captionFont = QApplication::font();
+    captionFont.setBold(true);
+    const int captionWidth = QFontMetrics(captionFont).horizontalAdvance(ApplicationTitle);
+    grid->setColumnMinimumWidth(1, captionWidth + 100);
+    Ok->setFocus();
+}
+
+} // namespace norvane
