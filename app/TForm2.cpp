@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTreeView>
@@ -56,6 +57,14 @@ TForm2::TForm2(QWidget* parent)
     ShellTreeView1->setHeaderHidden(true);
     for (int column = 1; column < ShellModel->columnCount(); ++column)
         ShellTreeView1->hideColumn(column);
+    // Names deep down the tree stay whole: the column grows with the folders
+    // shown, and the tree scrolls sideways to them.
+    ShellTreeView1->header()->setStretchLastSection(false);
+    const auto fitNames = [this] { ShellTreeView1->resizeColumnToContents(0); };
+    connect(ShellModel, &QAbstractItemModel::rowsInserted, this, fitNames);
+    connect(ShellModel, &QAbstractItemModel::layoutChanged, this, fitNames);
+    connect(ShellTreeView1, &QTreeView::expanded, this, fitNames);
+    connect(ShellTreeView1, &QTreeView::collapsed, this, fitNames);
     ShellTreeView1->setRootIsDecorated(false);
     ShellTreeView1->setIndentation(19);
     ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -142,8 +151,12 @@ void TForm2::showEvent(QShowEvent* event)
 
 void TForm2::KeepRevealedInView()
 {
-    if (m_revealed.isValid() && isVisible())
-        ShellTreeView1->scrollTo(m_revealed, QAbstractItemView::PositionAtCenter);
+    if (!m_revealed.isValid() || !isVisible())
+        return;
+    ShellTreeView1->scrollTo(m_revealed, QAbstractItemView::PositionAtCenter);
+    // Sideways the tree shows its left edge, where every folder's icon and
+    // name begin; it scrolls only to the ends of long names deep down.
+    ShellTreeView1->horizontalScrollBar()->setValue(0);
 }
 
 } // namespace norvane

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -56,6 +57,7 @@ private slots:
     void treeRevealsTheWorkingFolder_data();
     void treeRevealsTheWorkingFolder();
     void treeRevealsTheWorkingFolderAtEveryShowing();
+    void longNamesStayWhole();
     void treeShowsVisibleFoldersOnly();
     void everyFolderHasAnIcon();
     void everyShowingCentredWithFocusOnTheTree();
@@ -253,7 +255,10 @@ void FolderDialog::treeRevealsTheWorkingFolder()
             if (!tree->isExpanded(above))
                 collapsed.append(folders.ShellModel->filePath(above));
         }
-        inView = tree->viewport()->rect().contains(tree->visualRect(index));
+        // Its row, from the start of its icon and name.
+        const QRect row = tree->visualRect(index);
+        inView = tree->viewport()->rect().contains(row.topLeft())
+            && tree->viewport()->rect().contains(row.bottomLeft());
         return true;
     });
     TForm1& form = program.form1;
@@ -326,6 +331,33 @@ void FolderDialog::treeShowsVisibleFoldersOnly()
     for (int row = 0; row < model->rowCount(index); ++row)
         names.append(model->fileName(model->index(row, 0, index)));
     QCOMPARE(names, QStringList{"dane"});
+}
+
+void FolderDialog::longNamesStayWhole()
+{
+    const QString name = QStringLiteral("a folder whose name is longer than the tree is wide");
+    const QString working = m_folder->path() + '/' + name + "/kasa";
+    QVERIFY(QDir().mkpath(working));
+    WriteSettings(StandardSettings(working));
+    ModalAnswerer operatorAtBoxes;
+    int room = 0;
+    int needed = 0;
+    QDeadlineTimer deadline(5000);
+    operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
+        auto* folders = static_cast<TForm2*>(dialog);
+        QTreeView* tree = folders->ShellTreeView1;
+        const QModelIndex index = folders->ShellModel->index(m_folder->path() + '/' + name);
+        room = tree->visualRect(index).width();
+        needed = tree->fontMetrics().horizontalAdvance(name)
+            + tree->style()->pixelMetric(QStyle::PM_SmallIconSize);
+        return room >= needed || deadline.hasExpired();
+    });
+    ProgramUnderTest program;
+
+    program.form1.BitBtn1->click();
+
+    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QVERIFY2(room >= needed, qPrintable(QString("%1 px for a name of %2 px").arg(room).arg(needed)));
 }
 
 void FolderDialog::everyFolderHasAnIcon()
