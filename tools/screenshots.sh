@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# Shows Norvane's windows on a real X server with a window manager (Xvfb and
+# openbox in its stock configuration), checks that the frame of every window
+# is centred on the screen's work area, and saves a picture of each: a box of
+# the start-up, the idle main window, both dialogs (twice each), the About box
+# and the main window during a read session, with the device simulator on a
+# pseudo-terminal. It fails when a frame's centre is off by more than the
+# tolerance.
+#
+#   tools/screenshots.sh [--build DIR] [--out FOLDER] [--tolerance PX] [--docs]
+#
+#   --build DIR      the build folder (default: build); the program and the
+#                    simulator are built there first
+#   --out FOLDER     where the pictures go (default: DIR/screenshots)
+#   --tolerance PX   how far a centre may be off (default: 2)
+#   --docs           also copy the picture of the session to docs/ for the README
+#
+# Needs the Debian packages xvfb, xauth, openbox, xdotool, imagemagick and
+# x11-utils.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+build="$root/build"
+out=""
+tolerance=2
+docs=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$(realpath -m "$2")"; shift 2 ;;
+    --out) out="$(realpath -m "$2")"; shift 2 ;;
+    --tolerance) tolerance="$2"; shift 2 ;;
+    --docs) docs=1; shift ;;
+    *) echo "screenshots: unknown option $1 (see the head of $0)" >&2; exit 2 ;;
+  esac
+done
+[ -n "$out" ] || out="$build/screenshots"
+
+for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "screenshots: $tool is missing; install xvfb xauth openbox xdotool imagemagick x11-utils" >&2
+    exit 2
+  fi
+done
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" > /dev/null
+fi
+cmake --build "$build" --parallel 6 --target norvane norvane-device > /dev/null
+program_binary="$build/app/norvane"
+device="$build/tools/norvane-device/norvane-device"
+
+# A short path: the working-folder box shows it whole.
+work="$(mktemp -d /tmp/norvane.XXXXXX)"
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2> /dev/null || true
+    wait "${pids[i]}" 2> /dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The X server picks a free display and tells its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+# openbox as it comes: no configuration of the user's is read.
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable > "$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+# The program with its settings file beside it; COM1 is the simulator's
+# pseudo-terminal. StopBits holds no number, so that start-up shows its box.
+mkdir -p "$work/program" "$work/kasa" "$out"
+cp "$program_binary" "$work/program/norvane"
+line="$work/line"
+cat > "$work/program/kestro.ini" << EOF
+[Com]
+PortNo=1
+BaudRate=4800
+DataBits=8
+Parity=E
+StopBits=1x
+[Settings]
+DefaultDir=$work/kasa
+[Ports]
+COM1=$line
+EOF
+
+failures=0
+read -r work_x work_y work_w work_h < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,/ /g' | awk '{print $1, $2, $3, $4}')
+
+# The newest visible window with exactly this caption, other than the ones given.
+window_named() {
+  local caption="$1" id
+  shift
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name "^${caption}\$" 2> /dev/null | sort -rn); do
+      case " $* " in *" $id "*) continue ;; esac
+      echo "$id"
+      return 0
+    done
+    sleep 0.05
+  done
+  echo "screenshots: no window \"$caption\" came up" >&2
+  return 1
+}
+
+# The frame of a window as the window manager drew it: "x y width height".
+frame_of() {
+  local id="$1" x y w h extents
+  read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+    /Width:/ {w = $2} /Height:/ {h = $2} END {print x, y, w, h}')
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+  # shellcheck disable=SC2086
+  set -- ${extents:-0 0 0 0}
+  echo "$((x - $1)) $((y - $3)) $((w + $1 + $2)) $((h + $3 + $4))"
+}
+
+# Waits for the window manager to have framed the window and for the program to
+# have placed it, checks the frame's centre and saves the picture of the frame.
+check_and_shoot() {
+  local id="$1" what="$2" picture="$3" fx fy fw fh dx dy verdict
+  for _ in $(seq 100); do
+    xprop -id "$id" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' && break
+    sleep 0.05
+  done
+  sleep 0.5
+  read -r fx fy fw fh < <(frame_of "$id")
+  # Twice the offsets, to stay in whole numbers.
+  dx=$((2 * fx + fw - 2 * work_x - work_w))
+  dy=$((2 * fy + fh - 2 * work_y - work_h))
+  verdict=ok
+  if [ "${dx#-}" -gt $((2 * tolerance)) ] || [ "${dy#-}" -gt $((2 * tolerance)) ]; then
+    verdict="OFF CENTRE"
+    failures=$((failures + 1))
+  fi
+  printf '%-34s frame %4d,%-4d %3dx%-3d  centre off by %5.1f,%5.1f px  %s\n' "$what" "$fx" "$fy" \
+    "$fw" "$fh" "$(awk -v d="$dx" 'BEGIN {print d / 2}')" "$(awk -v d="$dy" 'BEGIN {print d / 2}')" "$verdict"
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage "$out/$picture"
+}
+
+# Picks the first item of a menu of the main window: a click opens the first
+# menu ("Plik"), Down makes its first item active, and the arrow keys move on
+# to the other menus with their first item active.
+pick_first_item() {
+  local main="$1" menu_moves="${2:-Down}"
+  xdotool mousemove --window "$main" 12 10 click 1
+  sleep 0.3
+  # shellcheck disable=SC2086
+  xdotool key --delay 80 $menu_moves Return
+}
+
+close_with_escape() {
+  local id="$1"
+  xdotool key Escape
+  for _ in $(seq 100); do
+    xwininfo -id "$id" 2> /dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.05
+  done
+  echo "screenshots: Escape did not close the window" >&2
+  failures=$((failures + 1))
+}
+
+(cd "$work/program" && exec ./norvane > "$work/norvane.log" 2>&1) &
+pids+=($!)
+
+box=$(window_named "Quillmark Norvane")
+check_and_shoot "$box" "start-up box (no number)" startup-box.png
+xdotool key Return
+
+main=$(window_named "Quillmark Norvane" "$box")
+check_and_shoot "$main" "main window, idle" main-idle.png
+
+for showing in 1 2; do
+  pick_first_item "$main" "Right Right"
+  dialog=$(window_named "Ustawienia portu szeregowego")
+  check_and_shoot "$dialog" "port dialog, showing $showing" "port-dialog-$showing.png"
+  close_with_escape "$dialog"
+done
+
+for showing in 1 2; do
+  # From the working-folder box, which has the first focus, Tab reaches "...".
+  xdotool key --delay 80 Tab Tab Tab space
+  dialog=$(window_named "Przeglądanie w poszukiwaniu folderu")
+  check_and_shoot "$dialog" "folder dialog, showing $showing" "folder-dialog-$showing.png"
+  close_with_escape "$dialog"
+  # Back to the first focus for the next round.
+  xdotool key Tab
+done
+
+pick_first_item "$main" "Left"
+about=$(window_named "Quillmark Norvane" "$main" "$box")
+check_and_shoot "$about" "About box" about-box.png
+close_with_escape "$about"
+
+# "Zamknij", then a start as the operator makes it every day: good settings,
+# and the session started before anything else is touched.
+pick_first_item "$main"
+wait "${pids[-1]}" || true
+sed -i 's/^StopBits=1x$/StopBits=1/' "$work/program/kestro.ini"
+(cd "$work/program" && exec ./norvane >> "$work/norvane.log" 2>&1) &
+pids+=($!)
+main=$(window_named "Quillmark Norvane")
+
+# A read session: the device saves eight files at 4800 baud, its bytes paced
+# as a UART hands them over; the picture is taken once three have arrived.
+"$device" save --pty "$line" --wait-open 30000 --generate 8 --baud 4800 --line uart --quiet \
+  > "$work/device.log" 2>&1 &
+simulator=$!
+pids+=($simulator)
+for _ in $(seq 100); do [ -L "$line" ] && break; sleep 0.05; done
+pick_first_item "$main" "Right"
+for _ in $(seq 600); do
+  [ "$(find "$work/kasa" -maxdepth 1 -type f -name '*.[0-9A-F][0-9A-F]' | wc -l)" -ge 3 ] && break
+  sleep 0.05
+done
+if ! kill -0 "$simulator" 2> /dev/null; then
+  echo "screenshots: the session ended before its picture was taken" >&2
+  cat "$work/device.log" >&2
+  failures=$((failures + 1))
+fi
+check_and_shoot "$main" "main window, read session" main-session.png
+
+if [ "$docs" -eq 1 ]; then
+  cp "$out/main-session.png" "$root/docs/norvane-session.png"
+  echo "docs/norvane-session.png updated"
+fi
+echo "pictures in $out"
+if [ "$failures" -gt 0 ]; then
+  echo "screenshots: $failures check(s) failed" >&2
+  exit 1
+fi
