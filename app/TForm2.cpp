@@ -15,6 +15,10 @@ namespace norvane {
 
 namespace {
 
+// Wide enough for the caption in a window manager's title bar beside its
+// buttons (320 px cut it under openbox); the tree and the buttons widen with it.
+constexpr int DialogWidth = 360;
+
 // The folder itself when it exists, else the nearest existing folder above
 // it; the empty text for a path that is not absolute.
 QString NearestFolder(const QString& path)
@@ -39,7 +43,7 @@ TForm2::TForm2(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
     setFont(FormFont());
-    setFixedSize(320, 303);
+    setFixedSize(DialogWidth, 303);
 
     Label1 = new QLabel(QStringLiteral("Wybierz folder roboczy:"), this);
     Label1->move(8, 16);
@@ -52,7 +56,7 @@ TForm2::TForm2(QWidget* parent)
     ShellModel->setRootPath(QDir::rootPath());
 
     ShellTreeView1 = new QTreeView(this);
-    ShellTreeView1->setGeometry(8, 48, 305, 209);
+    ShellTreeView1->setGeometry(8, 48, DialogWidth - 15, 209);
     ShellTreeView1->setModel(ShellModel);
     ShellTreeView1->setHeaderHidden(true);
     for (int column = 1; column < ShellModel->columnCount(); ++column)
@@ -97,9 +101,9 @@ TForm2::TForm2(QWidget* parent)
         connect(bar, &QAbstractSlider::actionTriggered, this, operatorMoved);
 
     BitBtn1 = new DialogButton(QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(168, 272, 67, 25);
+    BitBtn1->setGeometry(DialogWidth - 152, 272, 67, 25);
     BitBtn2 = new DialogButton(QStringLiteral("Anuluj"), this);
-    BitBtn2->setGeometry(248, 272, 67, 25);
+    BitBtn2->setGeometry(DialogWidth - 72, 272, 67, 25);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 

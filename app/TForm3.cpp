@@ -12,13 +12,20 @@ namespace norvane {
 
 namespace {
 
+// Wide enough for the caption in a window manager's title bar beside its
+// buttons (257 px cut it to "Ustawienia… regowego" under openbox); the
+// labels and lists keep their places in the middle, the buttons at the right.
+constexpr int DialogWidth = 310;
+constexpr int ContentShift = (DialogWidth - 257) / 2;
+constexpr int ButtonShift = DialogWidth - 257;
+
 QLabel* AddLabel(QWidget* parent, const QString& text, int top)
 {
     // A caption wider than the room before its list wraps instead of hiding
     // under the list.
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setGeometry(32, top, 100, label->heightForWidth(100));
+    label->setGeometry(32 + ContentShift, top, 100, label->heightForWidth(100));
     return label;
 }
 
@@ -28,7 +35,7 @@ QComboBox* AddList(QWidget* parent, const QStringList& items, int top)
     list->setEditable(false);
     list->addItems(items);
     list->setCurrentIndex(-1);
-    list->setGeometry(136, top, 81, 21);
+    list->setGeometry(136 + ContentShift, top, 81, 21);
     return list;
 }
 
@@ -47,10 +54,10 @@ TForm3::TForm3(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Ustawienia portu szeregowego"));
     setFont(FormFont());
-    setFixedSize(257, 245);
+    setFixedSize(DialogWidth, 245);
 
     Panel1 = new QFrame(this);
-    Panel1->setGeometry(0, 0, 257, 201);
+    Panel1->setGeometry(0, 0, DialogWidth, 201);
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Raised);
 
@@ -67,8 +74,8 @@ TForm3::TForm3(QWidget* parent)
     ComboBox4 = AddList(Panel1, {"E", "O", "N"}, 120);
     ComboBox5 = AddList(Panel1, {"1", "2"}, 152);
 
-    BitBtn1 = AddButton(this, QStringLiteral("OK"), 104);
-    BitBtn2 = AddButton(this, QStringLiteral("Anuluj"), 184);
+    BitBtn1 = AddButton(this, QStringLiteral("OK"), 104 + ButtonShift);
+    BitBtn2 = AddButton(this, QStringLiteral("Anuluj"), 184 + ButtonShift);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
