@@ -78,6 +78,15 @@ std::optional<Clock::time_point> DeviceLink::waitForByte(std::chrono::millisecon
     }
 }
 
+std::optional<Clock::time_point> DeviceLink::waitForByteOrEnd(std::chrono::milliseconds timeout)
+{
+    try {
+        return waitForByte(timeout);
+    } catch (const ProtocolError &) {
+        return std::nullopt;
+    }
+}
+
 qint64 DeviceLink::available()
 {
     collect(0);
@@ -97,7 +106,14 @@ QByteArray DeviceLink::take(qint64 maxBytes)
 
 void DeviceLink::collect(int milliseconds)
 {
-    waitForInput(milliseconds);
+    try {
+        waitForInput(milliseconds);
+    } catch (const ProtocolError &) {
+        // Bytes that came before the line went are taken first.
+        if (!m_pending.isEmpty())
+            return;
+        throw;
+    }
     const qint64 count = buffered();
     if (count == 0)
         return;

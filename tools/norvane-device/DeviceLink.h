@@ -53,6 +53,10 @@ public:
     // Waits up to timeout for a received byte that has not been taken yet to
     // arrive; the moment it arrived, or nothing when the time ran out.
     std::optional<Clock::time_point> waitForByte(std::chrono::milliseconds timeout);
+    // The same once the exchange is over and the device only listens for
+    // silence: a PC that has closed its port (or a line that went) counts as
+    // silent, since no byte can follow.
+    std::optional<Clock::time_point> waitForByteOrEnd(std::chrono::milliseconds timeout);
     // Received bytes not taken yet that have arrived by now.
     qint64 available();
     // Up to maxBytes of the bytes that have arrived by now.

@@ -58,9 +58,11 @@ void LoadSession::run()
         } else {
             send(QByteArray(1, control::EOT), QStringLiteral("the closing EOT"));
             // Nothing answers the closing EOT; anything that comes is wrong.
-            if (byteWithinEndWait())
+            // The PC may close its port now: its session is over.
+            if (m_link.waitForByteOrEnd(m_options.endWait))
                 throw ProtocolError(QStringLiteral("unexpected bytes from the PC after the closing EOT: %1")
                                         .arg(hexBytes(m_link.take(m_link.available()))));
+            m_report.deviceWaits += m_options.endWait;
         }
     } catch (const ProtocolError &) {
         finish();

@@ -14,6 +14,9 @@ constexpr std::chrono::milliseconds PortCheckInterval{10};
 // A written byte takes a moment to reach the slave's input queue, where the
 // count of bytes the PC has not read yet first sees it.
 constexpr std::chrono::milliseconds ReachSlave{50};
+// The PC's last bytes take as long the other way, while its close of the
+// port shows at once.
+constexpr std::chrono::milliseconds ReachMaster{50};
 // The program may hold the device's last message until the line has stayed
 // quiet for its settle time (at most 500 ms); closing the master before then
 // would show it a lost line instead. A real line stays joined.
@@ -75,7 +78,12 @@ void PtyLink::waitForInput(int milliseconds)
         if (!m_received.isEmpty())
             return;
         // What the PC sent before it closed the port is taken first.
-        throwIfPcClosed();
+        if (!m_pty.slaveInUse()) {
+            receive(int(ReachMaster.count()));
+            if (!m_received.isEmpty())
+                return;
+            throwIfPcClosed();
+        }
         if (left == 0)
             return;
     }

@@ -159,7 +159,8 @@ void SaveSession::observeTimeout()
         const auto quiet = std::max<std::chrono::milliseconds>(
             MinQuietAfterEot,
             std::chrono::ceil<std::chrono::milliseconds>(std::max(seen.maxNakSpacing, seen.firstNak) * 3 / 2));
-        while (m_link.waitForByte(quiet))
+        // A PC that has given up may close its port: nothing more can come.
+        while (m_link.waitForByteOrEnd(quiet))
             seen.bytesAfterEot += int(m_link.take(m_link.available()).size());
     }
     m_timeout = seen;
