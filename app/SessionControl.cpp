@@ -5,11 +5,8 @@
 #include "app/InstructionTexts.h"
 #include "app/MessageBoxes.h"
 #include "app/WorkingFolderCheck.h"
-#include "engine/DataFileName.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -42,10 +39,7 @@ private:
 
 bool TForm1::OldDataFilesPresent() const
 {
-    // Look in the folder the data files go to: an empty working folder text
-    // (the root, less its separator) is joined as the root, not the current folder.
-    const QFileInfo dataFile(QString::fromStdString(DataFilePath(WorkingFolder(), "00000000.01")));
-    return !dataFile.dir().entryList({QStringLiteral("*.01")}, QDir::Files).isEmpty();
+    return norvane::OldDataFilesPresent(QString::fromStdString(WorkingFolder()));
 }
 
 void TForm1::LockControls()

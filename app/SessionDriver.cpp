@@ -115,11 +115,13 @@ void SessionDriver::lineLost()
 void SessionDriver::WriteByte(std::uint8_t byte)
 {
     m_port.WriteByte(byte);
+    emit bytesQueued();
 }
 
 void SessionDriver::WriteString(const std::string& bytes)
 {
     m_port.WriteString(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    emit bytesQueued();
 }
 
 void SessionDriver::SetTimerArmed(bool armed)
@@ -142,32 +144,47 @@ void SessionDriver::SetSettleArmed(bool armed)
 
 namespace norvane {
 
+void SessionDriver::FileBegun(const std::string& name, bool sending)
+{
+    emit fileBegun(QString::fromStdString(name), sending);
+}
+
+void SessionDriver::FileProgressed(std::int64_t length, int slotCount)
+{
+    emit fileProgressed(length, slotCount);
+}
+
 void SessionDriver::FileReceived(const std::string& name, std::int64_t size, bool complete)
 {
     m_log.write(QStringLiteral("file-received name=%1 size=%2 complete=%3")
                     .arg(QString::fromStdString(name))
                     .arg(size)
                     .arg(complete ? QStringLiteral("yes") : QStringLiteral("no")));
+    emit fileReceived(QString::fromStdString(name), size, complete);
 }
 
 void SessionDriver::FileSent(const std::string& name, std::int64_t size)
 {
     m_log.write(QStringLiteral("file-sent name=%1 size=%2").arg(QString::fromStdString(name)).arg(size));
+    emit fileSent(QString::fromStdString(name), size);
 }
 
 void SessionDriver::FileMissing(const std::string& name)
 {
     m_log.write(QStringLiteral("file-missing name=%1").arg(QString::fromStdString(name)));
+    emit fileMissing(QString::fromStdString(name));
 }
 
 void SessionDriver::SessionEnded()
 {
     m_log.write(QStringLiteral("device-end"));
+    emit deviceEnded();
 }
 
 void SessionDriver::TimedOut()
 {
     m_log.write(QStringLiteral("timeout"));
+    emit timedOut();
 }
 
 } // namespace norvane

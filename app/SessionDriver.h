@@ -48,17 +48,31 @@ public:
     void returnToIdle();
     // The front end goes away (the window closes): the same, for the last time.
     void close();
+    // Back to idle as returnToIdle, for a reason the front end names in the
+    // session log ("interrupt", ...).
+    void endSession(const char* how);
 
     const SessionLog& log() const { return m_log; }
 
 signals:
     // The port has bytes for the engine; emitted just before it gets them.
     void aboutToDeliver();
+    // The engine has queued bytes for the device.
+    void bytesQueued();
+
+    // What the engine tells of the session's files and its end, for a front
+    // end that reports them; names are data file names.
+    void fileBegun(const QString& name, bool sending);
+    void fileProgressed(qint64 length, int slotCount);
+    void fileReceived(const QString& name, qint64 size, bool complete);
+    void fileSent(const QString& name, qint64 size);
+    void fileMissing(const QString& name);
+    void deviceEnded();
+    void timedOut();
 
 private:
     void deliver();
     void lineLost();
-    void endSession(const char* how);
     // Runs one event under the front end's guard; an error is recorded first.
     void guarded(const std::function<void()>& event);
 
@@ -69,6 +83,8 @@ private:
     void SetSettleArmed(bool armed) override;
 
     // EngineRecord
+    void FileBegun(const std::string& name, bool sending) override;
+    void FileProgressed(std::int64_t length, int slotCount) override;
     void FileReceived(const std::string& name, std::int64_t size, bool complete) override;
     void FileSent(const std::string& name, std::int64_t size) override;
     void FileMissing(const std::string& name) override;

@@ -1,5 +1,7 @@
 #include "app/WorkingFolderCheck.h"
 
+#include "engine/DataFileName.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -19,6 +21,14 @@ QString WorkingFolderProblem(const QString& folder, bool readSession)
     if (readSession && !info.isWritable())
         return QStringLiteral("nie pozwala na zapis");
     return {};
+}
+
+bool OldDataFilesPresent(const QString& folder)
+{
+    // Look in the folder the data files go to: an empty working folder text
+    // (the root, less its separator) is joined as the root, not the current folder.
+    const QFileInfo dataFile(QString::fromStdString(DataFilePath(folder.toStdString(), "00000000.01")));
+    return !dataFile.dir().entryList({QStringLiteral("*.01")}, QDir::Files).isEmpty();
 }
 
 } // namespace norvane

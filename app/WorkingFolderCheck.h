@@ -11,4 +11,9 @@ namespace norvane {
 // still restore).
 QString WorkingFolderProblem(const QString& folder, bool readSession);
 
+// True when the folder the data files go to holds data files of an earlier
+// read session (ordinary files matching "*.01"), which a read session may
+// replace: the operator is asked first.
+bool OldDataFilesPresent(const QString& folder);
+
 } // namespace norvane

@@ -48,6 +48,12 @@ class EngineRecord {
 public:
     virtual ~EngineRecord() = default;
 
+    // A file header was taken and the file's transfer begins; sending: the
+    // file goes to the device. A front end that shows progress listens here.
+    virtual void FileBegun(const std::string& /*name*/, bool /*sending*/) {}
+    // Another message of the file is stored, or another chunk of it is on its
+    // way to the device: its length, and the file's slots so far.
+    virtual void FileProgressed(std::int64_t /*length*/, int /*slots*/) {}
     // A received file is stored whole under its name, or its session or a
     // file error ended it first (size: the bytes received, in their slots).
     virtual void FileReceived(const std::string& name, std::int64_t size, bool complete) = 0;

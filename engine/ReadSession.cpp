@@ -67,6 +67,8 @@ void TransferEngine::ReadFileHeader()
     SaveFileName = DataFilePath(display_.WorkingFolder(), name);
     receivingName_ = name;
     receivingDeclared_ = false;
+    if (record_)
+        record_->FileBegun(name, false);
     SaveBlockIndex = 0;
     SessionState = 2;
     line_.WriteString(std::string(1, static_cast<char>(ACK)));
@@ -86,6 +88,8 @@ void TransferEngine::StoreMessage()
         DeclareIncomplete(true);
         throw;
     }
+    if (record_)
+        record_->FileProgressed(RxLength, SaveBlockIndex + 1);
 }
 
 void TransferEngine::CompleteReceivedFile(std::int64_t size)

@@ -81,6 +81,8 @@ void TransferEngine::WriteFileHeader(int h)
     }
 
     Log(LogId::Status, "Odczyt z pliku " + LoadFileTitle);
+    if (record_)
+        record_->FileBegun(LoadFileTitle, true);
     const std::int64_t size = DataFileSize(LoadFileName);
     LoadBlockCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
     LoadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
@@ -125,6 +127,8 @@ void TransferEngine::WriteChunk(int& chunkIndex, int nextState)
     if (RecordLogging && count >= RecordLineMinLength)
         Log(LogId::Record, RecordLine("REC#", recordNumber, ChunkBuffer.data(), count));
     StepProgress();
+    if (record_)
+        record_->FileProgressed(static_cast<std::int64_t>(count), recordNumber);
     SessionState = LastChunkSent ? 3 : nextState;
     if (LastChunkSent && record_)
         record_->FileSent(LoadFileTitle, static_cast<std::int64_t>(LoadBlockCount) * SlotSize + LoadTailLength);

@@ -111,6 +111,18 @@ bool VaComm::WriteString(const QByteArray& data)
     return m_port->write(data) == size;
 }
 
+bool VaComm::WaitForWritten(int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    while (IsOpen() && !m_lineLost && m_port->bytesToWrite() > 0) {
+        if (deadline.hasExpired())
+            return false;
+        // May deliver readyRead on the way, which only schedules a dispatch.
+        m_port->waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+    }
+    return IsOpen() && !m_lineLost;
+}
+
 QByteArray VaComm::ReadAvailable()
 {
     if (!IsOpen())

@@ -63,6 +63,12 @@ public:
     bool WriteByte(quint8 byte);
     bool WriteString(const QByteArray& data);
 
+    // Waits up to msecs, without running the event loop, until every queued
+    // byte has been handed to the device; a front end that ends on its own
+    // (not by Reset) lets its last answer go before it closes the port. True
+    // when every queued byte went, on a port still open.
+    bool WaitForWritten(int msecs);
+
     // Every byte received and not yet read, oldest first; empty when closed.
     QByteArray ReadAvailable();
 
