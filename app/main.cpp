@@ -2,12 +2,17 @@
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TForm3.h"
+#include "cli/CommandLine.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char* argv[])
 {
+    // A command runs without a window, and so without a display.
+    if (norvane::cli::IsCommandLineCall(argc, argv))
+        return norvane::cli::RunCommandLine(argc, argv);
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvane"));
     // No display name: Qt would append it to the caption of every dialog and

@@ -1,0 +1,58 @@
+#include "cli/CommandLine.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/HelpText.h"
+#include "cli/PortsCommand.h"
+#include "cli/SessionCommand.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace norvane::cli {
+
+namespace {
+
+bool IsHelp(const QString& argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h") || argument == QLatin1String("help");
+}
+
+} // namespace
+
+bool IsCommandLineCall(int argc, char* argv[])
+{
+    if (argc < 2)
+        return false;
+    const char* first = argv[1];
+    return first[0] != '-' || std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0
+           || std::strcmp(first, "--version") == 0;
+}
+
+int RunCommandLine(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    // The same name as the window's: the same settings file and session log.
+    QCoreApplication::setApplicationName(QStringLiteral("norvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NORVANE_VERSION));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString command = arguments.value(1);
+    if (IsHelp(command)) {
+        PrintOut(HelpText());
+        return ToInt(ExitStatus::Success);
+    }
+    if (command == QLatin1String("--version")) {
+        PrintOut(VersionText());
+        return ToInt(ExitStatus::Success);
+    }
+    if (command == QLatin1String("read") || command == QLatin1String("write"))
+        return RunSessionCommand(arguments);
+    if (command == QLatin1String("ports"))
+        return RunPortsCommand(arguments);
+    PrintErr(QStringLiteral("norvane: nieznane polecenie \"%1\". Zobacz: norvane --help").arg(command));
+    return ToInt(ExitStatus::UsageError);
+}
+
+} // namespace norvane::cli

@@ -1,0 +1,49 @@
+// The one place where the command line touches the standard streams; the
+// terminal test is the system's own.
+#include "cli/Console.h"
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace norvane::cli {
+
+namespace {
+
+void Write(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void PrintOut(const QString& line)
+{
+    Write(stdout, line + QLatin1Char('\n'));
+}
+
+void PrintErr(const QString& line)
+{
+    Write(stderr, line + QLatin1Char('\n'));
+}
+
+void WriteErr(const QString& text)
+{
+    Write(stderr, text);
+}
+
+bool ErrorIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+} // namespace norvane::cli

@@ -1,0 +1,287 @@
+#include "cli/HeadlessSession.h"
+
+#include "app/InstructionTexts.h"
+#include "app/WorkingFolderCheck.h"
+#include "cli/Console.h"
+#include "cli/LineFormatText.h"
+#include "settings/SettingsFile.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace norvane::cli {
+
+namespace {
+
+QString PortFailure(const QString& portName, const std::exception& error)
+{
+    QString reason;
+    if (const auto* portError = dynamic_cast<const EVaCommError*>(&error))
+        reason = portError->Diagnosis().reason;
+    if (reason.isEmpty())
+        reason = QString::fromUtf8(error.what());
+    return QStringLiteral("Nie można otworzyć portu %1: %2").arg(portName, reason);
+}
+
+} // namespace
+
+HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_printer(options.quiet, ErrorIsTerminal())
+    , m_setup(ConfigureSession(m_port, options))
+    , m_display(m_printer, m_setup.workingFolder)
+    , m_driver(m_port, m_display, [this](const std::function<void()>& event) {
+        try {
+            event();
+        } catch (const std::exception& error) {
+            failed(QString::fromUtf8(error.what()));
+        }
+    })
+{
+    const QString settingsPath = m_setup.settingsPath;
+    m_driver.setSettleSetting([settingsPath] { return LookupSettleSetting(settingsPath); });
+
+    // Connected after the driver's own: these run once the driver has done its part.
+    connect(&m_port, &VaComm::RxChar, this, &HeadlessSession::delivered);
+    connect(&m_port, &VaComm::ConnectionLost, this, &HeadlessSession::lineLost);
+
+    connect(&m_driver, &SessionDriver::bytesQueued, this, &HeadlessSession::lineActive);
+    connect(&m_driver, &SessionDriver::fileBegun, this, &HeadlessSession::fileBegun);
+    connect(&m_driver, &SessionDriver::fileProgressed, this, &HeadlessSession::fileProgressed);
+    connect(&m_driver, &SessionDriver::fileReceived, this, &HeadlessSession::fileEnded);
+    connect(&m_driver, &SessionDriver::fileSent, this,
+            [this](const QString& name, qint64 size) { fileEnded(name, size, true); });
+    connect(&m_driver, &SessionDriver::fileMissing, this, [this](const QString& name) { m_summary.fileMissing(name); });
+    connect(&m_driver, &SessionDriver::deviceEnded, this, [this] { concludeLater(ExitStatus::Success, "done"); });
+    connect(&m_driver, &SessionDriver::timedOut, this, [this] { concludeLater(ExitStatus::TimedOut, "timeout"); });
+
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(m_options.idleTimeoutMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, &HeadlessSession::idleTimeoutPassed);
+    m_reopenTimer.setInterval(ReopenIntervalMs);
+    connect(&m_reopenTimer, &QTimer::timeout, this, &HeadlessSession::tryReopen);
+    connect(&m_interrupt, &InterruptSignal::interrupted, this, &HeadlessSession::interrupted);
+}
+
+ExitStatus HeadlessSession::run()
+{
+    if (!m_setup.error.isEmpty()) {
+        m_printer.error(QStringLiteral("norvane: ") + m_setup.error);
+        return ExitStatus::UsageError;
+    }
+    for (const QString& warning : m_setup.warnings)
+        m_printer.warning(warning);
+    const ExitStatus folder = checkWorkingFolder();
+    if (folder != ExitStatus::Success)
+        return folder;
+    if (!openPort(true))
+        return ExitStatus::PortError;
+    m_portUsed = true;
+    showStart();
+    serve();
+    m_loop.exec();
+
+    const QString command = m_options.writeSession ? QStringLiteral("write") : QStringLiteral("read");
+    for (const QString& line : m_summary.lines(command, m_status))
+        PrintOut(line);
+    return m_status;
+}
+
+// The window's checks at a session start, before the port opens; where the
+// window asks about old data files, the command line has --overwrite.
+ExitStatus HeadlessSession::checkWorkingFolder()
+{
+    const QString& folder = m_setup.workingFolder;
+    const QString problem = WorkingFolderProblem(folder, !m_options.writeSession);
+    if (!problem.isEmpty()) {
+        const QString named = folder.isEmpty()
+                                  ? QStringLiteral("folder roboczy")
+                                  : QStringLiteral("folder roboczy \"%1\"").arg(QDir::toNativeSeparators(folder));
+        m_printer.error(QStringLiteral("Nie można rozpocząć sesji: %1 %2. Podaj folder opcją --dir.").arg(named, problem));
+        return ExitStatus::FolderError;
+    }
+    if (!m_options.writeSession && !m_options.overwrite && OldDataFilesPresent(folder)) {
+        m_printer.error(QStringLiteral("Znaleziono stare pliki z danymi we wskazanym folderze (%1). "
+                                       "Aby je nadpisać, dodaj --overwrite.")
+                            .arg(QDir::toNativeSeparators(folder)));
+        return ExitStatus::FolderError;
+    }
+    return ExitStatus::Success;
+}
+
+bool HeadlessSession::openPort(bool reportFailure)
+{
+    try {
+        m_port.Open();
+        return true;
+    } catch (const std::exception& error) {
+        if (reportFailure)
+            m_printer.error(PortFailure(m_port.DeviceName(), error));
+        return false;
+    }
+}
+
+void HeadlessSession::showStart()
+{
+    const bool write = m_options.writeSession;
+    m_printer.statusLine((write ? WriteStartInstructions() : ReadStartInstructions()).constFirst());
+    m_printer.statusLine(QStringLiteral("Port %1 (%2), folder roboczy %3.")
+                             .arg(m_port.DeviceName(), LineFormatText(m_port),
+                                  QDir::toNativeSeparators(m_setup.workingFolder)));
+    m_printer.statusLine(QStringLiteral("Wybierz w urządzeniu \"%1\"; %2")
+                             .arg(write ? QStringLiteral("FILES READ FROM FL-1") : QStringLiteral("FILES SAVE TO FL-1"),
+                                  m_options.watch ? QStringLiteral("sesja po sesji, aż do Ctrl-C.")
+                                                  : QStringLiteral("Ctrl-C przerywa.")));
+}
+
+void HeadlessSession::serve()
+{
+    m_driver.start(m_options.writeSession);
+    m_serving = true;
+    lineActive();
+}
+
+void HeadlessSession::delivered()
+{
+    lineActive();
+    if (!m_inSession && m_driver.engine().SessionState != 0) {
+        m_inSession = true;
+        m_summary.sessionBegun();
+    }
+}
+
+// A byte either way keeps an idle time-out away.
+void HeadlessSession::lineActive()
+{
+    if (m_serving && m_options.idleTimeoutMs > 0)
+        m_idleTimer.start();
+}
+
+void HeadlessSession::fileBegun(const QString& name, bool sending)
+{
+    m_file.begin(name, sending);
+    m_printer.progress(m_file.text());
+}
+
+void HeadlessSession::fileProgressed(qint64 length, int slotCount)
+{
+    m_file.advance(length, slotCount);
+    m_printer.progress(m_file.text());
+}
+
+void HeadlessSession::fileEnded(const QString& name, qint64 size, bool complete)
+{
+    if (complete)
+        m_summary.fileComplete(size);
+    else
+        m_summary.fileIncomplete(name);
+    if (m_file.active() && m_file.name() == name) {
+        m_printer.fileDone(complete ? m_file.text() : m_file.text() + QStringLiteral(" – niekompletny"));
+        m_file.end();
+    }
+}
+
+void HeadlessSession::idleTimeoutPassed()
+{
+    // Between the sessions of --watch the device may take as long as it likes.
+    if (m_options.watch && !m_inSession) {
+        m_idleTimer.start();
+        return;
+    }
+    m_printer.error(QStringLiteral("Przez %1 s nie przeszedł przez linię żaden bajt.")
+                        .arg(QString::number(m_options.idleTimeoutMs / 1000.0)));
+    conclude(ExitStatus::Idle, "idle-timeout");
+}
+
+void HeadlessSession::interrupted()
+{
+    m_printer.error(QStringLiteral("Przerwano."));
+    if (!m_serving) {
+        finish();
+        return;
+    }
+    conclude(ExitStatus::Interrupted, "interrupt");
+}
+
+// The driver has shown the loss and told the engine already.
+void HeadlessSession::lineLost()
+{
+    conclude(ExitStatus::PortError, "line-lost");
+}
+
+// An error escaped the engine (a data file that cannot be written or read).
+// No operator is there to look at it and press Reset: the session ends.
+void HeadlessSession::failed(const QString& message)
+{
+    m_printer.error(QStringLiteral("Błąd: %1.").arg(message));
+    concludeLater(ExitStatus::SessionError, "error");
+}
+
+void HeadlessSession::tryReopen()
+{
+    if (!openPort(false))
+        return;
+    m_reopenTimer.stop();
+    m_printer.statusLine(QStringLiteral("Port %1 otwarty ponownie.").arg(m_port.DeviceName()));
+    serve();
+}
+
+void HeadlessSession::concludeLater(ExitStatus outcome, const char* how)
+{
+    QMetaObject::invokeMethod(this, [this, outcome, how] { conclude(outcome, how); }, Qt::QueuedConnection);
+}
+
+void HeadlessSession::conclude(ExitStatus outcome, const char* how)
+{
+    if (!m_serving)
+        return;
+    m_idleTimer.stop();
+    const bool stop = !m_options.watch || outcome == ExitStatus::Interrupted;
+    if (stop) {
+        // The device waits for the last answer (ACK, or the time-out's EOT).
+        if (outcome == ExitStatus::Success || outcome == ExitStatus::TimedOut)
+            m_port.WaitForWritten(VaComm::WriteTimeoutMs);
+        m_port.Close();
+    }
+    // After the device's end the engine is back at state 0 by itself and the
+    // next session of --watch may follow at once; any other end is a Reset.
+    if (stop || outcome != ExitStatus::Success) {
+        m_driver.endSession(how);
+        m_serving = false;
+    }
+    if (m_file.active()) {
+        m_printer.fileDone(m_file.text() + QStringLiteral(" – nie dokończono"));
+        m_file.end();
+    }
+    if (m_inSession) {
+        if (outcome == ExitStatus::Success && m_summary.incompleteInSession())
+            outcome = ExitStatus::SessionError;
+        m_summary.sessionEnded();
+        m_inSession = false;
+        if (outcome != ExitStatus::Success)
+            m_status = outcome;
+    } else if (!m_options.watch) {
+        m_status = outcome;
+    }
+
+    if (stop) {
+        finish();
+    } else if (outcome == ExitStatus::PortError) {
+        m_printer.statusLine(QStringLiteral("Czekam na port %1...").arg(m_port.DeviceName()));
+        m_reopenTimer.start();
+    } else if (!m_serving) {
+        serve();
+    }
+}
+
+void HeadlessSession::finish()
+{
+    m_reopenTimer.stop();
+    m_idleTimer.stop();
+    m_port.Close();
+    m_loop.quit();
+}
+
+} // namespace norvane::cli

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/SessionDriver.h"
+#include "cli/ExitStatus.h"
+#include "cli/FileProgress.h"
+#include "cli/InterruptSignal.h"
+#include "cli/SessionOptions.h"
+#include "cli/SessionPrinter.h"
+#include "cli/SessionSetup.h"
+#include "cli/SessionSummary.h"
+#include "cli/TerminalDisplay.h"
+#include "serial/VaComm.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+namespace norvane::cli {
+
+// `norvane read` and `norvane write`: the window's "Odczyt" and "Zapis"
+// without a window, on the same port, session driver and engine, with the
+// same checks before the port opens. The command ends with the device's end
+// of the session, the time-out's EOT, an idle line or Ctrl-C (which ends a
+// session as Reset does); with --watch it serves session after session until
+// Ctrl-C, opening the port again when its device comes back.
+class HeadlessSession : public QObject {
+    Q_OBJECT
+public:
+    explicit HeadlessSession(const SessionOptions& options, QObject* parent = nullptr);
+
+    // Runs the command to its end.
+    ExitStatus run();
+
+    // How long the port is looked at again for a device that went away.
+    static constexpr int ReopenIntervalMs = 1000;
+
+private:
+    ExitStatus checkWorkingFolder();
+    bool openPort(bool reportFailure);
+    void showStart();
+    // The port is open: the driver waits for the device's wake-up block.
+    void serve();
+
+    void delivered();
+    void lineActive();
+    void fileBegun(const QString& name, bool sending);
+    void fileProgressed(qint64 length, int slotCount);
+    void fileEnded(const QString& name, qint64 size, bool complete);
+    void idleTimeoutPassed();
+    void interrupted();
+    void lineLost();
+    void failed(const QString& message);
+    void tryReopen();
+
+    // A session (or, before one, the wait for it) has ended with outcome;
+    // how names the reason in the session log. Without --watch, and after
+    // Ctrl-C, the command ends here.
+    void conclude(ExitStatus outcome, const char* how);
+    // The same once the engine's call that led here has returned, so that
+    // the answer it queues after telling the end is already in the port.
+    void concludeLater(ExitStatus outcome, const char* how);
+    void finish();
+
+    SessionOptions m_options;
+    SessionPrinter m_printer;
+    VaComm m_port;
+    SessionSetup m_setup;
+    TerminalDisplay m_display;
+    SessionDriver m_driver;
+    FileProgress m_file;
+    SessionSummary m_summary;
+    InterruptSignal m_interrupt;
+    QTimer m_idleTimer;
+    QTimer m_reopenTimer;
+    QEventLoop m_loop;
+    bool m_serving = false;   // the port is open and the driver started
+    bool m_inSession = false; // the device's wake-up block was taken, its session not yet ended
+    bool m_portUsed = false;  // the port opened: the command gives a summary
+    ExitStatus m_status = ExitStatus::Success;
+};
+
+} // namespace norvane::cli

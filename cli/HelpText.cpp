@@ -1,0 +1,63 @@
+#include "cli/HelpText.h"
+
+#include <QCoreApplication>
+
+namespace norvane::cli {
+
+QString HelpText()
+{
+    return QStringLiteral(
+        "Quillmark Norvane: pliki urządzenia przechowywane przez port szeregowy.\n"
+        "\n"
+        "Użycie:\n"
+        "  norvane                 okno programu\n"
+        "  norvane read [OPCJE]    odbiera pliki z urządzenia, jak \"Odczyt\"\n"
+        "                          (w urządzeniu: \"FILES SAVE TO FL-1\")\n"
+        "  norvane write [OPCJE]   wysyła zapisane pliki do urządzenia, jak \"Zapis\"\n"
+        "                          (w urządzeniu: \"FILES READ FROM FL-1\")\n"
+        "  norvane ports           porty szeregowe: nazwy stałe, USB, numery COM z\n"
+        "                          kestro.ini i dostęp (bez otwierania urządzeń)\n"
+        "  norvane --help          ten opis\n"
+        "  norvane --version       wersja\n"
+        "\n"
+        "Opcje read i write (bez opcji: wartość z kestro.ini, jak w oknie; polecenia\n"
+        "nigdy nie zmieniają kestro.ini):\n"
+        "  --port COMn|ŚCIEŻKA     COM1 do COM9 (urządzenie z sekcji [Ports]) albo\n"
+        "                          ścieżka urządzenia, np. /dev/serial/by-id/...\n"
+        "  --baud N                1200, 2400, 4800, 9600, 19200 albo 38400\n"
+        "  --data-bits N           7 albo 8\n"
+        "  --parity E|O|N          parzystość: parzysta, nieparzysta, brak\n"
+        "  --stop-bits N           1 albo 2\n"
+        "  --dir FOLDER            folder roboczy\n"
+        "  --overwrite             read: odbiór także wtedy, gdy w folderze są stare\n"
+        "                          pliki z danymi (*.01); plik o tej samej nazwie\n"
+        "                          zostanie zastąpiony, gdy nadejdzie cały\n"
+        "  --watch                 sesja po sesji, aż do Ctrl-C\n"
+        "  --idle-timeout S        koniec sesji po S sekundach bez bajtu na linii\n"
+        "  -q, --quiet             bez wierszy stanu i postępu (błędy i podsumowanie\n"
+        "                          zostają)\n"
+        "\n"
+        "Bez --watch polecenie kończy się z końcem sesji: gdy urządzenie ją zakończy,\n"
+        "po EOT wysłanym po ostatnim NAK, po --idle-timeout albo po Ctrl-C (sesja\n"
+        "kończy się wtedy jak po Reset; niekompletny plik zostaje jako NAZWA.partial,\n"
+        "stary plik z danymi pozostaje nietknięty).\n"
+        "\n"
+        "Kody wyjścia:\n"
+        "  0  każda sesja zakończona przez urządzenie, wszystkie pliki kompletne\n"
+        "     (także Ctrl-C między sesjami --watch)\n"
+        "  1  pliku z danymi nie dało się zapisać ani odczytać; sesja zakończona\n"
+        "  2  błędny wiersz poleceń\n"
+        "  3  port: nie da się go otworzyć albo połączenie utracono w trakcie sesji\n"
+        "  4  folder roboczy: nie nadaje się do sesji albo zawiera stare pliki z\n"
+        "     danymi, a nie podano --overwrite\n"
+        "  5  odczyt: urządzenie zamilkło w trakcie pliku (10 NAK, potem EOT)\n"
+        "  6  --idle-timeout: cisza na linii\n"
+        "  7  przerwano w trakcie sesji (Ctrl-C, SIGTERM, SIGHUP)\n");
+}
+
+QString VersionText()
+{
+    return QStringLiteral("norvane %1").arg(QCoreApplication::applicationVersion());
+}
+
+} // namespace norvane::cli

@@ -1,0 +1,96 @@
+// The one place where the command line meets the system's signals.
+#include "cli/InterruptSignal.h"
+
+#include <QSocketNotifier>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <array>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace norvane::cli {
+
+namespace {
+
+#ifdef Q_OS_WIN
+
+InterruptSignal* g_instance = nullptr;
+
+// Runs on a thread of its own, so the signal is queued to the event loop.
+BOOL WINAPI OnConsoleEvent(DWORD /*event*/)
+{
+    if (g_instance)
+        QMetaObject::invokeMethod(g_instance, &InterruptSignal::interrupted, Qt::QueuedConnection);
+    return TRUE;
+}
+
+#else
+
+constexpr std::array<int, 3> Signals{SIGINT, SIGTERM, SIGHUP};
+int g_writeEnd = -1;
+std::array<struct sigaction, Signals.size()> g_previous{};
+
+// Only a write to a socket is safe here; the event loop does the rest.
+void OnSignal(int /*signal*/)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_writeEnd, &byte, 1);
+}
+
+#endif
+
+} // namespace
+
+InterruptSignal::InterruptSignal(QObject* parent)
+    : QObject(parent)
+{
+#ifdef Q_OS_WIN
+    g_instance = this;
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+#else
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        return;
+    for (int end : ends)
+        ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    g_writeEnd = ends[0];
+    m_readEnd = ends[1];
+    m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(m_readEnd, bytes, sizeof bytes) > 0) {
+        }
+        emit interrupted();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < Signals.size(); ++i)
+        ::sigaction(Signals[i], &action, &g_previous[i]);
+#endif
+}
+
+InterruptSignal::~InterruptSignal()
+{
+#ifdef Q_OS_WIN
+    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    g_instance = nullptr;
+#else
+    if (m_readEnd < 0)
+        return;
+    for (std::size_t i = 0; i < Signals.size(); ++i)
+        ::sigaction(Signals[i], &g_previous[i], nullptr);
+    delete m_notifier;
+    ::close(m_readEnd);
+    ::close(g_writeEnd);
+    g_writeEnd = -1;
+#endif
+}
+
+} // namespace norvane::cli

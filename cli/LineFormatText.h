@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+
+namespace norvane {
+class VaComm;
+}
+
+namespace norvane::cli {
+
+// "E", "O" or "N", as the settings file writes a parity.
+QString ParityLetter(QSerialPort::Parity parity);
+
+// The port's line settings as users write them: "19200 8E1".
+QString LineFormatText(const VaComm& port);
+
+} // namespace norvane::cli

@@ -1,0 +1,86 @@
+#include "cli/PortsCommand.h"
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/PortInventory.h"
+#include "settings/SettingsFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace norvane::cli {
+
+namespace {
+
+QString ComLine(const PortEntry& entry)
+{
+    if (entry.comNames.isEmpty()) {
+        const QString name = entry.stableNames.value(0, entry.device);
+        return QStringLiteral("  COM: brak; aby go użyć, wpisz w kestro.ini: [Ports] COM1=%1").arg(name);
+    }
+    QStringList named;
+    for (const QString& com : entry.comNames)
+        named << (entry.comsInSettings.contains(com) ? com + QStringLiteral(" ([Ports])") : com);
+    return QStringLiteral("  COM: %1%2")
+        .arg(named.join(QStringLiteral(", ")), entry.selected ? QStringLiteral(", wybrany w [Com] PortNo") : QString());
+}
+
+QString UsbLine(const PortEntry& entry)
+{
+    QStringList parts;
+    for (const QString& part : {entry.usbIds, entry.manufacturer, entry.description}) {
+        if (!part.isEmpty() && !parts.contains(part))
+            parts << part;
+    }
+    if (!entry.serialNumber.isEmpty())
+        parts << QStringLiteral("nr seryjny %1").arg(entry.serialNumber);
+    return parts.isEmpty() ? QString() : QStringLiteral("  USB: ") + parts.join(QStringLiteral(", "));
+}
+
+QStringList EntryLines(const PortEntry& entry)
+{
+    QStringList lines{QDir::toNativeSeparators(entry.device), ComLine(entry)};
+    for (const QString& name : entry.stableNames)
+        lines << QStringLiteral("  Nazwa stała: %1").arg(name);
+    if (entry.usbIds.isEmpty())
+        lines << (entry.listedBySystem ? QString() : QStringLiteral("  Nie ma go w spisie portów systemu."));
+    else
+        lines << UsbLine(entry);
+    lines << (entry.access.mayOpen ? QStringLiteral("  Dostęp: można otworzyć")
+                                   : QStringLiteral("  Dostęp: nie – %1").arg(entry.access.reason));
+    lines.removeAll(QString());
+    return lines;
+}
+
+} // namespace
+
+int RunPortsCommand(const QStringList& arguments)
+{
+    const QStringList rest = arguments.mid(2);
+    if (rest == QStringList{QStringLiteral("--help")} || rest == QStringList{QStringLiteral("-h")}) {
+        PrintOut(QStringLiteral("Użycie: norvane ports\n"
+                                "Porty szeregowe, ich nazwy stałe, numery COM z kestro.ini i dostęp; "
+                                "żadne urządzenie nie jest otwierane."));
+        return ToInt(ExitStatus::Success);
+    }
+    if (!rest.isEmpty()) {
+        PrintErr(QStringLiteral("norvane: ports nie przyjmuje argumentów (%1).").arg(rest.first()));
+        return ToInt(ExitStatus::UsageError);
+    }
+
+    const QString settingsPath = SettingsFilePath();
+    PrintOut(QFileInfo::exists(settingsPath)
+                 ? QStringLiteral("Plik ustawień: %1").arg(QDir::toNativeSeparators(settingsPath))
+                 : QStringLiteral("Plik ustawień: %1 (nie istnieje: ustawienia domyślne)")
+                       .arg(QDir::toNativeSeparators(settingsPath)));
+    const QList<PortEntry> entries = TakePortInventory(settingsPath);
+    if (entries.isEmpty())
+        PrintOut(QStringLiteral("Nie znaleziono portów szeregowych."));
+    for (const PortEntry& entry : entries) {
+        PrintOut(QString());
+        PrintOut(EntryLines(entry).join(QLatin1Char('\n')));
+    }
+    return ToInt(ExitStatus::Success);
+}
+
+} // namespace norvane::cli

@@ -1,0 +1,65 @@
+#include "cli/SessionPrinter.h"
+
+#include "cli/Console.h"
+
+namespace norvane::cli {
+
+namespace {
+// Back to the start of the line and blank it to its end.
+const QString ClearLine = QStringLiteral("\r\x1b[K");
+} // namespace
+
+SessionPrinter::SessionPrinter(bool quiet, bool terminal)
+    : m_quiet(quiet)
+    , m_terminal(terminal)
+{
+}
+
+void SessionPrinter::statusLine(const QString& line)
+{
+    if (m_quiet)
+        return;
+    clearLive();
+    PrintErr(line);
+}
+
+void SessionPrinter::progress(const QString& text)
+{
+    if (m_quiet || !m_terminal)
+        return;
+    if (m_liveShown && m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < RedrawMs)
+        return;
+    WriteErr(ClearLine + text);
+    m_liveShown = true;
+    m_sinceDrawn.start();
+}
+
+void SessionPrinter::fileDone(const QString& text)
+{
+    if (m_quiet)
+        return;
+    clearLive();
+    PrintErr(text);
+}
+
+void SessionPrinter::warning(const QString& line)
+{
+    clearLive();
+    PrintErr(QStringLiteral("Uwaga: ") + line);
+}
+
+void SessionPrinter::error(const QString& line)
+{
+    clearLive();
+    PrintErr(line);
+}
+
+void SessionPrinter::clearLive()
+{
+    if (!m_liveShown)
+        return;
+    WriteErr(ClearLine);
+    m_liveShown = false;
+}
+
+} // namespace norvane::cli

@@ -1,0 +1,94 @@
+#include "cli/SessionSetup.h"
+
+#include "cli/LineFormatText.h"
+#include "cli/SessionOptions.h"
+#include "serial/ApplyPortSettings.h"
+#include "serial/VaComm.h"
+#include "settings/SettingsFile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace norvane::cli {
+
+namespace {
+
+// The port keeps a value it does not take, as the window's does: a value
+// from the command line is refused, one from the file only noted.
+class TakenCheck {
+public:
+    explicit TakenCheck(SessionSetup& setup) : m_setup(setup) {}
+
+    void check(bool fromCommandLine, const QString& option, const QString& key, const QString& wanted,
+               const QString& taken)
+    {
+        if (wanted == taken || !m_setup.error.isEmpty())
+            return;
+        if (fromCommandLine)
+            m_setup.error = QStringLiteral("--%1 %2: port szeregowy nie przyjmuje tej wartości (zobacz norvane --help).")
+                                .arg(option, wanted);
+        else
+            m_setup.warnings << QStringLiteral("%1=%2 w pliku ustawień nie jest obsługiwane; przyjęto %3.")
+                                    .arg(key, wanted, taken);
+    }
+
+private:
+    SessionSetup& m_setup;
+};
+
+} // namespace
+
+SessionSetup ConfigureSession(VaComm& port, const SessionOptions& options)
+{
+    SessionSetup setup;
+    setup.settingsPath = SettingsFilePath();
+    const QString path = setup.settingsPath;
+    if (QFileInfo::exists(path) && !SettingsFileAcceptable(path))
+        setup.warnings << QStringLiteral("Plik ustawień %1 jest za duży lub nie jest zwykłym plikiem; "
+                                         "przyjęto ustawienia domyślne.")
+                              .arg(path);
+    const LoadedSettings loaded = LoadSettings(path, DefaultWorkingFolder());
+    for (const BadValue& bad : loaded.badValues)
+        setup.warnings << QStringLiteral("%1 w pliku ustawień: %2; przyjęto wartość domyślną.").arg(bad.key, bad.message);
+
+    PortSettings wanted = loaded.port;
+    static const QRegularExpression comName(QStringLiteral("^COM([1-9])$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch com = comName.match(options.port.value_or(QString()));
+    const bool devicePath = options.port && !com.hasMatch();
+    if (com.hasMatch())
+        wanted.PortNo = com.captured(1).toInt();
+    if (options.baudRate)
+        wanted.BaudRate = *options.baudRate;
+    if (options.dataBits)
+        wanted.DataBits = *options.dataBits;
+    if (options.parity)
+        wanted.Parity = *options.parity;
+    if (options.stopBits)
+        wanted.StopBits = *options.stopBits;
+
+    ApplyPortSettings(port, wanted, [&] { setup.error = QString::fromUtf8(SettingsErrorText); });
+    if (devicePath)
+        port.SetDeviceName(*options.port);
+    port.SetDeviceResolver([path](const QString& deviceName) { return LookupPortDevice(path, deviceName); });
+
+    TakenCheck taken(setup);
+    // COM1 to COM9 from the command line are always taken; another number
+    // from the file leaves the port's name as it was.
+    if (!options.port && port.DeviceName() != QStringLiteral("COM%1").arg(wanted.PortNo))
+        setup.warnings << QStringLiteral("PortNo=%1 w pliku ustawień nie jest obsługiwane; przyjęto %2.")
+                              .arg(wanted.PortNo)
+                              .arg(port.DeviceName());
+    taken.check(options.baudRate.has_value(), QStringLiteral("baud"), QStringLiteral("BaudRate"),
+                QString::number(wanted.BaudRate), QString::number(port.Baudrate()));
+    taken.check(options.dataBits.has_value(), QStringLiteral("data-bits"), QStringLiteral("DataBits"),
+                QString::number(wanted.DataBits), QString::number(static_cast<int>(port.Databits())));
+    taken.check(options.parity.has_value(), QStringLiteral("parity"), QStringLiteral("Parity"), wanted.Parity,
+                ParityLetter(port.Parity()));
+    taken.check(options.stopBits.has_value(), QStringLiteral("stop-bits"), QStringLiteral("StopBits"),
+                QString::number(wanted.StopBits), QString::number(static_cast<int>(port.Stopbits())));
+
+    setup.workingFolder = options.workingFolder.value_or(loaded.workingFolder);
+    return setup;
+}
+
+} // namespace norvane::cli

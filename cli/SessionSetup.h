@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace norvane {
+class VaComm;
+}
+
+namespace norvane::cli {
+
+struct SessionOptions;
+
+// What a session of the command line runs with.
+struct SessionSetup {
+    QString settingsPath;
+    QString workingFolder;
+    // Values in kestro.ini that the window would not use either; the session
+    // goes on with what the port has instead.
+    QStringList warnings;
+    // A value of the command line that the port does not take: the command
+    // must not run.
+    QString error;
+};
+
+// Reads kestro.ini, found as the window finds it and never written, gives
+// port its settings as the window does at start-up and then the command
+// line's values over them; the device behind a COM number and the settle
+// time are looked up in the same file at every open.
+SessionSetup ConfigureSession(VaComm& port, const SessionOptions& options);
+
+} // namespace norvane::cli

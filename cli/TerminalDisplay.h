@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/EngineHost.h"
+
+#include <QString>
+
+namespace norvane::cli {
+
+class SessionPrinter;
+
+// What the engine shows, for a session without a window: the status log's
+// lines go to the terminal, the record log (a line per record) is not shown,
+// and the progress bar is only a number.
+class TerminalDisplay : public EngineDisplay {
+public:
+    TerminalDisplay(SessionPrinter& printer, QString workingFolder);
+
+    void AddLogLine(LogId log, const std::string& line, bool selectLast) override;
+    void ClearLog(LogId log) override;
+    int ProgressPosition() const override { return m_progress; }
+    void SetProgressPosition(int position) override { m_progress = position; }
+    void SetProgressVisible(bool visible) override;
+    std::string WorkingFolder() const override { return m_workingFolder; }
+
+private:
+    SessionPrinter& m_printer;
+    std::string m_workingFolder;
+    int m_progress = 0;
+};
+
+} // namespace norvane::cli
