@@ -1,0 +1,107 @@
+#include "NorvaneCommand.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <csignal>
+
+NorvaneCommand::NorvaneCommand(const QString &folder)
+    : m_folder(folder), m_executable(QDir(folder).filePath(QStringLiteral("norvane")))
+{
+    m_valid = QFile::copy(QStringLiteral(NORVANE_EXE), m_executable)
+              && QFile::setPermissions(m_executable, QFile::permissions(QStringLiteral(NORVANE_EXE)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(folder).filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(folder).filePath(QStringLiteral("config")));
+    m_process.setProcessEnvironment(environment);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
+                     [this] { m_out += m_process.readAllStandardOutput(); });
+    QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                     [this] { m_err += m_process.readAllStandardError(); });
+}
+
+NorvaneCommand::~NorvaneCommand()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+QString NorvaneCommand::settingsPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("kestro.ini"));
+}
+
+void NorvaneCommand::writeSettings(const QString &text) const
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+}
+
+QByteArray NorvaneCommand::settings() const
+{
+    QFile file(settingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString NorvaneCommand::sessionLog() const
+{
+    QFile file(QDir(m_folder).filePath(QStringLiteral("data/norvane/sessions.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void NorvaneCommand::start(const QStringList &arguments)
+{
+    m_out.clear();
+    m_err.clear();
+    m_process.start(m_executable, arguments);
+    m_process.waitForStarted();
+}
+
+bool NorvaneCommand::waitForFinished(int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    QEventLoop loop;
+    QObject::connect(&m_process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    // The event loop runs meanwhile: a simulator or a window in this process goes on.
+    loop.exec();
+    m_out += m_process.readAllStandardOutput();
+    m_err += m_process.readAllStandardError();
+    return m_process.state() == QProcess::NotRunning;
+}
+
+int NorvaneCommand::run(const QStringList &arguments, int timeoutMs)
+{
+    start(arguments);
+    return waitForFinished(timeoutMs) ? status() : -2;
+}
+
+void NorvaneCommand::interrupt()
+{
+    ::kill(static_cast<pid_t>(m_process.processId()), SIGINT);
+}
+
+int NorvaneCommand::status() const
+{
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QMap<QString, QString> NorvaneCommand::summary() const
+{
+    QMap<QString, QString> fields;
+    for (const QString &line : out().split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("summary: ")))
+            continue;
+        for (const QString &pair : line.mid(9).split(QLatin1Char(' ')))
+            fields.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    }
+    return fields;
+}

@@ -1,0 +1,298 @@
+// Every way `norvane read` and `norvane write` can fail, each with its own
+// exit status and a message that says why: the command line, the port, the
+// working folder, a device that falls silent or goes away, a data file that
+// cannot be stored, an idle line and Ctrl-C. kestro.ini stays as it was, and
+// what is refused before the port opens never opens the device.
+#include "NorvaneCommand.h"
+#include "OpenWatch.h"
+
+#include "tests/e2e/DeviceSimulator.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/PtyPairOpening.h"
+#include "tools/norvane-device/FileGenerator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+using norvane::device::generateFiles;
+
+namespace {
+
+enum class Scene {
+    Plain,        // nothing in the way
+    OldData,      // the working folder holds a data file of an earlier read
+    PortHeld,     // another program has the port open
+    ReadOnlyFolder,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+class TestCliFailures : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void refused_data();
+    void refused();
+    void interruptedWhileWaitingForTheDevice();
+    void deviceFallsSilentInTheMiddleOfAFile();
+    void deviceGoesAwayInTheMiddleOfAFile();
+    void dataFileCannotBeStored();
+    void idleInTheMiddleOfAWriteSession();
+
+private:
+    QString side(const QString &name) const { return m_side->filePath(name); }
+    QString working() const { return m_working->path(); }
+    void awaitDevice(DeviceSimulator &device);
+
+    std::unique_ptr<QTemporaryDir> m_side;
+    std::unique_ptr<QTemporaryDir> m_working;
+    std::unique_ptr<NorvaneCommand> m_cli;
+    norvane::test::PtyMasterSide m_pty; // a line no device talks on
+    QByteArray m_settings;
+};
+
+void TestCliFailures::init()
+{
+    m_side = std::make_unique<QTemporaryDir>();
+    m_working = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_side->isValid() && m_working->isValid());
+    QVERIFY(QDir(side(".")).mkdir("pc"));
+    m_cli = std::make_unique<NorvaneCommand>(side("pc"));
+    QVERIFY(m_cli->valid());
+    m_pty = norvane::test::OpenPtyMaster();
+    QVERIFY(m_pty.master >= 0);
+    m_cli->writeSettings(QStringLiteral("[Com]\nPortNo=1\nBaudRate=38400\n[Settings]\nDefaultDir=%1\n"
+                                        "[Ports]\nCOM1=%2\nCOM3=/nonexistent/ttyACM3\n")
+                             .arg(working(), side("line")));
+    m_settings = m_cli->settings();
+}
+
+void TestCliFailures::cleanup()
+{
+    if (m_pty.master >= 0)
+        ::close(m_pty.master);
+    m_pty = {};
+    QCOMPARE(m_cli->settings(), m_settings);
+    m_cli.reset();
+    m_working.reset();
+    m_side.reset();
+}
+
+void TestCliFailures::awaitDevice(DeviceSimulator &device)
+{
+    QVERIFY2(QTest::qWaitFor([&] { return !device.running(); }, 60000), "the simulator did not end");
+}
+
+void TestCliFailures::refused_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<QStringList>("arguments"); // {pty}, {working} and {file} stand for the fixture's
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("portOpened");
+
+    const QStringList read{"read", "--port", "{pty}", "--dir", "{working}"};
+    const QStringList write{"write", "--port", "{pty}", "--dir", "{working}"};
+    QTest::newRow("unknown command") << Scene::Plain << QStringList{"reed"} << 2
+                                     << "nieznane polecenie \"reed\"" << false;
+    QTest::newRow("unknown option") << Scene::Plain << read + QStringList{"--bogus"} << 2
+                                    << "nieznana opcja --bogus" << false;
+    QTest::newRow("speed the port does not take") << Scene::Plain << read + QStringList{"--baud", "57600"} << 2
+                                                  << "--baud 57600: port szeregowy nie przyjmuje" << false;
+    QTest::newRow("parity the port does not take") << Scene::Plain << read + QStringList{"--parity", "x"} << 2
+                                                   << "--parity X: port szeregowy nie przyjmuje" << false;
+    QTest::newRow("overwrite for a write") << Scene::Plain << write + QStringList{"--overwrite"} << 2
+                                           << "--overwrite dotyczy tylko polecenia read" << false;
+    QTest::newRow("idle time-out of no seconds") << Scene::Plain << read + QStringList{"--idle-timeout", "0"} << 2
+                                                 << "--idle-timeout 0: podaj liczbę sekund" << false;
+
+    QTest::newRow("no device at the path")
+        << Scene::Plain << QStringList{"read", "--port", "/nonexistent/ttyUSB9", "--dir", "{working}"} << 3
+        << "Nie można otworzyć portu /nonexistent/ttyUSB9: Nie ma urządzenia /nonexistent/ttyUSB9." << false;
+    QTest::newRow("no device behind the COM number")
+        << Scene::Plain << QStringList{"read", "--port", "com3", "--dir", "{working}"} << 3
+        << "Nie można otworzyć portu COM3: Nie ma urządzenia /nonexistent/ttyACM3 (COM3)." << false;
+    QTest::newRow("not a device")
+        << Scene::Plain << QStringList{"read", "--port", "{file}", "--dir", "{working}"} << 3
+        << "nie jest urządzeniem szeregowym, lecz zwykłym plikiem" << false;
+    QTest::newRow("port held by another program")
+        << Scene::PortHeld << read << 3
+        << QStringLiteral("jest zajęty przez proces %1 (").arg(QCoreApplication::applicationPid())
+        << true;
+
+    QTest::newRow("working folder missing")
+        << Scene::Plain << QStringList{"read", "--port", "{pty}", "--dir", "/nonexistent/folder"} << 4
+        << "folder roboczy \"/nonexistent/folder\" nie istnieje" << false;
+    QTest::newRow("working folder a file")
+        << Scene::Plain << QStringList{"write", "--port", "{pty}", "--dir", "{file}"} << 4 << "nie jest folderem"
+        << false;
+    QTest::newRow("working folder not chosen")
+        << Scene::Plain << QStringList{"read", "--port", "{pty}", "--dir", ""} << 4
+        << "folder roboczy nie został wybrany" << false;
+    QTest::newRow("read-only working folder") << Scene::ReadOnlyFolder << read << 4 << "nie pozwala na zapis" << false;
+    QTest::newRow("old data files") << Scene::OldData << read << 4
+                                    << "Znaleziono stare pliki z danymi we wskazanym folderze" << false;
+
+    // A write only reads the folder: old data files are what it serves.
+    QTest::newRow("old data files, write") << Scene::OldData << write + QStringList{"--idle-timeout", "0.3"} << 6
+                                           << "Przez 0.3 s nie przeszedł przez linię żaden bajt." << true;
+    QTest::newRow("old data files, read with --overwrite")
+        << Scene::OldData << read + QStringList{"--overwrite", "--idle-timeout", "0.3"} << 6
+        << "Przez 0.3 s nie przeszedł przez linię żaden bajt." << true;
+    QTest::newRow("idle line") << Scene::Plain << read + QStringList{"-q", "--idle-timeout", "0.3"} << 6
+                               << "Przez 0.3 s nie przeszedł przez linię żaden bajt." << true;
+}
+
+void TestCliFailures::refused()
+{
+    QFETCH(Scene, scene);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(bool, portOpened);
+
+    const QString file = side("not-a-device");
+    {
+        QFile plain(file);
+        QVERIFY(plain.open(QIODevice::WriteOnly) && plain.write("text") == 4);
+    }
+    QSerialPort holder;
+    switch (scene) {
+    case Scene::Plain:
+        break;
+    case Scene::OldData: {
+        QFile old(QDir(working()).filePath("1A370B05.01"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        break;
+    }
+    case Scene::PortHeld:
+        holder.setPortName(m_pty.slavePath);
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+        break;
+    case Scene::ReadOnlyFolder:
+        if (::geteuid() == 0)
+            QSKIP("root may write to any folder");
+        QVERIFY(QFile::setPermissions(working(), QFile::ReadOwner | QFile::ExeOwner));
+        break;
+    }
+    arguments.replaceInStrings("{pty}", m_pty.slavePath);
+    arguments.replaceInStrings("{working}", working());
+    arguments.replaceInStrings("{file}", file);
+    const QMap<QString, QByteArray> before = folderContents(working());
+
+    OpenWatch opens(m_pty.slavePath);
+    QVERIFY(opens.valid());
+    const int opensBefore = opens.opens();
+    QCOMPARE(m_cli->run(arguments, 10000), status);
+    QVERIFY2(m_cli->err().contains(message), m_cli->transcript());
+    if (!portOpened)
+        QCOMPARE(opens.opens(), opensBefore);
+    // Nothing has reached the folder, and a summary comes only after a session could start.
+    QCOMPARE(folderContents(working()), before);
+    QCOMPARE(m_cli->summary().isEmpty(), status < 5);
+    if (scene == Scene::ReadOnlyFolder)
+        QFile::setPermissions(working(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestCliFailures::interruptedWhileWaitingForTheDevice()
+{
+    m_cli->start({"read", "--port", m_pty.slavePath});
+    QVERIFY2(QTest::qWaitFor([&] { return m_cli->process().state() == QProcess::NotRunning
+                                          || m_cli->err().contains("Ctrl-C przerywa."); }, 10000),
+             m_cli->transcript());
+    m_cli->interrupt();
+    QVERIFY(m_cli->waitForFinished(10000));
+    QCOMPARE(m_cli->status(), 7);
+    QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("0"));
+    QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=interrupt"), qPrintable(m_cli->sessionLog()));
+}
+
+void TestCliFailures::deviceFallsSilentInTheMiddleOfAFile()
+{
+    // Frame 2 of seed 6 is not the last of its file: the program's time-out
+    // runs when the device falls silent after it, some eleven seconds.
+    const QString first = generateFiles(1, 6).first().fileName();
+    DeviceSimulator device(side("line"));
+    QVERIFY2(device.start("save", {"--generate", "2", "--seed", "6", "--silent-after", "2", "--out",
+                                   side("expected"), "--line", "usb", "--baud", "38400"}),
+             device.transcript());
+    QCOMPARE(m_cli->run({"read"}, 30000), 5);
+    awaitDevice(device);
+    // The program closes its port after its EOT; the device saw the time-out run as it should.
+    QVERIFY2(device.status() == 0, device.transcript());
+    QCOMPARE(device.summary().value("timeout_naks"), QStringLiteral("10"));
+    QCOMPARE(device.summary().value("timeout_eot"), QStringLiteral("1"));
+    QCOMPARE(device.summary().value("timeout_after_eot"), QStringLiteral("0"));
+    QVERIFY2(m_cli->err().contains("TIMEOUT! KONIEC TRANSMISJI"), m_cli->transcript());
+    QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(first)),
+             m_cli->transcript());
+    QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));
+    QMap<QString, QByteArray> expected = folderContents(side("expected"));
+    expected.insert(first + ".partial", expected.take(first));
+    QCOMPARE(folderContents(working()), expected);
+}
+
+void TestCliFailures::deviceGoesAwayInTheMiddleOfAFile()
+{
+    const auto set = generateFiles(3, 3);
+    QVERIFY(set.first().messages.size() >= 3);
+    const QString partial = QDir(working()).filePath(set.first().fileName() + ".partial");
+    DeviceSimulator device(side("line"));
+    QVERIFY2(device.start("save", {"--generate", "3", "--seed", "3", "--line", "usb", "--baud", "9600"}),
+             device.transcript());
+    m_cli->start({"read"});
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 20000), m_cli->transcript());
+    // As an adapter pulled out: the line is gone at once.
+    device.process().kill();
+    QVERIFY(m_cli->waitForFinished(10000));
+    QCOMPARE(m_cli->status(), 3);
+    QVERIFY2(m_cli->err().contains("Utracono połączenie z portem szeregowym."), m_cli->transcript());
+    QVERIFY(QFileInfo(partial).size() > 0);
+    QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));
+    QVERIFY2(m_cli->sessionLog().contains("line-lost"), qPrintable(m_cli->sessionLog()));
+}
+
+void TestCliFailures::dataFileCannotBeStored()
+{
+    // Where the first file's partial copy must go, a folder stands.
+    const QString first = generateFiles(1, 8).first().fileName();
+    QVERIFY(QDir(working()).mkdir(first + ".partial"));
+    DeviceSimulator device(side("line"));
+    QVERIFY2(device.start("save", {"--generate", "2", "--seed", "8", "--line", "usb", "--baud", "38400",
+                                   "--answer-timeout", "3000"}),
+             device.transcript());
+    QCOMPARE(m_cli->run({"read"}, 20000), 1);
+    QVERIFY2(m_cli->err().contains("Błąd: "), m_cli->transcript());
+    QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(first)),
+             m_cli->transcript());
+    QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));
+    QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=error"), qPrintable(m_cli->sessionLog()));
+    awaitDevice(device);
+}
+
+void TestCliFailures::idleInTheMiddleOfAWriteSession()
+{
+    // The device wakes the program up and then says nothing more: a write
+    // session has no time-out of its own.
+    m_cli->start({"write", "--port", m_pty.slavePath, "--idle-timeout", "0.5"});
+    QVERIFY2(QTest::qWaitFor([&] { return m_cli->err().contains("Ctrl-C przerywa."); }, 10000), m_cli->transcript());
+    const QByteArray wakeUp = QByteArray(511, '\x55') + '\r';
+    QCOMPARE(::write(m_pty.master, wakeUp.constData(), size_t(wakeUp.size())), ssize_t(wakeUp.size()));
+    QCOMPARE(norvane::test::ReadAtLeast(m_pty.master, 1, 5000, 2), QByteArray(1, '\x06'));
+    QVERIFY(m_cli->waitForFinished(10000));
+    QCOMPARE(m_cli->status(), 6);
+    QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("1"));
+    QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=idle-timeout"), qPrintable(m_cli->sessionLog()));
+}
+
+QTEST_MAIN(TestCliFailures)
+#include "tst_cli_failures.moc"
