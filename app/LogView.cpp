@@ -64,9 +64,18 @@ void LogView::addItems(const QStringList& texts)
 void LogView::Append(const QString& text)
 {
     m_lines.append(text);
-    m_rowEnds.push_back((m_rowEnds.empty() ? 0 : m_rowEnds.back()) + RowsOf(text));
-    if (!m_wrap)
-        m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
+}
+
+void LogView::MeasureNew() const
+{
+    int rows = m_rowEnds.empty() ? 0 : m_rowEnds.back();
+    for (qsizetype line = static_cast<qsizetype>(m_rowEnds.size()); line < m_lines.size(); ++line) {
+        const QString& text = m_lines[line];
+        rows += RowsOf(text);
+        m_rowEnds.push_back(rows);
+        if (!m_wrap)
+            m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
+    }
 }
 
 void LogView::clear()
@@ -91,16 +100,19 @@ void LogView::setCurrentRow(int row)
 
 int LogView::firstRowOf(int row) const
 {
+    MeasureNew();
     return row <= 0 ? 0 : m_rowEnds[static_cast<std::size_t>(row) - 1];
 }
 
 int LogView::rowCountOf(int row) const
 {
-    return m_rowEnds[static_cast<std::size_t>(row)] - firstRowOf(row);
+    const int first = firstRowOf(row);
+    return m_rowEnds[static_cast<std::size_t>(row)] - first;
 }
 
 int LogView::LineAtRow(int row) const
 {
+    MeasureNew();
     const auto line = std::upper_bound(m_rowEnds.begin(), m_rowEnds.end(), row);
     return static_cast<int>(line - m_rowEnds.begin());
 }
@@ -155,15 +167,8 @@ void LogView::Remeasure()
 {
     m_rowHeight = std::max(MinimumRowHeight, fontMetrics().height());
     m_wrapWidth = TextWidth();
+    m_rowEnds.clear();
     m_widest = 0;
-    int rows = 0;
-    for (std::size_t line = 0; line < m_rowEnds.size(); ++line) {
-        const QString& text = m_lines[static_cast<qsizetype>(line)];
-        rows += RowsOf(text);
-        m_rowEnds[line] = rows;
-        if (!m_wrap)
-            m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
-    }
     m_bringCurrentIntoView = m_current >= 0;
     Changed();
 }
@@ -191,6 +196,7 @@ void LogView::ApplyFrame()
 
 void LogView::UpdateRanges()
 {
+    MeasureNew();
     const int totalRows = m_rowEnds.empty() ? 0 : m_rowEnds.back();
     QScrollBar* vertical = verticalScrollBar();
     vertical->setPageStep(PageRows());
@@ -219,6 +225,7 @@ void LogView::BringCurrentIntoView()
 
 void LogView::paintEvent(QPaintEvent*)
 {
+    MeasureNew();
     QPainter painter(viewport());
     const int width = m_wrap ? viewport()->width()
                              : std::max(viewport()->width(), m_widest + 2 * TextMargin(this));

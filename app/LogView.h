@@ -15,7 +15,7 @@ class DisplayFrame;
 // A line log: a list box of text lines, one of which may be the current,
 // selected line. The lines are kept as plain text and only the rows in view
 // are drawn, so adding a line costs the same however long the log is: the
-// line is measured once, when it is added, and the scroll range and the
+// line is measured once, with the next frame, and the scroll range and the
 // scroll position follow once a display frame, not once a line. The current
 // line changes at once; bringing it into view waits for the next frame.
 //
@@ -71,6 +71,9 @@ private:
     // Lays out a wrapped line over rows of the box, from the top of its first row.
     void WrapInto(QTextLayout& layout) const;
     int RowsOf(const QString& text) const;
+    // Measures the lines added since the last time: added in a stream, they
+    // are measured once a frame, away from the messages that bring them.
+    void MeasureNew() const;
     int TextWidth() const;
     int PageRows() const;
     // The line that takes this row of the box, or the last one below them all.
@@ -86,9 +89,10 @@ private:
 
     DisplayFrame& m_frame;
     QStringList m_lines;
-    // m_rowEnds[i] is the number of rows that lines 0 to i take together.
-    std::vector<int> m_rowEnds;
-    int m_widest = 0;
+    // m_rowEnds[i] is the number of rows that lines 0 to i take together;
+    // it and the widest line's width cover the lines measured so far.
+    mutable std::vector<int> m_rowEnds;
+    mutable int m_widest = 0;
     int m_wrapWidth = 0;
     int m_rowHeight = MinimumRowHeight;
     int m_current = -1;

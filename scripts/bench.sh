@@ -253,9 +253,9 @@ fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 # The median of a column of numbers, and their spread (lowest-highest).
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }' | xargs printf '%.4g\n'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 spread() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
-figure() { median <"$work/figures/$1/$2/$3"; }
+figure() { median <"$work/figures/$1/$2/$3" | awk '{ printf "%.0f\n", $1 }'; }
 # Each round's ratio, the program's figure over the file-storing responder's.
 ratios() { paste "$work/figures/$1/program/$2" "$work/figures/$1/program-baseline/$2" | awk '{ printf "%.2f\n", $1 / $2 }'; }
 ratio_median() { ratios "$1" "$2" | median | xargs printf '%.2f'; }
