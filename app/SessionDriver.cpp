@@ -94,7 +94,6 @@ void SessionDriver::guarded(const std::function<void()>& event)
 
 void SessionDriver::deliver()
 {
-    emit aboutToDeliver();
     const QByteArray bytes = m_port.ReadAvailable();
     // The response time-out measures the device's silence: a frame that takes
     // longer than the interval to arrive is not cut while its bytes come in.

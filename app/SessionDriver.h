@@ -55,8 +55,6 @@ public:
     const SessionLog& log() const { return m_log; }
 
 signals:
-    // The port has bytes for the engine; emitted just before it gets them.
-    void aboutToDeliver();
     // The engine has queued bytes for the device.
     void bytesQueued();
 
