@@ -45,7 +45,7 @@ void LogView::setWordWrap(bool wrap)
 
 void LogView::addItem(const QString& text)
 {
-    Append(text);
+    m_lines.append(text);
     emit linesAdded(count() - 1, count() - 1);
     Changed();
 }
@@ -55,15 +55,9 @@ void LogView::addItems(const QStringList& texts)
     if (texts.isEmpty())
         return;
     const int first = count();
-    for (const QString& text : texts)
-        Append(text);
+    m_lines.append(texts);
     emit linesAdded(first, count() - 1);
     Changed();
-}
-
-void LogView::Append(const QString& text)
-{
-    m_lines.append(text);
 }
 
 void LogView::MeasureNew() const

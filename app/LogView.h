@@ -67,7 +67,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void Append(const QString& text);
     // Lays out a wrapped line over rows of the box, from the top of its first row.
     void WrapInto(QTextLayout& layout) const;
     int RowsOf(const QString& text) const;
