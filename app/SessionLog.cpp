@@ -19,21 +19,38 @@ SessionLog::SessionLog(QString path)
 {
 }
 
-void SessionLog::write(const QString& event)
+SessionLog::SessionLog(SessionLog&&) noexcept = default;
+SessionLog& SessionLog::operator=(SessionLog&&) noexcept = default;
+SessionLog::~SessionLog() = default;
+
+bool SessionLog::open()
 {
-    QFile file(m_path);
-    if (file.size() > RotateBytes) {
+    if (QFileInfo(m_path).size() > RotateBytes) {
         const QString older = m_path + QStringLiteral(".1");
         QFile::remove(older);
-        file.rename(older);
-        file.setFileName(m_path);
+        QFile::rename(m_path, older);
     }
-    const auto mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text;
+    m_file = std::make_unique<QFile>(m_path);
+    const auto mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered;
     // The folder is made the first time only.
-    if (!file.open(mode) && !(QDir().mkpath(QFileInfo(m_path).absolutePath()) && file.open(mode)))
+    if (m_file->open(mode) || (QDir().mkpath(QFileInfo(m_path).absolutePath()) && m_file->open(mode))) {
+        m_size = m_file->size();
+        return true;
+    }
+    m_file.reset();
+    return false;
+}
+
+void SessionLog::write(const QString& event)
+{
+    if (m_file && m_size > RotateBytes)
+        m_file.reset();
+    if (!m_file && !open())
         return;
-    const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-    file.write((time + QLatin1Char(' ') + event + QLatin1Char('\n')).toUtf8());
+    const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QByteArray line = (time + QLatin1Char(' ') + event + QLatin1Char('\n')).toUtf8();
+    if (m_file->write(line) > 0)
+        m_size += line.size();
 }
 
 } // namespace norvane

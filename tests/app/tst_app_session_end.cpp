@@ -197,7 +197,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
     for (const QByteArray& line : log.readAll().split('\n')) {
         if (line.isEmpty())
             continue;
-        // Each line starts with its local time.
+        // Each line starts with its time.
         const QString text = QString::fromUtf8(line);
         QVERIFY2(QDateTime::fromString(text.section(' ', 0, 0), Qt::ISODateWithMs).isValid(), qPrintable(text));
         events << text.section(' ', 1);

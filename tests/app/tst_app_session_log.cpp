@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,7 @@ private slots:
     void appendsTimestampedLines();
     void makesItsFolder();
     void movesAsideWhenFull();
+    void movesAsideWhileOpen();
 };
 
 void SessionLogTest::appendsTimestampedLines()
@@ -73,6 +75,22 @@ void SessionLogTest::movesAsideWhenFull()
     QFile moved(path + ".1");
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QCOMPARE(moved.readAll(), full);
+}
+
+// One log that grows past the limit in a long run moves aside too.
+void SessionLogTest::movesAsideWhileOpen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sessions.log");
+    SessionLog log(path);
+    const QString event = QString("file-received name=1A370B05.01 size=1300 complete=yes");
+    while (QFileInfo(path).size() <= SessionLog::RotateBytes)
+        log.write(event);
+    QVERIFY(!QFile::exists(path + ".1"));
+    log.write("after");
+    QVERIFY(QFile::exists(path + ".1"));
+    QCOMPARE(Lines(path).size(), 1);
+    QVERIFY(Lines(path).constFirst().endsWith(" after"));
 }
 
 QTEST_GUILESS_MAIN(SessionLogTest)
