@@ -1,55 +1,55 @@
 // How the main window shows what the transfer engine does: lines go to the two
 // logs, steps to the progress bar.
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
 
 namespace norvane {
 
-void TForm1::ConnectionLost()
+void MainWindow::onConnectionLost()
 {
     AddLogLine(LogId::Status, ConnectionLostText, true);
 }
 
-LogView* TForm1::Log(LogId log) const
+LogView* MainWindow::logView(LogId log) const
 {
-    return log == LogId::Status ? lstStatus : lstDebug;
+    return log == LogId::Status ? m_statusLog : m_recordLog;
 }
 
-void TForm1::AddLogLine(LogId log, const std::string& line, bool selectLast)
+void MainWindow::AddLogLine(LogId log, const std::string& line, bool selectLast)
 {
-    LogView* view = Log(log);
+    LogView* view = logView(log);
     view->addItem(QString::fromStdString(line));
     if (selectLast)
         view->setCurrentRow(view->count() - 1);
 }
 
-void TForm1::ClearLog(LogId log)
+void MainWindow::ClearLog(LogId log)
 {
-    Log(log)->clear();
+    logView(log)->clear();
 }
 
-int TForm1::ProgressPosition() const
+int MainWindow::ProgressPosition() const
 {
-    return pBar->value();
+    return m_progressBar->value();
 }
 
-void TForm1::SetProgressPosition(int position)
+void MainWindow::SetProgressPosition(int position)
 {
-    pBar->setValue(position);
+    m_progressBar->setValue(position);
 }
 
-void TForm1::SetProgressVisible(bool visible)
+void MainWindow::SetProgressVisible(bool visible)
 {
-    pBar->setVisible(visible);
+    m_progressBar->setVisible(visible);
 }
 
-std::string TForm1::WorkingFolder() const
+std::string MainWindow::WorkingFolder() const
 {
-    return txtOutputDir->text().toStdString();
+    return m_workingFolderEdit->text().toStdString();
 }
 
 } // namespace norvane

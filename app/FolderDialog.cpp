@@ -1,26 +1,166 @@
-// The working folder dialog: the chosen folder becomes the working folder, and
-// the settings are saved whichever way the dialog closed.
-#include "app/TForm1.h"
+#include "app/FolderDialog.h"
 
-#include "app/CenterOnDesktop.h"
-#include "app/TForm2.h"
+#include "app/DialogButton.h"
+#include "app/FormFont.h"
 
-#include <QLineEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTreeView>
 
 namespace norvane {
 
-void TForm1::BitBtn1Click()
+namespace {
+
+// Wide enough for the caption in a window manager's title bar beside its
+// buttons (320 px cut it under openbox); the tree and the buttons widen with it.
+constexpr int DialogWidth = 360;
+
+// The folder itself when it exists, else the nearest existing folder above
+// it; the empty text for a path that is not absolute.
+QString NearestFolder(const QString& path)
 {
-    // The tree opens at the folder in use, so that OK on an untouched dialog
-    // keeps it; with no folder selected there is nothing to change it to.
-    Form2->RevealFolder(txtOutputDir->text());
-    CenterOnDesktop(Form2);
-    if (Form2->exec() == QDialog::Accepted) {
-        const QString chosen = Form2->SelectedPath();
-        if (!chosen.isEmpty())
-            txtOutputDir->setText(chosen);
+    if (!QDir::isAbsolutePath(path))
+        return QString();
+    QFileInfo info(QDir::cleanPath(path));
+    while (!info.isDir()) {
+        const QString above = info.absolutePath();
+        if (above == info.absoluteFilePath())
+            return QString();
+        info.setFile(above);
     }
-    SaveSettings();
+    return info.absoluteFilePath();
+}
+
+} // namespace
+
+FolderDialog::FolderDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
+    setFont(FormFont());
+    setFixedSize(DialogWidth, 303);
+
+    m_label = new QLabel(QStringLiteral("Wybierz folder roboczy:"), this);
+    m_label->move(8, 16);
+    m_label->adjustSize();
+
+    m_folderModel = new QFileSystemModel(this);
+    m_folderModel->setIconProvider(&m_icons);
+    m_folderModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    m_folderModel->setOption(QFileSystemModel::DontWatchForChanges);
+    m_folderModel->setRootPath(QDir::rootPath());
+
+    m_folderTree = new QTreeView(this);
+    m_folderTree->setGeometry(8, 48, DialogWidth - 15, 209);
+    m_folderTree->setModel(m_folderModel);
+    m_folderTree->setHeaderHidden(true);
+    for (int column = 1; column < m_folderModel->columnCount(); ++column)
+        m_folderTree->hideColumn(column);
+    // Names deep down the tree stay whole: the column grows with the folders
+    // shown, and the tree scrolls sideways to them.
+    m_folderTree->header()->setStretchLastSection(false);
+    const auto fitNames = [this] { m_folderTree->resizeColumnToContents(0); };
+    connect(m_folderModel, &QAbstractItemModel::rowsInserted, this, fitNames);
+    connect(m_folderModel, &QAbstractItemModel::layoutChanged, this, fitNames);
+    connect(m_folderTree, &QTreeView::expanded, this, fitNames);
+    connect(m_folderTree, &QTreeView::collapsed, this, fitNames);
+    m_folderTree->setRootIsDecorated(false);
+    m_folderTree->setIndentation(19);
+    m_folderTree->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    // The computer's top level is the root node; it starts expanded.
+    m_folderTree->expand(m_folderModel->index(QDir::rootPath()));
+
+    // A right click selects the folder under the pointer.
+    m_folderTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_folderTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_folderTree->indexAt(at);
+        if (index.isValid())
+            m_folderTree->setCurrentIndex(index);
+    });
+
+    // The revealed folder stays in view while the folders around it load and
+    // sort, until the operator moves in the tree.
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, &FolderDialog::keepRevealedInView);
+    connect(m_folderModel, &QAbstractItemModel::rowsInserted, this, &FolderDialog::keepRevealedInView);
+    connect(m_folderModel, &QAbstractItemModel::layoutChanged, this, &FolderDialog::keepRevealedInView);
+    const auto operatorMoved = [this] { m_revealed = QPersistentModelIndex(); };
+    connect(m_folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, operatorMoved](const QModelIndex& current) {
+                if (current != m_revealed)
+                    operatorMoved();
+            });
+    connect(m_folderTree, &QTreeView::expanded, this, operatorMoved);
+    connect(m_folderTree, &QTreeView::collapsed, this, operatorMoved);
+    for (QScrollBar* bar : {m_folderTree->verticalScrollBar(), m_folderTree->horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, operatorMoved);
+
+    m_okButton = new DialogButton(QStringLiteral("OK"), this);
+    m_okButton->setGeometry(DialogWidth - 152, 272, 67, 25);
+    m_cancelButton = new DialogButton(QStringLiteral("Anuluj"), this);
+    m_cancelButton->setGeometry(DialogWidth - 72, 272, 67, 25);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(m_folderTree, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+}
+
+FolderDialog::~FolderDialog()
+{
+    // The model's loader thread asks the icon provider; it must end first.
+    delete m_folderModel;
+}
+
+void FolderDialog::revealFolder(const QString& path)
+{
+    const QString folder = QDir::fromNativeSeparators(path);
+    const QString nearest = NearestFolder(folder);
+    m_revealed = QPersistentModelIndex();
+    if (nearest.isEmpty()) {
+        m_folderTree->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = m_folderModel->index(nearest);
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        m_folderTree->expand(above);
+    m_revealed = index;
+    if (nearest == QDir::cleanPath(folder))
+        m_folderTree->setCurrentIndex(index);
+    else
+        m_folderTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Clear);
+    keepRevealedInView();
+}
+
+QString FolderDialog::selectedPath() const
+{
+    const QModelIndexList selected = m_folderTree->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return QString();
+    return QDir::toNativeSeparators(m_folderModel->filePath(selected.first()));
+}
+
+void FolderDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Every showing starts at the first control of the tab order.
+    m_folderTree->setFocus(Qt::TabFocusReason);
+    keepRevealedInView();
+}
+
+void FolderDialog::keepRevealedInView()
+{
+    if (!m_revealed.isValid() || !isVisible())
+        return;
+    m_folderTree->scrollTo(m_revealed, QAbstractItemView::PositionAtCenter);
+    // Sideways the tree shows its left edge, where every folder's icon and
+    // name begin; it scrolls only to the ends of long names deep down.
+    m_folderTree->horizontalScrollBar()->setValue(0);
 }
 
 } // namespace norvane

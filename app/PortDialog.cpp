@@ -1,96 +1,97 @@
-// The serial port settings dialog: a confirmed choice is applied, proved by
-// opening the port once and saved only when the port opens.
-#include "app/TForm1.h"
+#include "app/PortDialog.h"
 
-#include "app/CenterOnDesktop.h"
-#include "app/MessageBoxes.h"
-#include "app/TForm3.h"
+#include "app/DialogButton.h"
+#include "app/FormFont.h"
 
 #include <QComboBox>
-
-#include <array>
-#include <exception>
-#include <optional>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
 
 namespace norvane {
 
 namespace {
 
-constexpr std::array<int, 6> BaudRates{1200, 2400, 4800, 9600, 19200, 38400};
-constexpr std::array<int, 2> DataBitValues{7, 8};
-constexpr std::array<int, 2> StopBitValues{1, 2};
-const std::array<QString, 3> ParityLetters{QStringLiteral("E"), QStringLiteral("O"),
-                                           QStringLiteral("N")};
+// Wide enough for the caption in a window manager's title bar beside its
+// buttons (257 px cut it to "Ustawienia… regowego" under openbox); the
+// labels and lists keep their places in the middle, the buttons at the right.
+constexpr int DialogWidth = 310;
+constexpr int ContentShift = (DialogWidth - 257) / 2;
+constexpr int ButtonShift = DialogWidth - 257;
 
-// Selects the position of value in list; an unknown value leaves the list alone.
-template <typename Values, typename Value>
-void SelectKnown(QComboBox* list, const Values& values, const Value& value)
+QLabel* AddLabel(QWidget* parent, const QString& text, int top)
 {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i] == value) {
-            list->setCurrentIndex(static_cast<int>(i));
-            return;
-        }
-    }
+    // A caption wider than the room before its list wraps instead of hiding
+    // under the list.
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setGeometry(32 + ContentShift, top, 100, label->heightForWidth(100));
+    return label;
 }
 
-// The value at the selected position; unchanged when nothing is selected.
-template <typename Values, typename Value>
-void ReadSelected(const QComboBox* list, const Values& values, Value& value)
+QComboBox* AddList(QWidget* parent, const QStringList& items, int top)
 {
-    const int position = list->currentIndex();
-    if (position >= 0 && position < static_cast<int>(values.size()))
-        value = values[static_cast<std::size_t>(position)];
+    auto* list = new QComboBox(parent);
+    list->setEditable(false);
+    list->addItems(items);
+    list->setCurrentIndex(-1);
+    list->setGeometry(136 + ContentShift, top, 81, 21);
+    return list;
+}
+
+QPushButton* AddButton(QWidget* parent, const QString& caption, int left)
+{
+    auto* button = new DialogButton(caption, parent);
+    button->setGeometry(left, 212, 67, 25);
+    return button;
 }
 
 } // namespace
 
-void TForm1::ShowPortSettingsInDialog()
+PortDialog::PortDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    const bool knownPort = PortSettings.PortNo >= 1 && PortSettings.PortNo <= 9;
-    Form3->ComboBox1->setCurrentIndex(knownPort ? PortSettings.PortNo - 1 : -1);
-    SelectKnown(Form3->ComboBox2, BaudRates, PortSettings.BaudRate);
-    SelectKnown(Form3->ComboBox3, DataBitValues, PortSettings.DataBits);
-    SelectKnown(Form3->ComboBox4, ParityLetters, PortSettings.Parity);
-    SelectKnown(Form3->ComboBox5, StopBitValues, PortSettings.StopBits);
+    setWindowTitle(QStringLiteral("Ustawienia portu szeregowego"));
+    setFont(FormFont());
+    setFixedSize(DialogWidth, 245);
+
+    m_panel = new QFrame(this);
+    m_panel->setGeometry(0, 0, DialogWidth, 201);
+    m_panel->setFrameShape(QFrame::Panel);
+    m_panel->setFrameShadow(QFrame::Raised);
+
+    m_portLabel = AddLabel(m_panel, QStringLiteral("Port"), 32);
+    m_speedLabel = AddLabel(m_panel, QStringLiteral("Prędkość transmisji"), 64);
+    m_dataBitsLabel = AddLabel(m_panel, QStringLiteral("Bity danych"), 96);
+    m_parityLabel = AddLabel(m_panel, QStringLiteral("Parzystość"), 128);
+    m_stopBitsLabel = AddLabel(m_panel, QStringLiteral("Bity stopu"), 160);
+
+    m_portBox = AddList(m_panel,
+                        {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"}, 24);
+    m_speedBox = AddList(m_panel, {"1200", "2400", "4800", "9600", "19200", "38400"}, 56);
+    m_dataBitsBox = AddList(m_panel, {"7", "8"}, 88);
+    m_parityBox = AddList(m_panel, {"E", "O", "N"}, 120);
+    m_stopBitsBox = AddList(m_panel, {"1", "2"}, 152);
+
+    m_okButton = AddButton(this, QStringLiteral("OK"), 104 + ButtonShift);
+    m_cancelButton = AddButton(this, QStringLiteral("Anuluj"), 184 + ButtonShift);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(m_okButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_portBox);
+    setTabOrder(m_portBox, m_speedBox);
+    setTabOrder(m_speedBox, m_dataBitsBox);
+    setTabOrder(m_dataBitsBox, m_parityBox);
+    setTabOrder(m_parityBox, m_stopBitsBox);
 }
 
-void TForm1::ReadPortSettingsFromDialog()
+void PortDialog::showEvent(QShowEvent* event)
 {
-    // The operator's choice replaces what the settings file held.
-    m_unreadSettingKeys.clear();
-    PortSettings.PortNo = Form3->ComboBox1->currentIndex() + 1;
-    ReadSelected(Form3->ComboBox2, BaudRates, PortSettings.BaudRate);
-    ReadSelected(Form3->ComboBox3, DataBitValues, PortSettings.DataBits);
-    ReadSelected(Form3->ComboBox4, ParityLetters, PortSettings.Parity);
-    ReadSelected(Form3->ComboBox5, StopBitValues, PortSettings.StopBits);
-}
-
-void TForm1::ToolButton5Click()
-{
-    ShowPortSettingsInDialog();
-    CenterOnDesktop(Form3);
-    if (Form3->exec() != QDialog::Accepted)
-        return;
-    ReadPortSettingsFromDialog();
-    ApplyPortSettings();
-    // The cause of a port that did not open; a failed save has none.
-    std::optional<QString> failure;
-    try {
-        VaComm1.Open();
-        SaveSettings();
-    } catch (const EVaCommError& error) {
-        failure = error.Diagnosis().reason;
-    } catch (const std::exception&) {
-        failure = QString();
-    }
-    if (failure) {
-        ShowPortSettingsError(this, *failure);
-        // The operator chooses again; the lists show the settings just chosen.
-        ToolButton5Click();
-    }
-    if (VaComm1.IsOpen())
-        VaComm1.Close();
+    QDialog::showEvent(event);
+    // Every showing starts at the first control of the tab order.
+    m_okButton->setFocus(Qt::TabFocusReason);
 }
 
 } // namespace norvane

@@ -1,6 +1,6 @@
 // The operator's session commands: start a read or a write session, Reset,
 // and closing the window.
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 
 #include "app/InstructionTexts.h"
 #include "app/MessageBoxes.h"
@@ -22,43 +22,43 @@ namespace {
 // Holds the port's receive events for as long as it lives.
 class ReceiveHold {
 public:
-    explicit ReceiveHold(VaComm& port)
+    explicit ReceiveHold(SerialLine& port)
         : port_(port)
     {
-        port_.SetReceiveHeld(true);
+        port_.setReceiveHeld(true);
     }
-    ~ReceiveHold() { port_.SetReceiveHeld(false); }
+    ~ReceiveHold() { port_.setReceiveHeld(false); }
     ReceiveHold(const ReceiveHold&) = delete;
     ReceiveHold& operator=(const ReceiveHold&) = delete;
 
 private:
-    VaComm& port_;
+    SerialLine& port_;
 };
 
 } // namespace
 
-bool TForm1::OldDataFilesPresent() const
+bool MainWindow::oldDataFilesPresent() const
 {
     return norvane::OldDataFilesPresent(QString::fromStdString(WorkingFolder()));
 }
 
-void TForm1::LockControls()
+void MainWindow::lockControls()
 {
-    ToolButton1->setEnabled(false);
-    ToolButton2->setEnabled(false);
-    ToolButton4->setEnabled(true);
-    ToolButton5->setEnabled(false);
-    BitBtn1->setEnabled(false);
-    pBar->show();
-    for (QAction* item : {Odczyt1, Zapis1, Portszeregowy1, Folderroboczy1, Oprogramie1})
+    m_readButton->setEnabled(false);
+    m_writeButton->setEnabled(false);
+    m_resetButton->setEnabled(true);
+    m_portButton->setEnabled(false);
+    m_chooseFolderButton->setEnabled(false);
+    m_progressBar->show();
+    for (QAction* item : {m_readAction, m_writeAction, m_portSettingsAction, m_workingFolderAction, m_aboutAction})
         item->setEnabled(false);
 }
 
 // Checked before the port opens: a session that cannot store or find its
 // files never starts.
-bool TForm1::WorkingFolderUsable(bool readSession)
+bool MainWindow::workingFolderUsable(bool readSession)
 {
-    const QString folder = txtOutputDir->text();
+    const QString folder = m_workingFolderEdit->text();
     const QString problem = WorkingFolderProblem(folder, readSession);
     if (problem.isEmpty())
         return true;
@@ -66,13 +66,13 @@ bool TForm1::WorkingFolderUsable(bool readSession)
     return false;
 }
 
-bool TForm1::OpenSessionPort()
+bool MainWindow::openSessionPort()
 {
     try {
-        VaComm1.Open();
+        m_serialLine.open();
         return true;
-    } catch (const EVaCommError& error) {
-        ShowPortOpenError(this, error.Diagnosis().reason);
+    } catch (const SerialLineError& error) {
+        ShowPortOpenError(this, error.diagnosis().reason);
         return false;
     } catch (const std::exception&) {
         ShowPortOpenError(this);
@@ -80,82 +80,82 @@ bool TForm1::OpenSessionPort()
     }
 }
 
-void TForm1::ShowSessionStarted(const QStringList& instructions)
+void MainWindow::showSessionStarted(const QStringList& instructions)
 {
-    LockControls();
-    lstStatus->clear();
-    lstStatus->addItems(instructions);
+    lockControls();
+    m_statusLog->clear();
+    m_statusLog->addItems(instructions);
 }
 
-void TForm1::ToolButton1Click()
+void MainWindow::startReadSession()
 {
-    if (VaComm1.IsOpen() || !WorkingFolderUsable(true) || !OpenSessionPort())
+    if (m_serialLine.isOpen() || !workingFolderUsable(true) || !openSessionPort())
         return;
     {
         // Bytes that come while the question is open wait in the port until
         // the session direction is set.
-        ReceiveHold hold(VaComm1);
-        if (OldDataFilesPresent()) {
+        ReceiveHold hold(m_serialLine);
+        if (oldDataFilesPresent()) {
             if (!AskOverwriteOldData(this)) {
-                VaComm1.Close();
-                CancelSessionStart();
+                m_serialLine.close();
+                cancelSessionStart();
                 return;
             }
             // The device may have gone while the question was open: a session
             // on a closed port would wait for nothing.
-            if (!VaComm1.IsOpen()) {
-                CancelSessionStart();
-                ConnectionLost();
+            if (!m_serialLine.isOpen()) {
+                cancelSessionStart();
+                onConnectionLost();
                 return;
             }
         }
-        ShowSessionStarted(ReadStartInstructions());
-        Session.start(false);
+        showSessionStarted(ReadStartInstructions());
+        m_session.start(false);
     }
 }
 
-void TForm1::ToolButton2Click()
+void MainWindow::startWriteSession()
 {
-    if (VaComm1.IsOpen() || !WorkingFolderUsable(false) || !OpenSessionPort())
+    if (m_serialLine.isOpen() || !workingFolderUsable(false) || !openSessionPort())
         return;
-    ShowSessionStarted(WriteStartInstructions());
-    Session.start(true);
+    showSessionStarted(WriteStartInstructions());
+    m_session.start(true);
 }
 
-void TForm1::CancelSessionStart()
+void MainWindow::cancelSessionStart()
 {
-    pBar->setValue(0);
-    pBar->hide();
-    ShowIdleState();
+    m_progressBar->setValue(0);
+    m_progressBar->hide();
+    showIdleState();
 }
 
-void TForm1::ToolButton4Click()
+void MainWindow::resetSession()
 {
-    if (VaComm1.IsOpen())
-        VaComm1.Close();
-    pBar->setValue(0);
-    pBar->hide();
-    for (QWidget* control : std::initializer_list<QWidget*>{ToolButton1, ToolButton2, ToolButton4,
-                                                             ToolButton5, BitBtn1})
+    if (m_serialLine.isOpen())
+        m_serialLine.close();
+    m_progressBar->setValue(0);
+    m_progressBar->hide();
+    for (QWidget* control : std::initializer_list<QWidget*>{m_readButton, m_writeButton, m_resetButton,
+                                                             m_portButton, m_chooseFolderButton})
         control->setEnabled(true);
-    for (QAction* item : {Odczyt1, Zapis1, Portszeregowy1, Folderroboczy1, Oprogramie1})
+    for (QAction* item : {m_readAction, m_writeAction, m_portSettingsAction, m_workingFolderAction, m_aboutAction})
         item->setEnabled(true);
-    ShowIdleState();
+    showIdleState();
 }
 
-void TForm1::ShowIdleState()
+void MainWindow::showIdleState()
 {
-    lstStatus->clear();
-    lstStatus->addItems(IdleInstructions());
-    lstDebug->clear();
-    Session.returnToIdle();
+    m_statusLog->clear();
+    m_statusLog->addItems(IdleInstructions());
+    m_recordLog->clear();
+    m_session.returnToIdle();
 }
 
-void TForm1::FormClose()
+void MainWindow::finishOnClose()
 {
-    if (VaComm1.IsOpen())
-        VaComm1.Close();
-    Session.close();
+    if (m_serialLine.isOpen())
+        m_serialLine.close();
+    m_session.close();
 }
 
 } // namespace norvane

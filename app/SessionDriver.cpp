@@ -1,7 +1,7 @@
 #include "app/SessionDriver.h"
 
 #include "serial/SettleTime.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QTimer>
 
@@ -11,12 +11,12 @@ namespace {
 constexpr int ResponseTimeoutMs = 1000;
 }
 
-SessionDriver::SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, QObject* parent)
+SessionDriver::SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, QObject* parent)
     : SessionDriver(port, display, std::move(guard), SessionLog(), parent)
 {
 }
 
-SessionDriver::SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent)
+SessionDriver::SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent)
     : QObject(parent)
     , m_port(port)
     , m_display(display)
@@ -34,10 +34,10 @@ SessionDriver::SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, 
     m_settleTimer->setSingleShot(true);
     m_settleTimer->setInterval(MinimumDefaultSettleMs);
 
-    connect(m_responseTimer, &QTimer::timeout, this, [this] { guarded([this] { m_engine.Timer1Timer(); }); });
-    connect(m_settleTimer, &QTimer::timeout, this, [this] { guarded([this] { m_engine.SettleElapsed(); }); });
-    connect(&m_port, &VaComm::RxChar, this, [this] { guarded([this] { deliver(); }); });
-    connect(&m_port, &VaComm::ConnectionLost, this, &SessionDriver::lineLost);
+    connect(m_responseTimer, &QTimer::timeout, this, &SessionDriver::onResponseTimeout);
+    connect(m_settleTimer, &QTimer::timeout, this, &SessionDriver::onSettleElapsed);
+    connect(&m_port, &SerialLine::bytesReceived, this, &SessionDriver::onBytesReceived);
+    connect(&m_port, &SerialLine::connectionLost, this, &SessionDriver::onConnectionLost);
 }
 
 void SessionDriver::setSettleSetting(SettleSetting setting)
@@ -47,9 +47,9 @@ void SessionDriver::setSettleSetting(SettleSetting setting)
 
 void SessionDriver::start(bool writeMode)
 {
-    m_engine.WriteMode = writeMode;
+    m_engine.setWriteMode(writeMode);
     const int defaultMs = DefaultSettleMs(
-        m_port.Baudrate(), BitsPerCharacter(m_port.Databits(), m_port.Parity(), m_port.Stopbits()));
+        m_port.baudRate(), BitsPerCharacter(m_port.dataBits(), m_port.parity(), m_port.stopBits()));
     const QString setting = m_settleSetting ? m_settleSetting() : QString();
     const SettleTime settle = ChooseSettleTime(setting, defaultMs);
     m_settleTimer->setInterval(settle.ms);
@@ -57,7 +57,7 @@ void SessionDriver::start(bool writeMode)
         m_display.AddLogLine(LogId::Status, RejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
     m_running = true;
     m_log.write(QStringLiteral("session-start direction=%1 port=%2 settle_ms=%3 folder=\"%4\"")
-                    .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.DeviceName())
+                    .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.deviceName())
                     .arg(settle.ms)
                     .arg(QString::fromStdString(m_display.WorkingFolder())));
 }
@@ -74,7 +74,7 @@ void SessionDriver::close()
 
 void SessionDriver::endSession(const char* how)
 {
-    m_engine.ReturnToIdle();
+    m_engine.returnToIdle();
     if (m_running)
         m_log.write(QStringLiteral("session-end by=%1").arg(QLatin1String(how)));
     m_running = false;
@@ -92,34 +92,46 @@ void SessionDriver::guarded(const std::function<void()>& event)
     });
 }
 
-void SessionDriver::deliver()
+void SessionDriver::onBytesReceived()
 {
-    const QByteArray bytes = m_port.ReadAvailable();
-    // The response time-out measures the device's silence: a frame that takes
-    // longer than the interval to arrive is not cut while its bytes come in.
-    if (!bytes.isEmpty() && m_responseTimer->isActive())
-        m_responseTimer->start();
-    m_engine.ProcessReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    guarded([this] {
+        const QByteArray bytes = m_port.readAvailable();
+        // The response time-out measures the device's silence: a frame that takes
+        // longer than the interval to arrive is not cut while its bytes come in.
+        if (!bytes.isEmpty() && m_responseTimer->isActive())
+            m_responseTimer->start();
+        m_engine.processReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
 }
 
-void SessionDriver::lineLost()
+void SessionDriver::onResponseTimeout()
+{
+    guarded([this] { m_engine.responseTimeoutElapsed(); });
+}
+
+void SessionDriver::onSettleElapsed()
+{
+    guarded([this] { m_engine.settleElapsed(); });
+}
+
+void SessionDriver::onConnectionLost()
 {
     // Nothing more comes from a line that has gone, and nothing may be
     // answered on it: no tick or settle may act after this.
     m_display.AddLogLine(LogId::Status, ConnectionLostText, true);
     m_log.write(QStringLiteral("line-lost"));
-    m_engine.LineLost();
+    m_engine.lineLost();
 }
 
 void SessionDriver::WriteByte(std::uint8_t byte)
 {
-    m_port.WriteByte(byte);
+    m_port.writeByte(byte);
     emit bytesQueued();
 }
 
 void SessionDriver::WriteString(const std::string& bytes)
 {
-    m_port.WriteString(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    m_port.writeString(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     emit bytesQueued();
 }
 

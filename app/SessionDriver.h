@@ -13,7 +13,7 @@ class QTimer;
 
 namespace norvane {
 
-class VaComm;
+class SerialLine;
 
 // Runs the transfer engine on the serial line: it hands the engine every
 // delivery of the port, owns the engine's two timers (the read session's
@@ -30,8 +30,8 @@ public:
     // The SettleMs setting as written, asked at every session start.
     using SettleSetting = std::function<QString()>;
 
-    SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, QObject* parent = nullptr);
-    SessionDriver(VaComm& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent = nullptr);
 
     TransferEngine& engine() { return m_engine; }
     const TransferEngine& engine() const { return m_engine; }
@@ -69,8 +69,11 @@ signals:
     void timedOut();
 
 private:
-    void deliver();
-    void lineLost();
+    // The port's and the timers' events; each runs under the guard.
+    void onBytesReceived();
+    void onResponseTimeout();
+    void onSettleElapsed();
+    void onConnectionLost();
     // Runs one event under the front end's guard; an error is recorded first.
     void guarded(const std::function<void()>& event);
 
@@ -89,7 +92,7 @@ private:
     void SessionEnded() override;
     void TimedOut() override;
 
-    VaComm& m_port;
+    SerialLine& m_port;
     EngineDisplay& m_display;
     Guard m_guard;
     SettleSetting m_settleSetting;

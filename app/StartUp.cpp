@@ -1,5 +1,5 @@
 // Start-up of the main window and the settings it keeps in the settings file.
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 
 #include "app/MessageBoxes.h"
 #include "serial/ApplyPortSettings.h"
@@ -10,15 +10,15 @@
 
 namespace norvane {
 
-void TForm1::FormCreate()
+void MainWindow::startUp()
 {
     // The device behind a COM number and the settle time may be named in the
     // settings file; they are looked up afresh at every session start.
-    VaComm1.SetDeviceResolver(
+    m_serialLine.setDeviceResolver(
         [](const QString& deviceName) { return LookupPortDevice(SettingsFilePath(), deviceName); });
-    Session.setSettleSetting([] { return LookupSettleSetting(SettingsFilePath()); });
+    m_session.setSettleSetting([] { return LookupSettleSetting(SettingsFilePath()); });
 
-    Engine.RecordLogging = true;
+    m_engine.setRecordLogging(true);
     const QString path = SettingsFilePath();
     const QString defaultFolder = DefaultWorkingFolder();
     if (!QFileInfo::exists(path))
@@ -30,27 +30,27 @@ void TForm1::FormCreate()
         ShowSettingsFileRefused(this, path);
     }
     const LoadedSettings loaded = LoadSettings(path, defaultFolder);
-    PortSettings = loaded.port;
+    m_portSettings = loaded.port;
     for (const BadValue& bad : loaded.badValues) {
         ShowErrorBox(this, bad.message);
         m_unreadSettingKeys.append(bad.key);
     }
-    txtOutputDir->setText(loaded.workingFolder);
-    ApplyPortSettings();
-    ToolButton4Click();
+    m_workingFolderEdit->setText(loaded.workingFolder);
+    applyPortSettings();
+    resetSession();
 }
 
-void TForm1::ApplyPortSettings()
+void MainWindow::applyPortSettings()
 {
-    norvane::ApplyPortSettings(VaComm1, PortSettings, [this] { ShowPortSettingsError(this); });
+    norvane::ApplyPortSettings(m_serialLine, m_portSettings, [this] { ShowPortSettingsError(this); });
 }
 
-void TForm1::SaveSettings()
+void MainWindow::saveSettings()
 {
     const QString path = SettingsFilePath();
     if (m_settingsFileRefused)
         throw IniWriteError(path);
-    norvane::SaveSettings(path, PortSettings, txtOutputDir->text(), m_unreadSettingKeys);
+    norvane::SaveSettings(path, m_portSettings, m_workingFolderEdit->text(), m_unreadSettingKeys);
 }
 
 } // namespace norvane

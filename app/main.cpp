@@ -1,7 +1,7 @@
 #include "app/CenterOnDesktop.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
+#include "app/MainWindow.h"
+#include "app/FolderDialog.h"
+#include "app/PortDialog.h"
 #include "cli/CommandLine.h"
 
 #include <QApplication>
@@ -19,12 +19,12 @@ int main(int argc, char* argv[])
     // message box. The main window and the error boxes carry the title themselves.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
 
-    norvane::TForm1 form1;
-    norvane::TForm2 form2(&form1);
-    norvane::TForm3 form3(&form1);
-    form1.SetDialogs(&form2, &form3);
+    norvane::MainWindow mainWindow;
+    norvane::FolderDialog folderDialog(&mainWindow);
+    norvane::PortDialog portDialog(&mainWindow);
+    mainWindow.setDialogs(&folderDialog, &portDialog);
 
-    norvane::CenterOnDesktop(&form1);
-    form1.show();
+    norvane::CenterOnDesktop(&mainWindow);
+    mainWindow.show();
     return QApplication::exec();
 }

@@ -17,8 +17,8 @@ namespace {
 QString PortFailure(const QString& portName, const std::exception& error)
 {
     QString reason;
-    if (const auto* portError = dynamic_cast<const EVaCommError*>(&error))
-        reason = portError->Diagnosis().reason;
+    if (const auto* portError = dynamic_cast<const SerialLineError*>(&error))
+        reason = portError->diagnosis().reason;
     if (reason.isEmpty())
         reason = QString::fromUtf8(error.what());
     return QStringLiteral("Nie można otworzyć portu %1: %2").arg(portName, reason);
@@ -44,8 +44,8 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     m_driver.setSettleSetting([settingsPath] { return LookupSettleSetting(settingsPath); });
 
     // Connected after the driver's own: these run once the driver has done its part.
-    connect(&m_port, &VaComm::RxChar, this, &HeadlessSession::delivered);
-    connect(&m_port, &VaComm::ConnectionLost, this, &HeadlessSession::lineLost);
+    connect(&m_port, &SerialLine::bytesReceived, this, &HeadlessSession::delivered);
+    connect(&m_port, &SerialLine::connectionLost, this, &HeadlessSession::lineLost);
 
     connect(&m_driver, &SessionDriver::bytesQueued, this, &HeadlessSession::lineActive);
     connect(&m_driver, &SessionDriver::fileBegun, this, &HeadlessSession::fileBegun);
@@ -114,11 +114,11 @@ ExitStatus HeadlessSession::checkWorkingFolder()
 bool HeadlessSession::openPort(bool reportFailure)
 {
     try {
-        m_port.Open();
+        m_port.open();
         return true;
     } catch (const std::exception& error) {
         if (reportFailure)
-            m_printer.error(PortFailure(m_port.DeviceName(), error));
+            m_printer.error(PortFailure(m_port.deviceName(), error));
         return false;
     }
 }
@@ -128,7 +128,7 @@ void HeadlessSession::showStart()
     const bool write = m_options.writeSession;
     m_printer.statusLine((write ? WriteStartInstructions() : ReadStartInstructions()).constFirst());
     m_printer.statusLine(QStringLiteral("Port %1 (%2), folder roboczy %3.")
-                             .arg(m_port.DeviceName(), LineFormatText(m_port),
+                             .arg(m_port.deviceName(), LineFormatText(m_port),
                                   QDir::toNativeSeparators(m_setup.workingFolder)));
     m_printer.statusLine(QStringLiteral("Wybierz w urządzeniu \"%1\"; %2")
                              .arg(write ? QStringLiteral("FILES READ FROM FL-1") : QStringLiteral("FILES SAVE TO FL-1"),
@@ -146,7 +146,7 @@ void HeadlessSession::serve()
 void HeadlessSession::delivered()
 {
     lineActive();
-    if (!m_inSession && m_driver.engine().SessionState != 0) {
+    if (!m_inSession && m_driver.engine().sessionState() != 0) {
         m_inSession = true;
         m_summary.sessionBegun();
     }
@@ -224,7 +224,7 @@ void HeadlessSession::tryReopen()
     if (!openPort(false))
         return;
     m_reopenTimer.stop();
-    m_printer.statusLine(QStringLiteral("Port %1 otwarty ponownie.").arg(m_port.DeviceName()));
+    m_printer.statusLine(QStringLiteral("Port %1 otwarty ponownie.").arg(m_port.deviceName()));
     serve();
 }
 
@@ -242,8 +242,8 @@ void HeadlessSession::conclude(ExitStatus outcome, const char* how)
     if (stop) {
         // The device waits for the last answer (ACK, or the time-out's EOT).
         if (outcome == ExitStatus::Success || outcome == ExitStatus::TimedOut)
-            m_port.WaitForWritten(VaComm::WriteTimeoutMs);
-        m_port.Close();
+            m_port.waitForWritten(SerialLine::WriteTimeoutMs);
+        m_port.close();
     }
     // After the device's end the engine is back at state 0 by itself and the
     // next session of --watch may follow at once; any other end is a Reset.
@@ -269,7 +269,7 @@ void HeadlessSession::conclude(ExitStatus outcome, const char* how)
     if (stop) {
         finish();
     } else if (outcome == ExitStatus::PortError) {
-        m_printer.statusLine(QStringLiteral("Czekam na port %1...").arg(m_port.DeviceName()));
+        m_printer.statusLine(QStringLiteral("Czekam na port %1...").arg(m_port.deviceName()));
         m_reopenTimer.start();
     } else if (!m_serving) {
         serve();
@@ -280,7 +280,7 @@ void HeadlessSession::finish()
 {
     m_reopenTimer.stop();
     m_idleTimer.stop();
-    m_port.Close();
+    m_port.close();
     m_loop.quit();
 }
 

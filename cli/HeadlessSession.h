@@ -9,7 +9,7 @@
 #include "cli/SessionSetup.h"
 #include "cli/SessionSummary.h"
 #include "cli/TerminalDisplay.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -63,7 +63,7 @@ private:
 
     SessionOptions m_options;
     SessionPrinter m_printer;
-    VaComm m_port;
+    SerialLine m_port;
     SessionSetup m_setup;
     TerminalDisplay m_display;
     SessionDriver m_driver;

@@ -1,6 +1,6 @@
 #include "cli/LineFormatText.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 namespace norvane::cli {
 
@@ -14,13 +14,13 @@ QString ParityLetter(QSerialPort::Parity parity)
     }
 }
 
-QString LineFormatText(const VaComm& port)
+QString LineFormatText(const SerialLine& port)
 {
     return QStringLiteral("%1 %2%3%4")
-        .arg(port.Baudrate())
-        .arg(static_cast<int>(port.Databits()))
-        .arg(ParityLetter(port.Parity()))
-        .arg(static_cast<int>(port.Stopbits()));
+        .arg(port.baudRate())
+        .arg(static_cast<int>(port.dataBits()))
+        .arg(ParityLetter(port.parity()))
+        .arg(static_cast<int>(port.stopBits()));
 }
 
 } // namespace norvane::cli

@@ -4,7 +4,7 @@
 #include <QString>
 
 namespace norvane {
-class VaComm;
+class SerialLine;
 }
 
 namespace norvane::cli {
@@ -13,6 +13,6 @@ namespace norvane::cli {
 QString ParityLetter(QSerialPort::Parity parity);
 
 // The port's line settings as users write them: "19200 8E1".
-QString LineFormatText(const VaComm& port);
+QString LineFormatText(const SerialLine& port);
 
 } // namespace norvane::cli

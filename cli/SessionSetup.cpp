@@ -3,7 +3,7 @@
 #include "cli/LineFormatText.h"
 #include "cli/SessionOptions.h"
 #include "serial/ApplyPortSettings.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 #include "settings/SettingsFile.h"
 
 #include <QFileInfo>
@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-SessionSetup ConfigureSession(VaComm& port, const SessionOptions& options)
+SessionSetup ConfigureSession(SerialLine& port, const SessionOptions& options)
 {
     SessionSetup setup;
     setup.settingsPath = SettingsFilePath();
@@ -68,24 +68,24 @@ SessionSetup ConfigureSession(VaComm& port, const SessionOptions& options)
 
     ApplyPortSettings(port, wanted, [&] { setup.error = QString::fromUtf8(SettingsErrorText); });
     if (devicePath)
-        port.SetDeviceName(*options.port);
-    port.SetDeviceResolver([path](const QString& deviceName) { return LookupPortDevice(path, deviceName); });
+        port.setDeviceName(*options.port);
+    port.setDeviceResolver([path](const QString& deviceName) { return LookupPortDevice(path, deviceName); });
 
     TakenCheck taken(setup);
     // COM1 to COM9 from the command line are always taken; another number
     // from the file leaves the port's name as it was.
-    if (!options.port && port.DeviceName() != QStringLiteral("COM%1").arg(wanted.PortNo))
+    if (!options.port && port.deviceName() != QStringLiteral("COM%1").arg(wanted.PortNo))
         setup.warnings << QStringLiteral("PortNo=%1 w pliku ustawień nie jest obsługiwane; przyjęto %2.")
                               .arg(wanted.PortNo)
-                              .arg(port.DeviceName());
+                              .arg(port.deviceName());
     taken.check(options.baudRate.has_value(), QStringLiteral("baud"), QStringLiteral("BaudRate"),
-                QString::number(wanted.BaudRate), QString::number(port.Baudrate()));
+                QString::number(wanted.BaudRate), QString::number(port.baudRate()));
     taken.check(options.dataBits.has_value(), QStringLiteral("data-bits"), QStringLiteral("DataBits"),
-                QString::number(wanted.DataBits), QString::number(static_cast<int>(port.Databits())));
+                QString::number(wanted.DataBits), QString::number(static_cast<int>(port.dataBits())));
     taken.check(options.parity.has_value(), QStringLiteral("parity"), QStringLiteral("Parity"), wanted.Parity,
-                ParityLetter(port.Parity()));
+                ParityLetter(port.parity()));
     taken.check(options.stopBits.has_value(), QStringLiteral("stop-bits"), QStringLiteral("StopBits"),
-                QString::number(wanted.StopBits), QString::number(static_cast<int>(port.Stopbits())));
+                QString::number(wanted.StopBits), QString::number(static_cast<int>(port.stopBits())));
 
     setup.workingFolder = options.workingFolder.value_or(loaded.workingFolder);
     return setup;

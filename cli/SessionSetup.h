@@ -4,7 +4,7 @@
 #include <QStringList>
 
 namespace norvane {
-class VaComm;
+class SerialLine;
 }
 
 namespace norvane::cli {
@@ -27,6 +27,6 @@ struct SessionSetup {
 // port its settings as the window does at start-up and then the command
 // line's values over them; the device behind a COM number and the settle
 // time are looked up in the same file at every open.
-SessionSetup ConfigureSession(VaComm& port, const SessionOptions& options);
+SessionSetup ConfigureSession(SerialLine& port, const SessionOptions& options);
 
 } // namespace norvane::cli

@@ -14,101 +14,101 @@ namespace {
 constexpr int MaxRetries = 10;
 }
 
-void TransferEngine::ReadStep()
+void TransferEngine::readStep()
 {
-    switch (SessionState) {
+    switch (m_sessionState) {
     case 0:
-        if (RxLength == static_cast<int>(WakeUpLength))
-            ReadWakeUp();
+        if (m_accumulatedLength == static_cast<int>(WakeUpLength))
+            readWakeUp();
         break;
     case 1:
-        if (RxLength == 1) {
-            const bool end = RxBuffer[0] == EOT;
-            RxLength = 0;
+        if (m_accumulatedLength == 1) {
+            const bool end = m_accumulation[0] == EOT;
+            m_accumulatedLength = 0;
             if (end) {
-                Log(LogId::Status, "> ZAKOŃCZENIE SESJI ODCZYTU");
-                if (record_)
-                    record_->SessionEnded();
-                display_.SetProgressVisible(false);
-                SessionState = 0;
+                log(LogId::Status, "> ZAKOŃCZENIE SESJI ODCZYTU");
+                if (m_record)
+                    m_record->SessionEnded();
+                m_display.SetProgressVisible(false);
+                m_sessionState = 0;
             }
-        } else if (RxLength == static_cast<int>(FileHeaderLength)) {
-            ReadFileHeader();
+        } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
+            readFileHeader();
         }
         break;
     case 2:
-        if (RxLength == static_cast<int>(SixByteMessageLength))
-            ReadSixByteMessage();
-        else if (RxLength > 2 && RxLength == ExpectedLength)
-            ReadFrame();
+        if (m_accumulatedLength == static_cast<int>(SixByteMessageLength))
+            readSixByteMessage();
+        else if (m_accumulatedLength > 2 && m_accumulatedLength == m_expectedLength)
+            readFrame();
         break;
     default:
         break;
     }
 }
 
-void TransferEngine::ReadWakeUp()
+void TransferEngine::readWakeUp()
 {
-    const bool accepted = RxBuffer[WakeUpLength - 1] == CR;
-    RxLength = 0;
+    const bool accepted = m_accumulation[WakeUpLength - 1] == CR;
+    m_accumulatedLength = 0;
     if (!accepted)
         return;
-    display_.ClearLog(LogId::Status);
-    SessionState = 1;
-    line_.WriteString(std::string(1, static_cast<char>(ACK)));
+    m_display.ClearLog(LogId::Status);
+    m_sessionState = 1;
+    m_line.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
-void TransferEngine::ReadFileHeader()
+void TransferEngine::readFileHeader()
 {
-    RxLength = 0;
-    const std::string name = NameFromHeader(0);
-    Log(LogId::Status, "Zapis do pliku " + name);
-    RecordLogging = RxBuffer[2] == RecordFileKind;
-    SaveFileName = DataFilePath(display_.WorkingFolder(), name);
-    receivingName_ = name;
-    receivingDeclared_ = false;
-    if (record_)
-        record_->FileBegun(name, false);
-    SaveBlockIndex = 0;
-    SessionState = 2;
-    line_.WriteString(std::string(1, static_cast<char>(ACK)));
+    m_accumulatedLength = 0;
+    const std::string name = nameFromHeader(0);
+    log(LogId::Status, "Zapis do pliku " + name);
+    m_recordLogging = m_accumulation[2] == RecordFileKind;
+    m_saveFileName = DataFilePath(m_display.WorkingFolder(), name);
+    m_receivingName = name;
+    m_receivingDeclared = false;
+    if (m_record)
+        m_record->FileBegun(name, false);
+    m_saveSlotIndex = 0;
+    m_sessionState = 2;
+    m_line.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
 // Messages go to the file's partial copy; the data file of that name, if
 // any, stays as it was until the file is complete.
-void TransferEngine::StoreMessage()
+void TransferEngine::storeMessage()
 {
-    std::memcpy(BlockBuffer.data(), RxBuffer.data(), static_cast<std::size_t>(RxLength));
-    const std::string partial = PartialDataFilePath(SaveFileName);
+    std::memcpy(m_frameBuffer.data(), m_accumulation.data(), static_cast<std::size_t>(m_accumulatedLength));
+    const std::string partial = PartialDataFilePath(m_saveFileName);
     try {
-        if (SaveBlockIndex == 0)
+        if (m_saveSlotIndex == 0)
             StartDataFile(partial);
-        StoreInSlot(partial, SaveBlockIndex, BlockBuffer.data(), static_cast<std::size_t>(RxLength));
+        StoreInSlot(partial, m_saveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
     } catch (const DataFileError&) {
-        DeclareIncomplete(true);
+        declareIncomplete(true);
         throw;
     }
-    if (record_)
-        record_->FileProgressed(RxLength, SaveBlockIndex + 1);
+    if (m_record)
+        m_record->FileProgressed(m_accumulatedLength, m_saveSlotIndex + 1);
 }
 
-void TransferEngine::CompleteReceivedFile(std::int64_t size)
+void TransferEngine::completeReceivedFile(std::int64_t size)
 {
     try {
-        CompleteDataFile(PartialDataFilePath(SaveFileName), SaveFileName);
+        CompleteDataFile(PartialDataFilePath(m_saveFileName), m_saveFileName);
     } catch (const DataFileError&) {
-        DeclareIncomplete(true);
+        declareIncomplete(true);
         throw;
     }
-    incomplete_.erase(std::remove(incomplete_.begin(), incomplete_.end(), receivingName_), incomplete_.end());
-    if (record_)
-        record_->FileReceived(receivingName_, size, true);
-    receivingName_.clear();
+    m_incomplete.erase(std::remove(m_incomplete.begin(), m_incomplete.end(), m_receivingName), m_incomplete.end());
+    if (m_record)
+        m_record->FileReceived(m_receivingName, size, true);
+    m_receivingName.clear();
 }
 
-std::string TransferEngine::IncompleteFileLine(const std::string& name) const
+std::string TransferEngine::incompleteFileLine(const std::string& name) const
 {
-    const std::string partial = PartialDataFilePath(DataFilePath(display_.WorkingFolder(), name));
+    const std::string partial = PartialDataFilePath(DataFilePath(m_display.WorkingFolder(), name));
     if (PartialDataFileSize(partial) > 0)
         return "Niekompletny plik " + name + " – zapisano jako " + name + PartialSuffix;
     return "Niekompletny plik " + name + " – nic nie zapisano";
@@ -116,78 +116,78 @@ std::string TransferEngine::IncompleteFileLine(const std::string& name) const
 
 // showNow: the status line is added at once; else it comes with the others
 // when the session returns to idle.
-void TransferEngine::DeclareIncomplete(bool showNow)
+void TransferEngine::declareIncomplete(bool showNow)
 {
-    if (receivingName_.empty())
+    if (m_receivingName.empty())
         return;
-    const std::string name = receivingName_;
-    if (!receivingDeclared_) {
-        receivingDeclared_ = true;
-        if (std::find(incomplete_.begin(), incomplete_.end(), name) == incomplete_.end())
-            incomplete_.push_back(name);
+    const std::string name = m_receivingName;
+    if (!m_receivingDeclared) {
+        m_receivingDeclared = true;
+        if (std::find(m_incomplete.begin(), m_incomplete.end(), name) == m_incomplete.end())
+            m_incomplete.push_back(name);
         if (showNow)
-            Log(LogId::Status, IncompleteFileLine(name));
-        if (record_)
-            record_->FileReceived(name, PartialDataFileSize(PartialDataFilePath(SaveFileName)), false);
+            log(LogId::Status, incompleteFileLine(name));
+        if (m_record)
+            m_record->FileReceived(name, PartialDataFileSize(PartialDataFilePath(m_saveFileName)), false);
     }
 }
 
-void TransferEngine::ReadSixByteMessage()
+void TransferEngine::readSixByteMessage()
 {
-    line_.SetTimerArmed(false);
-    StoreMessage();
-    CompleteReceivedFile(static_cast<std::int64_t>(SaveBlockIndex) * SlotSize + SixByteMessageLength);
-    RxLength = 0;
-    SessionState = 1;
-    line_.WriteString(std::string(1, static_cast<char>(ACK)));
+    m_line.SetTimerArmed(false);
+    storeMessage();
+    completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + SixByteMessageLength);
+    m_accumulatedLength = 0;
+    m_sessionState = 1;
+    m_line.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
-void TransferEngine::ReadFrame()
+void TransferEngine::readFrame()
 {
     // A frame longer than a slot cannot be stored without overwriting the
     // next one: refuse it unanswered and let the device send it again.
-    if (RxLength > static_cast<int>(SlotSize)) {
-        const int length = RxLength;
-        RxLength = 0;
-        Log(LogId::Status, "Odrzucono ramkę o długości " + std::to_string(length) + " B");
+    if (m_accumulatedLength > static_cast<int>(SlotSize)) {
+        const int length = m_accumulatedLength;
+        m_accumulatedLength = 0;
+        log(LogId::Status, "Odrzucono ramkę o długości " + std::to_string(length) + " B");
         return;
     }
 
-    line_.SetTimerArmed(false);
-    StoreMessage();
-    const bool last = RxBuffer[static_cast<std::size_t>(RxLength) - 2] == ETX;
+    m_line.SetTimerArmed(false);
+    storeMessage();
+    const bool last = m_accumulation[static_cast<std::size_t>(m_accumulatedLength) - 2] == ETX;
     if (last)
-        CompleteReceivedFile(static_cast<std::int64_t>(SaveBlockIndex) * SlotSize + RxLength);
-    if (RecordLogging)
-        Log(LogId::Record, RecordLine("Rekord ", SaveBlockIndex + 1, RxBuffer.data(),
-                                      static_cast<std::size_t>(RxLength)));
-    ++SaveBlockIndex;
-    StepProgress();
+        completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + m_accumulatedLength);
+    if (m_recordLogging)
+        log(LogId::Record, RecordLine("Rekord ", m_saveSlotIndex + 1, m_accumulation.data(),
+                                      static_cast<std::size_t>(m_accumulatedLength)));
+    ++m_saveSlotIndex;
+    stepProgress();
     if (last) {
-        RxLength = 0;
-        SessionState = 1;
+        m_accumulatedLength = 0;
+        m_sessionState = 1;
     } else {
-        RetryTicks = 0;
-        line_.SetTimerArmed(true);
-        RxLength = 0;
+        m_retryTicks = 0;
+        m_line.SetTimerArmed(true);
+        m_accumulatedLength = 0;
     }
-    line_.WriteString(std::string(1, static_cast<char>(ACK)));
+    m_line.WriteString(std::string(1, static_cast<char>(ACK)));
 }
 
-void TransferEngine::Timer1Timer()
+void TransferEngine::responseTimeoutElapsed()
 {
-    ++RetryTicks;
-    if (RetryTicks <= MaxRetries) {
-        RxLength = 0;
-        UpdateSettle(false);
-        line_.WriteByte(NAK);
+    ++m_retryTicks;
+    if (m_retryTicks <= MaxRetries) {
+        m_accumulatedLength = 0;
+        updateSettle(false);
+        m_line.WriteByte(NAK);
         return;
     }
-    line_.SetTimerArmed(false);
-    Log(LogId::Status, "TIMEOUT! KONIEC TRANSMISJI");
-    if (record_)
-        record_->TimedOut();
-    line_.WriteByte(EOT);
+    m_line.SetTimerArmed(false);
+    log(LogId::Status, "TIMEOUT! KONIEC TRANSMISJI");
+    if (m_record)
+        m_record->TimedOut();
+    m_line.WriteByte(EOT);
 }
 
 } // namespace norvane

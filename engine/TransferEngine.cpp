@@ -10,9 +10,9 @@
 namespace norvane {
 
 TransferEngine::TransferEngine(EngineLine& line, EngineDisplay& display, EngineRecord* record)
-    : line_(line)
-    , display_(display)
-    , record_(record)
+    : m_line(line)
+    , m_display(display)
+    , m_record(record)
 {
 }
 
@@ -21,127 +21,127 @@ TransferEngine::TransferEngine(EngineHost& host)
 {
 }
 
-void TransferEngine::ProcessReceived(std::string_view bytes)
+void TransferEngine::processReceived(std::string_view bytes)
 {
-    if (RxLength == 0)
-        ExpectedLengthKnown = false;
+    if (m_accumulatedLength == 0)
+        m_expectedLengthKnown = false;
 
     // Bytes that no state takes can keep coming; rather than overrun the
     // accumulation, drop it whole and say so.
-    if (static_cast<std::size_t>(RxLength) + bytes.size() > RxBufferSize) {
-        const std::size_t dropped = static_cast<std::size_t>(RxLength) + bytes.size();
-        RxLength = 0;
-        Log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
-        UpdateSettle(false);
+    if (static_cast<std::size_t>(m_accumulatedLength) + bytes.size() > RxBufferSize) {
+        const std::size_t dropped = static_cast<std::size_t>(m_accumulatedLength) + bytes.size();
+        m_accumulatedLength = 0;
+        log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
+        updateSettle(false);
         return;
     }
 
     // An empty view may carry no buffer at all.
     if (!bytes.empty())
-        std::memcpy(RxBuffer.data() + RxLength, bytes.data(), bytes.size());
-    RxLength += static_cast<int>(bytes.size());
+        std::memcpy(m_accumulation.data() + m_accumulatedLength, bytes.data(), bytes.size());
+    m_accumulatedLength += static_cast<int>(bytes.size());
 
-    if (RxLength > 2 && !ExpectedLengthKnown) {
-        ExpectedLengthKnown = true;
-        ExpectedLength = DecodeLength(RxBuffer[1], RxBuffer[2]);
+    if (m_accumulatedLength > 2 && !m_expectedLengthKnown) {
+        m_expectedLengthKnown = true;
+        m_expectedLength = DecodeLength(m_accumulation[1], m_accumulation[2]);
     }
 
     // While a read session waits for a file header, every delivery shows the
     // count held in the record log.
-    if (!WriteMode && SessionState == 1)
-        display_.AddLogLine(LogId::Record, std::to_string(RxLength), false);
+    if (!m_writeMode && m_sessionState == 1)
+        m_display.AddLogLine(LogId::Record, std::to_string(m_accumulatedLength), false);
 
-    if (HeldDisposition() == Disposition::Act)
-        Step();
-    UpdateSettle(!bytes.empty());
+    if (heldDisposition() == Disposition::Act)
+        step();
+    updateSettle(!bytes.empty());
 }
 
-void TransferEngine::SettleElapsed()
+void TransferEngine::settleElapsed()
 {
-    settleArmed_ = false;
-    switch (HeldDisposition()) {
+    m_settleArmed = false;
+    switch (heldDisposition()) {
     case Disposition::Settle:
-        Step();
+        step();
         break;
     case Disposition::Noise: {
-        const int dropped = RxLength;
-        RxLength = 0;
-        Log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
+        const int dropped = m_accumulatedLength;
+        m_accumulatedLength = 0;
+        log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
         break;
     }
     case Disposition::Keep:
     case Disposition::Act:
         break;
     }
-    UpdateSettle(false);
+    updateSettle(false);
 }
 
-void TransferEngine::ReturnToIdle()
+void TransferEngine::returnToIdle()
 {
-    SessionState = 0;
-    RxLength = 0;
-    CancelTimers();
-    DeclareIncomplete(false);
-    for (const std::string& name : incomplete_)
-        Log(LogId::Status, IncompleteFileLine(name));
-    incomplete_.clear();
+    m_sessionState = 0;
+    m_accumulatedLength = 0;
+    cancelTimers();
+    declareIncomplete(false);
+    for (const std::string& name : m_incomplete)
+        log(LogId::Status, incompleteFileLine(name));
+    m_incomplete.clear();
 }
 
-void TransferEngine::LineLost()
+void TransferEngine::lineLost()
 {
-    CancelTimers();
-    DeclareIncomplete(true);
+    cancelTimers();
+    declareIncomplete(true);
 }
 
-void TransferEngine::CancelTimers()
+void TransferEngine::cancelTimers()
 {
-    settleArmed_ = false;
-    line_.SetTimerArmed(false);
-    line_.SetSettleArmed(false);
+    m_settleArmed = false;
+    m_line.SetTimerArmed(false);
+    m_line.SetSettleArmed(false);
 }
 
-Disposition TransferEngine::HeldDisposition() const
+Disposition TransferEngine::heldDisposition() const
 {
-    const bool endsInCr = RxLength == static_cast<int>(WakeUpLength) && RxBuffer[WakeUpLength - 1] == CR;
-    return DispositionOf(WriteMode, SessionState, RxLength, ExpectedLength, endsInCr);
+    const bool endsInCr = m_accumulatedLength == static_cast<int>(WakeUpLength) && m_accumulation[WakeUpLength - 1] == CR;
+    return DispositionOf(m_writeMode, m_sessionState, m_accumulatedLength, m_expectedLength, endsInCr);
 }
 
-void TransferEngine::Step()
+void TransferEngine::step()
 {
-    if (WriteMode)
-        WriteStep();
+    if (m_writeMode)
+        writeStep();
     else
-        ReadStep();
+        readStep();
 }
 
 // The settle wait runs while the bytes held wait for quiet; restart starts it
 // afresh because more bytes have just come.
-void TransferEngine::UpdateSettle(bool restart)
+void TransferEngine::updateSettle(bool restart)
 {
-    const Disposition held = HeldDisposition();
+    const Disposition held = heldDisposition();
     const bool waiting = held == Disposition::Settle || held == Disposition::Noise;
-    if (waiting && (restart || !settleArmed_)) {
-        settleArmed_ = true;
-        line_.SetSettleArmed(true);
-    } else if (!waiting && settleArmed_) {
-        settleArmed_ = false;
-        line_.SetSettleArmed(false);
+    if (waiting && (restart || !m_settleArmed)) {
+        m_settleArmed = true;
+        m_line.SetSettleArmed(true);
+    } else if (!waiting && m_settleArmed) {
+        m_settleArmed = false;
+        m_line.SetSettleArmed(false);
     }
 }
 
-std::string TransferEngine::NameFromHeader(int h) const
+std::string TransferEngine::nameFromHeader(int h) const
 {
-    return DataFileName(&RxBuffer[static_cast<std::size_t>(h) + 1]);
+    return DataFileName(&m_accumulation[static_cast<std::size_t>(h) + 1]);
 }
 
-void TransferEngine::StepProgress()
+void TransferEngine::stepProgress()
 {
-    display_.SetProgressPosition(NextProgress(display_.ProgressPosition()));
+    m_display.SetProgressPosition(NextProgress(m_display.ProgressPosition()));
 }
 
-void TransferEngine::Log(LogId log, const std::string& line)
+void TransferEngine::log(LogId log, const std::string& line)
 {
-    display_.AddLogLine(log, line, true);
+    m_display.AddLogLine(log, line, true);
 }
 
 } // namespace norvane

@@ -13,91 +13,126 @@
 namespace norvane {
 
 // The device protocol of both directions, as docs/protocol.md describes it.
-// Its variables are public: the session commands of the main window set
-// WriteMode and return the engine to idle, and the tests inspect them.
+// Its state is its own: a front end chooses the direction and returns it to
+// idle through the commands below, and reads the state through the view.
+namespace test {
+class EngineFixture;
+}
+
 class TransferEngine {
+    // Leaves slot indexes behind that a header must clear.
+    friend class test::EngineFixture;
+
 public:
     // record, where given, hears what became of each file.
     TransferEngine(EngineLine& line, EngineDisplay& display, EngineRecord* record = nullptr);
     explicit TransferEngine(EngineHost& host);
 
     // Every byte of one receive event, in order; any length, empty included.
-    void ProcessReceived(std::string_view bytes);
+    void processReceived(std::string_view bytes);
 
     // One tick of the read session's response time-out.
-    void Timer1Timer();
+    void responseTimeoutElapsed();
 
     // The line has stayed quiet for the settle time since the last delivery:
     // a count that waited for it is acted on, line noise is dropped.
-    void SettleElapsed();
+    void settleElapsed();
 
     // Back to idle: state 0, nothing held, no timer armed; the session's
     // incomplete files get their status lines (docs/protocol.md §10) after
     // whatever the front end shows of idle.
-    void ReturnToIdle();
+    void returnToIdle();
     // Disarms the time-out and the settle wait, keeping everything else.
-    void CancelTimers();
+    void cancelTimers();
     // The line has gone: nothing may be answered on it any more, and a file
     // being received cannot be completed.
-    void LineLost();
+    void lineLost();
 
-    bool WriteMode = false;
-    int SessionState = 0;
-    std::array<std::uint8_t, RxBufferSize> RxBuffer{};
-    int RxLength = 0;
-    int ExpectedLength = 0;
-    bool ExpectedLengthKnown = false;
-    std::array<std::uint8_t, BlockBufferSize> BlockBuffer{};
-    std::string SaveFileName;
-    int SaveBlockIndex = 0;
-    bool RecordLogging = true;
-    int RetryTicks = 0;
+    // The direction of the next session: false reads from the device,
+    // true writes to it.
+    void setWriteMode(bool writeMode) { m_writeMode = writeMode; }
+    // Whether record lines go to the record log; each file header sets it anew.
+    void setRecordLogging(bool recordLogging) { m_recordLogging = recordLogging; }
 
-    std::string LoadFileName;
-    std::string LoadFileTitle;
-    int LoadBlockCount = 0;
-    int LoadTailLength = 0;
-    int LoadBlockIndex = 0;
-    bool LastChunkSent = false;
-    std::array<std::uint8_t, SlotSize> ChunkBuffer{};
+    // A read-only view of the session, in the protocol's words: the state,
+    // the bytes accumulated towards the next message and its expected length,
+    // the file being received or sent and its slot.
+    bool writeMode() const { return m_writeMode; }
+    int sessionState() const { return m_sessionState; }
+    const std::array<std::uint8_t, RxBufferSize>& accumulation() const { return m_accumulation; }
+    int accumulatedLength() const { return m_accumulatedLength; }
+    int expectedLength() const { return m_expectedLength; }
+    bool expectedLengthKnown() const { return m_expectedLengthKnown; }
+    const std::string& saveFileName() const { return m_saveFileName; }
+    int saveSlotIndex() const { return m_saveSlotIndex; }
+    bool recordLogging() const { return m_recordLogging; }
+    int retryTicks() const { return m_retryTicks; }
+    const std::string& loadFileName() const { return m_loadFileName; }
+    const std::string& loadFileTitle() const { return m_loadFileTitle; }
+    int loadSlotCount() const { return m_loadSlotCount; }
+    int loadTailLength() const { return m_loadTailLength; }
+    int loadSlotIndex() const { return m_loadSlotIndex; }
+    bool lastChunkSent() const { return m_lastChunkSent; }
 
 private:
-    Disposition HeldDisposition() const;
-    void Step();
-    void UpdateSettle(bool restart);
+    Disposition heldDisposition() const;
+    void step();
+    void updateSettle(bool restart);
 
-    void ReadStep();
-    void ReadWakeUp();
-    void ReadFileHeader();
-    void ReadSixByteMessage();
-    void ReadFrame();
-    void StoreMessage();
-    void CompleteReceivedFile(std::int64_t size);
-    void DeclareIncomplete(bool showNow);
-    std::string IncompleteFileLine(const std::string& name) const;
+    void readStep();
+    void readWakeUp();
+    void readFileHeader();
+    void readSixByteMessage();
+    void readFrame();
+    void storeMessage();
+    void completeReceivedFile(std::int64_t size);
+    void declareIncomplete(bool showNow);
+    std::string incompleteFileLine(const std::string& name) const;
 
-    void WriteStep();
-    void WriteWakeUp();
-    void WriteFileHeader(int h);
-    void WriteChunk(int& chunkIndex, int nextState);
-    void WriteEnd();
+    void writeStep();
+    void writeWakeUp();
+    void writeFileHeader(int h);
+    void writeChunk(int& chunkIndex, int nextState);
+    void writeEnd();
 
-    std::string NameFromHeader(int h) const;
-    void StepProgress();
-    void Log(LogId log, const std::string& line);
+    std::string nameFromHeader(int h) const;
+    void stepProgress();
+    void log(LogId log, const std::string& line);
 
-    EngineLine& line_;
-    EngineDisplay& display_;
-    EngineRecord* record_;
+    bool m_writeMode = false;
+    int m_sessionState = 0;
+    std::array<std::uint8_t, RxBufferSize> m_accumulation{};
+    int m_accumulatedLength = 0;
+    int m_expectedLength = 0;
+    bool m_expectedLengthKnown = false;
+    // The frame being stored, copied out of the accumulation.
+    std::array<std::uint8_t, BlockBufferSize> m_frameBuffer{};
+    std::string m_saveFileName;
+    int m_saveSlotIndex = 0;
+    bool m_recordLogging = true;
+    int m_retryTicks = 0;
+
+    std::string m_loadFileName;
+    std::string m_loadFileTitle;
+    int m_loadSlotCount = 0;
+    int m_loadTailLength = 0;
+    int m_loadSlotIndex = 0;
+    bool m_lastChunkSent = false;
+    // The slot being sent.
+    std::array<std::uint8_t, SlotSize> m_chunkBuffer{};
+
+    EngineLine& m_line;
+    EngineDisplay& m_display;
+    EngineRecord* m_record;
     // The file whose header was taken and that is not yet complete, and
     // whether it has been declared incomplete (after a file error).
-    std::string receivingName_;
-    bool receivingDeclared_ = false;
+    std::string m_receivingName;
+    bool m_receivingDeclared = false;
     // Files of this session that were left incomplete, by name.
-    std::vector<std::string> incomplete_;
-    bool settleArmed_ = false;
+    std::vector<std::string> m_incomplete;
+    bool m_settleArmed = false;
     // A data file that shrank while being sent is reported once.
-    bool shrinkReported_ = false;
+    bool m_shrinkReported = false;
 };
 
 } // namespace norvane

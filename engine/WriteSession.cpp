@@ -7,145 +7,145 @@
 
 namespace norvane {
 
-void TransferEngine::WriteStep()
+void TransferEngine::writeStep()
 {
-    switch (SessionState) {
+    switch (m_sessionState) {
     case 0:
-        if (RxLength == static_cast<int>(WakeUpLength))
-            WriteWakeUp();
+        if (m_accumulatedLength == static_cast<int>(WakeUpLength))
+            writeWakeUp();
         break;
     case 1:
-        if (RxLength == 1) {
-            const bool end = RxBuffer[0] == EOT;
-            RxLength = 0;
+        if (m_accumulatedLength == 1) {
+            const bool end = m_accumulation[0] == EOT;
+            m_accumulatedLength = 0;
             if (end) {
-                SessionState = 0;
-                Log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
-                if (record_)
-                    record_->SessionEnded();
-                display_.SetProgressPosition(0);
-                display_.SetProgressVisible(false);
+                m_sessionState = 0;
+                log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
+                if (m_record)
+                    m_record->SessionEnded();
+                m_display.SetProgressPosition(0);
+                m_display.SetProgressVisible(false);
             }
-        } else if (RxLength == static_cast<int>(FileHeaderLength)) {
-            WriteFileHeader(0);
+        } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
+            writeFileHeader(0);
         }
         break;
     case 2:
-        if (RxLength == 1)
-            WriteChunk(SaveBlockIndex, 2);
+        if (m_accumulatedLength == 1)
+            writeChunk(m_saveSlotIndex, 2);
         break;
     case 3:
-        if (RxLength == 2)
-            WriteEnd();
-        else if (RxLength == static_cast<int>(FileHeaderLength) + 1)
-            WriteFileHeader(1);
+        if (m_accumulatedLength == 2)
+            writeEnd();
+        else if (m_accumulatedLength == static_cast<int>(FileHeaderLength) + 1)
+            writeFileHeader(1);
         break;
     case 4:
-        if (RxLength == 1)
-            WriteChunk(LoadBlockIndex, 4);
+        if (m_accumulatedLength == 1)
+            writeChunk(m_loadSlotIndex, 4);
         break;
     default:
         break;
     }
 }
 
-void TransferEngine::WriteWakeUp()
+void TransferEngine::writeWakeUp()
 {
-    RxLength = 0;
-    display_.SetProgressPosition(0);
-    display_.SetProgressVisible(true);
-    if (RxBuffer[WakeUpLength - 1] != CR)
+    m_accumulatedLength = 0;
+    m_display.SetProgressPosition(0);
+    m_display.SetProgressVisible(true);
+    if (m_accumulation[WakeUpLength - 1] != CR)
         return;
-    SessionState = 1;
-    display_.ClearLog(LogId::Status);
-    line_.WriteByte(ACK);
+    m_sessionState = 1;
+    m_display.ClearLog(LogId::Status);
+    m_line.WriteByte(ACK);
 }
 
 // h is where the header's byte 0 stands: 0 for the plain header, 1 when it
 // follows the answer byte to the previous file's last chunk.
-void TransferEngine::WriteFileHeader(int h)
+void TransferEngine::writeFileHeader(int h)
 {
-    RxLength = 0;
+    m_accumulatedLength = 0;
     const std::size_t at = static_cast<std::size_t>(h);
-    LoadFileTitle = NameFromHeader(h);
-    RecordLogging = RxBuffer[at + 2] == RecordFileKind;
-    LoadFileName = DataFilePath(display_.WorkingFolder(), LoadFileTitle);
+    m_loadFileTitle = nameFromHeader(h);
+    m_recordLogging = m_accumulation[at + 2] == RecordFileKind;
+    m_loadFileName = DataFilePath(m_display.WorkingFolder(), m_loadFileTitle);
 
-    if (!DataFileExists(LoadFileName)) {
-        Log(LogId::Status, "File " + LoadFileTitle + " not present");
-        if (record_)
-            record_->FileMissing(LoadFileTitle);
-        SessionState = 1;
-        line_.WriteByte(EOT);
+    if (!DataFileExists(m_loadFileName)) {
+        log(LogId::Status, "File " + m_loadFileTitle + " not present");
+        if (m_record)
+            m_record->FileMissing(m_loadFileTitle);
+        m_sessionState = 1;
+        m_line.WriteByte(EOT);
         return;
     }
 
-    Log(LogId::Status, "Odczyt z pliku " + LoadFileTitle);
-    if (record_)
-        record_->FileBegun(LoadFileTitle, true);
-    const std::int64_t size = DataFileSize(LoadFileName);
-    LoadBlockCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
-    LoadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
-    shrinkReported_ = false;
+    log(LogId::Status, "Odczyt z pliku " + m_loadFileTitle);
+    if (m_record)
+        m_record->FileBegun(m_loadFileTitle, true);
+    const std::int64_t size = DataFileSize(m_loadFileName);
+    m_loadSlotCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
+    m_loadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
+    m_shrinkReported = false;
 
     if (h == 0) {
-        SaveBlockIndex = 0;
-        SessionState = 2;
+        m_saveSlotIndex = 0;
+        m_sessionState = 2;
     } else {
-        LoadBlockIndex = 0;
-        SessionState = 4;
+        m_loadSlotIndex = 0;
+        m_sessionState = 4;
     }
 
     std::uint8_t check = ETB;
     for (std::size_t i = at; i <= at + 5; ++i) {
         if (i > at)
-            check ^= RxBuffer[i];
-        line_.WriteByte(RxBuffer[i]);
+            check ^= m_accumulation[i];
+        m_line.WriteByte(m_accumulation[i]);
     }
-    line_.WriteByte(ETB);
-    line_.WriteByte(check);
+    m_line.WriteByte(ETB);
+    m_line.WriteByte(check);
 }
 
-void TransferEngine::WriteChunk(int& chunkIndex, int nextState)
+void TransferEngine::writeChunk(int& chunkIndex, int nextState)
 {
-    RxLength = 0;
-    LastChunkSent = chunkIndex == LoadBlockCount;
-    const std::size_t count = LastChunkSent ? static_cast<std::size_t>(LoadTailLength) : SlotSize;
+    m_accumulatedLength = 0;
+    m_lastChunkSent = chunkIndex == m_loadSlotCount;
+    const std::size_t count = m_lastChunkSent ? static_cast<std::size_t>(m_loadTailLength) : SlotSize;
 
     // The count was fixed when the header was handled; a file that has shrunk
     // since then is padded with zero bytes so the device still gets the slot.
-    ChunkBuffer.fill(0);
-    const std::size_t got = ReadSlot(LoadFileName, chunkIndex, ChunkBuffer.data(), count);
-    if (got < count && !shrinkReported_) {
-        shrinkReported_ = true;
-        Log(LogId::Status, "Plik " + LoadFileTitle + " zmienił się podczas wysyłania");
+    m_chunkBuffer.fill(0);
+    const std::size_t got = ReadSlot(m_loadFileName, chunkIndex, m_chunkBuffer.data(), count);
+    if (got < count && !m_shrinkReported) {
+        m_shrinkReported = true;
+        log(LogId::Status, "Plik " + m_loadFileTitle + " zmienił się podczas wysyłania");
     }
 
     const int recordNumber = chunkIndex + 1;
     if (count == SlotSize)
         ++chunkIndex;
-    if (RecordLogging && count >= RecordLineMinLength)
-        Log(LogId::Record, RecordLine("REC#", recordNumber, ChunkBuffer.data(), count));
-    StepProgress();
-    if (record_)
-        record_->FileProgressed(static_cast<std::int64_t>(count), recordNumber);
-    SessionState = LastChunkSent ? 3 : nextState;
-    if (LastChunkSent && record_)
-        record_->FileSent(LoadFileTitle, static_cast<std::int64_t>(LoadBlockCount) * SlotSize + LoadTailLength);
+    if (m_recordLogging && count >= RecordLineMinLength)
+        log(LogId::Record, RecordLine("REC#", recordNumber, m_chunkBuffer.data(), count));
+    stepProgress();
+    if (m_record)
+        m_record->FileProgressed(static_cast<std::int64_t>(count), recordNumber);
+    m_sessionState = m_lastChunkSent ? 3 : nextState;
+    if (m_lastChunkSent && m_record)
+        m_record->FileSent(m_loadFileTitle, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
     if (count > 0)
-        line_.WriteString(std::string(reinterpret_cast<const char*>(ChunkBuffer.data()), count));
+        m_line.WriteString(std::string(reinterpret_cast<const char*>(m_chunkBuffer.data()), count));
 }
 
-void TransferEngine::WriteEnd()
+void TransferEngine::writeEnd()
 {
-    RxLength = 0;
-    SessionState = 0;
-    Log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
-    if (record_)
-        record_->SessionEnded();
-    display_.SetProgressPosition(0);
-    display_.SetProgressVisible(false);
-    line_.WriteByte(ACK);
+    m_accumulatedLength = 0;
+    m_sessionState = 0;
+    log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
+    if (m_record)
+        m_record->SessionEnded();
+    m_display.SetProgressPosition(0);
+    m_display.SetProgressVisible(false);
+    m_line.WriteByte(ACK);
 }
 
 } // namespace norvane

@@ -95,15 +95,15 @@ private:
     // write session. Changing files then may make the engine fail or pad.
     bool FileInUse() const
     {
-        if (engine_.WriteMode)
-            return engine_.SessionState == 2 || engine_.SessionState == 4;
-        return engine_.SessionState == 2;
+        if (engine_.writeMode())
+            return engine_.sessionState() == 2 || engine_.sessionState() == 4;
+        return engine_.sessionState() == 2;
     }
 
     // The data file in use has a folder's name: it cannot be created.
     bool FolderInTheWay() const
     {
-        const std::string& path = engine_.WriteMode ? engine_.LoadFileName : engine_.SaveFileName;
+        const std::string& path = engine_.writeMode() ? engine_.loadFileName() : engine_.saveFileName();
         return scratch_.IsOwnFolder(fs::path(path).filename().string());
     }
 
@@ -115,20 +115,20 @@ private:
     {
         const int decoded = held > 2 ? DecodeLength(byteAt(1), byteAt(2)) : 0;
         const bool endsInCr = held == static_cast<long>(WakeUpLength) && byteAt(WakeUpLength - 1) == CR;
-        return DispositionOf(engine_.WriteMode, engine_.SessionState, static_cast<int>(held), decoded, endsInCr);
+        return DispositionOf(engine_.writeMode(), engine_.sessionState(), static_cast<int>(held), decoded, endsInCr);
     }
 
     Disposition Held() const
     {
-        return DispositionFor(engine_.RxLength, [this](std::size_t i) { return engine_.RxBuffer[i]; });
+        return DispositionFor(engine_.accumulatedLength(), [this](std::size_t i) { return engine_.accumulation()[i]; });
     }
 
     // What is held once bytes have joined it, before the engine acts.
     Disposition Appended(std::string_view bytes) const
     {
-        const auto before = static_cast<std::size_t>(engine_.RxLength);
+        const auto before = static_cast<std::size_t>(engine_.accumulatedLength());
         return DispositionFor(static_cast<long>(before + bytes.size()), [&](std::size_t i) {
-            return i < before ? engine_.RxBuffer[i] : static_cast<std::uint8_t>(bytes[i - before]);
+            return i < before ? engine_.accumulation()[i] : static_cast<std::uint8_t>(bytes[i - before]);
         });
     }
 
@@ -138,10 +138,10 @@ private:
     // the buffer drops it all, a settle wait drops line noise.
     std::optional<long> ExpectedDrop(StepInput input, long bytes) const
     {
-        if (input == StepInput::Delivery && engine_.RxLength + bytes > static_cast<long>(RxBufferSize))
-            return engine_.RxLength + bytes;
+        if (input == StepInput::Delivery && engine_.accumulatedLength() + bytes > static_cast<long>(RxBufferSize))
+            return engine_.accumulatedLength() + bytes;
         if (input == StepInput::Settle && Held() == Disposition::Noise)
-            return engine_.RxLength;
+            return engine_.accumulatedLength();
         return std::nullopt;
     }
 
@@ -186,22 +186,22 @@ private:
 
     void CheckEngine(StepInput input)
     {
-        if (engine_.RxLength < 0 || engine_.RxLength > static_cast<int>(RxBufferSize))
-            Violation("RxLength " + std::to_string(engine_.RxLength) + " outside 0.." + std::to_string(RxBufferSize));
-        const int maxState = engine_.WriteMode ? 4 : 2;
-        if (engine_.SessionState < 0 || engine_.SessionState > maxState)
-            Violation("SessionState " + std::to_string(engine_.SessionState) + " outside 0.." + std::to_string(maxState)
-                      + (engine_.WriteMode ? " in a write session" : " in a read session"));
+        if (engine_.accumulatedLength() < 0 || engine_.accumulatedLength() > static_cast<int>(RxBufferSize))
+            Violation("RxLength " + std::to_string(engine_.accumulatedLength()) + " outside 0.." + std::to_string(RxBufferSize));
+        const int maxState = engine_.writeMode() ? 4 : 2;
+        if (engine_.sessionState() < 0 || engine_.sessionState() > maxState)
+            Violation("SessionState " + std::to_string(engine_.sessionState()) + " outside 0.." + std::to_string(maxState)
+                      + (engine_.writeMode() ? " in a write session" : " in a read session"));
         if (settleInStep_ && host_.SettleArmed() != Waits(Held()))
             Violation(std::string(host_.SettleArmed() ? "settle wait armed" : "no settle wait armed") + " while "
                       + HeldText() + (Waits(Held()) ? " wait" : " do not wait") + " for quiet");
-        host_.CheckStepAnswers(engine_.WriteMode, input);
+        host_.CheckStepAnswers(engine_.writeMode(), input);
         scratch_.CheckChanges();
     }
 
     std::string HeldText() const
     {
-        return std::to_string(engine_.RxLength) + " bytes held in state " + std::to_string(engine_.SessionState);
+        return std::to_string(engine_.accumulatedLength()) + " bytes held in state " + std::to_string(engine_.sessionState());
     }
 
     void CheckDrop(const std::optional<long>& drop) const
@@ -214,7 +214,7 @@ private:
             Violation("noise lines of" + (counts.empty() ? std::string(" none") : counts) + " where "
                       + (drop ? std::to_string(*drop) + " B were" : std::string("nothing was")) + " dropped");
         }
-        if (drop && engine_.RxLength != 0)
+        if (drop && engine_.accumulatedLength() != 0)
             Violation(HeldText() + " after the noise line");
     }
 
@@ -227,7 +227,7 @@ private:
         else
             std::fprintf(stderr, "        ");
         std::fprintf(stderr, " -> state %d, RxLength %4d (%-6s), timer %-5s, settle %-5s, answers:",
-                     engine_.SessionState, engine_.RxLength, dispositions[static_cast<int>(Held())],
+                     engine_.sessionState(), engine_.accumulatedLength(), dispositions[static_cast<int>(Held())],
                      host_.TimerArmed() ? "armed" : "off", host_.SettleArmed() ? "armed" : "off");
         for (const PortCall& call : host_.StepCalls())
             std::fprintf(stderr, " %s%zu", call.isString ? "S" : "B", call.bytes.size());
@@ -242,11 +242,11 @@ private:
             return;
         // An empty delivery comes as a view without a buffer, the hardest case.
         const std::string_view delivered = bytes.empty() ? std::string_view() : bytes;
-        const long held = engine_.RxLength + static_cast<long>(bytes.size());
+        const long held = engine_.accumulatedLength() + static_cast<long>(bytes.size());
         const bool fits = held <= static_cast<long>(RxBufferSize);
         const bool whole = fits && Appended(bytes) == Disposition::Act;
-        const int stateBefore = engine_.SessionState;
-        const auto receive = [&] { engine_.ProcessReceived(delivered); };
+        const int stateBefore = engine_.sessionState();
+        const auto receive = [&] { engine_.processReceived(delivered); };
         if (!Step(what, static_cast<long>(bytes.size()), StepInput::Delivery, receive))
             return;
         if (whole && Held() == Disposition::Act)
@@ -254,7 +254,7 @@ private:
         // Only a whole message is acted on at once; a count that may be the
         // first piece of a longer one waits for quiet.
         if (fits && !whole
-            && (engine_.RxLength != held || engine_.SessionState != stateBefore || !host_.StepCalls().empty()))
+            && (engine_.accumulatedLength() != held || engine_.sessionState() != stateBefore || !host_.StepCalls().empty()))
             Violation("acted on " + std::to_string(held) + " bytes in state " + std::to_string(stateBefore)
                       + " that are no whole message: now " + HeldText() + ", "
                       + std::to_string(host_.StepCalls().size()) + " answers");
@@ -265,7 +265,7 @@ private:
         // The timer ticks only while the engine has it armed.
         if (lineGone_ || !host_.TimerArmed())
             return;
-        Step("tick", -1, StepInput::Tick, [&] { engine_.Timer1Timer(); });
+        Step("tick", -1, StepInput::Tick, [&] { engine_.responseTimeoutElapsed(); });
     }
 
     // The host calls SettleElapsed once the settle wait runs out; a stray
@@ -276,14 +276,14 @@ private:
         if (lineGone_ || !(armed || stray))
             return;
         const bool mustDoNothing = !armed && settleInStep_;
-        const int stateBefore = engine_.SessionState;
-        const int heldBefore = engine_.RxLength;
+        const int stateBefore = engine_.sessionState();
+        const int heldBefore = engine_.accumulatedLength();
         // Only a delivery acts on a whole message; one is left held where
         // acting on it failed.
         const bool wholeBefore = Held() == Disposition::Act;
         if (!Step(armed ? "settle" : "stray", -1, StepInput::Settle, [&] {
                 host_.SettleRanOut();
-                engine_.SettleElapsed();
+                engine_.settleElapsed();
             }))
             return;
         if (Waits(Held()))
@@ -291,10 +291,10 @@ private:
         if (Held() == Disposition::Act && !wholeBefore)
             Violation("a whole message of " + HeldText() + " left after the settle wait");
         if (mustDoNothing
-            && (engine_.SessionState != stateBefore || engine_.RxLength != heldBefore || !host_.StepCalls().empty()))
+            && (engine_.sessionState() != stateBefore || engine_.accumulatedLength() != heldBefore || !host_.StepCalls().empty()))
             Violation("SettleElapsed with no settle wait armed acted: state " + std::to_string(stateBefore) + " -> "
-                      + std::to_string(engine_.SessionState) + ", held " + std::to_string(heldBefore) + " -> "
-                      + std::to_string(engine_.RxLength) + ", " + std::to_string(host_.StepCalls().size())
+                      + std::to_string(engine_.sessionState()) + ", held " + std::to_string(heldBefore) + " -> "
+                      + std::to_string(engine_.accumulatedLength()) + ", " + std::to_string(host_.StepCalls().size())
                       + " answers");
     }
 
@@ -309,15 +309,15 @@ private:
     {
         Step("reset", -1, StepInput::Host, [&] {
             host_.Reset();
-            engine_.ReturnToIdle();
-            engine_.WriteMode = writeMode;
+            engine_.returnToIdle();
+            engine_.setWriteMode(writeMode);
             lineGone_ = false;
             settleInStep_ = true;
         });
         CheckTimersDisarmed("ReturnToIdle");
-        if (engine_.SessionState != 0 || engine_.RxLength != 0)
-            Violation("ReturnToIdle left state " + std::to_string(engine_.SessionState) + " with "
-                      + std::to_string(engine_.RxLength) + " bytes held");
+        if (engine_.sessionState() != 0 || engine_.accumulatedLength() != 0)
+            Violation("ReturnToIdle left state " + std::to_string(engine_.sessionState()) + " with "
+                      + std::to_string(engine_.accumulatedLength()) + " bytes held");
     }
 
     // The port reports its line gone, and the session driver tells the engine
@@ -327,16 +327,16 @@ private:
     {
         if (lineGone_)
             return;
-        const int stateBefore = engine_.SessionState;
-        const int heldBefore = engine_.RxLength;
+        const int stateBefore = engine_.sessionState();
+        const int heldBefore = engine_.accumulatedLength();
         // What is held may wait for quiet that no longer comes.
         settleInStep_ = false;
-        Step("lost", -1, StepInput::Host, [&] { engine_.LineLost(); });
+        Step("lost", -1, StepInput::Host, [&] { engine_.lineLost(); });
         CheckTimersDisarmed("LineLost");
-        if (engine_.SessionState != stateBefore || engine_.RxLength != heldBefore)
+        if (engine_.sessionState() != stateBefore || engine_.accumulatedLength() != heldBefore)
             Violation("LineLost changed state " + std::to_string(stateBefore) + " with "
-                      + std::to_string(heldBefore) + " bytes held to state " + std::to_string(engine_.SessionState)
-                      + " with " + std::to_string(engine_.RxLength));
+                      + std::to_string(heldBefore) + " bytes held to state " + std::to_string(engine_.sessionState())
+                      + " with " + std::to_string(engine_.accumulatedLength()));
         lineGone_ = true;
     }
 
@@ -446,7 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckingHost host(folder);
     TransferEngine engine(host);
-    engine.WriteMode = (config & ConfigWriteMode) != 0;
+    engine.setWriteMode((config & ConfigWriteMode) != 0);
     Interpreter interpreter(engine, host, scratch);
     while (!program.AtEnd())
         interpreter.Run(program);

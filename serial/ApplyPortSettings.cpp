@@ -1,20 +1,20 @@
 #include "serial/ApplyPortSettings.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <exception>
 
 namespace norvane {
 
-void ApplyPortSettings(VaComm& port, const PortSettings& settings,
+void ApplyPortSettings(SerialLine& port, const PortSettings& settings,
                        const std::function<void()>& showSettingsError)
 {
-    if (port.IsOpen())
-        port.Close();
+    if (port.isOpen())
+        port.close();
 
     try {
         if (settings.PortNo >= 1 && settings.PortNo <= 9)
-            port.SetDeviceName(QStringLiteral("COM%1").arg(settings.PortNo));
+            port.setDeviceName(QStringLiteral("COM%1").arg(settings.PortNo));
 
         switch (settings.BaudRate) {
         case 1200:
@@ -23,28 +23,28 @@ void ApplyPortSettings(VaComm& port, const PortSettings& settings,
         case 9600:
         case 19200:
         case 38400:
-            port.SetBaudrate(settings.BaudRate);
+            port.setBaudRate(settings.BaudRate);
             break;
         default:
             break;
         }
 
         if (settings.DataBits == 7)
-            port.SetDatabits(QSerialPort::Data7);
+            port.setDataBits(QSerialPort::Data7);
         else if (settings.DataBits == 8)
-            port.SetDatabits(QSerialPort::Data8);
+            port.setDataBits(QSerialPort::Data8);
 
         if (settings.Parity == QLatin1String("E"))
-            port.SetParity(QSerialPort::EvenParity);
+            port.setParity(QSerialPort::EvenParity);
         if (settings.Parity == QLatin1String("O"))
-            port.SetParity(QSerialPort::OddParity);
+            port.setParity(QSerialPort::OddParity);
         if (settings.Parity == QLatin1String("N"))
-            port.SetParity(QSerialPort::NoParity);
+            port.setParity(QSerialPort::NoParity);
 
         if (settings.StopBits == 1)
-            port.SetStopbits(QSerialPort::OneStop);
+            port.setStopBits(QSerialPort::OneStop);
         else if (settings.StopBits == 2)
-            port.SetStopbits(QSerialPort::TwoStop);
+            port.setStopBits(QSerialPort::TwoStop);
     } catch (const std::exception&) {
         showSettingsError();
     }

@@ -1,11 +1,11 @@
 #include "bench/pc/WindowOperator.h"
 
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "bench/pc/BoxAnswerer.h"
 #include "bench/pc/IdlePty.h"
 #include "bench/pc/PrivateSettings.h"
 #include "bench/pc/ProcessFigures.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,7 +34,7 @@ void RunEventLoopFor(int milliseconds)
 
 } // namespace
 
-WindowOperator::WindowOperator(TForm1& form, BoxAnswerer& boxes, QString workingFolder, BenchLine line)
+WindowOperator::WindowOperator(MainWindow& form, BoxAnswerer& boxes, QString workingFolder, BenchLine line)
     : m_form(form)
     , m_boxes(boxes)
     , m_folder(std::move(workingFolder))
@@ -81,10 +81,10 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
     // only then has every answer left the port.
     QElapsedTimer clock;
     const QMetaObject::Connection lines = connect(
-        m_form.lstStatus, &LogView::linesAdded, this,
+        m_form.statusLog(), &LogView::linesAdded, this,
         [&](int first, int last) {
             for (int row = first; row <= last; ++row) {
-                const QString text = m_form.lstStatus->line(row);
+                const QString text = m_form.statusLog()->line(row);
                 if (text == endLine && !sawEnd) {
                     sawEnd = true;
                     outcome.endUs = clock.nsecsElapsed() / 1000;
@@ -101,8 +101,8 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
 
     const ProcessFigures before = CurrentFigures();
     clock.start();
-    (write ? m_form.ToolButton2 : m_form.ToolButton1)->click();
-    if (!m_form.VaComm1.IsOpen())
+    (write ? m_form.writeButton() : m_form.readButton())->click();
+    if (!m_form.serialLine().isOpen())
         finish(QStringLiteral("the port did not open"));
     if (!done) {
         timeout.start(timeoutS * 1000);
@@ -112,7 +112,7 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
     outcome.cpuUs = CurrentFigures().cpuUs - before.cpuUs;
     disconnect(lines);
     disconnect(boxes);
-    m_form.ToolButton4->click();
+    m_form.resetButton()->click();
     return outcome;
 }
 
@@ -128,8 +128,8 @@ StepOutcome WindowOperator::RunIdle(int seconds)
         return outcome;
 
     m_boxes.Pause();
-    m_form.ToolButton2->click();
-    if (!m_form.VaComm1.IsOpen()) {
+    m_form.writeButton()->click();
+    if (!m_form.serialLine().isOpen()) {
         m_boxes.Resume();
         outcome.problem = QStringLiteral("the port did not open");
         return outcome;
@@ -142,10 +142,10 @@ StepOutcome WindowOperator::RunIdle(int seconds)
     RunEventLoopFor(seconds * 1000);
     outcome.wallUs = clock.nsecsElapsed() / 1000;
     outcome.cpuUs = CurrentFigures().cpuUs - before.cpuUs;
-    outcome.ok = m_form.VaComm1.IsOpen();
+    outcome.ok = m_form.serialLine().isOpen();
     if (!outcome.ok)
         outcome.problem = QStringLiteral("the port closed while idle");
-    m_form.ToolButton4->click();
+    m_form.resetButton()->click();
     m_boxes.Resume();
     return outcome;
 }

@@ -6,7 +6,7 @@
 #include <QString>
 
 namespace norvane {
-class TForm1;
+class MainWindow;
 }
 
 namespace norvane::bench {
@@ -25,7 +25,7 @@ struct StepOutcome {
 class WindowOperator : public QObject {
     Q_OBJECT
 public:
-    WindowOperator(TForm1& form, BoxAnswerer& boxes, QString workingFolder, BenchLine line);
+    WindowOperator(MainWindow& form, BoxAnswerer& boxes, QString workingFolder, BenchLine line);
 
     // Starts a read (Odczyt) or write (Zapis) session on the device at link,
     // waits until the device has ended it and gone away, then presses Reset.
@@ -38,7 +38,7 @@ public:
 private:
     bool WaitForPath(const QString& path, int timeoutMs);
 
-    TForm1& m_form;
+    MainWindow& m_form;
     BoxAnswerer& m_boxes;
     QString m_folder;
     BenchLine m_line;

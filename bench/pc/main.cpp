@@ -1,9 +1,9 @@
 // Drives the program's own windows through sessions on the offscreen platform
 // and reports what the process used; see BenchUsage.
 #include "app/CenterOnDesktop.h"
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
+#include "app/MainWindow.h"
+#include "app/FolderDialog.h"
+#include "app/PortDialog.h"
 #include "bench/pc/BenchOptions.h"
 #include "bench/pc/BoxAnswerer.h"
 #include "bench/pc/PrivateSettings.h"
@@ -56,16 +56,16 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    TForm1 form1;
-    TForm2 form2(&form1);
-    TForm3 form3(&form1);
-    form1.SetDialogs(&form2, &form3);
-    CenterOnDesktop(&form1);
-    form1.show();
+    MainWindow mainWindow;
+    FolderDialog folderDialog(&mainWindow);
+    PortDialog portDialog(&mainWindow);
+    mainWindow.setDialogs(&folderDialog, &portDialog);
+    CenterOnDesktop(&mainWindow);
+    mainWindow.show();
     QApplication::processEvents();
 
     BoxAnswerer boxes;
-    WindowOperator driver(form1, boxes, options->folder, options->line);
+    WindowOperator driver(mainWindow, boxes, options->folder, options->line);
     int status = 0;
     for (const BenchStep& step : options->steps) {
         out << "pc: step=" << StepName(step.kind);
@@ -95,6 +95,6 @@ int main(int argc, char* argv[])
         }
     }
     out << "pc: maxrss_kb=" << CurrentFigures().maxRssKb << " status=" << status << Qt::endl;
-    form1.close();
+    mainWindow.close();
     return status;
 }

@@ -24,15 +24,15 @@ void SetUpApplicationAsProgram()
 
 ProgramUnderTest::ProgramUnderTest()
 {
-    form1.SetDialogs(&form2, &form3);
-    form1.show();
-    if (!QTest::qWaitForWindowExposed(&form1))
+    mainWindow.setDialogs(&folderDialog, &portDialog);
+    mainWindow.show();
+    if (!QTest::qWaitForWindowExposed(&mainWindow))
         qWarning("the main window was not exposed");
 }
 
 ProgramUnderTest::~ProgramUnderTest()
 {
-    form1.close();
+    mainWindow.close();
 }
 
 QString SettingsPath()
@@ -145,13 +145,13 @@ QStringList Lines(const LogView* log)
     return log->lines();
 }
 
-QList<NamedControl> SessionLockedControls(const TForm1& form)
+QList<NamedControl> SessionLockedControls(const MainWindow& form)
 {
-    return {{"ToolButton1", form.ToolButton1}, {"ToolButton2", form.ToolButton2},
-            {"ToolButton5", form.ToolButton5}, {"BitBtn1", form.BitBtn1},
-            {"Odczyt1", form.Odczyt1},         {"Zapis1", form.Zapis1},
-            {"Portszeregowy1", form.Portszeregowy1}, {"Folderroboczy1", form.Folderroboczy1},
-            {"Oprogramie1", form.Oprogramie1}};
+    return {{"readButton", form.readButton()}, {"writeButton", form.writeButton()},
+            {"portButton", form.portButton()}, {"chooseFolderButton", form.chooseFolderButton()},
+            {"readAction", form.readAction()},         {"writeAction", form.writeAction()},
+            {"portSettingsAction", form.portSettingsAction()}, {"workingFolderAction", form.workingFolderAction()},
+            {"aboutAction", form.aboutAction()}};
 }
 
 bool IsEnabled(const QObject* control)
@@ -161,22 +161,22 @@ bool IsEnabled(const QObject* control)
     return qobject_cast<const QAction*>(control)->isEnabled();
 }
 
-void VerifyIdle(const TForm1& form, const QStringList& incompleteLines)
+void VerifyIdle(const MainWindow& form, const QStringList& incompleteLines)
 {
-    QVERIFY(!form.VaComm1.IsOpen());
-    QVERIFY(!form.Timer1->isActive());
-    QVERIFY(!form.Session.settleTimer()->isActive());
+    QVERIFY(!form.serialLine().isOpen());
+    QVERIFY(!form.responseTimer()->isActive());
+    QVERIFY(!form.session().settleTimer()->isActive());
     for (const NamedControl& named : SessionLockedControls(form))
         QVERIFY2(IsEnabled(named.control), named.name);
-    QVERIFY(form.ToolButton4->isEnabled());
-    QVERIFY(form.reset1->isEnabled());
-    QVERIFY(form.Zamknij1->isEnabled());
-    QVERIFY(form.pBar->isHidden());
-    QCOMPARE(form.pBar->value(), 0);
-    QCOMPARE(Lines(form.lstStatus), IdleLines() + incompleteLines);
-    QCOMPARE(form.lstDebug->count(), 0);
-    QCOMPARE(form.Engine.SessionState, 0);
-    QCOMPARE(form.Engine.RxLength, 0);
+    QVERIFY(form.resetButton()->isEnabled());
+    QVERIFY(form.resetAction()->isEnabled());
+    QVERIFY(form.closeAction()->isEnabled());
+    QVERIFY(form.progressBar()->isHidden());
+    QCOMPARE(form.progressBar()->value(), 0);
+    QCOMPARE(Lines(form.statusLog()), IdleLines() + incompleteLines);
+    QCOMPARE(form.recordLog()->count(), 0);
+    QCOMPARE(form.engine().sessionState(), 0);
+    QCOMPARE(form.engine().accumulatedLength(), 0);
 }
 
 QString IncompleteLine(const QString& name, bool partKept)
@@ -185,20 +185,20 @@ QString IncompleteLine(const QString& name, bool partKept)
                     : QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(name);
 }
 
-void VerifyControlsLocked(const TForm1& form)
+void VerifyControlsLocked(const MainWindow& form)
 {
     for (const NamedControl& named : SessionLockedControls(form))
         QVERIFY2(!IsEnabled(named.control), named.name);
-    QVERIFY(form.ToolButton4->isEnabled());
-    QVERIFY(form.reset1->isEnabled());
-    QVERIFY(form.Zamknij1->isEnabled());
+    QVERIFY(form.resetButton()->isEnabled());
+    QVERIFY(form.resetAction()->isEnabled());
+    QVERIFY(form.closeAction()->isEnabled());
 }
 
-void VerifySessionLocked(const TForm1& form, bool progressShown)
+void VerifySessionLocked(const MainWindow& form, bool progressShown)
 {
-    QVERIFY(form.VaComm1.IsOpen());
+    QVERIFY(form.serialLine().isOpen());
     VerifyControlsLocked(form);
-    QCOMPARE(form.pBar->isVisible(), progressShown);
+    QCOMPARE(form.progressBar()->isVisible(), progressShown);
 }
 
 } // namespace norvane::test

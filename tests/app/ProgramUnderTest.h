@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
+#include "app/MainWindow.h"
+#include "app/FolderDialog.h"
+#include "app/PortDialog.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -23,9 +23,9 @@ public:
     ProgramUnderTest();
     ~ProgramUnderTest();
 
-    TForm1 form1;
-    TForm2 form2{&form1};
-    TForm3 form3{&form1};
+    MainWindow mainWindow;
+    FolderDialog folderDialog{&mainWindow};
+    PortDialog portDialog{&mainWindow};
 };
 
 // The settings file beside the running executable.
@@ -57,19 +57,19 @@ struct NamedControl {
     const char* name;
     QObject* control;
 };
-QList<NamedControl> SessionLockedControls(const TForm1& form);
+QList<NamedControl> SessionLockedControls(const MainWindow& form);
 bool IsEnabled(const QObject* control);
 // The status line for a file the session left incomplete.
 QString IncompleteLine(const QString& name, bool partKept);
 // Idle: port closed, timers stopped, every control enabled, progress bar
 // hidden at 0, the idle texts (then the lines of the files the session left
 // incomplete), an empty record log, the engine at rest.
-void VerifyIdle(const TForm1& form, const QStringList& incompleteLines = {});
+void VerifyIdle(const MainWindow& form, const QStringList& incompleteLines = {});
 // The controls a session locks are disabled; Reset and Zamknij are not.
-void VerifyControlsLocked(const TForm1& form);
+void VerifyControlsLocked(const MainWindow& form);
 // A session holds the port open and locks the controls; the progress bar
 // shows from the start until the device ends the session.
-void VerifySessionLocked(const TForm1& form, bool progressShown = true);
+void VerifySessionLocked(const MainWindow& form, bool progressShown = true);
 
 // Runs a check helper and leaves the calling test function when it failed.
 #define NORVANE_CHECK(call)                                                                        \

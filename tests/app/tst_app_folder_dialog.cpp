@@ -31,18 +31,18 @@ namespace {
 std::function<bool(QDialog*)> SelectFolder(const QString& path)
 {
     return [path](QDialog* dialog) {
-        auto* folders = static_cast<TForm2*>(dialog);
-        const QModelIndex index = folders->ShellModel->index(path);
+        auto* folders = static_cast<FolderDialog*>(dialog);
+        const QModelIndex index = folders->folderModel()->index(path);
         if (!index.isValid())
             return false;
-        folders->ShellTreeView1->setCurrentIndex(index);
-        return folders->SelectedPath() == path;
+        folders->folderTree()->setCurrentIndex(index);
+        return folders->selectedPath() == path;
     };
 }
 
 } // namespace
 
-class FolderDialog : public QObject {
+class FolderDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -69,12 +69,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
-void FolderDialog::initTestCase()
+void FolderDialogTest::initTestCase()
 {
     SetUpApplicationAsProgram();
 }
 
-void FolderDialog::init()
+void FolderDialogTest::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
@@ -83,13 +83,13 @@ void FolderDialog::init()
     WriteSettings(StandardSettings(m_folder->path()));
 }
 
-void FolderDialog::cleanup()
+void FolderDialogTest::cleanup()
 {
     m_folder.reset();
     QDir(SettingsPath()).removeRecursively();
 }
 
-void FolderDialog::okTakesTheSelectedFolder()
+void FolderDialogTest::okTakesTheSelectedFolder()
 {
     const QString chosen = m_folder->path() + QStringLiteral("/dane/kasa 2");
     WriteSettings("[Com]\nPortNo=7\nBaudRate=2400\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8()
@@ -97,21 +97,21 @@ void FolderDialog::okTakesTheSelectedFolder()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(form.chooseFolderButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
              QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
-    QCOMPARE(form.txtOutputDir->text(), chosen);
+    QCOMPARE(form.workingFolderEdit()->text(), chosen);
     QCOMPARE(SettingsLines(),
              QStringList({"[Com]", "PortNo=7", "BaudRate=2400", "DataBits=8", "Parity=E",
                           "StopBits=1", "[Settings]", "DefaultDir=" + chosen}));
     NORVANE_CHECK(VerifyIdle(form));
 }
 
-void FolderDialog::okTakesWhatTheTreeReports_data()
+void FolderDialogTest::okTakesWhatTheTreeReports_data()
 {
     QTest::addColumn<int>("selection"); // 0 untouched, 1 the root, 2 nothing
     QTest::addColumn<QString>("expected"); // empty: the working folder stays
@@ -120,7 +120,7 @@ void FolderDialog::okTakesWhatTheTreeReports_data()
     QTest::newRow("nothing selected: the working folder stays") << 2 << "";
 }
 
-void FolderDialog::okTakesWhatTheTreeReports()
+void FolderDialogTest::okTakesWhatTheTreeReports()
 {
     QFETCH(int, selection);
     QFETCH(QString, expected);
@@ -133,67 +133,67 @@ void FolderDialog::okTakesWhatTheTreeReports()
         prepare = SelectFolder("/");
     if (selection == 2) {
         prepare = [](QDialog* dialog) {
-            static_cast<TForm2*>(dialog)->ShellTreeView1->selectionModel()->clearSelection();
+            static_cast<FolderDialog*>(dialog)->folderTree()->selectionModel()->clearSelection();
             return true;
         };
     }
     operatorAtBoxes.ThenDialog("OK", prepare);
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    QCOMPARE(form.txtOutputDir->text(), m_folder->path());
+    MainWindow& form = program.mainWindow;
+    QCOMPARE(form.workingFolderEdit()->text(), m_folder->path());
 
-    form.Folderroboczy1->trigger();
+    form.workingFolderAction()->trigger();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(form.txtOutputDir->text(), expected);
+    QCOMPARE(form.workingFolderEdit()->text(), expected);
     QCOMPARE(SettingsValue("Settings", "DefaultDir"), expected);
 }
 
-void FolderDialog::cancelStillSaves()
+void FolderDialogTest::cancelStillSaves()
 {
     WriteSettings("[Com]\nPortNo=2\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8() + "/\n");
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("Anuluj", SelectFolder(m_folder->path() + "/dane"));
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(form.chooseFolderButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(form.txtOutputDir->text(), m_folder->path());
+    QCOMPARE(form.workingFolderEdit()->text(), m_folder->path());
     QCOMPARE(SettingsLines(),
              QStringList({"[Com]", "PortNo=2", "BaudRate=19200", "DataBits=8", "Parity=E",
                           "StopBits=1", "[Settings]", "DefaultDir=" + m_folder->path()}));
 }
 
-void FolderDialog::cancelSavesPortSettingsLeftByAFailedTest()
+void FolderDialogTest::cancelSavesPortSettingsLeftByAFailedTest()
 {
     WriteSettings(StandardSettings(m_folder->path(), {{"COM4", m_folder->path() + "/no-such-tty"}}));
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-        auto* ports = static_cast<TForm3*>(dialog);
-        ports->ComboBox1->setCurrentIndex(3);
-        ports->ComboBox2->setCurrentIndex(0);
+        auto* ports = static_cast<PortDialog*>(dialog);
+        ports->portBox()->setCurrentIndex(3);
+        ports->speedBox()->setCurrentIndex(0);
         return true;
     });
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     operatorAtBoxes.ThenDialog("Anuluj");
     operatorAtBoxes.ThenDialog("Anuluj");
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    form.ToolButton5->click();
+    MainWindow& form = program.mainWindow;
+    form.portButton()->click();
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("1"));
 
-    form.BitBtn1->click();
+    form.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 4);
-    QCOMPARE(operatorAtBoxes.Seen()[3].className, QStringLiteral("norvane::TForm2"));
+    QCOMPARE(operatorAtBoxes.Seen()[3].className, QStringLiteral("norvane::FolderDialog"));
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("4"));
     QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("1200"));
     QCOMPARE(SettingsValue("Ports", "COM4"), m_folder->path() + "/no-such-tty");
 }
 
-void FolderDialog::treeRevealsTheWorkingFolder_data()
+void FolderDialogTest::treeRevealsTheWorkingFolder_data()
 {
     // Paths below the test's folder; "/" and "c:" as they are.
     QTest::addColumn<QString>("workingFolder");
@@ -207,7 +207,7 @@ void FolderDialog::treeRevealsTheWorkingFolder_data()
     QTest::newRow("a relative text: nothing selected, the tree at its top") << "c:" << "" << "/";
 }
 
-void FolderDialog::treeRevealsTheWorkingFolder()
+void FolderDialogTest::treeRevealsTheWorkingFolder()
 {
     QFETCH(QString, workingFolder);
     QFETCH(QString, selected);
@@ -220,8 +220,8 @@ void FolderDialog::treeRevealsTheWorkingFolder()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm2& folders = program.form2;
-    QTreeView* tree = folders.ShellTreeView1;
+    FolderDialog& folders = program.folderDialog;
+    QTreeView* tree = folders.folderTree();
     // The folders on the way down load after the dialog opens; the rows
     // they add move the revealed one, which must stay in view.
     QStringList loading;
@@ -230,7 +230,7 @@ void FolderDialog::treeRevealsTheWorkingFolder()
              path = QFileInfo(path).absolutePath())
             loading.append(path);
     }
-    QSignalSpy loaded(folders.ShellModel, &QFileSystemModel::directoryLoaded);
+    QSignalSpy loaded(folders.folderModel(), &QFileSystemModel::directoryLoaded);
     int looksAfterLoading = 0;
     QString selectedPath;
     QString currentPath;
@@ -249,11 +249,11 @@ void FolderDialog::treeRevealsTheWorkingFolder()
         if (++looksAfterLoading < 3)
             return false;
         const QModelIndex index = tree->currentIndex();
-        selectedPath = folders.SelectedPath();
-        currentPath = index.isValid() ? folders.ShellModel->filePath(index) : QString();
+        selectedPath = folders.selectedPath();
+        currentPath = index.isValid() ? folders.folderModel()->filePath(index) : QString();
         for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
             if (!tree->isExpanded(above))
-                collapsed.append(folders.ShellModel->filePath(above));
+                collapsed.append(folders.folderModel()->filePath(above));
         }
         // Its row, from the start of its icon and name.
         const QRect row = tree->visualRect(index);
@@ -261,10 +261,10 @@ void FolderDialog::treeRevealsTheWorkingFolder()
             && tree->viewport()->rect().contains(row.bottomLeft());
         return true;
     });
-    TForm1& form = program.form1;
-    QCOMPARE(form.txtOutputDir->text(), below(workingFolder));
+    MainWindow& form = program.mainWindow;
+    QCOMPARE(form.workingFolderEdit()->text(), below(workingFolder));
 
-    form.BitBtn1->click();
+    form.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(selectedPath, below(selected));
@@ -275,42 +275,42 @@ void FolderDialog::treeRevealsTheWorkingFolder()
     // The computer's top level stays the top of the tree.
     QVERIFY(!tree->rootIndex().isValid());
     // OK on the untouched dialog keeps the working folder.
-    QCOMPARE(form.txtOutputDir->text(), below(workingFolder));
+    QCOMPARE(form.workingFolderEdit()->text(), below(workingFolder));
     QCOMPARE(SettingsValue("Settings", "DefaultDir"), below(workingFolder));
 }
 
-void FolderDialog::treeRevealsTheWorkingFolderAtEveryShowing()
+void FolderDialogTest::treeRevealsTheWorkingFolderAtEveryShowing()
 {
     const QString dane = m_folder->path() + QStringLiteral("/dane");
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        auto* folders = static_cast<TForm2*>(dialog);
-        folders->ShellTreeView1->expand(folders->ShellModel->index(dane));
+        auto* folders = static_cast<FolderDialog*>(dialog);
+        folders->folderTree()->expand(folders->folderModel()->index(dane));
         return SelectFolder(dane + "/kasa 2")(dialog);
     });
     QString selectedAgain;
     bool daneExpanded = false;
     operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
-        auto* folders = static_cast<TForm2*>(dialog);
-        selectedAgain = folders->SelectedPath();
-        daneExpanded = folders->ShellTreeView1->isExpanded(folders->ShellModel->index(dane));
+        auto* folders = static_cast<FolderDialog*>(dialog);
+        selectedAgain = folders->selectedPath();
+        daneExpanded = folders->folderTree()->isExpanded(folders->folderModel()->index(dane));
         return true;
     });
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    form.BitBtn1->click();
-    form.BitBtn1->click();
+    form.chooseFolderButton()->click();
+    form.chooseFolderButton()->click();
 
     // The selection comes back to the working folder; what the operator
     // expanded stays expanded.
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(selectedAgain, m_folder->path());
     QVERIFY(daneExpanded);
-    QCOMPARE(form.txtOutputDir->text(), m_folder->path());
+    QCOMPARE(form.workingFolderEdit()->text(), m_folder->path());
 }
 
-void FolderDialog::treeShowsVisibleFoldersOnly()
+void FolderDialogTest::treeShowsVisibleFoldersOnly()
 {
     const QDir folder(m_folder->path());
     QVERIFY(folder.mkdir(".ukryty"));
@@ -319,7 +319,7 @@ void FolderDialog::treeShowsVisibleFoldersOnly()
     file.close();
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    QFileSystemModel* model = program.form2.ShellModel;
+    QFileSystemModel* model = program.folderDialog.folderModel();
 
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     const QModelIndex index = model->index(m_folder->path());
@@ -333,7 +333,7 @@ void FolderDialog::treeShowsVisibleFoldersOnly()
     QCOMPARE(names, QStringList{"dane"});
 }
 
-void FolderDialog::longNamesStayWhole()
+void FolderDialogTest::longNamesStayWhole()
 {
     const QString name = QStringLiteral("a folder whose name is longer than the tree is wide");
     const QString working = m_folder->path() + '/' + name + "/kasa";
@@ -344,9 +344,9 @@ void FolderDialog::longNamesStayWhole()
     int needed = 0;
     QDeadlineTimer deadline(5000);
     operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
-        auto* folders = static_cast<TForm2*>(dialog);
-        QTreeView* tree = folders->ShellTreeView1;
-        const QModelIndex index = folders->ShellModel->index(m_folder->path() + '/' + name);
+        auto* folders = static_cast<FolderDialog*>(dialog);
+        QTreeView* tree = folders->folderTree();
+        const QModelIndex index = folders->folderModel()->index(m_folder->path() + '/' + name);
         room = tree->visualRect(index).width();
         needed = tree->fontMetrics().horizontalAdvance(name)
             + tree->style()->pixelMetric(QStyle::PM_SmallIconSize);
@@ -354,17 +354,17 @@ void FolderDialog::longNamesStayWhole()
     });
     ProgramUnderTest program;
 
-    program.form1.BitBtn1->click();
+    program.mainWindow.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QVERIFY2(room >= needed, qPrintable(QString("%1 px for a name of %2 px").arg(room).arg(needed)));
 }
 
-void FolderDialog::everyFolderHasAnIcon()
+void FolderDialogTest::everyFolderHasAnIcon()
 {
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    QFileSystemModel* model = program.form2.ShellModel;
+    QFileSystemModel* model = program.folderDialog.folderModel();
 
     for (const QString& path : {QString("/"), m_folder->path(), m_folder->path() + "/dane"}) {
         const QIcon icon = model->data(model->index(path), Qt::DecorationRole).value<QIcon>();
@@ -372,7 +372,7 @@ void FolderDialog::everyFolderHasAnIcon()
     }
 }
 
-void FolderDialog::everyShowingCentredWithFocusOnTheTree()
+void FolderDialogTest::everyShowingCentredWithFocusOnTheTree()
 {
     ModalAnswerer operatorAtBoxes;
     QList<int> offCentre;
@@ -395,25 +395,25 @@ void FolderDialog::everyShowingCentredWithFocusOnTheTree()
     });
     operatorAtBoxes.ThenDialog("Anuluj", look);
     ProgramUnderTest program;
-    TForm2& dialog = program.form2;
+    FolderDialog& dialog = program.folderDialog;
 
-    program.form1.BitBtn1->click();
+    program.mainWindow.chooseFolderButton()->click();
     // The operator left it elsewhere; it shows at the centre again.
     dialog.move(0, 0);
-    program.form1.BitBtn1->click();
+    program.mainWindow.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(offCentre.size(), 2);
     for (int off : offCentre)
         QVERIFY2(off <= 1, qPrintable(QString("off centre by %1 px").arg(off)));
     // The second showing starts at the tree although "Anuluj" had the focus.
-    QCOMPARE(firstFocus, QList<QWidget*>({dialog.ShellTreeView1, dialog.ShellTreeView1}));
-    QCOMPARE(forwards, QList<QWidget*>({dialog.ShellTreeView1, dialog.BitBtn1, dialog.BitBtn2,
-                                        dialog.ShellTreeView1}));
-    QCOMPARE(backwards, QList<QWidget*>({dialog.ShellTreeView1, dialog.BitBtn2, dialog.BitBtn1}));
+    QCOMPARE(firstFocus, QList<QWidget*>({dialog.folderTree(), dialog.folderTree()}));
+    QCOMPARE(forwards, QList<QWidget*>({dialog.folderTree(), dialog.okButton(), dialog.cancelButton(),
+                                        dialog.folderTree()}));
+    QCOMPARE(backwards, QList<QWidget*>({dialog.folderTree(), dialog.cancelButton(), dialog.okButton()}));
 }
 
-void FolderDialog::keysInTheDialog_data()
+void FolderDialogTest::keysInTheDialog_data()
 {
     // Every key but the last leaves the dialog open; the last closes it.
     QTest::addColumn<QList<int>>("keys");
@@ -430,7 +430,7 @@ void FolderDialog::keysInTheDialog_data()
     QTest::newRow("Enter on the tree clicks nothing") << QList<int>{enter, escape} << false;
 }
 
-void FolderDialog::keysInTheDialog()
+void FolderDialogTest::keysInTheDialog()
 {
     QFETCH(QList<int>, keys);
     QFETCH(bool, accepted);
@@ -439,7 +439,7 @@ void FolderDialog::keysInTheDialog()
     ModalAnswerer operatorAtBoxes;
     int closedAfter = -1;
     operatorAtBoxes.Then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<TForm2*>(modal);
+        auto* dialog = qobject_cast<FolderDialog*>(modal);
         if (!dialog)
             return true;
         if (!dialog->isActiveWindow() || !SelectFolder(dane)(dialog))
@@ -456,15 +456,15 @@ void FolderDialog::keysInTheDialog()
     });
     ProgramUnderTest program;
 
-    program.form1.BitBtn1->click();
+    program.mainWindow.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(closedAfter, keys.size());
-    QCOMPARE(program.form2.result() == QDialog::Accepted, accepted);
-    QCOMPARE(program.form1.txtOutputDir->text(), accepted ? dane : m_folder->path());
+    QCOMPARE(program.folderDialog.result() == QDialog::Accepted, accepted);
+    QCOMPARE(program.mainWindow.workingFolderEdit()->text(), accepted ? dane : m_folder->path());
 }
 
-void FolderDialog::settingsFileThatCannotBeWritten()
+void FolderDialogTest::settingsFileThatCannotBeWritten()
 {
     // A folder where the settings file should be: start-up says it is not
     // read, and it cannot be replaced.
@@ -476,19 +476,19 @@ void FolderDialog::settingsFileThatCannotBeWritten()
     operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
 
-    form.BitBtn1->click();
+    form.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
     const SeenModal& box = operatorAtBoxes.Seen()[2];
     QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
     QCOMPARE(box.text, "Unable to write to " + SettingsPath() + ".");
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(form.txtOutputDir->text(), chosen);
+    QCOMPARE(form.workingFolderEdit()->text(), chosen);
     NORVANE_CHECK(VerifyIdle(form));
 }
 
-QTEST_MAIN(FolderDialog)
+QTEST_MAIN(FolderDialogTest)
 #include "tst_app_folder_dialog.moc"

@@ -9,7 +9,7 @@
 
 #include "app/DisplayFrame.h"
 #include "app/LogView.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -287,8 +287,8 @@ void Logs::statusTextsNeedNoSidewaysScrolling()
     QVERIFY(folder.isValid());
     WriteSettings(StandardSettings(folder.path()));
     ProgramUnderTest program;
-    LogView* log = program.form1.lstStatus;
-    QVERIFY(QTest::qWaitForWindowExposed(&program.form1));
+    LogView* log = program.mainWindow.statusLog();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow));
     log->addItem(QString::fromUtf8(ConnectionLostText));
 
     QCOMPARE(Lines(log), IdleLines() << QString::fromUtf8(ConnectionLostText));
@@ -310,8 +310,8 @@ void Logs::recordLinesKeepOneRow()
     QVERIFY(folder.isValid());
     WriteSettings(StandardSettings(folder.path()));
     ProgramUnderTest program;
-    LogView* log = program.form1.lstDebug;
-    QVERIFY(QTest::qWaitForWindowExposed(&program.form1));
+    LogView* log = program.mainWindow.recordLog();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow));
     const QString wide = QStringLiteral("Rekord 1>  PLU#001234 ") + QString(60, QLatin1Char('#'));
     log->addItems({QStringLiteral("8"), wide, QStringLiteral("8")});
 
@@ -358,18 +358,18 @@ void Logs::barAndLogsPaintedDuringTransfer()
     WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
     device.Write(WakeUpBlock());
     QCOMPARE(device.Read(1), Ack);
     QTest::qWait(2 * DisplayFrame::IntervalMs);
 
-    BarCoverage coverage(form.centralWidget(), form.pBar);
-    PaintRecorder bar(form.pBar, [&] { return form.pBar->value(); });
-    PaintRecorder records(form.lstDebug->viewport(), [&] { return form.lstDebug->count(); });
-    PaintRecorder status(form.lstStatus->viewport(), [&] { return form.lstStatus->count(); });
+    BarCoverage coverage(form.centralWidget(), form.progressBar());
+    PaintRecorder bar(form.progressBar(), [&] { return form.progressBar()->value(); });
+    PaintRecorder records(form.recordLog()->viewport(), [&] { return form.recordLog()->count(); });
+    PaintRecorder status(form.statusLog()->viewport(), [&] { return form.statusLog()->count(); });
 
     const int files = 12;
     const int framesPerFile = 20;
@@ -394,7 +394,7 @@ void Logs::barAndLogsPaintedDuringTransfer()
         const char end = slot == slowFrames - 1 ? 0x03 : 0x17;
         device.Write(Frame(40, static_cast<std::uint8_t>(slot), 0x1000 + frame, end, frame));
         QCOMPARE(device.Read(1), Ack);
-        slowSteps.append(form.pBar->value());
+        slowSteps.append(form.progressBar()->value());
         QTest::qWait(4 * DisplayFrame::IntervalMs);
     }
 
@@ -405,12 +405,12 @@ void Logs::barAndLogsPaintedDuringTransfer()
     QCOMPARE(painted.mid(painted.size() - slowSteps.size()), slowSteps);
     // Both logs were painted with their new lines, the last ones included.
     QVERIFY(WithoutRepeats(records.Painted()).size() >= 3);
-    QCOMPARE(records.Painted().constLast(), form.lstDebug->count());
-    QCOMPARE(status.Painted().constLast(), form.lstStatus->count());
-    QCOMPARE(form.lstStatus->count(), files + 1);
+    QCOMPARE(records.Painted().constLast(), form.recordLog()->count());
+    QCOMPARE(status.Painted().constLast(), form.statusLog()->count());
+    QCOMPARE(form.statusLog()->count(), files + 1);
     // The selected last record line is in view.
-    QScrollBar* scroll = form.lstDebug->verticalScrollBar();
-    QCOMPARE(form.lstDebug->currentRow(), form.lstDebug->count() - 1);
+    QScrollBar* scroll = form.recordLog()->verticalScrollBar();
+    QCOMPARE(form.recordLog()->currentRow(), form.recordLog()->count() - 1);
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
     QCOMPARE(operatorAtBoxes.Seen().size(), 0);

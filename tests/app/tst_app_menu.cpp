@@ -23,18 +23,18 @@ namespace {
 enum class Command { Read, Write, Reset, PortDialog, FolderDialog };
 
 // Clicks the toolbar button or "..." by its name, or picks the menu item.
-void Trigger(TForm1& form, const QString& name)
+void Trigger(MainWindow& form, const QString& name)
 {
-    const QMap<QString, QAbstractButton*> buttons{{"ToolButton1", form.ToolButton1},
-                                                  {"ToolButton2", form.ToolButton2},
-                                                  {"ToolButton4", form.ToolButton4},
-                                                  {"ToolButton5", form.ToolButton5},
-                                                  {"BitBtn1", form.BitBtn1}};
-    const QMap<QString, QAction*> items{{"Odczyt1", form.Odczyt1},
-                                        {"Zapis1", form.Zapis1},
-                                        {"reset1", form.reset1},
-                                        {"Portszeregowy1", form.Portszeregowy1},
-                                        {"Folderroboczy1", form.Folderroboczy1}};
+    const QMap<QString, QAbstractButton*> buttons{{"readButton", form.readButton()},
+                                                  {"writeButton", form.writeButton()},
+                                                  {"resetButton", form.resetButton()},
+                                                  {"portButton", form.portButton()},
+                                                  {"chooseFolderButton", form.chooseFolderButton()}};
+    const QMap<QString, QAction*> items{{"readAction", form.readAction()},
+                                        {"writeAction", form.writeAction()},
+                                        {"resetAction", form.resetAction()},
+                                        {"portSettingsAction", form.portSettingsAction()},
+                                        {"workingFolderAction", form.workingFolderAction()}};
     if (buttons.contains(name))
         QTest::mouseClick(buttons.value(name), Qt::LeftButton);
     else
@@ -46,20 +46,20 @@ struct Pair {
     const char* button;
 };
 
-const Pair Pairs[] = {{"Odczyt1", "ToolButton1"},
-                      {"Zapis1", "ToolButton2"},
-                      {"reset1", "ToolButton4"},
-                      {"Portszeregowy1", "ToolButton5"},
-                      {"Folderroboczy1", "BitBtn1"}};
+const Pair Pairs[] = {{"readAction", "readButton"},
+                      {"writeAction", "writeButton"},
+                      {"resetAction", "resetButton"},
+                      {"portSettingsAction", "portButton"},
+                      {"workingFolderAction", "chooseFolderButton"}};
 
-QObject* Control(TForm1& form, const QString& name)
+QObject* Control(MainWindow& form, const QString& name)
 {
     const QMap<QString, QObject*> controls{
-        {"ToolButton1", form.ToolButton1},   {"ToolButton2", form.ToolButton2},
-        {"ToolButton4", form.ToolButton4},   {"ToolButton5", form.ToolButton5},
-        {"BitBtn1", form.BitBtn1},           {"Odczyt1", form.Odczyt1},
-        {"Zapis1", form.Zapis1},             {"reset1", form.reset1},
-        {"Portszeregowy1", form.Portszeregowy1}, {"Folderroboczy1", form.Folderroboczy1}};
+        {"readButton", form.readButton()},   {"writeButton", form.writeButton()},
+        {"resetButton", form.resetButton()},   {"portButton", form.portButton()},
+        {"chooseFolderButton", form.chooseFolderButton()},           {"readAction", form.readAction()},
+        {"writeAction", form.writeAction()},             {"resetAction", form.resetAction()},
+        {"portSettingsAction", form.portSettingsAction()}, {"workingFolderAction", form.workingFolderAction()}};
     return controls.value(name);
 }
 
@@ -110,10 +110,10 @@ void Menu::itemDoesWhatItsButtonDoes_data()
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<Command>("command");
     for (const Pair& pair : Pairs) {
-        const auto command = QString::fromLatin1(pair.item) == "Odczyt1"          ? Command::Read
-                             : QString::fromLatin1(pair.item) == "Zapis1"         ? Command::Write
-                             : QString::fromLatin1(pair.item) == "reset1"         ? Command::Reset
-                             : QString::fromLatin1(pair.item) == "Portszeregowy1" ? Command::PortDialog
+        const auto command = QString::fromLatin1(pair.item) == "readAction"          ? Command::Read
+                             : QString::fromLatin1(pair.item) == "writeAction"         ? Command::Write
+                             : QString::fromLatin1(pair.item) == "resetAction"         ? Command::Reset
+                             : QString::fromLatin1(pair.item) == "portSettingsAction" ? Command::PortDialog
                                                                                   : Command::FolderDialog;
         QTest::newRow(pair.item) << QString::fromLatin1(pair.item) << command;
         QTest::newRow(pair.button) << QString::fromLatin1(pair.button) << command;
@@ -134,10 +134,10 @@ void Menu::itemDoesWhatItsButtonDoes()
     if (command == Command::PortDialog || command == Command::FolderDialog)
         operatorAtBoxes.ThenDialog("Anuluj");
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     if (command == Command::Reset) {
-        form.ToolButton2->click();
-        QVERIFY(form.VaComm1.IsOpen());
+        form.writeButton()->click();
+        QVERIFY(form.serialLine().isOpen());
     }
 
     Trigger(form, trigger);
@@ -145,14 +145,14 @@ void Menu::itemDoesWhatItsButtonDoes()
     switch (command) {
     case Command::Read:
         NORVANE_CHECK(VerifySessionLocked(form));
-        QCOMPARE(Lines(form.lstStatus), ReadStartLines());
-        QVERIFY(!form.Engine.WriteMode);
+        QCOMPARE(Lines(form.statusLog()), ReadStartLines());
+        QVERIFY(!form.engine().writeMode());
         QVERIFY(operatorAtBoxes.Seen().isEmpty());
         break;
     case Command::Write:
         NORVANE_CHECK(VerifySessionLocked(form));
-        QCOMPARE(Lines(form.lstStatus), WriteStartLines());
-        QVERIFY(form.Engine.WriteMode);
+        QCOMPARE(Lines(form.statusLog()), WriteStartLines());
+        QVERIFY(form.engine().writeMode());
         QVERIFY(operatorAtBoxes.Seen().isEmpty());
         break;
     case Command::Reset:
@@ -161,13 +161,13 @@ void Menu::itemDoesWhatItsButtonDoes()
         break;
     case Command::PortDialog:
         QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-        QCOMPARE(operatorAtBoxes.Seen().constFirst().className, QStringLiteral("norvane::TForm3"));
+        QCOMPARE(operatorAtBoxes.Seen().constFirst().className, QStringLiteral("norvane::PortDialog"));
         QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
                  QStringLiteral("Ustawienia portu szeregowego"));
         break;
     case Command::FolderDialog:
         QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-        QCOMPARE(operatorAtBoxes.Seen().constFirst().className, QStringLiteral("norvane::TForm2"));
+        QCOMPARE(operatorAtBoxes.Seen().constFirst().className, QStringLiteral("norvane::FolderDialog"));
         QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
                  QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
         QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("9600"));
@@ -191,24 +191,24 @@ void Menu::itemIsEnabledWithItsButton()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
     const auto verifyPairs = [&form](bool sessionLocked) {
         for (const Pair& pair : Pairs) {
-            const bool alwaysEnabled = QByteArray(pair.item) == "reset1";
+            const bool alwaysEnabled = QByteArray(pair.item) == "resetAction";
             const bool expected = alwaysEnabled || !sessionLocked;
             QVERIFY2(IsEnabled(Control(form, pair.item)) == expected, pair.item);
             QVERIFY2(IsEnabled(Control(form, pair.button)) == expected, pair.button);
         }
-        QCOMPARE(form.Oprogramie1->isEnabled(), !sessionLocked);
-        QVERIFY(form.Zamknij1->isEnabled());
+        QCOMPARE(form.aboutAction()->isEnabled(), !sessionLocked);
+        QVERIFY(form.closeAction()->isEnabled());
     };
 
     NORVANE_CHECK(verifyPairs(false));
-    Trigger(form, writeSession ? "ToolButton2" : "ToolButton1");
-    QVERIFY(form.VaComm1.IsOpen());
+    Trigger(form, writeSession ? "writeButton" : "readButton");
+    QVERIFY(form.serialLine().isOpen());
     NORVANE_CHECK(verifyPairs(true));
-    Trigger(form, "reset1");
+    Trigger(form, "resetAction");
     NORVANE_CHECK(verifyPairs(false));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
@@ -246,7 +246,7 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     });
     ProgramUnderTest program;
 
-    program.form1.Oprogramie1->trigger();
+    program.mainWindow.aboutAction()->trigger();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(operatorAtBoxes.Seen().constFirst().caption, QStringLiteral("Quillmark Norvane"));
@@ -261,7 +261,7 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     QVERIFY2(width >= 2 * QFontMetrics(captionFont).horizontalAdvance("Quillmark Norvane"),
              qPrintable(QString("only %1 px wide").arg(width)));
     QVERIFY2(offCentre <= 1, qPrintable(QString("off centre by %1 px").arg(offCentre)));
-    QCOMPARE(owner, &program.form1);
+    QCOMPARE(owner, &program.mainWindow);
     QVERIFY2(firstFocus, "OK has the first focus");
 }
 
@@ -288,7 +288,7 @@ void Menu::aboutBoxKeys()
     });
     ProgramUnderTest program;
 
-    program.form1.Oprogramie1->trigger();
+    program.mainWindow.aboutAction()->trigger();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QVERIFY(closed);

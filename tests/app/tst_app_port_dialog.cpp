@@ -24,13 +24,13 @@ namespace {
 const QString SettingsErrorCaption = QStringLiteral("Błąd konfiguracji COM");
 const QString SettingsErrorText = QStringLiteral("Niewłaściwe ustawienia portu szeregowego");
 
-QList<QComboBox*> Lists(TForm3& dialog)
+QList<QComboBox*> Lists(PortDialog& dialog)
 {
-    return {dialog.ComboBox1, dialog.ComboBox2, dialog.ComboBox3, dialog.ComboBox4,
-            dialog.ComboBox5};
+    return {dialog.portBox(), dialog.speedBox(), dialog.dataBitsBox(), dialog.parityBox(),
+            dialog.stopBitsBox()};
 }
 
-QList<int> Selection(TForm3& dialog)
+QList<int> Selection(PortDialog& dialog)
 {
     QList<int> positions;
     for (QComboBox* list : Lists(dialog))
@@ -39,7 +39,7 @@ QList<int> Selection(TForm3& dialog)
 }
 
 // Picks the positions in the five lists, as the operator does; -1 leaves a list alone.
-void Select(TForm3& dialog, const QList<int>& positions)
+void Select(PortDialog& dialog, const QList<int>& positions)
 {
     const QList<QComboBox*> lists = Lists(dialog);
     for (int i = 0; i < lists.size(); ++i) {
@@ -79,7 +79,7 @@ void VerifySettingsErrorBox(const SeenModal& box, const QString& cause)
 
 } // namespace
 
-class PortDialog : public QObject {
+class PortDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -106,12 +106,12 @@ private:
     std::unique_ptr<DevicePty> m_device;
 };
 
-void PortDialog::initTestCase()
+void PortDialogTest::initTestCase()
 {
     SetUpApplicationAsProgram();
 }
 
-void PortDialog::init()
+void PortDialogTest::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     m_device = std::make_unique<DevicePty>();
@@ -119,7 +119,7 @@ void PortDialog::init()
     QVERIFY(m_device->IsValid());
 }
 
-void PortDialog::cleanup()
+void PortDialogTest::cleanup()
 {
     m_device.reset();
     m_folder.reset();
@@ -127,7 +127,7 @@ void PortDialog::cleanup()
 
 // A settings file with the given [Com] lines; COM1 and COM3 are the free
 // pseudo-terminal, COM4 a device that does not exist.
-QByteArray PortDialog::Settings(const QByteArray& com) const
+QByteArray PortDialogTest::Settings(const QByteArray& com) const
 {
     const QByteArray device = m_device->SlavePath().toUtf8();
     return "; kept by every save\n[Com]\n" + com + "[Settings]\nDefaultDir="
@@ -136,12 +136,12 @@ QByteArray PortDialog::Settings(const QByteArray& com) const
 }
 
 // What the error box says of COM4.
-QString PortDialog::MissingDeviceCause() const
+QString PortDialogTest::MissingDeviceCause() const
 {
     return QStringLiteral("Nie ma urządzenia %1/no-such-tty (COM4).").arg(m_folder->path());
 }
 
-void PortDialog::cancelChangesNothing()
+void PortDialogTest::cancelChangesNothing()
 {
     const QByteArray file =
         Settings("PortNo=2\nBaudRate=4800\nDataBits=7\nParity=O\nStopBits=2\n");
@@ -149,49 +149,49 @@ void PortDialog::cancelChangesNothing()
     ModalAnswerer operatorAtBoxes;
     QList<int> shown;
     operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        auto* ports = static_cast<TForm3*>(dialog);
+        auto* ports = static_cast<PortDialog*>(dialog);
         shown = Selection(*ports);
         Select(*ports, {2, 5, 1, 2, 0});
         return true;
     });
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+    QTest::mouseClick(form.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(shown, QList<int>({1, 2, 0, 1, 1}));
-    NORVANE_CHECK(VerifyMemory(form.PortSettings, {"2", "4800", "7", "O", "2"}));
-    QCOMPARE(form.VaComm1.DeviceName(), QStringLiteral("COM2"));
-    QCOMPARE(form.VaComm1.Baudrate(), 4800);
-    QCOMPARE(form.VaComm1.Parity(), QSerialPort::OddParity);
+    NORVANE_CHECK(VerifyMemory(form.portSettings(), {"2", "4800", "7", "O", "2"}));
+    QCOMPARE(form.serialLine().deviceName(), QStringLiteral("COM2"));
+    QCOMPARE(form.serialLine().baudRate(), 4800);
+    QCOMPARE(form.serialLine().parity(), QSerialPort::OddParity);
     QCOMPARE(ReadSettings(), file);
     NORVANE_CHECK(VerifyIdle(form));
 }
 
-void PortDialog::okWithAFreePortSavesAllKeys()
+void PortDialogTest::okWithAFreePortSavesAllKeys()
 {
     // Only some keys: the others come from their defaults.
     WriteSettings(Settings("PortNo=1\n"));
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-        Select(*static_cast<TForm3*>(dialog), {2, 3, 0, 2, 1});
+        Select(*static_cast<PortDialog*>(dialog), {2, 3, 0, 2, 1});
         return true;
     });
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+    QTest::mouseClick(form.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    NORVANE_CHECK(VerifyMemory(form.PortSettings, {"3", "9600", "7", "N", "2"}));
-    QCOMPARE(form.VaComm1.DeviceName(), QStringLiteral("COM3"));
-    QCOMPARE(form.VaComm1.Baudrate(), 9600);
-    QCOMPARE(form.VaComm1.Databits(), QSerialPort::Data7);
-    QCOMPARE(form.VaComm1.Parity(), QSerialPort::NoParity);
-    QCOMPARE(form.VaComm1.Stopbits(), QSerialPort::TwoStop);
+    NORVANE_CHECK(VerifyMemory(form.portSettings(), {"3", "9600", "7", "N", "2"}));
+    QCOMPARE(form.serialLine().deviceName(), QStringLiteral("COM3"));
+    QCOMPARE(form.serialLine().baudRate(), 9600);
+    QCOMPARE(form.serialLine().dataBits(), QSerialPort::Data7);
+    QCOMPARE(form.serialLine().parity(), QSerialPort::NoParity);
+    QCOMPARE(form.serialLine().stopBits(), QSerialPort::TwoStop);
     // Opened for the test and closed again at once.
-    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(!form.serialLine().isOpen());
     QVERIFY(m_device->HungUp());
 
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
@@ -199,13 +199,13 @@ void PortDialog::okWithAFreePortSavesAllKeys()
     QCOMPARE(SettingsValue("Com", "DataBits"), QStringLiteral("7"));
     QCOMPARE(SettingsValue("Com", "Parity"), QStringLiteral("N"));
     QCOMPARE(SettingsValue("Com", "StopBits"), QStringLiteral("2"));
-    QCOMPARE(SettingsValue("Settings", "DefaultDir"), form.txtOutputDir->text());
+    QCOMPARE(SettingsValue("Settings", "DefaultDir"), form.workingFolderEdit()->text());
     QCOMPARE(SettingsValue("Ports", "COM3"), m_device->SlavePath());
     QVERIFY(SettingsLines().contains("; kept by every save"));
     NORVANE_CHECK(VerifyIdle(form));
 }
 
-void PortDialog::okWithAPortThatDoesNotOpen_data()
+void PortDialogTest::okWithAPortThatDoesNotOpen_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("missing");
@@ -213,7 +213,7 @@ void PortDialog::okWithAPortThatDoesNotOpen_data()
     QTest::newRow("device in use") << 2 << false;
 }
 
-void PortDialog::okWithAPortThatDoesNotOpen()
+void PortDialogTest::okWithAPortThatDoesNotOpen()
 {
     QFETCH(int, position);
     QFETCH(bool, missing);
@@ -226,68 +226,68 @@ void PortDialog::okWithAPortThatDoesNotOpen()
     WriteSettings(file);
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", [position](QDialog* dialog) {
-        Select(*static_cast<TForm3*>(dialog), {position, 1});
+        Select(*static_cast<PortDialog*>(dialog), {position, 1});
         return true;
     });
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     QList<int> shownAgain;
     operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        shownAgain = Selection(*static_cast<TForm3*>(dialog));
+        shownAgain = Selection(*static_cast<PortDialog*>(dialog));
         return true;
     });
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+    QTest::mouseClick(form.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
-    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::TForm3"));
+    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::PortDialog"));
     const QString cause =
         missing ? MissingDeviceCause()
                 : QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
                       .arg(m_device->SlavePath(), QString::number(QCoreApplication::applicationPid()),
                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
     NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1], cause));
-    QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::TForm3"));
+    QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::PortDialog"));
     QCOMPARE(shownAgain, QList<int>({position, 1, 1, 0, 0}));
     // The choice stays in memory and in the port, not in the file.
     const QString portNo = QString::number(position + 1);
-    NORVANE_CHECK(VerifyMemory(form.PortSettings, {portNo, "2400", "8", "E", "1"}));
-    QCOMPARE(form.VaComm1.DeviceName(), "COM" + portNo);
-    QCOMPARE(form.VaComm1.Baudrate(), 2400);
+    NORVANE_CHECK(VerifyMemory(form.portSettings(), {portNo, "2400", "8", "E", "1"}));
+    QCOMPARE(form.serialLine().deviceName(), "COM" + portNo);
+    QCOMPARE(form.serialLine().baudRate(), 2400);
     QCOMPARE(ReadSettings(), file);
-    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(!form.serialLine().isOpen());
     QVERIFY(other.isOpen());
 }
 
-void PortDialog::aFailedChoiceCanBeCorrected()
+void PortDialogTest::aFailedChoiceCanBeCorrected()
 {
     WriteSettings(Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-        Select(*static_cast<TForm3*>(dialog), {3});
+        Select(*static_cast<PortDialog*>(dialog), {3});
         return true;
     });
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-        Select(*static_cast<TForm3*>(dialog), {2, 5});
+        Select(*static_cast<PortDialog*>(dialog), {2, 5});
         return true;
     });
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+    QTest::mouseClick(form.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
     NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1], MissingDeviceCause()));
-    NORVANE_CHECK(VerifyMemory(form.PortSettings, {"3", "38400", "8", "E", "1"}));
+    NORVANE_CHECK(VerifyMemory(form.portSettings(), {"3", "38400", "8", "E", "1"}));
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
     QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("38400"));
-    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(!form.serialLine().isOpen());
     QVERIFY(m_device->HungUp());
 }
 
-void PortDialog::valuesTheListsDoNotKnow_data()
+void PortDialogTest::valuesTheListsDoNotKnow_data()
 {
     QTest::addColumn<QByteArray>("com");
     QTest::addColumn<QList<int>>("shown");
@@ -309,7 +309,7 @@ void PortDialog::valuesTheListsDoNotKnow_data()
         << QList<int>{0, 4, -1, 0, -1} << "DataBits" << "6";
 }
 
-void PortDialog::valuesTheListsDoNotKnow()
+void PortDialogTest::valuesTheListsDoNotKnow()
 {
     QFETCH(QByteArray, com);
     QFETCH(QList<int>, shown);
@@ -320,50 +320,50 @@ void PortDialog::valuesTheListsDoNotKnow()
     ModalAnswerer operatorAtBoxes;
     QList<int> firstShowing;
     operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
-        firstShowing = Selection(*static_cast<TForm3*>(dialog));
+        firstShowing = Selection(*static_cast<PortDialog*>(dialog));
         return true;
     });
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+    QTest::mouseClick(form.portButton(), Qt::LeftButton);
 
     // The device name stays COM1 for an unknown PortNo, and COM1 opens.
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(firstShowing, shown);
-    QCOMPARE(Member(form.PortSettings, key), afterOk);
+    QCOMPARE(Member(form.portSettings(), key), afterOk);
     QCOMPARE(SettingsValue("Com", key), afterOk);
-    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(!form.serialLine().isOpen());
 }
 
-void PortDialog::listsKeepTheirSelectionBetweenShowings()
+void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
 {
     // At the next showing an unknown PortNo clears the port list, while an
     // unknown speed leaves the speed list as the operator left it.
     WriteSettings(Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("Anuluj", [](QDialog* dialog) {
-        Select(*static_cast<TForm3*>(dialog), {5, 0, 0, 2, 1});
+        Select(*static_cast<PortDialog*>(dialog), {5, 0, 0, 2, 1});
         return true;
     });
     QList<int> secondShowing;
     operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        secondShowing = Selection(*static_cast<TForm3*>(dialog));
+        secondShowing = Selection(*static_cast<PortDialog*>(dialog));
         return true;
     });
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    form.PortSettings.PortNo = 10;
-    form.PortSettings.BaudRate = 57600;
+    MainWindow& form = program.mainWindow;
+    form.portSettings().PortNo = 10;
+    form.portSettings().BaudRate = 57600;
 
-    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
-    QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+    QTest::mouseClick(form.portButton(), Qt::LeftButton);
+    QTest::mouseClick(form.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(secondShowing, QList<int>({-1, 0, 1, 0, 0}));
 }
 
-void PortDialog::everyShowingCentredWithFocusOnOk()
+void PortDialogTest::everyShowingCentredWithFocusOnOk()
 {
     WriteSettings(Settings("PortNo=1\n"));
     ModalAnswerer operatorAtBoxes;
@@ -389,26 +389,26 @@ void PortDialog::everyShowingCentredWithFocusOnOk()
     });
     operatorAtBoxes.ThenDialog("Anuluj", look);
     ProgramUnderTest program;
-    TForm3& dialog = program.form3;
+    PortDialog& dialog = program.portDialog;
 
-    program.form1.ToolButton5->click();
+    program.mainWindow.portButton()->click();
     // The operator left it elsewhere; it shows at the centre again.
     dialog.move(0, 0);
-    program.form1.ToolButton5->click();
+    program.mainWindow.portButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(offCentre.size(), 2);
     for (int off : offCentre)
         QVERIFY2(off <= 1, qPrintable(QString("off centre by %1 px").arg(off)));
-    QCOMPARE(firstFocus, QList<QWidget*>({dialog.BitBtn1, dialog.BitBtn1}));
-    const QList<QWidget*> chain{dialog.BitBtn1,   dialog.BitBtn2,   dialog.ComboBox1,
-                                dialog.ComboBox2, dialog.ComboBox3, dialog.ComboBox4,
-                                dialog.ComboBox5, dialog.BitBtn1};
+    QCOMPARE(firstFocus, QList<QWidget*>({dialog.okButton(), dialog.okButton()}));
+    const QList<QWidget*> chain{dialog.okButton(),   dialog.cancelButton(),   dialog.portBox(),
+                                dialog.speedBox(), dialog.dataBitsBox(), dialog.parityBox(),
+                                dialog.stopBitsBox(), dialog.okButton()};
     QCOMPARE(forwards, chain);
-    QCOMPARE(backwards, QList<QWidget*>({dialog.BitBtn1, dialog.ComboBox5, dialog.ComboBox4}));
+    QCOMPARE(backwards, QList<QWidget*>({dialog.okButton(), dialog.stopBitsBox(), dialog.parityBox()}));
 }
 
-void PortDialog::keysInTheDialog_data()
+void PortDialogTest::keysInTheDialog_data()
 {
     // Every key but the last leaves the dialog open; the last closes it.
     QTest::addColumn<QList<int>>("keys");
@@ -425,7 +425,7 @@ void PortDialog::keysInTheDialog_data()
     QTest::newRow("Enter on a list clicks nothing") << QList<int>{tab, tab, enter, escape} << false;
 }
 
-void PortDialog::keysInTheDialog()
+void PortDialogTest::keysInTheDialog()
 {
     QFETCH(QList<int>, keys);
     QFETCH(bool, accepted);
@@ -435,7 +435,7 @@ void PortDialog::keysInTheDialog()
     ModalAnswerer operatorAtBoxes;
     int closedAfter = -1;
     operatorAtBoxes.Then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<TForm3*>(modal);
+        auto* dialog = qobject_cast<PortDialog*>(modal);
         if (!dialog)
             return true;
         if (!dialog->isActiveWindow())
@@ -452,14 +452,14 @@ void PortDialog::keysInTheDialog()
     });
     ProgramUnderTest program;
 
-    program.form1.ToolButton5->click();
+    program.mainWindow.portButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(closedAfter, keys.size());
-    QCOMPARE(program.form3.result() == QDialog::Accepted, accepted);
+    QCOMPARE(program.portDialog.result() == QDialog::Accepted, accepted);
     // OK proved the port and saved the settings; Anuluj left the file alone.
     QCOMPARE(ReadSettings() == file, !accepted);
 }
 
-QTEST_MAIN(PortDialog)
+QTEST_MAIN(PortDialogTest)
 #include "tst_app_port_dialog.moc"

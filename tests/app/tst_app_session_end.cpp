@@ -43,7 +43,7 @@ private slots:
 
 private:
     // Brings the program to the stage, playing the device.
-    void Reach(TForm1& form, Stage stage);
+    void Reach(MainWindow& form, Stage stage);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<DevicePty> m_device;
@@ -73,7 +73,7 @@ void SessionEnd::cleanup()
     m_folder.reset();
 }
 
-void SessionEnd::Reach(TForm1& form, Stage stage)
+void SessionEnd::Reach(MainWindow& form, Stage stage)
 {
     switch (stage) {
     case Stage::Idle:
@@ -81,14 +81,14 @@ void SessionEnd::Reach(TForm1& form, Stage stage)
     case Stage::ReadArmed:
     case Stage::ReadUnderWay:
     case Stage::ReadEnded:
-        QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+        QTest::mouseClick(form.readButton(), Qt::LeftButton);
         break;
     case Stage::WriteArmed:
     case Stage::WriteUnderWay:
-        QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
+        QTest::mouseClick(form.writeButton(), Qt::LeftButton);
         break;
     }
-    QVERIFY(form.VaComm1.IsOpen());
+    QVERIFY(form.serialLine().isOpen());
     if (stage == Stage::ReadArmed || stage == Stage::WriteArmed)
         return;
 
@@ -99,22 +99,22 @@ void SessionEnd::Reach(TForm1& form, Stage stage)
         QCOMPARE(m_device->Read(8).size(), 8);
         m_device->Write(Ack);
         QCOMPARE(m_device->Read(512).size(), 512);
-        QCOMPARE(form.Engine.SessionState, 2);
+        QCOMPARE(form.engine().sessionState(), 2);
         return;
     }
     m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
     QCOMPARE(m_device->Read(1), Ack);
-    QVERIFY(form.Timer1->isActive());
+    QVERIFY(form.responseTimer()->isActive());
     if (stage == Stage::ReadUnderWay)
         return;
     m_device->Write(Frame(30, 1, 0, 0x03, 2));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(QByteArray(1, 0x04));
-    QTRY_COMPARE(form.lstStatus->line(form.lstStatus->count() - 1),
+    QTRY_COMPARE(form.statusLog()->line(form.statusLog()->count() - 1),
                  QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
-    QCOMPARE(form.Engine.SessionState, 0);
+    QCOMPARE(form.engine().sessionState(), 0);
 }
 
 void SessionEnd::resetReturnsToIdle_data()
@@ -134,18 +134,18 @@ void SessionEnd::resetReturnsToIdle()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     NORVANE_CHECK(Reach(form, stage));
     if (stage == Stage::Idle)
-        form.lstStatus->addItem(QStringLiteral("rewritten by Reset"));
+        form.statusLog()->addItem(QStringLiteral("rewritten by Reset"));
     else
         NORVANE_CHECK(VerifySessionLocked(form, stage != Stage::ReadEnded));
     if (stage == Stage::ReadUnderWay || stage == Stage::WriteUnderWay) {
-        QVERIFY(form.lstDebug->count() > 0);
-        QVERIFY(form.pBar->value() > 0);
+        QVERIFY(form.recordLog()->count() > 0);
+        QVERIFY(form.progressBar()->value() > 0);
     }
 
-    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
 
     // A file broken off by Reset is named under the idle texts.
     NORVANE_CHECK(VerifyIdle(form, stage == Stage::ReadUnderWay ? QStringList{IncompleteLine("1A370B05.01", true)} : QStringList{}));
@@ -173,12 +173,12 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
 {
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    const QString logPath = form.Session.log().path();
+    MainWindow& form = program.mainWindow;
+    const QString logPath = form.session().log().path();
     QFile::remove(logPath);
     QVERIFY(logPath.startsWith(QCoreApplication::applicationDirPath()));
 
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
@@ -189,7 +189,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
     QCOMPARE(m_device->Read(1), Ack);
-    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
 
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -228,16 +228,16 @@ void SessionEnd::closingTheWindowClosesThePort()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     NORVANE_CHECK(Reach(form, stage));
 
     if (byMenu)
-        form.Zamknij1->trigger();
+        form.closeAction()->trigger();
     else
         QVERIFY(form.close());
 
     QVERIFY(!form.isVisible());
-    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(!form.serialLine().isOpen());
     if (stage != Stage::Idle)
         QVERIFY(m_device->HungUp());
     QVERIFY(operatorAtBoxes.Seen().isEmpty());

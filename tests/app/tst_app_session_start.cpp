@@ -118,20 +118,20 @@ void SessionStart::startShowsItsTexts()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    const int selectedBefore = form.lstStatus->currentRow();
+    MainWindow& form = program.mainWindow;
+    const int selectedBefore = form.statusLog()->currentRow();
 
-    QTest::mouseClick(writeSession ? form.ToolButton2 : form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(writeSession ? form.writeButton() : form.readButton(), Qt::LeftButton);
 
     NORVANE_CHECK(VerifySessionLocked(form));
-    QCOMPARE(Lines(form.lstStatus), writeSession ? WriteStartLines() : ReadStartLines());
-    QCOMPARE(form.lstStatus->currentRow(), selectedBefore);
-    QCOMPARE(form.Engine.WriteMode, writeSession);
-    QCOMPARE(form.Engine.SessionState, 0);
-    QCOMPARE(form.Engine.RxLength, 0);
-    QCOMPARE(form.pBar->value(), 0);
-    QCOMPARE(form.lstDebug->count(), 0);
-    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(Lines(form.statusLog()), writeSession ? WriteStartLines() : ReadStartLines());
+    QCOMPARE(form.statusLog()->currentRow(), selectedBefore);
+    QCOMPARE(form.engine().writeMode(), writeSession);
+    QCOMPARE(form.engine().sessionState(), 0);
+    QCOMPARE(form.engine().accumulatedLength(), 0);
+    QCOMPARE(form.progressBar()->value(), 0);
+    QCOMPARE(form.recordLog()->count(), 0);
+    QVERIFY(!form.responseTimer()->isActive());
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
@@ -163,17 +163,17 @@ void SessionStart::oldDataQuestion()
     if (asks)
         operatorAtBoxes.ThenBox(QMessageBox::Yes);
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    QCOMPARE(form.txtOutputDir->text(), folder);
+    MainWindow& form = program.mainWindow;
+    QCOMPARE(form.workingFolderEdit()->text(), folder);
 
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), asks ? 1 : 0);
     if (asks)
         NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
     NORVANE_CHECK(VerifySessionLocked(form));
-    QCOMPARE(Lines(form.lstStatus), ReadStartLines());
-    QVERIFY(!form.Engine.WriteMode);
+    QCOMPARE(Lines(form.statusLog()), ReadStartLines());
+    QVERIFY(!form.engine().writeMode());
     // Yes deletes nothing.
     for (const QString& entry : entries)
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(entry)));
@@ -195,11 +195,11 @@ void SessionStart::questionSpeaksPolish()
         return true;
     });
     ProgramUnderTest program;
-    QTest::mouseClick(program.form1.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(program.mainWindow.readButton(), Qt::LeftButton);
     QTRY_COMPARE(operatorAtBoxes.StepsLeft(), 0);
     captions.sort();
     QCOMPARE(captions, (QStringList{"Nie", "Tak"}));
-    NORVANE_CHECK(VerifyIdle(program.form1));
+    NORVANE_CHECK(VerifyIdle(program.mainWindow));
 }
 
 void SessionStart::emptyWorkingFolderIsTheRoot()
@@ -215,10 +215,10 @@ void SessionStart::emptyWorkingFolderIsTheRoot()
     WriteSettings(StandardSettings("/", {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    QCOMPARE(form.txtOutputDir->text(), QStringLiteral("/"));
+    MainWindow& form = program.mainWindow;
+    QCOMPARE(form.workingFolderEdit()->text(), QStringLiteral("/"));
 
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
 
     QVERIFY2(operatorAtBoxes.Seen().isEmpty(), "asked about the files of the current folder");
     NORVANE_CHECK(VerifySessionLocked(form));
@@ -239,20 +239,20 @@ void SessionStart::answerNoReturnsToIdle()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::No);
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     if (previousWasWrite) {
-        form.ToolButton2->click();
-        form.ToolButton4->click();
+        form.writeButton()->click();
+        form.resetButton()->click();
     }
 
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
     NORVANE_CHECK(VerifyIdle(form));
     QVERIFY(m_device->HungUp());
     // The direction is set only by a start that goes through.
-    QCOMPARE(form.Engine.WriteMode, previousWasWrite);
+    QCOMPARE(form.engine().writeMode(), previousWasWrite);
     QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("1237AB0C.01")));
 }
 
@@ -261,9 +261,9 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::No);
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    form.ToolButton1->click();
+    form.readButton()->click();
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
@@ -272,9 +272,9 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
     m_device->Write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("0A100B0C.01")));
-    form.ToolButton4->click();
+    form.resetButton()->click();
 
-    form.ToolButton1->click();
+    form.readButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
@@ -286,14 +286,14 @@ void SessionStart::writeSessionNeverAsks()
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01", "00000000.01"}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
+    QTest::mouseClick(form.writeButton(), Qt::LeftButton);
 
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     NORVANE_CHECK(VerifySessionLocked(form));
-    QCOMPARE(Lines(form.lstStatus), WriteStartLines());
-    QVERIFY(form.Engine.WriteMode);
+    QCOMPARE(Lines(form.statusLog()), WriteStartLines());
+    QVERIFY(form.engine().writeMode());
 }
 
 void SessionStart::deviceLostDuringTheQuestion()
@@ -301,21 +301,21 @@ void SessionStart::deviceLostDuringTheQuestion()
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
     operatorAtBoxes.ThenBox(QMessageBox::Yes, [&] {
         // The adapter is pulled while the operator still reads the question.
         m_device->CloseMaster();
-        QTRY_VERIFY(!form.VaComm1.IsOpen());
+        QTRY_VERIFY(!form.serialLine().isOpen());
     });
-    form.ToolButton1->click();
+    form.readButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     // No session starts on a port that is gone; the operator is told why.
-    QVERIFY(!form.VaComm1.IsOpen());
-    QVERIFY(form.ToolButton1->isEnabled());
-    QVERIFY(form.pBar->isHidden());
-    QCOMPARE(Lines(form.lstStatus), IdleLines() << QString::fromUtf8(ConnectionLostText));
+    QVERIFY(!form.serialLine().isOpen());
+    QVERIFY(form.readButton()->isEnabled());
+    QVERIFY(form.progressBar()->isHidden());
+    QCOMPARE(Lines(form.statusLog()), IdleLines() << QString::fromUtf8(ConnectionLostText));
 }
 
 void SessionStart::bytesDuringTheQuestion_data()
@@ -332,7 +332,7 @@ void SessionStart::bytesDuringTheQuestion()
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
     bool heldWhileAsking = false;
     operatorAtBoxes.ThenBox(answerYes ? QMessageBox::Yes : QMessageBox::No, [&] {
@@ -341,13 +341,13 @@ void SessionStart::bytesDuringTheQuestion()
         QVERIFY(m_device->WaitPending(512));
         QTRY_COMPARE(m_device->Pending(), 0); // the port has taken them
         QTest::qWait(50);
-        heldWhileAsking = form.Engine.RxLength == 0 && form.Engine.SessionState == 0
+        heldWhileAsking = form.engine().accumulatedLength() == 0 && form.engine().sessionState() == 0
                           && m_device->ReadNow().isEmpty();
     });
     // A descriptor of the test's own shows when the port has taken the bytes.
     m_device->OpenWatcher();
 
-    form.ToolButton1->click();
+    form.readButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QVERIFY2(heldWhileAsking, "the bytes reached the engine before the answer");
@@ -355,18 +355,18 @@ void SessionStart::bytesDuringTheQuestion()
         // Taken in the read direction after the start texts: the wake-up
         // block clears the status log and is answered.
         QCOMPARE(m_device->Read(1), QByteArray("\x06"));
-        QCOMPARE(form.Engine.SessionState, 1);
-        QCOMPARE(form.lstStatus->count(), 0);
+        QCOMPARE(form.engine().sessionState(), 1);
+        QCOMPARE(form.statusLog()->count(), 0);
         NORVANE_CHECK(VerifySessionLocked(form));
     } else {
         QTest::qWait(50);
         NORVANE_CHECK(VerifyIdle(form));
         QVERIFY(m_device->ReadNow().isEmpty());
         // Nor does the next session get them.
-        form.ToolButton2->click();
-        QVERIFY(form.VaComm1.IsOpen());
+        form.writeButton()->click();
+        QVERIFY(form.serialLine().isOpen());
         QTest::qWait(50);
-        QCOMPARE(form.Engine.RxLength, 0);
+        QCOMPARE(form.engine().accumulatedLength(), 0);
         QVERIFY(m_device->ReadNow().isEmpty());
     }
 }
@@ -396,9 +396,9 @@ void SessionStart::portCannotBeOpened()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(writeSession ? form.ToolButton2 : form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(writeSession ? form.writeButton() : form.readButton(), Qt::LeftButton);
 
     // Below the box's own two lines, the one line that says why.
     const QString cause =
@@ -415,7 +415,7 @@ void SessionStart::portCannotBeOpened()
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     NORVANE_CHECK(VerifyIdle(form));
-    QVERIFY(!form.Engine.WriteMode);
+    QVERIFY(!form.engine().writeMode());
     if (heldByAnother)
         QVERIFY(other.isOpen());
 }
@@ -451,9 +451,9 @@ void SessionStart::unusableWorkingFolder()
         ModalAnswerer operatorAtBoxes;
         operatorAtBoxes.ThenBox(QMessageBox::Ok);
         ProgramUnderTest program;
-        TForm1& form = program.form1;
-        form.txtOutputDir->setText(folder);
-        QTest::mouseClick(writeSession ? form.ToolButton2 : form.ToolButton1, Qt::LeftButton);
+        MainWindow& form = program.mainWindow;
+        form.workingFolderEdit()->setText(folder);
+        QTest::mouseClick(writeSession ? form.writeButton() : form.readButton(), Qt::LeftButton);
 
         QCOMPARE(operatorAtBoxes.Seen().size(), 1);
         const SeenModal& box = operatorAtBoxes.Seen().constFirst();
@@ -483,22 +483,22 @@ void SessionStart::startWhilePortIsOpenDoesNothing()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    (firstWrite ? form.ToolButton2 : form.ToolButton1)->click();
-    QVERIFY(form.VaComm1.IsOpen());
+    MainWindow& form = program.mainWindow;
+    (firstWrite ? form.writeButton() : form.readButton())->click();
+    QVERIFY(form.serialLine().isOpen());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
-    form.lstStatus->addItem(QStringLiteral("marker"));
+    form.statusLog()->addItem(QStringLiteral("marker"));
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
 
     // The buttons are disabled now, so the handler is called as such. Old
     // data would make a read start ask, were it to get that far.
-    secondWrite ? form.ToolButton2Click() : form.ToolButton1Click();
+    secondWrite ? form.startWriteSession() : form.startReadSession();
 
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(form.lstStatus), QStringList{"marker"});
-    QCOMPARE(form.Engine.WriteMode, firstWrite);
-    QCOMPARE(form.Engine.SessionState, 1);
+    QCOMPARE(Lines(form.statusLog()), QStringList{"marker"});
+    QCOMPARE(form.engine().writeMode(), firstWrite);
+    QCOMPARE(form.engine().sessionState(), 1);
     NORVANE_CHECK(VerifySessionLocked(form));
 }
 

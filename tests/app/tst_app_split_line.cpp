@@ -22,9 +22,9 @@ namespace {
 const QByteArray Ack("\x06");
 const QByteArray Nak("\x15");
 
-QString LastStatusLine(const TForm1& form)
+QString LastStatusLine(const MainWindow& form)
 {
-    return form.lstStatus->line(form.lstStatus->count() - 1);
+    return form.statusLog()->line(form.statusLog()->count() - 1);
 }
 
 // Sends bytes in pieces, pieceBytes at a time and pauseMs apart, running the
@@ -55,7 +55,7 @@ private slots:
 
 private:
     // A read session with its first frame stored: the time-out is armed.
-    void StartReadTransfer(TForm1& form);
+    void StartReadTransfer(MainWindow& form);
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<DevicePty> m_device;
 };
@@ -80,17 +80,17 @@ void SplitLine::cleanup()
     m_folder.reset();
 }
 
-void SplitLine::StartReadTransfer(TForm1& form)
+void SplitLine::StartReadTransfer(MainWindow& form)
 {
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
-    QVERIFY(form.VaComm1.IsOpen());
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QVERIFY(form.serialLine().isOpen());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
     QCOMPARE(m_device->Read(1), Ack);
-    QVERIFY(form.Timer1->isActive());
+    QVERIFY(form.responseTimer()->isActive());
 }
 
 void SplitLine::settleTimeChosenAtStart_data()
@@ -129,17 +129,17 @@ void SplitLine::settleTimeChosenAtStart()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    QCOMPARE(form.VaComm1.Baudrate(), baud.toInt());
-    for (QToolButton* start : {form.ToolButton1, form.ToolButton2}) {
+    MainWindow& form = program.mainWindow;
+    QCOMPARE(form.serialLine().baudRate(), baud.toInt());
+    for (QToolButton* start : {form.readButton(), form.writeButton()}) {
         QTest::mouseClick(start, Qt::LeftButton);
-        QVERIFY(form.VaComm1.IsOpen());
-        QCOMPARE(form.Session.settleTimer()->interval(), settleMs);
-        QStringList expected = start == form.ToolButton1 ? ReadStartLines() : WriteStartLines();
+        QVERIFY(form.serialLine().isOpen());
+        QCOMPARE(form.session().settleTimer()->interval(), settleMs);
+        QStringList expected = start == form.readButton() ? ReadStartLines() : WriteStartLines();
         if (rejected)
             expected << QString("Nieprawidłowa wartość SettleMs \"%1\" (dozwolone 1-500), przyjęto %2 ms").arg(setting).arg(settleMs);
-        QCOMPARE(Lines(form.lstStatus), expected);
-        QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+        QCOMPARE(Lines(form.statusLog()), expected);
+        QTest::mouseClick(form.resetButton(), Qt::LeftButton);
     }
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
@@ -151,7 +151,7 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
 {
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     NORVANE_CHECK(StartReadTransfer(form));
 
     const QByteArray slow = Frame(512, 0, 0x000001, 0x03, 2);
@@ -162,7 +162,7 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     QFile stored(QDir(m_folder->path()).filePath("1A370B05.01"));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll().mid(512), slow);
-    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(!form.responseTimer()->isActive());
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
@@ -172,7 +172,7 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
 {
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     NORVANE_CHECK(StartReadTransfer(form));
 
     QElapsedTimer clock;
@@ -186,7 +186,7 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
     }
     QCOMPARE(m_device->Read(1, 1500), QByteArray("\x04"));
     QCOMPARE(LastStatusLine(form), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
-    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(!form.responseTimer()->isActive());
 }
 
 void SplitLine::waitsEndWithResetAndLostLine_data()
@@ -204,27 +204,27 @@ void SplitLine::waitsEndWithResetAndLostLine()
     QFETCH(bool, lineLost);
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     NORVANE_CHECK(StartReadTransfer(form));
 
     // Whole, but the engine cannot tell it from the first piece of a frame yet.
     m_device->Write(QByteArray(6, 'A'));
-    QTRY_VERIFY(form.Session.settleTimer()->isActive());
+    QTRY_VERIFY(form.session().settleTimer()->isActive());
     const QString incomplete = IncompleteLine("1A370B05.01", true);
     if (lineLost) {
         m_device->CloseMaster();
         QTRY_COMPARE(LastStatusLine(form), incomplete);
-        const QStringList lines = Lines(form.lstStatus);
+        const QStringList lines = Lines(form.statusLog());
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Utracono połączenie z portem szeregowym."));
     } else {
-        QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+        QTest::mouseClick(form.resetButton(), Qt::LeftButton);
         NORVANE_CHECK(VerifyIdle(form, {incomplete}));
     }
-    QVERIFY(!form.Session.settleTimer()->isActive());
-    QVERIFY(!form.Timer1->isActive());
-    const QStringList before = Lines(form.lstStatus);
+    QVERIFY(!form.session().settleTimer()->isActive());
+    QVERIFY(!form.responseTimer()->isActive());
+    const QStringList before = Lines(form.statusLog());
     QTest::qWait(1300);
-    QCOMPARE(Lines(form.lstStatus), before);
+    QCOMPARE(Lines(form.statusLog()), before);
     if (!lineLost)
         QCOMPARE(m_device->ReadNow(), QByteArray());
     QFile file(QDir(m_folder->path()).filePath("1A370B05.01.partial"));

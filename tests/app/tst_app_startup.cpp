@@ -101,25 +101,25 @@ void StartUp::firstStartCreatesTheDefaults()
     RemoveSettings();
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
     const QString exeDir = QCoreApplication::applicationDirPath();
     QCOMPARE(SettingsLines(), QStringList({
         "[Com]", "PortNo=1", "BaudRate=19200", "DataBits=8", "Parity=E", "StopBits=1",
         "[Settings]", "DefaultDir=" + exeDir + "/"}));
-    QCOMPARE(form.txtOutputDir->text(), exeDir);
-    NORVANE_CHECK(VerifyPortSettings(form.PortSettings, {1, 19200, 8, "E", 1}));
+    QCOMPARE(form.workingFolderEdit()->text(), exeDir);
+    NORVANE_CHECK(VerifyPortSettings(form.portSettings(), {1, 19200, 8, "E", 1}));
 
-    QCOMPARE(form.VaComm1.DeviceName(), QStringLiteral("COM1"));
-    QCOMPARE(form.VaComm1.Baudrate(), 19200);
-    QCOMPARE(form.VaComm1.Databits(), QSerialPort::Data8);
-    QCOMPARE(form.VaComm1.Parity(), QSerialPort::EvenParity);
-    QCOMPARE(form.VaComm1.Stopbits(), QSerialPort::OneStop);
+    QCOMPARE(form.serialLine().deviceName(), QStringLiteral("COM1"));
+    QCOMPARE(form.serialLine().baudRate(), 19200);
+    QCOMPARE(form.serialLine().dataBits(), QSerialPort::Data8);
+    QCOMPARE(form.serialLine().parity(), QSerialPort::EvenParity);
+    QCOMPARE(form.serialLine().stopBits(), QSerialPort::OneStop);
 
     NORVANE_CHECK(VerifyIdle(form));
-    QVERIFY(form.lstStatus->currentRow() < 0);
-    QVERIFY(!form.Engine.WriteMode);
-    QVERIFY(form.Engine.RecordLogging);
+    QVERIFY(form.statusLog()->currentRow() < 0);
+    QVERIFY(!form.engine().writeMode());
+    QVERIFY(form.engine().recordLogging());
     QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark Norvane"));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
@@ -178,15 +178,15 @@ void StartUp::loadsTheSettingsFile()
     WriteSettings(file);
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    NORVANE_CHECK(VerifyPortSettings(form.PortSettings, settings));
-    QCOMPARE(form.txtOutputDir->text(), workingFolder);
-    QCOMPARE(form.VaComm1.DeviceName(), deviceName);
-    QCOMPARE(form.VaComm1.Baudrate(), baudrate);
-    QCOMPARE(form.VaComm1.Databits(), databits);
-    QCOMPARE(form.VaComm1.Parity(), parity);
-    QCOMPARE(form.VaComm1.Stopbits(), stopbits);
+    NORVANE_CHECK(VerifyPortSettings(form.portSettings(), settings));
+    QCOMPARE(form.workingFolderEdit()->text(), workingFolder);
+    QCOMPARE(form.serialLine().deviceName(), deviceName);
+    QCOMPARE(form.serialLine().baudRate(), baudrate);
+    QCOMPARE(form.serialLine().dataBits(), databits);
+    QCOMPARE(form.serialLine().parity(), parity);
+    QCOMPARE(form.serialLine().stopBits(), stopbits);
     NORVANE_CHECK(VerifyIdle(form));
     QCOMPARE(ReadSettings(), file);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
@@ -242,22 +242,22 @@ void StartUp::badValueCostsOnlyThatValue()
     // Even "Anuluj" saves the settings.
     operatorAtBoxes.ThenDialog("Anuluj");
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
     QCOMPARE(operatorAtBoxes.Seen().size(), messages.size());
     for (int i = 0; i < messages.size(); ++i)
         NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[i], messages[i]));
     // The rest of the start-up ran: every other value loaded and applied.
-    NORVANE_CHECK(VerifyPortSettings(form.PortSettings, settings));
-    QCOMPARE(form.txtOutputDir->text(), QStringLiteral("/srv/kasa"));
-    QCOMPARE(form.VaComm1.Baudrate(), baudrate);
-    QCOMPARE(form.VaComm1.Databits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
-    QCOMPARE(form.VaComm1.Parity(), QSerialPort::OddParity);
-    QCOMPARE(form.VaComm1.Stopbits(), stopbits);
+    NORVANE_CHECK(VerifyPortSettings(form.portSettings(), settings));
+    QCOMPARE(form.workingFolderEdit()->text(), QStringLiteral("/srv/kasa"));
+    QCOMPARE(form.serialLine().baudRate(), baudrate);
+    QCOMPARE(form.serialLine().dataBits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
+    QCOMPARE(form.serialLine().parity(), QSerialPort::OddParity);
+    QCOMPARE(form.serialLine().stopBits(), stopbits);
     NORVANE_CHECK(VerifyIdle(form));
     QCOMPARE(ReadSettings(), file);
 
-    form.BitBtn1->click();
+    form.chooseFolderButton()->click();
 
     // The save kept every other key, and left the bad text for the user to mend.
     QCOMPARE(operatorAtBoxes.Seen().size(), messages.size() + 1);
@@ -277,9 +277,9 @@ void StartUp::portDialogChoiceReplacesBadValue()
     // The default speed the lists show is the operator's choice once confirmed.
     operatorAtBoxes.ThenDialog("OK");
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    form.ToolButton5->click();
+    form.portButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(ReadSettings(), QByteArray(file).replace("BaudRate=96OO", "BaudRate=19200"));
@@ -323,7 +323,7 @@ void StartUp::refusedSettingsFile()
     operatorAtBoxes.ThenDialog("Anuluj");
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     const SeenModal& box = operatorAtBoxes.Seen()[0];
@@ -334,15 +334,15 @@ void StartUp::refusedSettingsFile()
                              "zapisywane.");
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    NORVANE_CHECK(VerifyPortSettings(form.PortSettings, {1, 19200, 8, "E", 1}));
-    QCOMPARE(form.txtOutputDir->text(), QCoreApplication::applicationDirPath());
+    NORVANE_CHECK(VerifyPortSettings(form.portSettings(), {1, 19200, 8, "E", 1}));
+    QCOMPARE(form.workingFolderEdit()->text(), QCoreApplication::applicationDirPath());
     NORVANE_CHECK(VerifyIdle(form));
 
     // A save of this run is refused, even once the file has become one that
     // could be read: it would put these defaults over the user's settings.
     if (entry == Refused::Oversized)
         WriteSettings(content.left(content.indexOf(';')));
-    form.BitBtn1->click();
+    form.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
     NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[2],
@@ -364,19 +364,19 @@ void StartUp::rootFolderSurvivesRestart()
     {
         ModalAnswerer operatorAtBoxes;
         operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-            auto* folders = static_cast<TForm2*>(dialog);
-            folders->ShellTreeView1->setCurrentIndex(folders->ShellModel->index("/"));
-            return folders->SelectedPath() == "/";
+            auto* folders = static_cast<FolderDialog*>(dialog);
+            folders->folderTree()->setCurrentIndex(folders->folderModel()->index("/"));
+            return folders->selectedPath() == "/";
         });
         ProgramUnderTest program;
-        program.form1.BitBtn1->click();
+        program.mainWindow.chooseFolderButton()->click();
         QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-        QCOMPARE(program.form1.txtOutputDir->text(), QStringLiteral("/"));
+        QCOMPARE(program.mainWindow.workingFolderEdit()->text(), QStringLiteral("/"));
     }
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    QCOMPARE(program.form1.txtOutputDir->text(), QStringLiteral("/"));
+    QCOMPARE(program.mainWindow.workingFolderEdit()->text(), QStringLiteral("/"));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
@@ -385,12 +385,12 @@ void StartUp::firstFocusAndTabOrder()
     WriteSettings(StandardSettings(QDir::tempPath()));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     // The toolbar comes first in the tab order, but its buttons take no focus.
-    const QList<QWidget*> chain{form.txtOutputDir, form.lstStatus, form.lstDebug, form.BitBtn1,
-                                form.txtOutputDir};
+    const QList<QWidget*> chain{form.workingFolderEdit(), form.statusLog(), form.recordLog(), form.chooseFolderButton(),
+                                form.workingFolderEdit()};
     QCOMPARE(FocusWalk(&form, 4), chain);
     QCOMPARE(FocusWalk(&form, 4, true), QList<QWidget*>(chain.rbegin(), chain.rend()));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
@@ -413,12 +413,12 @@ void StartUp::strayKeyAfterStartUpStartsNothing()
     WriteSettings(StandardSettings(QDir::tempPath(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
     PressKey(&form, Qt::Key(key));
 
-    QCOMPARE(QApplication::focusWidget(), form.txtOutputDir);
+    QCOMPARE(QApplication::focusWidget(), form.workingFolderEdit());
     NORVANE_CHECK(VerifyIdle(form));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
@@ -429,16 +429,16 @@ void StartUp::mainWindowCentredAtItsFirstShowing()
     ModalAnswerer operatorAtBoxes;
     // As the entry point does it: the windows exist, the main window is placed
     // and shown.
-    TForm1 form1;
-    TForm2 form2(&form1);
-    TForm3 form3(&form1);
-    form1.SetDialogs(&form2, &form3);
-    CenterOnDesktop(&form1);
-    form1.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form1));
+    MainWindow mainWindow;
+    FolderDialog folderDialog(&mainWindow);
+    PortDialog portDialog(&mainWindow);
+    mainWindow.setDialogs(&folderDialog, &portDialog);
+    CenterOnDesktop(&mainWindow);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
-    QVERIFY2(OffCentre(&form1) <= 1, qPrintable(QString("off centre by %1 px").arg(OffCentre(&form1))));
-    form1.close();
+    QVERIFY2(OffCentre(&mainWindow) <= 1, qPrintable(QString("off centre by %1 px").arg(OffCentre(&mainWindow))));
+    mainWindow.close();
 }
 
 void StartUp::startUpBoxAtTheCentre()

@@ -54,7 +54,7 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
     // A record file (kind byte 0x37) of two frames, and a plain file of one
     // frame followed by a six-byte message.
@@ -66,16 +66,16 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     const QByteArray sixBytes("\x01\x02\x00\x00\x05\x06", 6);
 
     // Read session: the device saves its files.
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(form.lstStatus), ReadStartLines());
+    QCOMPARE(Lines(form.statusLog()), ReadStartLines());
     for (const QByteArray& message : {WakeUpBlock(), recordHeader, recordFrame1, recordFrame2,
                                       plainHeader, plainFrame, sixBytes}) {
         device.Write(message);
         QCOMPARE(device.Read(1), Ack);
     }
     device.Write(Eot);
-    QTRY_COMPARE(form.Engine.SessionState, 0);
+    QTRY_COMPARE(form.engine().sessionState(), 0);
     QTest::qWait(50);
     QVERIFY(device.ReadNow().isEmpty());
 
@@ -88,31 +88,31 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QCOMPARE(folder.entryList(QDir::Files),
              QStringList({"05100001.02", "1237AB0C.01"}));
 
-    QCOMPARE(Lines(form.lstStatus), QStringList({"Zapis do pliku 1237AB0C.01",
+    QCOMPARE(Lines(form.statusLog()), QStringList({"Zapis do pliku 1237AB0C.01",
                                                  "Zapis do pliku 05100001.02",
                                                  "> ZAKOŃCZENIE SESJI ODCZYTU"}));
-    QCOMPARE(form.lstStatus->currentRow(), 2);
-    QCOMPARE(Lines(form.lstDebug),
+    QCOMPARE(form.statusLog()->currentRow(), 2);
+    QCOMPARE(Lines(form.recordLog()),
              QStringList({"8", "Rekord 1>  PLU#001234", "Rekord 2> ", "8", "1"}));
     // The byte-count lines are added without selecting them.
-    QCOMPARE(form.lstDebug->currentRow(), 2);
-    QVERIFY(form.pBar->isHidden());
-    QCOMPARE(form.pBar->value(), 3);
-    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(form.recordLog()->currentRow(), 2);
+    QVERIFY(form.progressBar()->isHidden());
+    QCOMPARE(form.progressBar()->value(), 3);
+    QVERIFY(!form.responseTimer()->isActive());
     NORVANE_CHECK(VerifyControlsLocked(form));
-    QVERIFY(form.VaComm1.IsOpen());
+    QVERIFY(form.serialLine().isOpen());
 
-    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(VerifyIdle(form));
     QVERIFY(device.HungUp());
 
     // Write session: the device reads both files back.
-    QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
+    QTest::mouseClick(form.writeButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(form.lstStatus), WriteStartLines());
+    QCOMPARE(Lines(form.statusLog()), WriteStartLines());
     device.Write(WakeUpBlock());
     QCOMPARE(device.Read(1), Ack);
-    QCOMPARE(form.lstStatus->count(), 0);
+    QCOMPARE(form.statusLog()->count(), 0);
 
     device.Write(recordHeader);
     QCOMPARE(device.Read(8), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
@@ -135,19 +135,19 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QTest::qWait(50);
     QVERIFY(device.ReadNow().isEmpty());
 
-    QCOMPARE(Lines(form.lstStatus), QStringList({"Odczyt z pliku 1237AB0C.01",
+    QCOMPARE(Lines(form.statusLog()), QStringList({"Odczyt z pliku 1237AB0C.01",
                                                  "Odczyt z pliku 05100001.02",
                                                  "> ZAKOŃCZENIE SESJI ZAPISU"}));
-    QCOMPARE(Lines(form.lstDebug), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
-    QCOMPARE(form.Engine.SessionState, 0);
-    QVERIFY(form.pBar->isHidden());
-    QCOMPARE(form.pBar->value(), 0);
+    QCOMPARE(Lines(form.recordLog()), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
+    QCOMPARE(form.engine().sessionState(), 0);
+    QVERIFY(form.progressBar()->isHidden());
+    QCOMPARE(form.progressBar()->value(), 0);
     NORVANE_CHECK(VerifyControlsLocked(form));
     // Sending changes no data file.
     QCOMPARE(FileContent(recordPath), recordFile);
     QCOMPARE(FileContent(plainPath), plainFile);
 
-    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(VerifyIdle(form));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
@@ -161,18 +161,18 @@ void WholeProgram::silentDeviceIsAskedAgain()
     WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     const QByteArray frame = Frame(40, 0x00, 0x000001, 0x17, 4);
 
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
     for (const QByteArray& message :
          {WakeUpBlock(), FileHeader(0x02, 0x0A, 0x37, 0x01, 0x0B, 0x0C), frame}) {
         device.Write(message);
         QCOMPARE(device.Read(1), Ack);
     }
-    QVERIFY(form.Timer1->isActive());
-    QCOMPARE(form.Timer1->interval(), 1000);
-    QVERIFY(!form.Timer1->isSingleShot());
+    QVERIFY(form.responseTimer()->isActive());
+    QCOMPARE(form.responseTimer()->interval(), 1000);
+    QVERIFY(!form.responseTimer()->isSingleShot());
 
     // A second later the PC asks again; the frame sent again takes the next slot.
     QCOMPARE(device.Read(1, 3000), QByteArray("\x15"));
@@ -181,7 +181,7 @@ void WholeProgram::silentDeviceIsAskedAgain()
     QCOMPARE(FileContent(QDir(folder.path()).filePath("0A370B0C.01.partial")),
              frame + QByteArray(512 - 40, '\0') + frame);
 
-    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(VerifyIdle(form, {IncompleteLine("0A370B0C.01", true)}));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }

@@ -80,8 +80,8 @@ void TestCliSameAsWindow::readThenWrite()
     {
         NorvaneProgram program(programLine, windowFolder.path(), Baud);
         for (auto [button, command, exchange] :
-             {std::tuple{program.window().ToolButton1, "save", &windowRead},
-              std::tuple{program.window().ToolButton2, "load", &windowWrite}}) {
+             {std::tuple{program.window().readButton(), "save", &windowRead},
+              std::tuple{program.window().writeButton(), "load", &windowWrite}}) {
             LineTap tap(deviceLine, programLine);
             QVERIFY(tap.start());
             DeviceSimulator device(deviceLine);

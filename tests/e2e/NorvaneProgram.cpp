@@ -27,7 +27,7 @@ NorvaneProgram::SettingsFile::SettingsFile(const QString &portLink, const QStrin
 NorvaneProgram::NorvaneProgram(const QString &portLink, const QString &workingFolder, int baudRate)
     : m_settings(portLink, workingFolder, baudRate), m_form2(&m_form1), m_form3(&m_form1)
 {
-    m_form1.SetDialogs(&m_form2, &m_form3);
+    m_form1.setDialogs(&m_form2, &m_form3);
     m_form1.show();
 }
 
@@ -38,5 +38,5 @@ void NorvaneProgram::click(QToolButton *button)
 
 QStringList NorvaneProgram::statusLines() const
 {
-    return m_form1.lstStatus->lines();
+    return m_form1.statusLog()->lines();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/TForm1.h"
-#include "app/TForm2.h"
-#include "app/TForm3.h"
+#include "app/MainWindow.h"
+#include "app/FolderDialog.h"
+#include "app/PortDialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,7 @@ class NorvaneProgram {
 public:
     NorvaneProgram(const QString &portLink, const QString &workingFolder, int baudRate = 19200);
 
-    norvane::TForm1 &window() { return m_form1; }
+    norvane::MainWindow &window() { return m_form1; }
     // Presses a toolbar button as the operator does.
     void click(QToolButton *button);
     QStringList statusLines() const;
@@ -26,7 +26,7 @@ private:
     struct SettingsFile {
         SettingsFile(const QString &portLink, const QString &workingFolder, int baudRate);
     } m_settings;
-    norvane::TForm1 m_form1;
-    norvane::TForm2 m_form2;
-    norvane::TForm3 m_form3;
+    norvane::MainWindow m_form1;
+    norvane::FolderDialog m_form2;
+    norvane::PortDialog m_form3;
 };

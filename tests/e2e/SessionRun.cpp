@@ -1,6 +1,6 @@
 #include "SessionRun.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,7 +33,7 @@ void runSession(NorvaneProgram &program, DeviceSimulator &device, QToolButton *b
     QVERIFY2(device.start(command, QStringList{"--answer-timeout", "10000"} + arguments), device.transcript());
     QSignalSpy finished(&device.process(), &QProcess::finished);
     program.click(button);
-    QVERIFY(!program.window().ToolButton1->isEnabled());
+    QVERIFY(!program.window().readButton()->isEnabled());
     // A real event loop while the simulator runs: the program answers as it does for an operator.
     QVERIFY2(finished.count() > 0 || finished.wait(timeoutMs), "the simulator did not end");
     // The simulated device took its end of the line with it, and the program noticed.
@@ -43,8 +43,8 @@ void runSession(NorvaneProgram &program, DeviceSimulator &device, QToolButton *b
 
 void resetProgram(NorvaneProgram &program)
 {
-    program.click(program.window().ToolButton4);
-    QVERIFY(program.window().ToolButton1->isEnabled());
-    QVERIFY(program.window().ToolButton2->isEnabled());
+    program.click(program.window().resetButton());
+    QVERIFY(program.window().readButton()->isEnabled());
+    QVERIFY(program.window().writeButton()->isEnabled());
     QVERIFY(program.statusLines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
 }

@@ -73,7 +73,7 @@ void TestEndToEndLines::readThenWrite()
     const int timeoutMs = 240000;
 
     DeviceSimulator save(side.filePath("line"));
-    runSession(program, save, program.window().ToolButton1, "save",
+    runSession(program, save, program.window().readButton(), "save",
                QStringList{"--generate", QString::number(count), "--seed", QString::number(seed), "--out",
                            side.filePath("expected")} + line,
                timeoutMs);
@@ -92,7 +92,7 @@ void TestEndToEndLines::readThenWrite()
 
     resetProgram(program);
     DeviceSimulator load(side.filePath("line"));
-    runSession(program, load, program.window().ToolButton2, "load",
+    runSession(program, load, program.window().writeButton(), "load",
                QStringList{"--out", side.filePath("received")} + line + names, timeoutMs);
     if (QTest::currentTestFailed())
         return;

@@ -87,9 +87,9 @@ void TestEndToEndSessions::reset()
 // What the window shows where the progress bar was is plain background.
 bool TestEndToEndSessions::progressBarGoneFromScreen()
 {
-    norvane::TForm1 &window = m_program->window();
+    norvane::MainWindow &window = m_program->window();
     const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
-    const QRect bar(window.pBar->mapTo(&window, QPoint(0, 0)), window.pBar->size());
+    const QRect bar(window.progressBar()->mapTo(&window, QPoint(0, 0)), window.progressBar()->size());
     const QRgb background = shot.pixel(bar.left() - 3, bar.center().y());
     for (int y = bar.top(); y <= bar.bottom(); ++y) {
         for (int x = bar.left(); x <= bar.right(); ++x) {
@@ -107,7 +107,7 @@ void TestEndToEndSessions::readThenWriteSixtyFiles()
     YesClicker yes;
 
     DeviceSimulator save(side("line"));
-    session(save, m_program->window().ToolButton1, "save",
+    session(save, m_program->window().readButton(), "save",
             {"--generate", "60", "--seed", QString::number(seed), "--out", side("expected")});
     if (QTest::currentTestFailed())
         return;
@@ -117,7 +117,7 @@ void TestEndToEndSessions::readThenWriteSixtyFiles()
     QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
     QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
     QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
-    QVERIFY(!m_program->window().pBar->isVisible());
+    QVERIFY(!m_program->window().progressBar()->isVisible());
     QTRY_VERIFY(progressBarGoneFromScreen());
     const QMap<QString, QByteArray> expected = folderContents(side("expected"));
     QCOMPARE(expected.size(), 60);
@@ -127,7 +127,7 @@ void TestEndToEndSessions::readThenWriteSixtyFiles()
 
     reset();
     DeviceSimulator load(side("line"));
-    session(load, m_program->window().ToolButton2, "load", QStringList{"--out", side("received")} + LoadEndWait + names);
+    session(load, m_program->window().writeButton(), "load", QStringList{"--out", side("received")} + LoadEndWait + names);
     if (QTest::currentTestFailed())
         return;
     qInfo().noquote() << load.readableSummary().join(QLatin1Char('\n'));
@@ -135,7 +135,7 @@ void TestEndToEndSessions::readThenWriteSixtyFiles()
     QCOMPARE(load.summary().value("files"), QStringLiteral("60"));
     QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
     QCOMPARE(m_program->statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
-    QVERIFY(!m_program->window().pBar->isVisible());
+    QVERIFY(!m_program->window().progressBar()->isVisible());
     QTRY_VERIFY(progressBarGoneFromScreen());
     QCOMPARE(folderContents(side("received")), expected);
     QCOMPARE(folderContents(working()), expected);
@@ -158,7 +158,7 @@ void TestEndToEndSessions::messagesInPieces()
     const QStringList names = namesOf(generateFiles(count, seed));
 
     DeviceSimulator save(side("line"));
-    session(save, m_program->window().ToolButton1, "save",
+    session(save, m_program->window().readButton(), "save",
             QStringList{"--generate", QString::number(count), "--seed", QString::number(seed), "--out",
                         side("expected")} + pieces);
     if (QTest::currentTestFailed())
@@ -172,7 +172,7 @@ void TestEndToEndSessions::messagesInPieces()
 
     reset();
     DeviceSimulator load(side("line"));
-    session(load, m_program->window().ToolButton2, "load",
+    session(load, m_program->window().writeButton(), "load",
             QStringList{"--out", side("received")} + LoadEndWait + pieces + names);
     if (QTest::currentTestFailed())
         return;
@@ -198,7 +198,7 @@ void TestEndToEndSessions::strayByteCostsOneWakeUp()
     const QStringList names = namesOf(generateFiles(2, 91));
 
     DeviceSimulator save(side("line"));
-    session(save, m_program->window().ToolButton1, "save",
+    session(save, m_program->window().readButton(), "save",
             QStringList{"--generate", "2", "--seed", "91", "--out", side("expected")} + stray);
     if (QTest::currentTestFailed())
         return;
@@ -209,7 +209,7 @@ void TestEndToEndSessions::strayByteCostsOneWakeUp()
 
     reset();
     DeviceSimulator load(side("line"));
-    session(load, m_program->window().ToolButton2, "load",
+    session(load, m_program->window().writeButton(), "load",
             QStringList{"--out", side("received")} + LoadEndWait + stray + names);
     if (QTest::currentTestFailed())
         return;
@@ -224,7 +224,7 @@ void TestEndToEndSessions::readOverOldData()
     const QStringList second = namesOf(generateFiles(4, 72));
     YesClicker yes;
     DeviceSimulator earlier(side("line"));
-    session(earlier, m_program->window().ToolButton1, "save", {"--generate", "4", "--seed", "71", "--out", side("first")});
+    session(earlier, m_program->window().readButton(), "save", {"--generate", "4", "--seed", "71", "--out", side("first")});
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(earlier.status() == 0, earlier.transcript());
@@ -232,7 +232,7 @@ void TestEndToEndSessions::readOverOldData()
 
     reset();
     DeviceSimulator later(side("line"));
-    session(later, m_program->window().ToolButton1, "save", {"--generate", "4", "--seed", "72", "--out", side("second")});
+    session(later, m_program->window().readButton(), "save", {"--generate", "4", "--seed", "72", "--out", side("second")});
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(later.status() == 0, later.transcript());
@@ -269,7 +269,7 @@ void TestEndToEndSessions::fileNotPresent()
         lines.append(name == missing ? QStringLiteral("File %1 not present").arg(name) : "Odczyt z pliku " + name);
 
     DeviceSimulator load(side("line"));
-    session(load, m_program->window().ToolButton2, "load", QStringList{"--out", side("received")} + LoadEndWait + names);
+    session(load, m_program->window().writeButton(), "load", QStringList{"--out", side("received")} + LoadEndWait + names);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(load.status(), 5);

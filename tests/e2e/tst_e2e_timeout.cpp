@@ -2,7 +2,7 @@
 #include "tests/support/FolderContents.h"
 #include "NorvaneProgram.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 #include "tools/norvane-device/FileGenerator.h"
 
 #include <QSignalSpy>
@@ -34,7 +34,7 @@ void TestEndToEndTimeout::silentDevice()
                                    side.filePath("expected")}),
              device.transcript());
     QSignalSpy finished(&device.process(), &QProcess::finished);
-    program.click(program.window().ToolButton1);
+    program.click(program.window().readButton());
     QVERIFY2(finished.count() > 0 || finished.wait(30000), "the simulator did not end");
 
     QVERIFY2(device.status() == 0, device.transcript());
@@ -61,9 +61,9 @@ void TestEndToEndTimeout::silentDevice()
     QVERIFY(expected.contains(first));
     expected.insert(first + ".partial", expected.take(first));
     QCOMPARE(folderContents(working.path()), expected);
-    QVERIFY(!program.window().ToolButton1->isEnabled());
-    program.click(program.window().ToolButton4);
-    QVERIFY(program.window().ToolButton1->isEnabled());
+    QVERIFY(!program.window().readButton()->isEnabled());
+    program.click(program.window().resetButton());
+    QVERIFY(program.window().readButton()->isEnabled());
 }
 
 QTEST_MAIN(TestEndToEndTimeout)

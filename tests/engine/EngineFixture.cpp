@@ -10,7 +10,13 @@ EngineFixture::EngineFixture(bool writeMode)
     if (!dir.isValid())
         qFatal("no temporary working folder");
     host.workingFolder = dir.path();
-    engine.WriteMode = writeMode;
+    engine.setWriteMode(writeMode);
+}
+
+void EngineFixture::leaveSlotIndexes(int index)
+{
+    engine.m_saveSlotIndex = index;
+    engine.m_loadSlotIndex = index;
 }
 
 QString EngineFixture::path(const QString& name) const
@@ -61,7 +67,7 @@ void EngineFixture::quiet()
         return;
     // The wait has run out, as a one-shot timer does.
     host.settleArmed = false;
-    engine.SettleElapsed();
+    engine.settleElapsed();
 }
 
 void EngineFixture::wakeUp()

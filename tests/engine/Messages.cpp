@@ -68,7 +68,7 @@ QByteArray slot(const QByteArray& file, int index)
 
 void feed(TransferEngine& engine, const QByteArray& bytes)
 {
-    engine.ProcessReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    engine.processReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void feedPieces(TransferEngine& engine, const QByteArray& bytes, const QList<int>& pieces)

@@ -81,7 +81,7 @@ public:
         feed(engine, bytes);
         if (f.host.settleArmed) {
             f.host.settleArmed = false;
-            engine.SettleElapsed();
+            engine.settleElapsed();
         }
     }
 };
@@ -116,7 +116,7 @@ void IncompleteTest::brokenFileKeepsOldOne()
     QFETCH(int, stored);
     QFETCH(Ending, ending);
     Session s;
-    s.engine.WriteMode = false;
+    s.engine.setWriteMode(false);
     s.send(wakeUp());
     s.send(fileHeader(NameBytes));
     const QByteArrayList frames = Frames();
@@ -135,13 +135,13 @@ void IncompleteTest::brokenFileKeepsOldOne()
         // The part in place is the link, which holds nothing.
         QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{IncompleteEmpty});
     } else if (ending == Ending::LineLost) {
-        s.engine.LineLost();
+        s.engine.lineLost();
         QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{stored > 0 ? IncompleteKept : IncompleteEmpty});
     }
     s.f.host.forget();
 
     // Reset: the line comes (again) after whatever idle shows.
-    s.engine.ReturnToIdle();
+    s.engine.returnToIdle();
     const QString line = stored > 0 && ending != Ending::FileError ? IncompleteKept : IncompleteEmpty;
     QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{line});
     QCOMPARE(s.f.fileBytes(Name), s.OldContent);
@@ -154,7 +154,7 @@ void IncompleteTest::brokenFileKeepsOldOne()
 
     // Idle again: nothing more to say at the next Reset.
     s.f.host.forget();
-    s.engine.ReturnToIdle();
+    s.engine.returnToIdle();
     QVERIFY(s.f.host.addedLines(LogId::Status).isEmpty());
 }
 
@@ -171,7 +171,7 @@ void IncompleteTest::completeFileReplacesOldAndPartial()
     QVERIFY(!s.f.fileExists(Partial));
     QCOMPARE(s.journal.received, (QList<FileEvent>{{Name, 3 * 512 + 100, true}}));
     s.f.host.forget();
-    s.engine.ReturnToIdle();
+    s.engine.returnToIdle();
     QVERIFY(s.f.host.addedLines(LogId::Status).isEmpty());
 }
 
@@ -187,8 +187,8 @@ void IncompleteTest::earlierFilesOfTheSessionStayWhole()
     s.send(sixByteMessage());
     s.send(fileHeader(NameBytes));
     s.send(Frames()[0]);
-    s.engine.LineLost();
-    s.engine.ReturnToIdle();
+    s.engine.lineLost();
+    s.engine.returnToIdle();
 
     QCOMPARE(s.f.fileBytes("01020405.03"), Slotted({first, sixByteMessage()}));
     QVERIFY(!s.f.fileExists("01020405.03.partial"));

@@ -73,7 +73,7 @@ void ReadSessionTest::typicalExchange()
     QCOMPARE(f.host.calls(), Ack);
     QCOMPARE(f.host.statusClears, 1);
     QVERIFY(f.host.status.isEmpty());
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
     f.host.forget();
 
     // A record file of three frames, the third marked as the last.
@@ -84,8 +84,8 @@ void ReadSessionTest::typicalExchange()
     QCOMPARE(f.host.lines(LogId::Record), QStringList{"8"});
     QCOMPARE(f.host.selections(LogId::Record), QList<bool>{false});
     QVERIFY(f.host.timerCalls.isEmpty());
-    QVERIFY(f.engine.RecordLogging);
-    QCOMPARE(f.engine.SessionState, 2);
+    QVERIFY(f.engine.recordLogging());
+    QCOMPARE(f.engine.sessionState(), 2);
     QVERIFY(!f.fileExists(RecordFile)); // started by its first message
     f.host.forget();
 
@@ -102,9 +102,9 @@ void ReadSessionTest::typicalExchange()
         QVERIFY(f.host.recordAdded[0].selectLast);
         QCOMPARE(f.host.positionsSet, QList<int>{i + 1});
         QCOMPARE(f.host.timerCalls, last ? QList<bool>{false} : (QList<bool>{false, true}));
-        QCOMPARE(f.engine.RetryTicks, 0);
-        QCOMPARE(f.engine.SessionState, last ? 1 : 2);
-        QCOMPARE(f.engine.SaveBlockIndex, i + 1);
+        QCOMPARE(f.engine.retryTicks(), 0);
+        QCOMPARE(f.engine.sessionState(), last ? 1 : 2);
+        QCOMPARE(f.engine.saveSlotIndex(), i + 1);
         f.host.forget();
     }
     const QByteArray stored = f.fileBytes(RecordFile);
@@ -118,7 +118,7 @@ void ReadSessionTest::typicalExchange()
     f.send(fileHeader(PlainName));
     QCOMPARE(f.host.calls(), Ack);
     QCOMPARE(f.host.lines(LogId::Status).last(), QString("Zapis do pliku 11123344.02"));
-    QVERIFY(!f.engine.RecordLogging);
+    QVERIFY(!f.engine.recordLogging());
     f.host.forget();
     const QByteArray plainFrame = frame(20, 0x17);
     f.send(plainFrame);
@@ -130,8 +130,8 @@ void ReadSessionTest::typicalExchange()
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
-    QCOMPARE(f.engine.SessionState, 1);
-    QCOMPARE(f.engine.SaveBlockIndex, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
+    QCOMPARE(f.engine.saveSlotIndex(), 1);
     QCOMPARE(f.fileBytes(PlainFile), plainFrame + QByteArray(512 - 20, '\0') + sixByteMessage());
     f.host.forget();
 
@@ -144,7 +144,7 @@ void ReadSessionTest::typicalExchange()
     QCOMPARE(f.host.recordAdded.size(), 1);
     QCOMPARE(f.host.recordAdded[0].text, QString("1"));
     QCOMPARE(f.host.visibilitySet, QList<bool>{false});
-    QCOMPARE(f.engine.SessionState, 0);
+    QCOMPARE(f.engine.sessionState(), 0);
     f.host.forget();
 
     // Another pass needs nothing from the operator; the bar stays hidden.
@@ -153,7 +153,7 @@ void ReadSessionTest::typicalExchange()
     QCOMPARE(f.host.statusClears, 1);
     QCOMPARE(f.host.recordClears, 0);
     QVERIFY(f.host.visibilitySet.isEmpty());
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
 }
 
 void ReadSessionTest::frameInPieces_data()
@@ -214,9 +214,9 @@ void ReadSessionTest::sixByteMessageStored()
     QVERIFY(f.host.positionsSet.isEmpty());
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
     QVERIFY(!f.host.timerArmed);
-    QCOMPARE(f.engine.SaveBlockIndex, framesBefore);
-    QCOMPARE(f.engine.SessionState, 1);
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.saveSlotIndex(), framesBefore);
+    QCOMPARE(f.engine.sessionState(), 1);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 }
 
 void ReadSessionTest::sixHeldMidFrame_data()
@@ -244,15 +244,15 @@ void ReadSessionTest::sixHeldMidFrame()
 
     f.send(message.left(6));
     QCOMPARE(f.host.calls(), Ack);
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
     QCOMPARE(f.fileBytes(RecordFile), message.left(6));
     QVERIFY(f.host.recordAdded.isEmpty());
     f.host.forget();
 
     f.send(message.mid(6));
     QCOMPARE(f.host.addedLines(LogId::Record), countLines);
-    QCOMPARE(f.engine.RxLength, held);
-    QCOMPARE(f.engine.SessionState, state);
+    QCOMPARE(f.engine.accumulatedLength(), held);
+    QCOMPARE(f.engine.sessionState(), state);
     QCOMPARE(f.host.calls(), state == 2 ? Ack : QStringList{});
     QCOMPARE(f.fileBytes(RecordFile), message.left(6));
 }
@@ -290,17 +290,17 @@ void ReadSessionTest::shortAccumulationNeverAFrame()
     QFETCH(QList<int>, pieces);
     EngineFixture f(false);
     openFile(f, nameBytes);
-    const int expected = f.engine.ExpectedLength;
+    const int expected = f.engine.expectedLength();
     QCOMPARE(expected, nameBytes[1]);
     int total = 0;
     for (int piece : pieces)
         total += piece;
     f.sendPieces(QByteArray(total, 0x04), pieces);
     QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.RxLength, total);
-    QCOMPARE(f.engine.ExpectedLength, expected);
-    QCOMPARE(f.engine.SessionState, 2);
-    QCOMPARE(f.engine.SaveBlockIndex, 0);
+    QCOMPARE(f.engine.accumulatedLength(), total);
+    QCOMPARE(f.engine.expectedLength(), expected);
+    QCOMPARE(f.engine.sessionState(), 2);
+    QCOMPARE(f.engine.saveSlotIndex(), 0);
     QVERIFY(QDir(f.dir.path()).isEmpty());
 }
 
@@ -383,7 +383,7 @@ void ReadSessionTest::sameNameTwiceReplacesFile()
         if (message != second.last())
             expected += QByteArray(512 - message.size(), '\0');
     }
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
     QCOMPARE(f.fileBytes(RecordFile), expected);
 }
 
@@ -394,12 +394,12 @@ void ReadSessionTest::wakeUpWithoutCr()
     f.send(wakeUp('\n'));
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.host.statusClears, 0);
-    QCOMPARE(f.engine.RxLength, 0);
-    QCOMPARE(f.engine.SessionState, 0);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
+    QCOMPARE(f.engine.sessionState(), 0);
     // The next 512 bytes are looked at afresh.
     f.send(wakeUp());
     QCOMPARE(f.host.calls(), Ack);
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
 }
 
 void ReadSessionTest::singleByteInState1_data()
@@ -421,8 +421,8 @@ void ReadSessionTest::singleByteInState1()
     f.send(byte);
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.host.lines(LogId::Record), QStringList{"1"});
-    QCOMPARE(f.engine.RxLength, 0);
-    QCOMPARE(f.engine.SessionState, state);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
+    QCOMPARE(f.engine.sessionState(), state);
     if (state == 0) {
         QCOMPARE(f.host.lines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ODCZYTU"});
         QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
@@ -472,9 +472,9 @@ void ReadSessionTest::frameTooLongForSlot()
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.timerCalls.isEmpty());
     QCOMPARE(f.host.timerArmed, armed);
-    QCOMPARE(f.engine.RxLength, 0);
-    QCOMPARE(f.engine.SessionState, 2);
-    QCOMPARE(f.engine.SaveBlockIndex, framesBefore);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
+    QCOMPARE(f.engine.sessionState(), 2);
+    QCOMPARE(f.engine.saveSlotIndex(), framesBefore);
     QCOMPARE(f.fileExists(RecordPartial), framesBefore > 0);
     QCOMPARE(f.fileBytes(RecordPartial), before);
 
@@ -554,11 +554,11 @@ void ReadSessionTest::dataFileCannotBeCreated()
     const QByteArray message = sixBytes ? sixByteMessage() : recordFrame(40, 0x03, 0, hex("00 12 34"));
     QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(message));
     QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.SessionState, 2);
-    QCOMPARE(f.engine.RxLength, message.size());
+    QCOMPARE(f.engine.sessionState(), 2);
+    QCOMPARE(f.engine.accumulatedLength(), message.size());
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
     QVERIFY(!f.host.timerArmed);
-    QCOMPARE(f.engine.SaveBlockIndex, 0);
+    QCOMPARE(f.engine.saveSlotIndex(), 0);
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
     if (folder == "AB37CDEF.01")
@@ -591,10 +591,10 @@ void ReadSessionTest::dataFileLostMidFile()
     const QByteArray message = recordFrame(40, 0x17, 0, hex("00 12 35"));
     QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(message));
     QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.SessionState, 2);
-    QCOMPARE(f.engine.RxLength, message.size());
+    QCOMPARE(f.engine.sessionState(), 2);
+    QCOMPARE(f.engine.accumulatedLength(), message.size());
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
-    QCOMPARE(f.engine.SaveBlockIndex, 1);
+    QCOMPARE(f.engine.saveSlotIndex(), 1);
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
 }

@@ -58,7 +58,7 @@ void ReadTimeoutTest::ticks()
 
     for (int i = 1; i <= ticks; ++i) {
         f.send(Partial);
-        f.engine.Timer1Timer();
+        f.engine.responseTimeoutElapsed();
     }
 
     const int naks = qMin(ticks, 10);
@@ -70,20 +70,20 @@ void ReadTimeoutTest::ticks()
     }
     QCOMPARE(f.host.calls(), calls);
     QCOMPARE(f.host.line, line);
-    QCOMPARE(f.engine.RetryTicks, ticks);
-    QCOMPARE(f.engine.SessionState, 2);
+    QCOMPARE(f.engine.retryTicks(), ticks);
+    QCOMPARE(f.engine.sessionState(), 2);
     if (ticks <= 10) {
         // A NAK keeps the timer's rhythm: no disarm, no new arm.
         QVERIFY(f.host.timerCalls.isEmpty());
         QVERIFY(f.host.timerArmed);
         QVERIFY(f.host.statusAdded.isEmpty());
-        QCOMPARE(f.engine.RxLength, 0);
+        QCOMPARE(f.engine.accumulatedLength(), 0);
     } else {
         QCOMPARE(f.host.timerCalls, QList<bool>{false});
         QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"TIMEOUT! KONIEC TRANSMISJI"});
         QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
         // What arrived after the 10th tick stays.
-        QCOMPARE(f.engine.RxLength, Partial.size());
+        QCOMPARE(f.engine.accumulatedLength(), Partial.size());
     }
     QCOMPARE(f.fileBytes(RecordPartial).size(), 100);
 }
@@ -105,15 +105,15 @@ void ReadTimeoutTest::frameAfterTicks()
     EngineFixture f(false);
     const QByteArray first = storeFirstFrame(f);
     for (int i = 0; i < ticks; ++i)
-        f.engine.Timer1Timer();
+        f.engine.responseTimeoutElapsed();
     f.host.forget();
 
     const QByteArray second = recordFrame(200, 0x17, 0, hex("00 00 02"));
     f.send(second);
     QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
     QCOMPARE(f.host.timerCalls, (QList<bool>{false, true}));
-    QCOMPARE(f.engine.RetryTicks, 0);
-    QCOMPARE(f.engine.SaveBlockIndex, 2);
+    QCOMPARE(f.engine.retryTicks(), 0);
+    QCOMPARE(f.engine.saveSlotIndex(), 2);
     QCOMPARE(f.host.addedLines(LogId::Record), QStringList{"Rekord 2>  PLU#000002"});
     const QByteArray stored = f.fileBytes(RecordPartial);
     QCOMPARE(slot(stored, 0), first + QByteArray(512 - first.size(), '\0'));
@@ -121,7 +121,7 @@ void ReadTimeoutTest::frameAfterTicks()
     f.host.forget();
 
     for (int i = 0; i < 11; ++i)
-        f.engine.Timer1Timer();
+        f.engine.responseTimeoutElapsed();
     QCOMPARE(f.host.line, QByteArray(10, 0x15) + QByteArray(1, 0x04));
 }
 
@@ -134,11 +134,11 @@ void ReadTimeoutTest::tickSplitsFrame()
     QByteArray cut = frame(40, 0x17);
     cut.replace(11, 2, lengthField(30)); // bytes 1 and 2 of the part after the cut
     f.send(cut.left(10));
-    f.engine.Timer1Timer();
-    QCOMPARE(f.engine.RxLength, 0);
+    f.engine.responseTimeoutElapsed();
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 
     f.send(cut.mid(10));
-    QCOMPARE(f.engine.ExpectedLength, 30);
+    QCOMPARE(f.engine.expectedLength(), 30);
     QCOMPARE(f.host.calls(), (QStringList{"WriteByte 15", "WriteString 06"}));
     QCOMPARE(slot(f.fileBytes(RecordPartial), 1), cut.mid(10));
 }

@@ -59,8 +59,8 @@ void ReceiveAssemblyTest::lengthField()
     // The engine decodes bytes 1 and 2 of whatever it holds, idle or not.
     EngineFixture f(false);
     f.send(QByteArray(1, 0x02) + field);
-    QVERIFY(f.engine.ExpectedLengthKnown);
-    QCOMPARE(f.engine.ExpectedLength, length);
+    QVERIFY(f.engine.expectedLengthKnown());
+    QCOMPARE(f.engine.expectedLength(), length);
 }
 
 // Bytes one per call: the length is decoded on the third byte and then kept;
@@ -72,15 +72,15 @@ void ReceiveAssemblyTest::lengthDecodedOncePerAccumulation()
     QByteArray dropped = wakeUp('\n');
     dropped.replace(1, 2, hex("12 37"));
     f.send(dropped);
-    QCOMPARE(f.engine.RxLength, 0);
-    QCOMPARE(f.engine.ExpectedLength, 1837);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
+    QCOMPARE(f.engine.expectedLength(), 1837);
 
     const QByteArray message = frame(40, 0x17) + hex("00 00 00");
     for (int held = 1; held <= message.size(); ++held) {
         f.send(message.mid(held - 1, 1));
-        QCOMPARE(f.engine.RxLength, held);
-        QCOMPARE(f.engine.ExpectedLengthKnown, held >= 3);
-        QCOMPARE(f.engine.ExpectedLength, held >= 3 ? 40 : 1837);
+        QCOMPARE(f.engine.accumulatedLength(), held);
+        QCOMPARE(f.engine.expectedLengthKnown(), held >= 3);
+        QCOMPARE(f.engine.expectedLength(), held >= 3 ? 40 : 1837);
     }
     QVERIFY(f.host.writes.isEmpty());
 }
@@ -113,14 +113,14 @@ void ReceiveAssemblyTest::wakeUpInPieces()
         f.send(block.mid(held, pieces[i]));
         held += pieces[i];
         if (i + 1 < pieces.size()) {
-            QCOMPARE(f.engine.RxLength, held);
+            QCOMPARE(f.engine.accumulatedLength(), held);
             QVERIFY(f.host.writes.isEmpty());
-            QCOMPARE(f.engine.SessionState, 0);
+            QCOMPARE(f.engine.sessionState(), 0);
         }
     }
     QCOMPARE(f.host.calls(), QStringList{ack});
-    QCOMPARE(f.engine.RxLength, 0);
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
+    QCOMPARE(f.engine.sessionState(), 1);
 }
 
 void ReceiveAssemblyTest::headerInPieces_data()
@@ -152,12 +152,12 @@ void ReceiveAssemblyTest::headerInPieces()
     if (recognised) {
         QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
         QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku AB37CDEF.01"});
-        QCOMPARE(f.engine.SessionState, 2);
-        QCOMPARE(f.engine.RxLength, 0);
+        QCOMPARE(f.engine.sessionState(), 2);
+        QCOMPARE(f.engine.accumulatedLength(), 0);
     } else {
         QVERIFY(f.host.writes.isEmpty());
-        QCOMPARE(f.engine.SessionState, 1);
-        QCOMPARE(f.engine.RxLength, 7);
+        QCOMPARE(f.engine.sessionState(), 1);
+        QCOMPARE(f.engine.accumulatedLength(), 7);
     }
 }
 
@@ -184,7 +184,7 @@ void ReceiveAssemblyTest::nameRule()
     f.wakeUp();
     f.send(fileHeader(nameBytes));
     QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku " + name});
-    QCOMPARE(QString::fromStdString(f.engine.SaveFileName), f.path(name));
+    QCOMPARE(QString::fromStdString(f.engine.saveFileName()), f.path(name));
     f.send(frame(20, 0x03));
     QVERIFY(f.fileExists(name));
 }
@@ -219,14 +219,14 @@ void ReceiveAssemblyTest::pathRule()
     read.wakeUp();
     read.host.workingFolder = folder;
     read.send(fileHeader(hex("AB 37 01 CD EF")));
-    QCOMPARE(QString::fromStdString(read.engine.SaveFileName), path);
+    QCOMPARE(QString::fromStdString(read.engine.saveFileName()), path);
 
     EngineFixture write(true);
     write.wakeUp();
     write.host.workingFolder = folder;
     write.send(fileHeader(hex("AB 37 01 CD EF")));
-    QCOMPARE(QString::fromStdString(write.engine.LoadFileName), path);
-    QCOMPARE(QString::fromStdString(write.engine.LoadFileTitle), QString("AB37CDEF.01"));
+    QCOMPARE(QString::fromStdString(write.engine.loadFileName()), path);
+    QCOMPARE(QString::fromStdString(write.engine.loadFileTitle()), QString("AB37CDEF.01"));
 }
 
 void ReceiveAssemblyTest::oversizedAccumulationDropped_data()
@@ -258,22 +258,22 @@ void ReceiveAssemblyTest::oversizedAccumulationDropped()
 
     QCOMPARE(f.host.lines(LogId::Record), countLines);
     QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
     if (dropped == 0) {
         QVERIFY(f.host.status.isEmpty());
-        QCOMPARE(f.engine.RxLength, total);
+        QCOMPARE(f.engine.accumulatedLength(), total);
         return;
     }
     QCOMPARE(f.host.lines(LogId::Status),
              QStringList{QString("Odrzucono nieoczekiwane dane: %1 B").arg(dropped)});
     QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 
     // The next message starts a fresh accumulation.
     f.host.forget();
     f.send(fileHeader(hex("AB 37 01 CD EF")));
     QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
-    QCOMPARE(f.engine.SessionState, 2);
+    QCOMPARE(f.engine.sessionState(), 2);
 }
 
 void ReceiveAssemblyTest::emptyDeliveryRunsStep()
@@ -285,10 +285,10 @@ void ReceiveAssemblyTest::emptyDeliveryRunsStep()
     f.send(hex("02 00 40"));
     f.send({});
     // A view without any buffer behind it is an empty delivery too.
-    f.engine.ProcessReceived(std::string_view());
+    f.engine.processReceived(std::string_view());
     QCOMPARE(f.host.lines(LogId::Record), (QStringList{"0", "3", "3", "3"}));
-    QCOMPARE(f.engine.RxLength, 3);
-    QCOMPARE(f.engine.ExpectedLength, 40);
+    QCOMPARE(f.engine.accumulatedLength(), 3);
+    QCOMPARE(f.engine.expectedLength(), 40);
     QVERIFY(f.host.writes.isEmpty());
 }
 
@@ -328,21 +328,21 @@ void ReceiveAssemblyTest::twoMessagesInOneCall()
     f.putFile("1237AB0C.01", QByteArray(1300, 'd'));
     for (const QByteArray& message : before)
         f.send(message);
-    QCOMPARE(f.engine.SessionState, state);
+    QCOMPARE(f.engine.sessionState(), state);
     f.host.forget();
 
     f.deliver(both);
     QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.SessionState, state);
-    QCOMPARE(f.engine.RxLength, both.size());
+    QCOMPARE(f.engine.sessionState(), state);
+    QCOMPARE(f.engine.accumulatedLength(), both.size());
     f.deliver(hex("06"));
-    QCOMPARE(f.engine.RxLength, both.size() + 1);
+    QCOMPARE(f.engine.accumulatedLength(), both.size() + 1);
     QCOMPARE(f.host.settleArmed, noise);
 
     f.quiet();
     QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.SessionState, state);
-    QCOMPARE(f.engine.RxLength, noise ? 0 : both.size() + 1);
+    QCOMPARE(f.engine.sessionState(), state);
+    QCOMPARE(f.engine.accumulatedLength(), noise ? 0 : both.size() + 1);
     QCOMPARE(f.host.addedLines(LogId::Status),
              noise ? QStringList{QString("Odrzucono nieoczekiwane dane: %1 B").arg(both.size() + 1)} : QStringList{});
 }

@@ -127,10 +127,10 @@ void RoundTripTest::storedFilesComeBack()
             reader.sendPieces(message, randomPieces(rng, message.size()));
             QCOMPARE(reader.host.calls(), QStringList{"WriteString 06"});
         }
-        QCOMPARE(reader.engine.SessionState, 1);
+        QCOMPARE(reader.engine.sessionState(), 1);
     }
     reader.send(hex("04"));
-    QCOMPARE(reader.engine.SessionState, 0);
+    QCOMPARE(reader.engine.sessionState(), 0);
 
     for (const DeviceFile& file : files) {
         const QByteArray stored = reader.fileBytes(file.name);
@@ -145,9 +145,9 @@ void RoundTripTest::storedFilesComeBack()
     RecordingHost host;
     host.workingFolder = reader.dir.path();
     TransferEngine writer(host);
-    writer.WriteMode = true;
+    writer.setWriteMode(true);
     feed(writer, wakeUp());
-    QCOMPARE(writer.SessionState, 1);
+    QCOMPARE(writer.sessionState(), 1);
 
     QList<int> order(files.size());
     std::iota(order.begin(), order.end(), 0);
@@ -158,7 +158,7 @@ void RoundTripTest::storedFilesComeBack()
             host.forget();
             feed(writer, (afterChunk ? hex("06") : QByteArray()) + fileHeader(hex("DE AD 01 BE EF")));
             QCOMPARE(host.calls(), QStringList{"WriteByte 04"});
-            QCOMPARE(writer.SessionState, 1);
+            QCOMPARE(writer.sessionState(), 1);
             afterChunk = false;
         }
         const DeviceFile& file = files[order[n]];
@@ -171,12 +171,12 @@ void RoundTripTest::storedFilesComeBack()
         QCOMPARE(host.line, header.left(6) + hex("17") + QByteArray(1, check));
 
         QByteArrayList chunks;
-        while (writer.SessionState == 2 || writer.SessionState == 4) {
+        while (writer.sessionState() == 2 || writer.sessionState() == 4) {
             host.forget();
             feed(writer, hex("06"));
             chunks << host.line;
         }
-        QCOMPARE(writer.SessionState, 3);
+        QCOMPARE(writer.sessionState(), 3);
         afterChunk = true;
 
         QCOMPARE(chunks.join(), reader.fileBytes(file.name));
@@ -193,9 +193,9 @@ void RoundTripTest::storedFilesComeBack()
     feed(writer, hex("06 04"));
     // The closing two bytes could be the start of a header: they wait for quiet.
     QVERIFY(host.settleArmed);
-    writer.SettleElapsed();
+    writer.settleElapsed();
     QCOMPARE(host.calls(), QStringList{"WriteByte 06"});
-    QCOMPARE(writer.SessionState, 0);
+    QCOMPARE(writer.sessionState(), 0);
 }
 
 QTEST_GUILESS_MAIN(RoundTripTest)

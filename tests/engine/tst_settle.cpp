@@ -217,8 +217,8 @@ void SettleTest::dispositions()
     f.quiet();
     QCOMPARE(f.host.line.toHex(' '), (atOnce + afterQuiet).toHex(' '));
     QVERIFY(!f.host.settleArmed);
-    QCOMPARE(f.engine.SessionState, state);
-    QCOMPARE(f.engine.RxLength, held);
+    QCOMPARE(f.engine.sessionState(), state);
+    QCOMPARE(f.engine.accumulatedLength(), held);
     const QStringList added = f.host.addedLines(LogId::Status);
     QCOMPARE(added.isEmpty() ? QString() : added.last(), statusLine);
     // A file is complete (and takes its name) once the state is back at 1.
@@ -254,10 +254,10 @@ void SettleTest::tickDropsWaitingBytes()
     f.host.forget();
     f.deliver(sixByteMessage());
     QVERIFY(f.host.settleArmed);
-    f.engine.Timer1Timer();
+    f.engine.responseTimeoutElapsed();
     QCOMPARE(f.host.line, hex("15"));
     QVERIFY(!f.host.settleArmed);
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 }
 
 void SettleTest::returnToIdleAndLostLine()
@@ -269,15 +269,15 @@ void SettleTest::returnToIdleAndLostLine()
     f.deliver(sixByteMessage());
     QVERIFY(f.host.timerArmed && f.host.settleArmed);
 
-    f.engine.CancelTimers();
+    f.engine.cancelTimers();
     QVERIFY(!f.host.timerArmed && !f.host.settleArmed);
-    QCOMPARE(f.engine.SessionState, 2);
-    QCOMPARE(f.engine.RxLength, 6);
+    QCOMPARE(f.engine.sessionState(), 2);
+    QCOMPARE(f.engine.accumulatedLength(), 6);
 
-    f.engine.ReturnToIdle();
+    f.engine.returnToIdle();
     QVERIFY(!f.host.timerArmed && !f.host.settleArmed);
-    QCOMPARE(f.engine.SessionState, 0);
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.sessionState(), 0);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 }
 
 QTEST_GUILESS_MAIN(SettleTest)

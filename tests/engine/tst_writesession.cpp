@@ -46,7 +46,7 @@ QByteArray reachHeaderState(EngineFixture& f, bool later, const QByteArray& head
     f.putFile("EEEEEEEE.EE", content(10));
     f.send(fileHeader(hex("EE EE EE EE EE")));
     f.send(hex("06"));
-    if (f.engine.SessionState != 3)
+    if (f.engine.sessionState() != 3)
         qFatal("the first file did not end in state 3");
     f.host.forget();
     return QByteArray(1, 0x06) + header;
@@ -56,7 +56,7 @@ QByteArray reachHeaderState(EngineFixture& f, bool later, const QByteArray& head
 QByteArrayList takeFile(EngineFixture& f)
 {
     QByteArrayList chunks;
-    for (int guard = 0; guard < 10000 && (f.engine.SessionState == 2 || f.engine.SessionState == 4); ++guard) {
+    for (int guard = 0; guard < 10000 && (f.engine.sessionState() == 2 || f.engine.sessionState() == 4); ++guard) {
         f.host.forget();
         f.send(hex("06"));
         chunks << (f.host.writes.isEmpty() ? QByteArray() : f.host.writes.last().bytes);
@@ -109,7 +109,7 @@ void WriteSessionTest::typicalExchange()
     QCOMPARE(f.host.statusClears, 1);
     QCOMPARE(f.host.positionsSet, QList<int>{0});
     QCOMPARE(f.host.visibilitySet, QList<bool>{true});
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
     f.host.forget();
 
     f.send(RecordHeader);
@@ -117,14 +117,14 @@ void WriteSessionTest::typicalExchange()
                                           "WriteByte AB", "WriteByte 0C", "WriteByte 17", "WriteByte 94"}));
     QCOMPARE(f.host.lines(LogId::Status), QStringList{"Odczyt z pliku 1237AB0C.01"});
     QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
-    QCOMPARE(f.engine.LoadBlockCount, 2);
-    QCOMPARE(f.engine.LoadTailLength, 276);
-    QCOMPARE(f.engine.SessionState, 2);
+    QCOMPARE(f.engine.loadSlotCount(), 2);
+    QCOMPARE(f.engine.loadTailLength(), 276);
+    QCOMPARE(f.engine.sessionState(), 2);
     f.host.forget();
 
     const QByteArrayList chunks = takeFile(f);
     QCOMPARE(chunks, (QByteArrayList{first.mid(0, 512), first.mid(512, 512), first.mid(1024)}));
-    QCOMPARE(f.engine.SessionState, 3);
+    QCOMPARE(f.engine.sessionState(), 3);
     QVERIFY(f.host.timerCalls.isEmpty());
 
     // The answer to the last chunk and the next header come as nine bytes.
@@ -132,10 +132,10 @@ void WriteSessionTest::typicalExchange()
     f.send(hex("06") + PlainHeader);
     QCOMPARE(f.host.line, hex("05 11 12 02 33 44 17 61"));
     QCOMPARE(f.host.writes.size(), 8);
-    QCOMPARE(f.engine.SessionState, 4);
-    QVERIFY(!f.engine.RecordLogging);
+    QCOMPARE(f.engine.sessionState(), 4);
+    QVERIFY(!f.engine.recordLogging());
     QCOMPARE(takeFile(f), QByteArrayList{second});
-    QCOMPARE(f.engine.SessionState, 3);
+    QCOMPARE(f.engine.sessionState(), 3);
 
     f.host.forget();
     f.send(hex("06 04"));
@@ -145,8 +145,8 @@ void WriteSessionTest::typicalExchange()
                           "> ZAKOŃCZENIE SESJI ZAPISU"}));
     QCOMPARE(f.host.positionsSet, QList<int>{0});
     QCOMPARE(f.host.visibilitySet, QList<bool>{false});
-    QCOMPARE(f.engine.SessionState, 0);
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.sessionState(), 0);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
     // Serving files never changes them.
     QCOMPARE(f.fileBytes(RecordFile), first);
     QCOMPARE(f.fileBytes(PlainFile), second);
@@ -182,8 +182,7 @@ void WriteSessionTest::headerReply()
     EngineFixture f(true);
     f.putFile(name, content(700));
     const QByteArray message = reachHeaderState(f, later, header);
-    f.engine.SaveBlockIndex = 7;
-    f.engine.LoadBlockIndex = 7;
+    f.leaveSlotIndexes(7);
 
     f.send(message);
     QCOMPARE(f.host.line, reply);
@@ -191,14 +190,14 @@ void WriteSessionTest::headerReply()
     for (const PortWrite& w : f.host.writes)
         QCOMPARE(w.kind, PortWrite::Byte);
     QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"Odczyt z pliku " + name});
-    QCOMPARE(QString::fromStdString(f.engine.LoadFileTitle), name);
-    QCOMPARE(QString::fromStdString(f.engine.LoadFileName), f.path(name));
-    QCOMPARE(f.engine.RecordLogging, recordFile);
-    QCOMPARE(f.engine.LoadBlockCount, 1);
-    QCOMPARE(f.engine.LoadTailLength, 188);
-    QCOMPARE(f.engine.SessionState, later ? 4 : 2);
-    QCOMPARE(later ? f.engine.LoadBlockIndex : f.engine.SaveBlockIndex, 0);
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(QString::fromStdString(f.engine.loadFileTitle()), name);
+    QCOMPARE(QString::fromStdString(f.engine.loadFileName()), f.path(name));
+    QCOMPARE(f.engine.recordLogging(), recordFile);
+    QCOMPARE(f.engine.loadSlotCount(), 1);
+    QCOMPARE(f.engine.loadTailLength(), 188);
+    QCOMPARE(f.engine.sessionState(), later ? 4 : 2);
+    QCOMPARE(later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(), 0);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 }
 
 void WriteSessionTest::missingFile_data()
@@ -213,20 +212,20 @@ void WriteSessionTest::missingFile()
     QFETCH(bool, later);
     EngineFixture f(true);
     f.putFile(PlainFile, content(20));
-    f.engine.RecordLogging = false;
+    f.engine.setRecordLogging(false);
     f.send(reachHeaderState(f, later, RecordHeader));
     QCOMPARE(f.host.calls(), QStringList{"WriteByte 04"});
     QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"File 1237AB0C.01 not present"});
     QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
-    QVERIFY(f.engine.RecordLogging);
-    QCOMPARE(f.engine.SessionState, 1);
-    QCOMPARE(f.engine.RxLength, 0);
+    QVERIFY(f.engine.recordLogging());
+    QCOMPARE(f.engine.sessionState(), 1);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 
     // The next header is expected in its eight-byte form.
     f.host.forget();
     f.send(PlainHeader);
     QCOMPARE(f.host.writes.size(), 8);
-    QCOMPARE(f.engine.SessionState, 2);
+    QCOMPARE(f.engine.sessionState(), 2);
 }
 
 void WriteSessionTest::fileSizes_data()
@@ -256,8 +255,8 @@ void WriteSessionTest::fileSizes()
     const QByteArray data = content(size);
     f.putFile(RecordFile, data);
     f.send(reachHeaderState(f, later, RecordHeader));
-    QCOMPARE(f.engine.LoadBlockCount, size / 512);
-    QCOMPARE(f.engine.LoadTailLength, size % 512);
+    QCOMPARE(f.engine.loadSlotCount(), size / 512);
+    QCOMPARE(f.engine.loadTailLength(), size % 512);
     const int working = later ? 4 : 2;
 
     int offset = 0;
@@ -274,9 +273,9 @@ void WriteSessionTest::fileSizes()
         }
         offset += chunkSizes[i];
         QCOMPARE(f.host.positionsSet.size(), 1);
-        QCOMPARE(f.engine.LastChunkSent, last);
-        QCOMPARE(f.engine.SessionState, last ? 3 : working);
-        QCOMPARE(later ? f.engine.LoadBlockIndex : f.engine.SaveBlockIndex, qMin(i + 1, size / 512));
+        QCOMPARE(f.engine.lastChunkSent(), last);
+        QCOMPARE(f.engine.sessionState(), last ? 3 : working);
+        QCOMPARE(later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(), qMin(i + 1, size / 512));
     }
     QCOMPARE(offset, size);
 }
@@ -321,9 +320,9 @@ void WriteSessionTest::recordLines()
     f.send(reachHeaderState(f, later, header));
     f.host.forget();
     QByteArray sent;
-    while (f.engine.SessionState != 3) {
+    while (f.engine.sessionState() != 3) {
         f.send(hex("06"));
-        QVERIFY(f.engine.SessionState == 3 || f.engine.SessionState == (later ? 4 : 2));
+        QVERIFY(f.engine.sessionState() == 3 || f.engine.sessionState() == (later ? 4 : 2));
     }
     for (const PortWrite& w : f.host.writes)
         sent += w.bytes;
@@ -352,7 +351,7 @@ void WriteSessionTest::endAfterLastChunk()
     f.wakeUp();
     f.send(RecordHeader);
     f.send(hex("06"));
-    QCOMPARE(f.engine.SessionState, 3);
+    QCOMPARE(f.engine.sessionState(), 3);
     f.host.forget();
 
     f.sendPieces(bytes, pieces);
@@ -361,8 +360,8 @@ void WriteSessionTest::endAfterLastChunk()
     QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
     QCOMPARE(f.host.positionsSet, QList<int>{0});
     QCOMPARE(f.host.visibilitySet, QList<bool>{false});
-    QCOMPARE(f.engine.SessionState, 0);
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.sessionState(), 0);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 }
 
 // A nine-byte header whose first two bytes arrive alone is taken as the end.
@@ -373,10 +372,10 @@ void WriteSessionTest::nineBytesSplitAfterTwoEnd()
     const QByteArray message = reachHeaderState(f, true, RecordHeader);
     f.send(message.left(2));
     QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
-    QCOMPARE(f.engine.SessionState, 0);
+    QCOMPARE(f.engine.sessionState(), 0);
     f.send(message.mid(2));
     QCOMPARE(f.host.writes.size(), 1);
-    QCOMPARE(f.engine.RxLength, 7);
+    QCOMPARE(f.engine.accumulatedLength(), 7);
 }
 
 void WriteSessionTest::singleByteInState1_data()
@@ -396,8 +395,8 @@ void WriteSessionTest::singleByteInState1()
     f.wakeUp();
     f.send(byte);
     QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.SessionState, state);
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.sessionState(), state);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
     if (state == 0) {
         QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ZAPISU"});
         QCOMPARE(f.host.positionsSet, QList<int>{0});
@@ -429,8 +428,8 @@ void WriteSessionTest::wakeUp()
     QCOMPARE(f.host.statusClears, accepted ? 1 : 0);
     QCOMPARE(f.host.positionsSet, QList<int>{0});
     QCOMPARE(f.host.visibilitySet, QList<bool>{true});
-    QCOMPARE(f.engine.SessionState, accepted ? 1 : 0);
-    QCOMPARE(f.engine.RxLength, 0);
+    QCOMPARE(f.engine.sessionState(), accepted ? 1 : 0);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
 }
 
 void WriteSessionTest::newWakeUpAfterEnd_data()
@@ -453,7 +452,7 @@ void WriteSessionTest::newWakeUpAfterEnd()
     } else {
         f.send(hex("04"));
     }
-    QCOMPARE(f.engine.SessionState, 0);
+    QCOMPARE(f.engine.sessionState(), 0);
     const QStringList recordLog = f.host.lines(LogId::Record);
     f.host.forget();
 
@@ -463,7 +462,7 @@ void WriteSessionTest::newWakeUpAfterEnd()
     QCOMPARE(f.host.recordClears, 0);
     QCOMPARE(f.host.lines(LogId::Record), recordLog);
     QCOMPARE(f.host.visibilitySet, QList<bool>{true});
-    QCOMPARE(f.engine.SessionState, 1);
+    QCOMPARE(f.engine.sessionState(), 1);
     f.host.forget();
     f.send(RecordHeader);
     QCOMPARE(f.host.line, RecordReply);
@@ -493,10 +492,10 @@ void WriteSessionTest::dataFileRemovedBeforeChunk()
     f.send(reachHeaderState(f, later, RecordHeader));
     for (int i = 0; i < chunksBefore; ++i)
         f.send(hex("06"));
-    const int state = f.engine.SessionState;
+    const int state = f.engine.sessionState();
     QCOMPARE(state, later ? 4 : 2);
-    int& index = later ? f.engine.LoadBlockIndex : f.engine.SaveBlockIndex;
-    QCOMPARE(index, chunksBefore);
+    const auto index = [&] { return later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(); };
+    QCOMPARE(index(), chunksBefore);
     QVERIFY(QFile::remove(f.path(RecordFile)));
     f.host.forget();
 
@@ -504,9 +503,9 @@ void WriteSessionTest::dataFileRemovedBeforeChunk()
     QVERIFY(f.host.writes.isEmpty());
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
-    QCOMPARE(f.engine.RxLength, 0);
-    QCOMPARE(f.engine.SessionState, state);
-    QCOMPARE(index, chunksBefore);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
+    QCOMPARE(f.engine.sessionState(), state);
+    QCOMPARE(index(), chunksBefore);
 
     f.putFile(RecordFile, data);
     f.send(hex("06"));
@@ -538,8 +537,8 @@ void WriteSessionTest::fileShrinksWhileSent()
 
     for (bool later : {false, true}) {
         f.send(later ? hex("06") + RecordHeader : RecordHeader);
-        QCOMPARE(f.engine.LoadBlockCount, 2);
-        QCOMPARE(f.engine.LoadTailLength, 276);
+        QCOMPARE(f.engine.loadSlotCount(), 2);
+        QCOMPARE(f.engine.loadTailLength(), 276);
         QVERIFY(QFile::resize(f.path(RecordFile), shrunkTo));
         QByteArray padded = data.left(shrunkTo);
         padded += QByteArray(data.size() - shrunkTo, '\0');
@@ -550,7 +549,7 @@ void WriteSessionTest::fileShrinksWhileSent()
             QCOMPARE(f.host.line, padded.mid(i * 512, 512));
             QCOMPARE(f.host.addedLines(LogId::Status), i == noticedAt ? QStringList{notice} : QStringList{});
         }
-        QCOMPARE(f.engine.SessionState, 3);
+        QCOMPARE(f.engine.sessionState(), 3);
         f.putFile(RecordFile, data);
     }
 }

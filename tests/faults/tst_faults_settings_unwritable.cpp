@@ -156,12 +156,12 @@ QStringList ProgramFolderEntries()
 std::function<bool(QDialog*)> SelectFolder(const QString& path)
 {
     return [path](QDialog* dialog) {
-        auto* folders = static_cast<TForm2*>(dialog);
-        const QModelIndex index = folders->ShellModel->index(path);
+        auto* folders = static_cast<FolderDialog*>(dialog);
+        const QModelIndex index = folders->folderModel()->index(path);
         if (!index.isValid())
             return false;
-        folders->ShellTreeView1->setCurrentIndex(index);
-        return folders->SelectedPath() == path;
+        folders->folderTree()->setCurrentIndex(index);
+        return folders->selectedPath() == path;
     };
 }
 
@@ -241,18 +241,18 @@ void SettingsUnwritable::portDialogOk()
     QFETCH(Way, way);
 
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-        static_cast<TForm3*>(dialog)->ComboBox2->setCurrentIndex(3); // 9600
+        static_cast<PortDialog*>(dialog)->speedBox()->setCurrentIndex(3); // 9600
         return true;
     });
     // The port opened with the new settings; what failed is the save.
     bool openAtBox = false;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { openAtBox = form.VaComm1.IsOpen(); });
+    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { openAtBox = form.serialLine().isOpen(); });
     int speedShownAgain = -1;
     operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        speedShownAgain = static_cast<TForm3*>(dialog)->ComboBox2->currentIndex();
+        speedShownAgain = static_cast<PortDialog*>(dialog)->speedBox()->currentIndex();
         return true;
     });
 
@@ -262,21 +262,21 @@ void SettingsUnwritable::portDialogOk()
             QSKIP("binding a file read-only over itself is not permitted here");
         const std::optional<Identity> before = IdentityOf(SettingsPath());
         QVERIFY(before);
-        QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+        QTest::mouseClick(form.portButton(), Qt::LeftButton);
         QCOMPARE(IdentityOf(SettingsPath()), before);
     }
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
-    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::TForm3"));
+    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::PortDialog"));
     const SeenModal& box = operatorAtBoxes.Seen()[1];
     QCOMPARE(box.caption, QStringLiteral("Błąd konfiguracji COM"));
     QCOMPARE(box.text, QStringLiteral("Niewłaściwe ustawienia portu szeregowego"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(openAtBox);
-    QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::TForm3"));
+    QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::PortDialog"));
     QCOMPARE(speedShownAgain, 3);
-    QVERIFY(!form.VaComm1.IsOpen());
+    QVERIFY(!form.serialLine().isOpen());
     QCOMPARE(ReadSettings(), m_settings);
     QCOMPARE(ProgramFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
 }
@@ -291,7 +291,7 @@ void SettingsUnwritable::folderDialog()
     QFETCH(Way, way);
 
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", SelectFolder(m_folder->path() + "/dane"));
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
@@ -302,15 +302,15 @@ void SettingsUnwritable::folderDialog()
             QSKIP("binding a file read-only over itself is not permitted here");
         const std::optional<Identity> before = IdentityOf(SettingsPath());
         QVERIFY(before);
-        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form.chooseFolderButton(), Qt::LeftButton);
         QCOMPARE(IdentityOf(SettingsPath()), before);
     }
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
-    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::TForm2"));
+    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::FolderDialog"));
     NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[1],
                                          "Unable to write to " + SettingsPath() + "."));
-    QCOMPARE(form.txtOutputDir->text(), m_folder->path() + "/dane");
+    QCOMPARE(form.workingFolderEdit()->text(), m_folder->path() + "/dane");
     QCOMPARE(ReadSettings(), m_settings);
     QCOMPARE(ProgramFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
     NORVANE_CHECK(VerifyIdle(form));
@@ -337,7 +337,7 @@ void SettingsUnwritable::folderTakingNoFile()
     WriteSettings(before);
 
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
     if (shortWrite)
@@ -353,7 +353,7 @@ void SettingsUnwritable::folderTakingNoFile()
         const std::optional<Identity> identity = IdentityOf(SettingsPath());
         QVERIFY(identity);
 
-        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form.chooseFolderButton(), Qt::LeftButton);
 
         // Rewritten where it is, or left as it was: the same file either way.
         QCOMPARE(IdentityOf(SettingsPath()), identity);
@@ -372,7 +372,7 @@ void SettingsUnwritable::folderTakingNoFile()
         NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[1],
                                              "Unable to write to " + SettingsPath() + "."));
     }
-    QCOMPARE(form.txtOutputDir->text(), chosen);
+    QCOMPARE(form.workingFolderEdit()->text(), chosen);
     NORVANE_CHECK(VerifyIdle(form));
 }
 

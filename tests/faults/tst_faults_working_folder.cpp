@@ -184,10 +184,10 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QByteArray sentWhileShown;
     operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->ReadNow(); });
     ProgramUnderTest program;
-    TForm1& form = program.form1;
+    MainWindow& form = program.mainWindow;
 
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
-    QVERIFY(form.VaComm1.IsOpen());
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QVERIFY(form.serialLine().isOpen());
     Exchange(WakeUpBlock());
 
     const QList<QByteArray> framesA{Frame(20, 1, 0, Etb, 1), Frame(30, 1, 0, Etx, 2)};
@@ -221,19 +221,19 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QCOMPARE(sentWhileShown, QByteArray());
     QCOMPARE(sentAfter, QByteArray());
     // The message was not taken; nothing claims it was, and no time-out asks for it again.
-    QCOMPARE(form.Engine.SessionState, 2);
-    QCOMPARE(form.Engine.RxLength, static_cast<int>(failing.size()));
-    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(form.engine().sessionState(), 2);
+    QCOMPARE(form.engine().accumulatedLength(), static_cast<int>(failing.size()));
+    QVERIFY(!form.responseTimer()->isActive());
     // The file cannot be completed: it is named at once, and kept apart.
     const QString incomplete = IncompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);
-    QCOMPARE(Lines(form.lstStatus).mid(Lines(form.lstStatus).size() - 2),
+    QCOMPARE(Lines(form.statusLog()).mid(Lines(form.statusLog()).size() - 2),
              QStringList({"Zapis do pliku " + NameB, incomplete}));
 
     QCOMPARE(Content(folder + '/' + NameA), storedA);
     QVERIFY(!QFileInfo::exists(folder + '/' + NameB));
     QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
 
-    QTest::mouseClick(form.ToolButton4, Qt::LeftButton);
+    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(VerifyIdle(form, {incomplete}));
     QCOMPARE(Content(folder + '/' + NameA), storedA);
     QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
@@ -257,16 +257,16 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
-    TForm1& form = program.form1;
-    QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    MainWindow& form = program.mainWindow;
+    QTest::mouseClick(form.readButton(), Qt::LeftButton);
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(operatorAtBoxes.Seen().constFirst().text,
              QStringLiteral("Nie można rozpocząć sesji: folder roboczy \"%1\" nie pozwala na zapis.\n"
                             "Wybierz folder roboczy przyciskiem \"...\".").arg(folder));
     NORVANE_CHECK(VerifyIdle(form));
 
-    QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
-    QVERIFY(form.VaComm1.IsOpen());
+    QTest::mouseClick(form.writeButton(), Qt::LeftButton);
+    QVERIFY(form.serialLine().isOpen());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(HeaderA);

@@ -1,6 +1,6 @@
 #include "Pty.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 #include "tests/support/PtyPairOpening.h"
 
 #include <QTest>
@@ -74,11 +74,11 @@ void Pty::CloseMaster()
     m_master = -1;
 }
 
-void OpenOn(VaComm& port, const Pty& pty)
+void OpenOn(SerialLine& port, const Pty& pty)
 {
     const QString path = pty.SlavePath();
-    port.SetDeviceResolver([path](const QString&) { return path; });
-    port.Open();
+    port.setDeviceResolver([path](const QString&) { return path; });
+    port.open();
 }
 
 } // namespace norvane::test

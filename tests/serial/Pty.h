@@ -6,7 +6,7 @@
 #include <termios.h>
 
 namespace norvane {
-class VaComm;
+class SerialLine;
 }
 
 namespace norvane::test {
@@ -51,6 +51,6 @@ private:
 };
 
 // Points the port's device at the pair's slave side and opens it.
-void OpenOn(VaComm& port, const Pty& pty);
+void OpenOn(SerialLine& port, const Pty& pty);
 
 } // namespace norvane::test

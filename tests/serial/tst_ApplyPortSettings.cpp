@@ -1,7 +1,7 @@
 #include "Pty.h"
 
 #include "serial/ApplyPortSettings.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QTest>
 
@@ -79,31 +79,31 @@ void ApplyPortSettingsTest::setsRecognisedValuesOnly()
     QFETCH(QSerialPort::Parity, parity);
     QFETCH(QSerialPort::StopBits, stopbits);
 
-    VaComm port;
+    SerialLine port;
     int errors = 0;
     for (const PortSettings& settings : applied)
         ApplyPortSettings(port, settings, [&errors] { ++errors; });
 
     QCOMPARE(errors, 0);
-    QCOMPARE(port.DeviceName(), deviceName);
-    QCOMPARE(port.Baudrate(), baudrate);
-    QCOMPARE(port.Databits(), databits);
-    QCOMPARE(port.Parity(), parity);
-    QCOMPARE(port.Stopbits(), stopbits);
+    QCOMPARE(port.deviceName(), deviceName);
+    QCOMPARE(port.baudRate(), baudrate);
+    QCOMPARE(port.dataBits(), databits);
+    QCOMPARE(port.parity(), parity);
+    QCOMPARE(port.stopBits(), stopbits);
 }
 
 void ApplyPortSettingsTest::closesAnOpenPort()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
     int errors = 0;
     ApplyPortSettings(port, Settings(2, 9600, 8, "N", 1), [&errors] { ++errors; });
     QCOMPARE(errors, 0);
-    QVERIFY(!port.IsOpen());
-    QCOMPARE(port.DeviceName(), QStringLiteral("COM2"));
+    QVERIFY(!port.isOpen());
+    QCOMPARE(port.deviceName(), QStringLiteral("COM2"));
 }
 
 QTEST_GUILESS_MAIN(ApplyPortSettingsTest)

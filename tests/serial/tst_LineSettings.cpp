@@ -1,7 +1,7 @@
 #include "Pty.h"
 
 #include "serial/DefaultDevicePath.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QTest>
 
@@ -40,9 +40,9 @@ void LineSettings::reachTheDevice()
 
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
-    port.SetBaudrate(baudrate);
-    port.SetStopbits(stopbits);
+    SerialLine port;
+    port.setBaudRate(baudrate);
+    port.setStopBits(stopbits);
     OpenOn(port, pty);
 
     const termios line = pty.SlaveSettings();

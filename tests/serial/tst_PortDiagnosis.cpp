@@ -1,8 +1,8 @@
 // Why a port cannot be opened, told without opening it: real files, folders,
 // pseudo-terminals with chosen owners and modes, and real holders of them.
-#include "serial/EVaCommError.h"
+#include "serial/SerialLineError.h"
 #include "serial/PortDiagnosis.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 #include "tests/support/PtyPairOpening.h"
 
 #include <QCoreApplication>
@@ -465,7 +465,7 @@ void PortDiagnosisTest::aFailedOpenOfThePortCarriesTheCause()
     QVERIFY(folder.isValid());
     FreePty pty;
     QVERIFY(pty.IsValid());
-    VaComm holder;
+    SerialLine holder;
     QString path = device;
     if (device == "missing") {
         path = folder.filePath("ttyUSB0");
@@ -475,18 +475,18 @@ void PortDiagnosisTest::aFailedOpenOfThePortCarriesTheCause()
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else if (device == "held") {
         path = pty.Path();
-        holder.SetDeviceResolver([path](const QString&) { return path; });
-        holder.Open();
+        holder.setDeviceResolver([path](const QString&) { return path; });
+        holder.open();
     }
 
-    VaComm port;
-    port.SetDeviceName("COM4");
-    port.SetDeviceResolver([path](const QString&) { return path; });
+    SerialLine port;
+    port.setDeviceName("COM4");
+    port.setDeviceResolver([path](const QString&) { return path; });
     try {
-        port.Open();
+        port.open();
         QFAIL("the port opened");
-    } catch (const EVaCommError& error) {
-        const PortDiagnosis& diagnosis = error.Diagnosis();
+    } catch (const SerialLineError& error) {
+        const PortDiagnosis& diagnosis = error.diagnosis();
         QCOMPARE(diagnosis.problem, problem);
         QCOMPARE(diagnosis.devicePath, path);
         QVERIFY(!diagnosis.mayOpen);
@@ -496,7 +496,7 @@ void PortDiagnosisTest::aFailedOpenOfThePortCarriesTheCause()
         if (problem == PortProblem::InUse)
             QCOMPARE(diagnosis.holders.size(), 1);
     }
-    QVERIFY(!port.IsOpen());
+    QVERIFY(!port.isOpen());
 }
 
 QTEST_GUILESS_MAIN(PortDiagnosisTest)

@@ -1,7 +1,7 @@
 #include "Pty.h"
 
-#include "serial/EVaCommError.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLineError.h"
+#include "serial/SerialLine.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -51,19 +51,19 @@ void PortLifecycle::openFails()
 
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm holder;
+    SerialLine holder;
     if (heldByAnotherPort)
         OpenOn(holder, pty);
 
-    VaComm port;
+    SerialLine port;
     const QString path = heldByAnotherPort ? pty.SlavePath() : QStringLiteral("/dev/norvane-none");
-    port.SetDeviceResolver([path](const QString&) { return path; });
-    QVERIFY_THROWS_EXCEPTION(EVaCommError, port.Open());
-    QVERIFY(!port.IsOpen());
-    QVERIFY(!port.WriteString("x"));
+    port.setDeviceResolver([path](const QString&) { return path; });
+    QVERIFY_THROWS_EXCEPTION(SerialLineError, port.open());
+    QVERIFY(!port.isOpen());
+    QVERIFY(!port.writeString("x"));
 
     if (heldByAnotherPort) {
-        QVERIFY(holder.WriteString("still mine"));
+        QVERIFY(holder.writeString("still mine"));
         QCOMPARE(pty.Read(10), QByteArray("still mine"));
     }
 }
@@ -72,22 +72,22 @@ void PortLifecycle::openPortRefusesOpenAndNewDevice()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
     const auto errorOf = [](const std::function<void()>& attempt) {
         try {
             attempt();
-        } catch (const EVaCommError& error) {
+        } catch (const SerialLineError& error) {
             return QString::fromUtf8(error.what());
         }
         return QString();
     };
     const QString expected = QStringLiteral("Can't perform this operation while port is open");
-    QCOMPARE(errorOf([&] { port.Open(); }), expected);
-    QCOMPARE(errorOf([&] { port.SetDeviceName(QStringLiteral("COM2")); }), expected);
-    QCOMPARE(port.DeviceName(), QStringLiteral("COM1"));
-    QVERIFY(port.IsOpen());
+    QCOMPARE(errorOf([&] { port.open(); }), expected);
+    QCOMPARE(errorOf([&] { port.setDeviceName(QStringLiteral("COM2")); }), expected);
+    QCOMPARE(port.deviceName(), QStringLiteral("COM1"));
+    QVERIFY(port.isOpen());
 }
 
 void PortLifecycle::resolverIsAskedAtEveryOpen()
@@ -98,21 +98,21 @@ void PortLifecycle::resolverIsAskedAtEveryOpen()
 
     QStringList asked;
     const Pty* current = &first;
-    VaComm port;
-    port.SetDeviceResolver([&](const QString& deviceName) {
+    SerialLine port;
+    port.setDeviceResolver([&](const QString& deviceName) {
         asked << deviceName;
         return current->SlavePath();
     });
 
-    port.Open();
-    QVERIFY(port.WriteByte(0x06));
+    port.open();
+    QVERIFY(port.writeByte(0x06));
     QCOMPARE(first.Read(1), QByteArray("\x06"));
-    port.Close();
+    port.close();
 
     current = &second;
-    port.SetDeviceName(QStringLiteral("COM3"));
-    port.Open();
-    QVERIFY(port.WriteByte(0x15));
+    port.setDeviceName(QStringLiteral("COM3"));
+    port.open();
+    QVERIFY(port.writeByte(0x15));
     QCOMPARE(second.Read(1), QByteArray("\x15"));
     QCOMPARE(first.ReadNow(), QByteArray());
 
@@ -123,12 +123,12 @@ void PortLifecycle::emptyMappingOpensTheDefaultDevice()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     // A name that is not "COMn" is a device of its own.
-    port.SetDeviceName(pty.SlavePath());
-    port.SetDeviceResolver([](const QString&) { return QString(); });
-    port.Open();
-    QVERIFY(port.WriteByte(0x04));
+    port.setDeviceName(pty.SlavePath());
+    port.setDeviceResolver([](const QString&) { return QString(); });
+    port.open();
+    QVERIFY(port.writeByte(0x04));
     QCOMPARE(pty.Read(1), QByteArray("\x04"));
 }
 
@@ -136,32 +136,32 @@ void PortLifecycle::closeDropsWhatWasNotSent()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
-    QVERIFY(port.WriteString("never sent"));
-    port.Close();
+    QVERIFY(port.writeString("never sent"));
+    port.close();
     QTest::qWait(100);
     QCOMPARE(pty.ReadNow(), QByteArray());
 }
 
 void PortLifecycle::lostDeviceClosesThePortOnce()
 {
-    VaComm port;
-    QSignalSpy lost(&port, &VaComm::ConnectionLost);
+    SerialLine port;
+    QSignalSpy lost(&port, &SerialLine::connectionLost);
 
     for (int open = 1; open <= 2; ++open) {
         auto pty = std::make_unique<Pty>();
         QVERIFY(pty->IsValid());
         OpenOn(port, *pty);
-        QVERIFY(port.WriteString("hello"));
+        QVERIFY(port.writeString("hello"));
         QCOMPARE(pty->Read(5), QByteArray("hello"));
 
         pty->CloseMaster();
         QTRY_COMPARE(lost.count(), open);
-        QVERIFY(!port.IsOpen());
-        QVERIFY(!port.WriteString("gone"));
-        QCOMPARE(port.ReadAvailable(), QByteArray());
+        QVERIFY(!port.isOpen());
+        QVERIFY(!port.writeString("gone"));
+        QCOMPARE(port.readAvailable(), QByteArray());
     }
 
     // Nothing keeps running after the loss.

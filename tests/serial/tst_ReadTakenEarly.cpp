@@ -1,6 +1,6 @@
 #include "Pty.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -37,16 +37,16 @@ void ReadTakenEarly::lineStaysOpen()
     QFETCH(int, leftInErrno);
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
-    QSignalSpy lost(&port, &VaComm::ConnectionLost);
+    QSignalSpy lost(&port, &SerialLine::connectionLost);
     QByteArray received;
-    connect(&port, &VaComm::RxChar, this, [&](int) { received += port.ReadAvailable(); });
+    connect(&port, &SerialLine::bytesReceived, this, [&](int) { received += port.readAvailable(); });
 
     QMetaObject::invokeMethod(
         &port,
         [&] {
-            received += port.ReadAvailable();
+            received += port.readAvailable();
             errno = leftInErrno;
         },
         Qt::QueuedConnection);
@@ -58,9 +58,9 @@ void ReadTakenEarly::lineStaysOpen()
 
     pty.Write("later");
     QTRY_COMPARE(received, QByteArray("earlylater"));
-    QVERIFY(port.IsOpen());
+    QVERIFY(port.isOpen());
     QCOMPARE(lost.count(), 0);
-    QVERIFY(port.WriteString("answer"));
+    QVERIFY(port.writeString("answer"));
     QCOMPARE(pty.Read(6), QByteArray("answer"));
 }
 

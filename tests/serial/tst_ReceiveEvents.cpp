@@ -1,6 +1,6 @@
 #include "Pty.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,16 +54,16 @@ void ReceiveEvents::eventTakesWhatWaitsAndEmptyEventsAreNotRaised()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
     QList<int> counts;
     QByteArray received;
-    connect(&port, &VaComm::RxChar, this, [&](int count) {
+    connect(&port, &SerialLine::bytesReceived, this, [&](int count) {
         counts << count;
         pty.Write("later");
         QVERIFY(pty.WaitPending(5));
-        received += port.ReadAvailable();
+        received += port.readAvailable();
     });
 
     pty.Write("first");
@@ -75,7 +75,7 @@ void ReceiveEvents::eventTakesWhatWaitsAndEmptyEventsAreNotRaised()
     // Bytes taken before their event is dispatched leave nothing to announce.
     pty.Write("direct");
     QVERIFY(pty.WaitPending(6));
-    QCOMPARE(port.ReadAvailable(), QByteArray("direct"));
+    QCOMPARE(port.readAvailable(), QByteArray("direct"));
     QTest::qWait(100);
     QCOMPARE(counts.size(), 1);
 }
@@ -93,16 +93,16 @@ void ReceiveEvents::eventsNeverNest()
 
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
     QList<QByteArray> deliveries;
     int depth = 0;
     int deepest = 0;
     bool takenDuringHandler = false;
-    connect(&port, &VaComm::RxChar, this, [&](int) {
+    connect(&port, &SerialLine::bytesReceived, this, [&](int) {
         deepest = std::max(deepest, ++depth);
-        deliveries << port.ReadAvailable();
+        deliveries << port.readAvailable();
         if (deliveries.size() == 1) {
             pty.Write("second");
             QVERIFY(pty.WaitPending(6));
@@ -113,8 +113,8 @@ void ReceiveEvents::eventsNeverNest()
             } else {
                 // The second write does not fit beside the first and waits
                 // for the first to be handed to the device.
-                QVERIFY(port.WriteString(QByteArray(2000, 'a')));
-                QVERIFY(port.WriteString(QByteArray(100, 'b')));
+                QVERIFY(port.writeString(QByteArray(2000, 'a')));
+                QVERIFY(port.writeString(QByteArray(100, 'b')));
             }
             takenDuringHandler = pty.Pending() == 0;
         }
@@ -133,24 +133,24 @@ void ReceiveEvents::closeInsideHandlerEndsEvents()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
     int events = 0;
-    connect(&port, &VaComm::RxChar, this, [&](int) {
+    connect(&port, &SerialLine::bytesReceived, this, [&](int) {
         ++events;
-        port.ReadAvailable();
+        port.readAvailable();
         pty.Write("more");
         QVERIFY(pty.WaitPending(4));
         QVERIFY(QTest::qWaitFor([&] { return pty.Pending() == 0; }, 5000));
-        port.Close();
+        port.close();
     });
 
     pty.Write("first");
     QTRY_COMPARE(events, 1);
     QTest::qWait(100);
     QCOMPARE(events, 1);
-    QVERIFY(!port.IsOpen());
+    QVERIFY(!port.isOpen());
 }
 
 void ReceiveEvents::heldEvents_data()
@@ -166,17 +166,17 @@ void ReceiveEvents::heldEvents()
 
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
     int events = 0;
     QByteArray received;
-    connect(&port, &VaComm::RxChar, this, [&](int) {
+    connect(&port, &SerialLine::bytesReceived, this, [&](int) {
         ++events;
-        received += port.ReadAvailable();
+        received += port.readAvailable();
     });
 
-    port.SetReceiveHeld(true);
+    port.setReceiveHeld(true);
     pty.Write("held");
     QVERIFY(pty.WaitPending(4));
     QTRY_COMPARE(pty.Pending(), 0);
@@ -184,8 +184,8 @@ void ReceiveEvents::heldEvents()
     QCOMPARE(events, 0);
 
     if (closeWhileHeld)
-        port.Close();
-    port.SetReceiveHeld(false);
+        port.close();
+    port.setReceiveHeld(false);
     if (closeWhileHeld) {
         QTest::qWait(100);
         QCOMPARE(events, 0);

@@ -5,7 +5,7 @@
 // keeps every control mode asked for, and passes it on.
 #include "Pty.h"
 
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include <QList>
 #include <QTest>
@@ -64,10 +64,10 @@ void RequestedLineFormat::dataBitsAndParityAreAskedFor()
 
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
-    port.SetDatabits(dataBits);
-    port.SetParity(parity);
-    port.SetStopbits(stopBits);
+    SerialLine port;
+    port.setDataBits(dataBits);
+    port.setParity(parity);
+    port.setStopBits(stopBits);
     g_asked.clear();
     OpenOn(port, pty);
     QVERIFY(!g_asked.isEmpty());

@@ -1,7 +1,7 @@
 #include "Pty.h"
 
-#include "serial/EVaCommError.h"
-#include "serial/VaComm.h"
+#include "serial/SerialLineError.h"
+#include "serial/SerialLine.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -21,14 +21,14 @@ QByteArray AllByteValues()
 }
 
 // Reads what the port received, as the receive handler does.
-QByteArray Receive(VaComm& port, qsizetype count)
+QByteArray Receive(SerialLine& port, qsizetype count)
 {
     QByteArray received;
-    QObject::connect(&port, &VaComm::RxChar, &port,
-                     [&port, &received](int) { received += port.ReadAvailable(); });
+    QObject::connect(&port, &SerialLine::bytesReceived, &port,
+                     [&port, &received](int) { received += port.readAvailable(); });
     // The caller compares what came.
     static_cast<void>(QTest::qWaitFor([&] { return received.size() >= count; }, 5000));
-    QObject::disconnect(&port, &VaComm::RxChar, &port, nullptr);
+    QObject::disconnect(&port, &SerialLine::bytesReceived, &port, nullptr);
     return received;
 }
 
@@ -60,13 +60,13 @@ void Transfer::bytesPassUnchanged()
 
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
-    QVERIFY(port.WriteString(bytes));
+    QVERIFY(port.writeString(bytes));
     QCOMPARE(pty.Read(bytes.size()), bytes);
-    QVERIFY(port.WriteByte(0x13));
-    QVERIFY(port.WriteByte(0x00));
+    QVERIFY(port.writeByte(0x13));
+    QVERIFY(port.writeByte(0x00));
     QCOMPARE(pty.Read(2), QByteArray::fromHex("1300"));
 
     pty.Write(bytes);
@@ -77,13 +77,13 @@ void Transfer::writeWaitsForRoomInTheQueue()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
     const QByteArray first(2000, 'a');
     const QByteArray second(100, 'b');
-    QVERIFY(port.WriteString(first));
-    QVERIFY(port.WriteString(second));
+    QVERIFY(port.writeString(first));
+    QVERIFY(port.writeString(second));
     QCOMPARE(pty.Read(first.size() + second.size()), first + second);
 }
 
@@ -91,22 +91,22 @@ void Transfer::writeLargerThanTheQueueFails()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
     OpenOn(port, pty);
 
     QElapsedTimer clock;
     clock.start();
     try {
-        port.WriteString(QByteArray(VaComm::WriteQueueSize + 1, 'x'));
+        port.writeString(QByteArray(SerialLine::WriteQueueSize + 1, 'x'));
         QFAIL("the write did not fail");
-    } catch (const EVaCommError& error) {
+    } catch (const SerialLineError& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
                  QStringLiteral("Output buffer is full. Please check comm status."));
     }
     QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
 
     // Nothing of the failed write was queued.
-    QVERIFY(port.WriteString("ok"));
+    QVERIFY(port.writeString("ok"));
     QCOMPARE(pty.Read(2), QByteArray("ok"));
     QTest::qWait(50);
     QCOMPARE(pty.ReadNow(), QByteArray());
@@ -116,20 +116,20 @@ void Transfer::writesWhileClosedAreDropped()
 {
     Pty pty;
     QVERIFY(pty.IsValid());
-    VaComm port;
+    SerialLine port;
 
-    QVERIFY(!port.WriteByte(0x06));
-    QVERIFY(!port.WriteString("dropped"));
-    QCOMPARE(port.ReadAvailable(), QByteArray());
+    QVERIFY(!port.writeByte(0x06));
+    QVERIFY(!port.writeString("dropped"));
+    QCOMPARE(port.readAvailable(), QByteArray());
 
     OpenOn(port, pty);
-    QVERIFY(port.WriteByte(0x15));
+    QVERIFY(port.writeByte(0x15));
     QCOMPARE(pty.Read(1), QByteArray("\x15"));
-    port.Close();
-    QVERIFY(!port.WriteString("late"));
+    port.close();
+    QVERIFY(!port.writeString("late"));
 
     OpenOn(port, pty);
-    QVERIFY(port.WriteByte(0x04));
+    QVERIFY(port.writeByte(0x04));
     QCOMPARE(pty.Read(1), QByteArray("\x04"));
     QTest::qWait(50);
     QCOMPARE(pty.ReadNow(), QByteArray());

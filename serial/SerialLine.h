@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/EVaCommError.h"
+#include "serial/SerialLineError.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,7 +18,7 @@ inline constexpr char ConnectionLostText[] = "Utracono połączenie z portem sze
 // bounded write queue and receive events that run on the GUI thread one at a
 // time. The line always runs without flow control; DTR and RTS are raised
 // while the port is open where the device supports them.
-class VaComm : public QObject {
+class SerialLine : public QObject {
     Q_OBJECT
 
 public:
@@ -30,67 +30,67 @@ public:
     // means no mapping, and DefaultDevicePath applies.
     using DeviceResolver = std::function<QString(const QString& deviceName)>;
 
-    explicit VaComm(QObject* parent = nullptr);
-    ~VaComm() override;
+    explicit SerialLine(QObject* parent = nullptr);
+    ~SerialLine() override;
 
-    // Line settings; they reach the device at the next Open.
-    QString DeviceName() const { return m_deviceName; }
-    // Throws EVaCommError while the port is open.
-    void SetDeviceName(const QString& name);
-    qint32 Baudrate() const { return m_baudrate; }
-    void SetBaudrate(qint32 baudrate) { m_baudrate = baudrate; }
-    QSerialPort::DataBits Databits() const { return m_databits; }
-    void SetDatabits(QSerialPort::DataBits databits) { m_databits = databits; }
-    QSerialPort::Parity Parity() const { return m_parity; }
-    void SetParity(QSerialPort::Parity parity) { m_parity = parity; }
-    QSerialPort::StopBits Stopbits() const { return m_stopbits; }
-    void SetStopbits(QSerialPort::StopBits stopbits) { m_stopbits = stopbits; }
+    // Line settings; they reach the device at the next open().
+    QString deviceName() const { return m_deviceName; }
+    // Throws SerialLineError while the port is open.
+    void setDeviceName(const QString& name);
+    qint32 baudRate() const { return m_baudrate; }
+    void setBaudRate(qint32 baudrate) { m_baudrate = baudrate; }
+    QSerialPort::DataBits dataBits() const { return m_databits; }
+    void setDataBits(QSerialPort::DataBits databits) { m_databits = databits; }
+    QSerialPort::Parity parity() const { return m_parity; }
+    void setParity(QSerialPort::Parity parity) { m_parity = parity; }
+    QSerialPort::StopBits stopBits() const { return m_stopbits; }
+    void setStopBits(QSerialPort::StopBits stopbits) { m_stopbits = stopbits; }
 
-    // Asked at every Open with DeviceName.
-    void SetDeviceResolver(DeviceResolver resolver);
+    // Asked at every open() with deviceName().
+    void setDeviceResolver(DeviceResolver resolver);
 
-    // Throws EVaCommError when the port is already open or the device cannot
+    // Throws SerialLineError when the port is already open or the device cannot
     // be opened with these settings; the port is then closed. A failed open's
     // error carries the diagnosis of the device.
-    void Open();
+    void open();
     // Bytes still in the write queue are dropped; no receive event follows.
-    void Close();
-    bool IsOpen() const;
+    void close();
+    bool isOpen() const;
 
     // Queue bytes for sending and return at once. False, with nothing queued,
     // while the port is closed or its device has gone. When the queue has no room the call waits up
-    // to WriteTimeoutMs for it and then throws EVaCommError, queuing nothing.
-    bool WriteByte(quint8 byte);
-    bool WriteString(const QByteArray& data);
+    // to WriteTimeoutMs for it and then throws SerialLineError, queuing nothing.
+    bool writeByte(quint8 byte);
+    bool writeString(const QByteArray& data);
 
     // Waits up to msecs, without running the event loop, until every queued
     // byte has been handed to the device; a front end that ends on its own
     // (not by Reset) lets its last answer go before it closes the port. True
     // when every queued byte went, on a port still open.
-    bool WaitForWritten(int msecs);
+    bool waitForWritten(int msecs);
 
     // Every byte received and not yet read, oldest first; empty when closed.
-    QByteArray ReadAvailable();
+    QByteArray readAvailable();
 
-    // While held, received bytes wait in the port and no RxChar is raised;
-    // releasing delivers what waits. Holding outlasts Close and Open.
-    void SetReceiveHeld(bool held);
+    // While held, received bytes wait in the port and no bytesReceived is raised;
+    // releasing delivers what waits. Holding outlasts close() and open().
+    void setReceiveHeld(bool held);
 
 signals:
     // Received bytes are waiting; count is how many there were at dispatch.
-    // Raised on the GUI thread, never while another RxChar is still running:
-    // bytes that arrive meanwhile are announced by a later RxChar.
-    void RxChar(int count);
+    // Raised on the GUI thread, never while another bytesReceived is still running:
+    // bytes that arrive meanwhile are announced by a later bytesReceived.
+    void bytesReceived(int count);
     // The device went away while open; the port has been closed. Raised at
-    // most once per Open.
-    void ConnectionLost();
+    // most once per open().
+    void connectionLost();
 
 private:
-    void ScheduleDispatch();
-    void Dispatch();
-    void OnPortError(QSerialPort::SerialPortError error);
+    void scheduleDispatch();
+    void dispatch();
+    void onPortError(QSerialPort::SerialPortError error);
     // Reads once more: true when that fails too, as it does on a line that is gone.
-    bool ReadFailsAgain();
+    bool readFailsAgain();
 
     QSerialPort* m_port;
     DeviceResolver m_resolver;

@@ -9,17 +9,17 @@ namespace norvane {
 
 // Failure of one of the serial binding's own checks. A failed Open also
 // carries why the device could not be opened.
-class EVaCommError : public std::runtime_error {
+class SerialLineError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-    EVaCommError(const std::string& message, PortDiagnosis diagnosis)
+    SerialLineError(const std::string& message, PortDiagnosis diagnosis)
         : std::runtime_error(message)
         , m_diagnosis(std::move(diagnosis))
     {
     }
 
     // Empty, with no reason, for every failure but that of Open.
-    const PortDiagnosis& Diagnosis() const { return m_diagnosis; }
+    const PortDiagnosis& diagnosis() const { return m_diagnosis; }
 
 private:
     PortDiagnosis m_diagnosis;

@@ -14,32 +14,37 @@ namespace norvane {
 
 // The working folder dialog: a tree of the computer's folders. It holds
 // controls only; the main window shows it and asks for the selected path.
-class TForm2 : public QDialog {
+class FolderDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit FolderDialog(QWidget* parent = nullptr);
+    ~FolderDialog() override;
 
     // Expands the tree down to the folder, selects it and scrolls it into
     // view; the rest of the tree stays as the operator left it. A path that
     // names no folder selects nothing and shows the nearest folder above it.
-    void RevealFolder(const QString& path);
+    void revealFolder(const QString& path);
 
     // The selected folder's absolute path, or the empty text when nothing is
     // selected. Only the root ends in a separator.
-    QString SelectedPath() const;
+    QString selectedPath() const;
 
-    QLabel* Label1;
-    QTreeView* ShellTreeView1;
-    QFileSystemModel* ShellModel;
-    QPushButton* BitBtn1; // OK
-    QPushButton* BitBtn2; // Anuluj
+    QTreeView* folderTree() const { return m_folderTree; }
+    QFileSystemModel* folderModel() const { return m_folderModel; }
+    QPushButton* okButton() const { return m_okButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void KeepRevealedInView();
+    void keepRevealedInView();
+
+    QLabel* m_label;
+    QTreeView* m_folderTree;
+    QFileSystemModel* m_folderModel;
+    QPushButton* m_okButton; // OK
+    QPushButton* m_cancelButton; // Anuluj
 
     // Folder icons from the style where the icon theme has none.
     QFileIconProvider m_icons;

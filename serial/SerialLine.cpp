@@ -1,7 +1,7 @@
-#include "serial/VaComm.h"
+#include "serial/SerialLine.h"
 
 #include "serial/DefaultDevicePath.h"
-#include "serial/EVaCommError.h"
+#include "serial/SerialLineError.h"
 #include "serial/PortDiagnosis.h"
 
 #include <QDeadlineTimer>
@@ -10,35 +10,35 @@
 
 namespace norvane {
 
-VaComm::VaComm(QObject* parent)
+SerialLine::SerialLine(QObject* parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
 {
-    connect(m_port, &QSerialPort::readyRead, this, &VaComm::ScheduleDispatch);
-    connect(m_port, &QSerialPort::errorOccurred, this, &VaComm::OnPortError);
+    connect(m_port, &QSerialPort::readyRead, this, &SerialLine::scheduleDispatch);
+    connect(m_port, &QSerialPort::errorOccurred, this, &SerialLine::onPortError);
 }
 
-VaComm::~VaComm()
+SerialLine::~SerialLine()
 {
-    Close();
+    close();
 }
 
-void VaComm::SetDeviceName(const QString& name)
+void SerialLine::setDeviceName(const QString& name)
 {
-    if (IsOpen())
-        throw EVaCommError(PortIsOpenText);
+    if (isOpen())
+        throw SerialLineError(PortIsOpenText);
     m_deviceName = name;
 }
 
-void VaComm::SetDeviceResolver(DeviceResolver resolver)
+void SerialLine::setDeviceResolver(DeviceResolver resolver)
 {
     m_resolver = std::move(resolver);
 }
 
-void VaComm::Open()
+void SerialLine::open()
 {
-    if (IsOpen())
-        throw EVaCommError(PortIsOpenText);
+    if (isOpen())
+        throw SerialLineError(PortIsOpenText);
 
     QString device = m_resolver ? m_resolver(m_deviceName) : QString();
     if (device.isEmpty())
@@ -54,7 +54,7 @@ void VaComm::Open()
     if (!m_port->open(QIODevice::ReadWrite)) {
         PortDiagnosis diagnosis =
             DiagnoseOpenFailure(device, m_deviceName, m_port->error(), m_port->errorString());
-        throw EVaCommError(QStringLiteral("Cannot open %1 (%2): %3")
+        throw SerialLineError(QStringLiteral("Cannot open %1 (%2): %3")
                                .arg(m_deviceName, device, m_port->errorString())
                                .toStdString(),
                            std::move(diagnosis));
@@ -68,25 +68,25 @@ void VaComm::Open()
     m_port->setRequestToSend(true);
 }
 
-void VaComm::Close()
+void SerialLine::close()
 {
     if (m_port->isOpen())
         m_port->close();
 }
 
-bool VaComm::IsOpen() const
+bool SerialLine::isOpen() const
 {
     return m_port->isOpen();
 }
 
-bool VaComm::WriteByte(quint8 byte)
+bool SerialLine::writeByte(quint8 byte)
 {
-    return WriteString(QByteArray(1, static_cast<char>(byte)));
+    return writeString(QByteArray(1, static_cast<char>(byte)));
 }
 
-bool VaComm::WriteString(const QByteArray& data)
+bool SerialLine::writeString(const QByteArray& data)
 {
-    if (!IsOpen() || m_lineLost)
+    if (!isOpen() || m_lineLost)
         return false;
     if (data.isEmpty())
         return true;
@@ -95,7 +95,7 @@ bool VaComm::WriteString(const QByteArray& data)
     const QDeadlineTimer deadline(WriteTimeoutMs);
     while (m_port->bytesToWrite() + size > WriteQueueSize) {
         if (deadline.hasExpired())
-            throw EVaCommError(OutputBufferFullText);
+            throw SerialLineError(OutputBufferFullText);
         const int remaining = static_cast<int>(deadline.remainingTime());
         if (m_port->bytesToWrite() == 0) {
             // Larger than the whole queue: it can never fit.
@@ -105,55 +105,55 @@ bool VaComm::WriteString(const QByteArray& data)
         // Hands queued bytes to the device; may deliver readyRead on the way,
         // which only schedules a dispatch.
         m_port->waitForBytesWritten(remaining);
-        if (!IsOpen() || m_lineLost)
+        if (!isOpen() || m_lineLost)
             return false;
     }
     return m_port->write(data) == size;
 }
 
-bool VaComm::WaitForWritten(int msecs)
+bool SerialLine::waitForWritten(int msecs)
 {
     const QDeadlineTimer deadline(msecs);
-    while (IsOpen() && !m_lineLost && m_port->bytesToWrite() > 0) {
+    while (isOpen() && !m_lineLost && m_port->bytesToWrite() > 0) {
         if (deadline.hasExpired())
             return false;
         // May deliver readyRead on the way, which only schedules a dispatch.
         m_port->waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
     }
-    return IsOpen() && !m_lineLost;
+    return isOpen() && !m_lineLost;
 }
 
-QByteArray VaComm::ReadAvailable()
+QByteArray SerialLine::readAvailable()
 {
-    if (!IsOpen())
+    if (!isOpen())
         return {};
     // Also fetch what the device holds but the event loop has not read yet.
     m_port->waitForReadyRead(0);
     return m_port->readAll();
 }
 
-void VaComm::SetReceiveHeld(bool held)
+void SerialLine::setReceiveHeld(bool held)
 {
     m_receiveHeld = held;
     if (!held)
-        ScheduleDispatch();
+        scheduleDispatch();
 }
 
-void VaComm::ScheduleDispatch()
+void SerialLine::scheduleDispatch()
 {
     // A running dispatch reschedules itself when it returns, so bytes that
     // arrive inside it are never announced by a nested event.
-    if (m_receiveHeld || m_inDispatch || m_dispatchQueued || !IsOpen()
+    if (m_receiveHeld || m_inDispatch || m_dispatchQueued || !isOpen()
         || m_port->bytesAvailable() == 0)
         return;
     m_dispatchQueued = true;
-    QMetaObject::invokeMethod(this, &VaComm::Dispatch, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SerialLine::dispatch, Qt::QueuedConnection);
 }
 
-void VaComm::Dispatch()
+void SerialLine::dispatch()
 {
     m_dispatchQueued = false;
-    if (m_receiveHeld || m_inDispatch || !IsOpen())
+    if (m_receiveHeld || m_inDispatch || !isOpen())
         return;
     const qint64 waiting = m_port->bytesAvailable();
     if (waiting == 0)
@@ -161,26 +161,26 @@ void VaComm::Dispatch()
     {
         m_inDispatch = true;
         const auto leave = qScopeGuard([this] { m_inDispatch = false; });
-        emit RxChar(static_cast<int>(waiting));
+        emit bytesReceived(static_cast<int>(waiting));
     }
     // QSerialPort hands queued bytes to the device only when the event loop
     // next polls it, after whatever else is pending (repaints): start on the
     // answer at once, without waiting, as soon as the handler is done.
-    if (IsOpen() && !m_lineLost && m_port->bytesToWrite() > 0)
+    if (isOpen() && !m_lineLost && m_port->bytesToWrite() > 0)
         m_port->flush();
-    ScheduleDispatch();
+    scheduleDispatch();
 }
 
-void VaComm::OnPortError(QSerialPort::SerialPortError error)
+void SerialLine::onPortError(QSerialPort::SerialPortError error)
 {
     // Time-outs of the waits above and refused modem lines leave the line working.
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError
         && error != QSerialPort::WriteError)
         return;
-    if (!IsOpen() || m_lineLost || m_lossCheckQueued)
+    if (!isOpen() || m_lineLost || m_lossCheckQueued)
         return;
     // A failed read can also be a read notification that arrives after
-    // ReadAvailable has taken its bytes: the read finds nothing, as on a line
+    // readAvailable() has taken its bytes: the read finds nothing, as on a line
     // that is gone, and QSerialPort may stop reading. Only a line that is
     // gone fails again at once; a working one is read again.
     const bool confirm = error != QSerialPort::WriteError;
@@ -194,26 +194,26 @@ void VaComm::OnPortError(QSerialPort::SerialPortError error)
     QMetaObject::invokeMethod(
         this,
         [this, openCount, confirm] {
-            if (openCount != m_openCount || !IsOpen()) {
+            if (openCount != m_openCount || !isOpen()) {
                 m_lossCheckQueued = false;
                 return;
             }
-            const bool gone = !confirm || ReadFailsAgain();
+            const bool gone = !confirm || readFailsAgain();
             m_lossCheckQueued = false;
             if (!gone) {
                 // Setting the read buffer size makes QSerialPort read again.
                 m_port->setReadBufferSize(m_port->readBufferSize());
-                ScheduleDispatch();
+                scheduleDispatch();
                 return;
             }
             m_lineLost = true;
-            Close();
-            emit ConnectionLost();
+            close();
+            emit connectionLost();
         },
         Qt::QueuedConnection);
 }
 
-bool VaComm::ReadFailsAgain()
+bool SerialLine::readFailsAgain()
 {
     m_port->clearError();
     m_port->waitForReadyRead(0);
