@@ -11,7 +11,7 @@ namespace norvane {
 
 void MainWindow::onConnectionLost()
 {
-    AddLogLine(LogId::Status, ConnectionLostText, true);
+    addLogLine(LogId::Status, ConnectionLostText, true);
 }
 
 LogView* MainWindow::logView(LogId log) const
@@ -19,7 +19,7 @@ LogView* MainWindow::logView(LogId log) const
     return log == LogId::Status ? m_statusLog : m_recordLog;
 }
 
-void MainWindow::AddLogLine(LogId log, const std::string& line, bool selectLast)
+void MainWindow::addLogLine(LogId log, const std::string& line, bool selectLast)
 {
     LogView* view = logView(log);
     view->addItem(QString::fromStdString(line));
@@ -27,27 +27,27 @@ void MainWindow::AddLogLine(LogId log, const std::string& line, bool selectLast)
         view->setCurrentRow(view->count() - 1);
 }
 
-void MainWindow::ClearLog(LogId log)
+void MainWindow::clearLog(LogId log)
 {
     logView(log)->clear();
 }
 
-int MainWindow::ProgressPosition() const
+int MainWindow::progressPosition() const
 {
     return m_progressBar->value();
 }
 
-void MainWindow::SetProgressPosition(int position)
+void MainWindow::setProgressPosition(int position)
 {
     m_progressBar->setValue(position);
 }
 
-void MainWindow::SetProgressVisible(bool visible)
+void MainWindow::setProgressVisible(bool visible)
 {
     m_progressBar->setVisible(visible);
 }
 
-std::string MainWindow::WorkingFolder() const
+std::string MainWindow::workingFolder() const
 {
     return m_workingFolderEdit->text().toStdString();
 }

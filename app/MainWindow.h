@@ -106,12 +106,12 @@ private:
     void readPortSettingsFromDialog();
 
     // EngineDisplay
-    void AddLogLine(LogId log, const std::string& line, bool selectLast) override;
-    void ClearLog(LogId log) override;
-    int ProgressPosition() const override;
-    void SetProgressPosition(int position) override;
-    void SetProgressVisible(bool visible) override;
-    std::string WorkingFolder() const override;
+    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
+    void clearLog(LogId log) override;
+    int progressPosition() const override;
+    void setProgressPosition(int position) override;
+    void setProgressVisible(bool visible) override;
+    std::string workingFolder() const override;
 
     LogView* logView(LogId log) const;
 

@@ -39,7 +39,7 @@ private:
 
 bool MainWindow::oldDataFilesPresent() const
 {
-    return norvane::OldDataFilesPresent(QString::fromStdString(WorkingFolder()));
+    return norvane::OldDataFilesPresent(QString::fromStdString(workingFolder()));
 }
 
 void MainWindow::lockControls()

@@ -54,12 +54,12 @@ void SessionDriver::start(bool writeMode)
     const SettleTime settle = ChooseSettleTime(setting, defaultMs);
     m_settleTimer->setInterval(settle.ms);
     if (!settle.settingAccepted)
-        m_display.AddLogLine(LogId::Status, RejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
+        m_display.addLogLine(LogId::Status, RejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
     m_running = true;
     m_log.write(QStringLiteral("session-start direction=%1 port=%2 settle_ms=%3 folder=\"%4\"")
                     .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.deviceName())
                     .arg(settle.ms)
-                    .arg(QString::fromStdString(m_display.WorkingFolder())));
+                    .arg(QString::fromStdString(m_display.workingFolder())));
 }
 
 void SessionDriver::returnToIdle()
@@ -118,24 +118,24 @@ void SessionDriver::onConnectionLost()
 {
     // Nothing more comes from a line that has gone, and nothing may be
     // answered on it: no tick or settle may act after this.
-    m_display.AddLogLine(LogId::Status, ConnectionLostText, true);
+    m_display.addLogLine(LogId::Status, ConnectionLostText, true);
     m_log.write(QStringLiteral("line-lost"));
     m_engine.lineLost();
 }
 
-void SessionDriver::WriteByte(std::uint8_t byte)
+void SessionDriver::writeByte(std::uint8_t byte)
 {
     m_port.writeByte(byte);
     emit bytesQueued();
 }
 
-void SessionDriver::WriteString(const std::string& bytes)
+void SessionDriver::writeString(const std::string& bytes)
 {
     m_port.writeString(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     emit bytesQueued();
 }
 
-void SessionDriver::SetTimerArmed(bool armed)
+void SessionDriver::setTimerArmed(bool armed)
 {
     if (armed)
         m_responseTimer->start();
@@ -143,7 +143,7 @@ void SessionDriver::SetTimerArmed(bool armed)
         m_responseTimer->stop();
 }
 
-void SessionDriver::SetSettleArmed(bool armed)
+void SessionDriver::setSettleArmed(bool armed)
 {
     if (armed)
         m_settleTimer->start();
@@ -155,17 +155,17 @@ void SessionDriver::SetSettleArmed(bool armed)
 
 namespace norvane {
 
-void SessionDriver::FileBegun(const std::string& name, bool sending)
+void SessionDriver::onFileBegun(const std::string& name, bool sending)
 {
     emit fileBegun(QString::fromStdString(name), sending);
 }
 
-void SessionDriver::FileProgressed(std::int64_t length, int slotCount)
+void SessionDriver::onFileProgressed(std::int64_t length, int slotCount)
 {
     emit fileProgressed(length, slotCount);
 }
 
-void SessionDriver::FileReceived(const std::string& name, std::int64_t size, bool complete)
+void SessionDriver::onFileReceived(const std::string& name, std::int64_t size, bool complete)
 {
     m_log.write(QStringLiteral("file-received name=%1 size=%2 complete=%3")
                     .arg(QString::fromStdString(name))
@@ -174,25 +174,25 @@ void SessionDriver::FileReceived(const std::string& name, std::int64_t size, boo
     emit fileReceived(QString::fromStdString(name), size, complete);
 }
 
-void SessionDriver::FileSent(const std::string& name, std::int64_t size)
+void SessionDriver::onFileSent(const std::string& name, std::int64_t size)
 {
     m_log.write(QStringLiteral("file-sent name=%1 size=%2").arg(QString::fromStdString(name)).arg(size));
     emit fileSent(QString::fromStdString(name), size);
 }
 
-void SessionDriver::FileMissing(const std::string& name)
+void SessionDriver::onFileMissing(const std::string& name)
 {
     m_log.write(QStringLiteral("file-missing name=%1").arg(QString::fromStdString(name)));
     emit fileMissing(QString::fromStdString(name));
 }
 
-void SessionDriver::SessionEnded()
+void SessionDriver::onSessionEnded()
 {
     m_log.write(QStringLiteral("device-end"));
     emit deviceEnded();
 }
 
-void SessionDriver::TimedOut()
+void SessionDriver::onTimedOut()
 {
     m_log.write(QStringLiteral("timeout"));
     emit timedOut();

@@ -78,19 +78,19 @@ private:
     void guarded(const std::function<void()>& event);
 
     // EngineLine
-    void WriteByte(std::uint8_t byte) override;
-    void WriteString(const std::string& bytes) override;
-    void SetTimerArmed(bool armed) override;
-    void SetSettleArmed(bool armed) override;
+    void writeByte(std::uint8_t byte) override;
+    void writeString(const std::string& bytes) override;
+    void setTimerArmed(bool armed) override;
+    void setSettleArmed(bool armed) override;
 
     // EngineRecord
-    void FileBegun(const std::string& name, bool sending) override;
-    void FileProgressed(std::int64_t length, int slotCount) override;
-    void FileReceived(const std::string& name, std::int64_t size, bool complete) override;
-    void FileSent(const std::string& name, std::int64_t size) override;
-    void FileMissing(const std::string& name) override;
-    void SessionEnded() override;
-    void TimedOut() override;
+    void onFileBegun(const std::string& name, bool sending) override;
+    void onFileProgressed(std::int64_t length, int slotCount) override;
+    void onFileReceived(const std::string& name, std::int64_t size, bool complete) override;
+    void onFileSent(const std::string& name, std::int64_t size) override;
+    void onFileMissing(const std::string& name) override;
+    void onSessionEnded() override;
+    void onTimedOut() override;
 
     SerialLine& m_port;
     EngineDisplay& m_display;

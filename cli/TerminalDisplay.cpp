@@ -10,15 +10,15 @@ TerminalDisplay::TerminalDisplay(SessionPrinter& printer, QString workingFolder)
 {
 }
 
-void TerminalDisplay::AddLogLine(LogId log, const std::string& line, bool /*selectLast*/)
+void TerminalDisplay::addLogLine(LogId log, const std::string& line, bool /*selectLast*/)
 {
     if (log == LogId::Status)
         m_printer.statusLine(QString::fromStdString(line));
 }
 
 // A terminal keeps what it has shown: nothing to clear.
-void TerminalDisplay::ClearLog(LogId /*log*/) {}
+void TerminalDisplay::clearLog(LogId /*log*/) {}
 
-void TerminalDisplay::SetProgressVisible(bool /*visible*/) {}
+void TerminalDisplay::setProgressVisible(bool /*visible*/) {}
 
 } // namespace norvane::cli

@@ -15,12 +15,12 @@ class TerminalDisplay : public EngineDisplay {
 public:
     TerminalDisplay(SessionPrinter& printer, QString workingFolder);
 
-    void AddLogLine(LogId log, const std::string& line, bool selectLast) override;
-    void ClearLog(LogId log) override;
-    int ProgressPosition() const override { return m_progress; }
-    void SetProgressPosition(int position) override { m_progress = position; }
-    void SetProgressVisible(bool visible) override;
-    std::string WorkingFolder() const override { return m_workingFolder; }
+    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
+    void clearLog(LogId log) override;
+    int progressPosition() const override { return m_progress; }
+    void setProgressPosition(int position) override { m_progress = position; }
+    void setProgressVisible(bool visible) override;
+    std::string workingFolder() const override { return m_workingFolder; }
 
 private:
     SessionPrinter& m_printer;

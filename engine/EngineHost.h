@@ -16,15 +16,15 @@ public:
     virtual ~EngineLine() = default;
 
     // Answers to the device; both only queue and return at once.
-    virtual void WriteByte(std::uint8_t byte) = 0;
-    virtual void WriteString(const std::string& bytes) = 0;
+    virtual void writeByte(std::uint8_t byte) = 0;
+    virtual void writeString(const std::string& bytes) = 0;
 
     // The read session's response time-out (docs/protocol.md §7); the host
     // starts it afresh on every delivery while it is armed.
-    virtual void SetTimerArmed(bool armed) = 0;
+    virtual void setTimerArmed(bool armed) = 0;
     // The settle wait. Arming starts it afresh, also when it is armed
-    // already; once it runs out the host calls TransferEngine::SettleElapsed.
-    virtual void SetSettleArmed(bool armed) = 0;
+    // already; once it runs out the host calls TransferEngine::settleElapsed.
+    virtual void setSettleArmed(bool armed) = 0;
 };
 
 class EngineDisplay {
@@ -32,15 +32,15 @@ public:
     virtual ~EngineDisplay() = default;
 
     // Appends a line; selectLast brings the new last line into view.
-    virtual void AddLogLine(LogId log, const std::string& line, bool selectLast) = 0;
-    virtual void ClearLog(LogId log) = 0;
+    virtual void addLogLine(LogId log, const std::string& line, bool selectLast) = 0;
+    virtual void clearLog(LogId log) = 0;
 
-    virtual int ProgressPosition() const = 0;
-    virtual void SetProgressPosition(int position) = 0;
-    virtual void SetProgressVisible(bool visible) = 0;
+    virtual int progressPosition() const = 0;
+    virtual void setProgressPosition(int position) = 0;
+    virtual void setProgressVisible(bool visible) = 0;
 
     // The working folder text, read afresh for every file header.
-    virtual std::string WorkingFolder() const = 0;
+    virtual std::string workingFolder() const = 0;
 };
 
 // What became of each file of a session, for a record that outlives the logs.
@@ -50,20 +50,20 @@ public:
 
     // A file header was taken and the file's transfer begins; sending: the
     // file goes to the device. A front end that shows progress listens here.
-    virtual void FileBegun(const std::string& /*name*/, bool /*sending*/) {}
+    virtual void onFileBegun(const std::string& /*name*/, bool /*sending*/) {}
     // Another message of the file is stored, or another chunk of it is on its
     // way to the device: its length, and the file's slots so far.
-    virtual void FileProgressed(std::int64_t /*length*/, int /*slots*/) {}
+    virtual void onFileProgressed(std::int64_t /*length*/, int /*slots*/) {}
     // A received file is stored whole under its name, or its session or a
     // file error ended it first (size: the bytes received, in their slots).
-    virtual void FileReceived(const std::string& name, std::int64_t size, bool complete) = 0;
+    virtual void onFileReceived(const std::string& name, std::int64_t size, bool complete) = 0;
     // The last chunk of a file has gone out.
-    virtual void FileSent(const std::string& name, std::int64_t size) = 0;
-    virtual void FileMissing(const std::string& name) = 0;
+    virtual void onFileSent(const std::string& name, std::int64_t size) = 0;
+    virtual void onFileMissing(const std::string& name) = 0;
     // The device ended the session.
-    virtual void SessionEnded() = 0;
+    virtual void onSessionEnded() = 0;
     // The read session's time-out gave up with EOT.
-    virtual void TimedOut() = 0;
+    virtual void onTimedOut() = 0;
 };
 
 // Both at once, as a test's recording stands in for the whole world.

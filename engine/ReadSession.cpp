@@ -28,8 +28,8 @@ void TransferEngine::readStep()
             if (end) {
                 log(LogId::Status, "> ZAKOŃCZENIE SESJI ODCZYTU");
                 if (m_record)
-                    m_record->SessionEnded();
-                m_display.SetProgressVisible(false);
+                    m_record->onSessionEnded();
+                m_display.setProgressVisible(false);
                 m_sessionState = 0;
             }
         } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
@@ -53,9 +53,9 @@ void TransferEngine::readWakeUp()
     m_accumulatedLength = 0;
     if (!accepted)
         return;
-    m_display.ClearLog(LogId::Status);
+    m_display.clearLog(LogId::Status);
     m_sessionState = 1;
-    m_line.WriteString(std::string(1, static_cast<char>(ACK)));
+    m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
 void TransferEngine::readFileHeader()
@@ -64,14 +64,14 @@ void TransferEngine::readFileHeader()
     const std::string name = nameFromHeader(0);
     log(LogId::Status, "Zapis do pliku " + name);
     m_recordLogging = m_accumulation[2] == RecordFileKind;
-    m_saveFileName = DataFilePath(m_display.WorkingFolder(), name);
+    m_saveFileName = DataFilePath(m_display.workingFolder(), name);
     m_receivingName = name;
     m_receivingDeclared = false;
     if (m_record)
-        m_record->FileBegun(name, false);
+        m_record->onFileBegun(name, false);
     m_saveSlotIndex = 0;
     m_sessionState = 2;
-    m_line.WriteString(std::string(1, static_cast<char>(ACK)));
+    m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
 // Messages go to the file's partial copy; the data file of that name, if
@@ -89,7 +89,7 @@ void TransferEngine::storeMessage()
         throw;
     }
     if (m_record)
-        m_record->FileProgressed(m_accumulatedLength, m_saveSlotIndex + 1);
+        m_record->onFileProgressed(m_accumulatedLength, m_saveSlotIndex + 1);
 }
 
 void TransferEngine::completeReceivedFile(std::int64_t size)
@@ -102,13 +102,13 @@ void TransferEngine::completeReceivedFile(std::int64_t size)
     }
     m_incomplete.erase(std::remove(m_incomplete.begin(), m_incomplete.end(), m_receivingName), m_incomplete.end());
     if (m_record)
-        m_record->FileReceived(m_receivingName, size, true);
+        m_record->onFileReceived(m_receivingName, size, true);
     m_receivingName.clear();
 }
 
 std::string TransferEngine::incompleteFileLine(const std::string& name) const
 {
-    const std::string partial = PartialDataFilePath(DataFilePath(m_display.WorkingFolder(), name));
+    const std::string partial = PartialDataFilePath(DataFilePath(m_display.workingFolder(), name));
     if (PartialDataFileSize(partial) > 0)
         return "Niekompletny plik " + name + " – zapisano jako " + name + PartialSuffix;
     return "Niekompletny plik " + name + " – nic nie zapisano";
@@ -128,18 +128,18 @@ void TransferEngine::declareIncomplete(bool showNow)
         if (showNow)
             log(LogId::Status, incompleteFileLine(name));
         if (m_record)
-            m_record->FileReceived(name, PartialDataFileSize(PartialDataFilePath(m_saveFileName)), false);
+            m_record->onFileReceived(name, PartialDataFileSize(PartialDataFilePath(m_saveFileName)), false);
     }
 }
 
 void TransferEngine::readSixByteMessage()
 {
-    m_line.SetTimerArmed(false);
+    m_line.setTimerArmed(false);
     storeMessage();
     completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + SixByteMessageLength);
     m_accumulatedLength = 0;
     m_sessionState = 1;
-    m_line.WriteString(std::string(1, static_cast<char>(ACK)));
+    m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
 void TransferEngine::readFrame()
@@ -153,7 +153,7 @@ void TransferEngine::readFrame()
         return;
     }
 
-    m_line.SetTimerArmed(false);
+    m_line.setTimerArmed(false);
     storeMessage();
     const bool last = m_accumulation[static_cast<std::size_t>(m_accumulatedLength) - 2] == ETX;
     if (last)
@@ -168,10 +168,10 @@ void TransferEngine::readFrame()
         m_sessionState = 1;
     } else {
         m_retryTicks = 0;
-        m_line.SetTimerArmed(true);
+        m_line.setTimerArmed(true);
         m_accumulatedLength = 0;
     }
-    m_line.WriteString(std::string(1, static_cast<char>(ACK)));
+    m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
 void TransferEngine::responseTimeoutElapsed()
@@ -180,14 +180,14 @@ void TransferEngine::responseTimeoutElapsed()
     if (m_retryTicks <= MaxRetries) {
         m_accumulatedLength = 0;
         updateSettle(false);
-        m_line.WriteByte(NAK);
+        m_line.writeByte(NAK);
         return;
     }
-    m_line.SetTimerArmed(false);
+    m_line.setTimerArmed(false);
     log(LogId::Status, "TIMEOUT! KONIEC TRANSMISJI");
     if (m_record)
-        m_record->TimedOut();
-    m_line.WriteByte(EOT);
+        m_record->onTimedOut();
+    m_line.writeByte(EOT);
 }
 
 } // namespace norvane

@@ -49,7 +49,7 @@ void TransferEngine::processReceived(std::string_view bytes)
     // While a read session waits for a file header, every delivery shows the
     // count held in the record log.
     if (!m_writeMode && m_sessionState == 1)
-        m_display.AddLogLine(LogId::Record, std::to_string(m_accumulatedLength), false);
+        m_display.addLogLine(LogId::Record, std::to_string(m_accumulatedLength), false);
 
     if (heldDisposition() == Disposition::Act)
         step();
@@ -96,8 +96,8 @@ void TransferEngine::lineLost()
 void TransferEngine::cancelTimers()
 {
     m_settleArmed = false;
-    m_line.SetTimerArmed(false);
-    m_line.SetSettleArmed(false);
+    m_line.setTimerArmed(false);
+    m_line.setSettleArmed(false);
 }
 
 Disposition TransferEngine::heldDisposition() const
@@ -122,10 +122,10 @@ void TransferEngine::updateSettle(bool restart)
     const bool waiting = held == Disposition::Settle || held == Disposition::Noise;
     if (waiting && (restart || !m_settleArmed)) {
         m_settleArmed = true;
-        m_line.SetSettleArmed(true);
+        m_line.setSettleArmed(true);
     } else if (!waiting && m_settleArmed) {
         m_settleArmed = false;
-        m_line.SetSettleArmed(false);
+        m_line.setSettleArmed(false);
     }
 }
 
@@ -136,12 +136,12 @@ std::string TransferEngine::nameFromHeader(int h) const
 
 void TransferEngine::stepProgress()
 {
-    m_display.SetProgressPosition(NextProgress(m_display.ProgressPosition()));
+    m_display.setProgressPosition(NextProgress(m_display.progressPosition()));
 }
 
 void TransferEngine::log(LogId log, const std::string& line)
 {
-    m_display.AddLogLine(log, line, true);
+    m_display.addLogLine(log, line, true);
 }
 
 } // namespace norvane

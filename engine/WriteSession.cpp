@@ -22,9 +22,9 @@ void TransferEngine::writeStep()
                 m_sessionState = 0;
                 log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
                 if (m_record)
-                    m_record->SessionEnded();
-                m_display.SetProgressPosition(0);
-                m_display.SetProgressVisible(false);
+                    m_record->onSessionEnded();
+                m_display.setProgressPosition(0);
+                m_display.setProgressVisible(false);
             }
         } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
             writeFileHeader(0);
@@ -52,13 +52,13 @@ void TransferEngine::writeStep()
 void TransferEngine::writeWakeUp()
 {
     m_accumulatedLength = 0;
-    m_display.SetProgressPosition(0);
-    m_display.SetProgressVisible(true);
+    m_display.setProgressPosition(0);
+    m_display.setProgressVisible(true);
     if (m_accumulation[WakeUpLength - 1] != CR)
         return;
     m_sessionState = 1;
-    m_display.ClearLog(LogId::Status);
-    m_line.WriteByte(ACK);
+    m_display.clearLog(LogId::Status);
+    m_line.writeByte(ACK);
 }
 
 // h is where the header's byte 0 stands: 0 for the plain header, 1 when it
@@ -69,20 +69,20 @@ void TransferEngine::writeFileHeader(int h)
     const std::size_t at = static_cast<std::size_t>(h);
     m_loadFileTitle = nameFromHeader(h);
     m_recordLogging = m_accumulation[at + 2] == RecordFileKind;
-    m_loadFileName = DataFilePath(m_display.WorkingFolder(), m_loadFileTitle);
+    m_loadFileName = DataFilePath(m_display.workingFolder(), m_loadFileTitle);
 
     if (!DataFileExists(m_loadFileName)) {
         log(LogId::Status, "File " + m_loadFileTitle + " not present");
         if (m_record)
-            m_record->FileMissing(m_loadFileTitle);
+            m_record->onFileMissing(m_loadFileTitle);
         m_sessionState = 1;
-        m_line.WriteByte(EOT);
+        m_line.writeByte(EOT);
         return;
     }
 
     log(LogId::Status, "Odczyt z pliku " + m_loadFileTitle);
     if (m_record)
-        m_record->FileBegun(m_loadFileTitle, true);
+        m_record->onFileBegun(m_loadFileTitle, true);
     const std::int64_t size = DataFileSize(m_loadFileName);
     m_loadSlotCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
     m_loadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
@@ -100,10 +100,10 @@ void TransferEngine::writeFileHeader(int h)
     for (std::size_t i = at; i <= at + 5; ++i) {
         if (i > at)
             check ^= m_accumulation[i];
-        m_line.WriteByte(m_accumulation[i]);
+        m_line.writeByte(m_accumulation[i]);
     }
-    m_line.WriteByte(ETB);
-    m_line.WriteByte(check);
+    m_line.writeByte(ETB);
+    m_line.writeByte(check);
 }
 
 void TransferEngine::writeChunk(int& chunkIndex, int nextState)
@@ -128,12 +128,12 @@ void TransferEngine::writeChunk(int& chunkIndex, int nextState)
         log(LogId::Record, RecordLine("REC#", recordNumber, m_chunkBuffer.data(), count));
     stepProgress();
     if (m_record)
-        m_record->FileProgressed(static_cast<std::int64_t>(count), recordNumber);
+        m_record->onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
     m_sessionState = m_lastChunkSent ? 3 : nextState;
     if (m_lastChunkSent && m_record)
-        m_record->FileSent(m_loadFileTitle, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
+        m_record->onFileSent(m_loadFileTitle, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
     if (count > 0)
-        m_line.WriteString(std::string(reinterpret_cast<const char*>(m_chunkBuffer.data()), count));
+        m_line.writeString(std::string(reinterpret_cast<const char*>(m_chunkBuffer.data()), count));
 }
 
 void TransferEngine::writeEnd()
@@ -142,10 +142,10 @@ void TransferEngine::writeEnd()
     m_sessionState = 0;
     log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
     if (m_record)
-        m_record->SessionEnded();
-    m_display.SetProgressPosition(0);
-    m_display.SetProgressVisible(false);
-    m_line.WriteByte(ACK);
+        m_record->onSessionEnded();
+    m_display.setProgressPosition(0);
+    m_display.setProgressVisible(false);
+    m_line.writeByte(ACK);
 }
 
 } // namespace norvane

@@ -36,7 +36,7 @@ std::string Describe(const std::vector<PortCall>& calls)
 {
     std::string text;
     for (const PortCall& call : calls) {
-        text += call.isString ? " WriteString(" : " WriteByte(";
+        text += call.isString ? " writeString(" : " writeByte(";
         text += call.bytes.size() <= 16 ? Hex(call.bytes) : std::to_string(call.bytes.size()) + " B";
         text += ')';
     }
@@ -87,19 +87,19 @@ CheckingHost::CheckingHost(std::string workingFolder)
 {
 }
 
-void CheckingHost::WriteByte(std::uint8_t byte)
+void CheckingHost::writeByte(std::uint8_t byte)
 {
     calls_.push_back({false, std::string(1, static_cast<char>(byte))});
 }
 
-void CheckingHost::WriteString(const std::string& bytes)
+void CheckingHost::writeString(const std::string& bytes)
 {
     if (bytes.size() > SlotSize)
-        Violation("WriteString of " + std::to_string(bytes.size()) + " bytes, more than a chunk");
+        Violation("writeString of " + std::to_string(bytes.size()) + " bytes, more than a chunk");
     calls_.push_back({true, bytes});
 }
 
-void CheckingHost::AddLogLine(LogId log, const std::string& line, bool)
+void CheckingHost::addLogLine(LogId log, const std::string& line, bool)
 {
     if (!IsValidUtf8(line))
         Violation("log line that is not UTF-8: " + Hex(line));
@@ -109,33 +109,33 @@ void CheckingHost::AddLogLine(LogId log, const std::string& line, bool)
         noiseDrops_.push_back(NoiseCount(line));
 }
 
-void CheckingHost::ClearLog(LogId) {}
+void CheckingHost::clearLog(LogId) {}
 
-int CheckingHost::ProgressPosition() const
+int CheckingHost::progressPosition() const
 {
     return progress_;
 }
 
-void CheckingHost::SetProgressPosition(int position)
+void CheckingHost::setProgressPosition(int position)
 {
     if (position < 0 || position > ProgressMax)
         Violation("progress position " + std::to_string(position) + " outside 0.." + std::to_string(ProgressMax));
     progress_ = position;
 }
 
-void CheckingHost::SetProgressVisible(bool) {}
+void CheckingHost::setProgressVisible(bool) {}
 
-void CheckingHost::SetTimerArmed(bool armed)
+void CheckingHost::setTimerArmed(bool armed)
 {
     timerArmed_ = armed;
 }
 
-void CheckingHost::SetSettleArmed(bool armed)
+void CheckingHost::setSettleArmed(bool armed)
 {
     settleArmed_ = armed;
 }
 
-std::string CheckingHost::WorkingFolder() const
+std::string CheckingHost::workingFolder() const
 {
     return workingFolder_;
 }

@@ -8,7 +8,7 @@
 
 namespace norvane::fuzz {
 
-// One call of WriteByte or WriteString.
+// One call of writeByte or writeString.
 struct PortCall {
     bool isString;
     std::string bytes;
@@ -30,23 +30,23 @@ class CheckingHost : public EngineHost {
 public:
     explicit CheckingHost(std::string workingFolder);
 
-    void WriteByte(std::uint8_t byte) override;
-    void WriteString(const std::string& bytes) override;
-    void AddLogLine(LogId log, const std::string& line, bool selectLast) override;
-    void ClearLog(LogId log) override;
-    int ProgressPosition() const override;
-    void SetProgressPosition(int position) override;
-    void SetProgressVisible(bool visible) override;
-    void SetTimerArmed(bool armed) override;
-    void SetSettleArmed(bool armed) override;
-    std::string WorkingFolder() const override;
+    void writeByte(std::uint8_t byte) override;
+    void writeString(const std::string& bytes) override;
+    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
+    void clearLog(LogId log) override;
+    int progressPosition() const override;
+    void setProgressPosition(int position) override;
+    void setProgressVisible(bool visible) override;
+    void setTimerArmed(bool armed) override;
+    void setSettleArmed(bool armed) override;
+    std::string workingFolder() const override;
 
     // What Reset does to the widgets: bar empty and hidden, both logs
     // cleared. The timers are the engine's to disarm.
     void Reset();
     void BeginStep();
     // The settle wait is single-shot: once it has run out it is no longer
-    // armed, and the host calls SettleElapsed.
+    // armed, and the host calls settleElapsed.
     void SettleRanOut() { settleArmed_ = false; }
     // The step's answers must form one answer the protocol knows for its
     // input: nothing, a control byte, a header reply or one chunk (write

@@ -187,10 +187,10 @@ private:
     void CheckEngine(StepInput input)
     {
         if (engine_.accumulatedLength() < 0 || engine_.accumulatedLength() > static_cast<int>(RxBufferSize))
-            Violation("RxLength " + std::to_string(engine_.accumulatedLength()) + " outside 0.." + std::to_string(RxBufferSize));
+            Violation("accumulatedLength " + std::to_string(engine_.accumulatedLength()) + " outside 0.." + std::to_string(RxBufferSize));
         const int maxState = engine_.writeMode() ? 4 : 2;
         if (engine_.sessionState() < 0 || engine_.sessionState() > maxState)
-            Violation("SessionState " + std::to_string(engine_.sessionState()) + " outside 0.." + std::to_string(maxState)
+            Violation("sessionState " + std::to_string(engine_.sessionState()) + " outside 0.." + std::to_string(maxState)
                       + (engine_.writeMode() ? " in a write session" : " in a read session"));
         if (settleInStep_ && host_.SettleArmed() != Waits(Held()))
             Violation(std::string(host_.SettleArmed() ? "settle wait armed" : "no settle wait armed") + " while "
@@ -226,7 +226,7 @@ private:
             std::fprintf(stderr, " %5ld B", bytes);
         else
             std::fprintf(stderr, "        ");
-        std::fprintf(stderr, " -> state %d, RxLength %4d (%-6s), timer %-5s, settle %-5s, answers:",
+        std::fprintf(stderr, " -> state %d, accumulatedLength %4d (%-6s), timer %-5s, settle %-5s, answers:",
                      engine_.sessionState(), engine_.accumulatedLength(), dispositions[static_cast<int>(Held())],
                      host_.TimerArmed() ? "armed" : "off", host_.SettleArmed() ? "armed" : "off");
         for (const PortCall& call : host_.StepCalls())
@@ -268,7 +268,7 @@ private:
         Step("tick", -1, StepInput::Tick, [&] { engine_.responseTimeoutElapsed(); });
     }
 
-    // The host calls SettleElapsed once the settle wait runs out; a stray
+    // The host calls settleElapsed once the settle wait runs out; a stray
     // call, with none armed, must change nothing.
     void Settle(bool stray)
     {
@@ -292,7 +292,7 @@ private:
             Violation("a whole message of " + HeldText() + " left after the settle wait");
         if (mustDoNothing
             && (engine_.sessionState() != stateBefore || engine_.accumulatedLength() != heldBefore || !host_.StepCalls().empty()))
-            Violation("SettleElapsed with no settle wait armed acted: state " + std::to_string(stateBefore) + " -> "
+            Violation("settleElapsed with no settle wait armed acted: state " + std::to_string(stateBefore) + " -> "
                       + std::to_string(engine_.sessionState()) + ", held " + std::to_string(heldBefore) + " -> "
                       + std::to_string(engine_.accumulatedLength()) + ", " + std::to_string(host_.StepCalls().size())
                       + " answers");
@@ -314,14 +314,14 @@ private:
             lineGone_ = false;
             settleInStep_ = true;
         });
-        CheckTimersDisarmed("ReturnToIdle");
+        CheckTimersDisarmed("returnToIdle");
         if (engine_.sessionState() != 0 || engine_.accumulatedLength() != 0)
-            Violation("ReturnToIdle left state " + std::to_string(engine_.sessionState()) + " with "
+            Violation("returnToIdle left state " + std::to_string(engine_.sessionState()) + " with "
                       + std::to_string(engine_.accumulatedLength()) + " bytes held");
     }
 
     // The port reports its line gone, and the session driver tells the engine
-    // (LineLost: CancelTimers, and a file being received is incomplete); the
+    // (lineLost: cancelTimers, and a file being received is incomplete); the
     // program stays in the session until Reset, the port delivers nothing.
     void LineLost()
     {
@@ -332,9 +332,9 @@ private:
         // What is held may wait for quiet that no longer comes.
         settleInStep_ = false;
         Step("lost", -1, StepInput::Host, [&] { engine_.lineLost(); });
-        CheckTimersDisarmed("LineLost");
+        CheckTimersDisarmed("lineLost");
         if (engine_.sessionState() != stateBefore || engine_.accumulatedLength() != heldBefore)
-            Violation("LineLost changed state " + std::to_string(stateBefore) + " with "
+            Violation("lineLost changed state " + std::to_string(stateBefore) + " with "
                       + std::to_string(heldBefore) + " bytes held to state " + std::to_string(engine_.sessionState())
                       + " with " + std::to_string(engine_.accumulatedLength()));
         lineGone_ = true;

@@ -23,12 +23,12 @@
 //   DeleteFile index                the index-th of the data files made so
 //                                   far (sorted by name), if it is still there
 //   ResizeFile index sizeLo sizeHi  truncates or grows that data file
-//   Reset      mode                 Reset (ReturnToIdle), then a new session;
-//                                   WriteMode from mode & 1
-//   Settle     stray                the line has stayed quiet: SettleElapsed,
+//   Reset      mode                 Reset (returnToIdle), then a new session;
+//                                   setWriteMode from mode & 1
+//   Settle     stray                the line has stayed quiet: settleElapsed,
 //                                   if the settle wait is armed; when it is
 //                                   not, only if stray & 7 is 7 (a stray call)
-//   LineLost                        the line has gone (LineLost, which cancels
+//   LineLost                        the line has gone (lineLost, which cancels
 //                                   the timers); nothing reaches the engine
 //                                   from it until a Reset
 

@@ -7,7 +7,7 @@
 
 namespace norvane {
 
-// Failure of one of the serial binding's own checks. A failed Open also
+// Failure of one of the serial line's own checks. A failed open() also
 // carries why the device could not be opened.
 class SerialLineError : public std::runtime_error {
 public:
@@ -18,7 +18,7 @@ public:
     {
     }
 
-    // Empty, with no reason, for every failure but that of Open.
+    // Empty, with no reason, for every failure but that of open().
     const PortDiagnosis& diagnosis() const { return m_diagnosis; }
 
 private:

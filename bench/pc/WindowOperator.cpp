@@ -34,8 +34,8 @@ void RunEventLoopFor(int milliseconds)
 
 } // namespace
 
-WindowOperator::WindowOperator(MainWindow& form, BoxAnswerer& boxes, QString workingFolder, BenchLine line)
-    : m_form(form)
+WindowOperator::WindowOperator(MainWindow& mainWindow, BoxAnswerer& boxes, QString workingFolder, BenchLine line)
+    : m_window(mainWindow)
     , m_boxes(boxes)
     , m_folder(std::move(workingFolder))
     , m_line(line)
@@ -81,10 +81,10 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
     // only then has every answer left the port.
     QElapsedTimer clock;
     const QMetaObject::Connection lines = connect(
-        m_form.statusLog(), &LogView::linesAdded, this,
+        m_window.statusLog(), &LogView::linesAdded, this,
         [&](int first, int last) {
             for (int row = first; row <= last; ++row) {
-                const QString text = m_form.statusLog()->line(row);
+                const QString text = m_window.statusLog()->line(row);
                 if (text == endLine && !sawEnd) {
                     sawEnd = true;
                     outcome.endUs = clock.nsecsElapsed() / 1000;
@@ -101,8 +101,8 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
 
     const ProcessFigures before = CurrentFigures();
     clock.start();
-    (write ? m_form.writeButton() : m_form.readButton())->click();
-    if (!m_form.serialLine().isOpen())
+    (write ? m_window.writeButton() : m_window.readButton())->click();
+    if (!m_window.serialLine().isOpen())
         finish(QStringLiteral("the port did not open"));
     if (!done) {
         timeout.start(timeoutS * 1000);
@@ -112,7 +112,7 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
     outcome.cpuUs = CurrentFigures().cpuUs - before.cpuUs;
     disconnect(lines);
     disconnect(boxes);
-    m_form.resetButton()->click();
+    m_window.resetButton()->click();
     return outcome;
 }
 
@@ -128,8 +128,8 @@ StepOutcome WindowOperator::RunIdle(int seconds)
         return outcome;
 
     m_boxes.Pause();
-    m_form.writeButton()->click();
-    if (!m_form.serialLine().isOpen()) {
+    m_window.writeButton()->click();
+    if (!m_window.serialLine().isOpen()) {
         m_boxes.Resume();
         outcome.problem = QStringLiteral("the port did not open");
         return outcome;
@@ -142,10 +142,10 @@ StepOutcome WindowOperator::RunIdle(int seconds)
     RunEventLoopFor(seconds * 1000);
     outcome.wallUs = clock.nsecsElapsed() / 1000;
     outcome.cpuUs = CurrentFigures().cpuUs - before.cpuUs;
-    outcome.ok = m_form.serialLine().isOpen();
+    outcome.ok = m_window.serialLine().isOpen();
     if (!outcome.ok)
         outcome.problem = QStringLiteral("the port closed while idle");
-    m_form.resetButton()->click();
+    m_window.resetButton()->click();
     m_boxes.Resume();
     return outcome;
 }

@@ -25,7 +25,7 @@ struct StepOutcome {
 class WindowOperator : public QObject {
     Q_OBJECT
 public:
-    WindowOperator(MainWindow& form, BoxAnswerer& boxes, QString workingFolder, BenchLine line);
+    WindowOperator(MainWindow& mainWindow, BoxAnswerer& boxes, QString workingFolder, BenchLine line);
 
     // Starts a read (Odczyt) or write (Zapis) session on the device at link,
     // waits until the device has ended it and gone away, then presses Reset.
@@ -38,7 +38,7 @@ public:
 private:
     bool WaitForPath(const QString& path, int timeoutMs);
 
-    MainWindow& m_form;
+    MainWindow& m_window;
     BoxAnswerer& m_boxes;
     QString m_folder;
     BenchLine m_line;

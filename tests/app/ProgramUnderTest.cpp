@@ -145,13 +145,13 @@ QStringList Lines(const LogView* log)
     return log->lines();
 }
 
-QList<NamedControl> SessionLockedControls(const MainWindow& form)
+QList<NamedControl> SessionLockedControls(const MainWindow& mainWindow)
 {
-    return {{"readButton", form.readButton()}, {"writeButton", form.writeButton()},
-            {"portButton", form.portButton()}, {"chooseFolderButton", form.chooseFolderButton()},
-            {"readAction", form.readAction()},         {"writeAction", form.writeAction()},
-            {"portSettingsAction", form.portSettingsAction()}, {"workingFolderAction", form.workingFolderAction()},
-            {"aboutAction", form.aboutAction()}};
+    return {{"readButton", mainWindow.readButton()}, {"writeButton", mainWindow.writeButton()},
+            {"portButton", mainWindow.portButton()}, {"chooseFolderButton", mainWindow.chooseFolderButton()},
+            {"readAction", mainWindow.readAction()},         {"writeAction", mainWindow.writeAction()},
+            {"portSettingsAction", mainWindow.portSettingsAction()}, {"workingFolderAction", mainWindow.workingFolderAction()},
+            {"aboutAction", mainWindow.aboutAction()}};
 }
 
 bool IsEnabled(const QObject* control)
@@ -161,22 +161,22 @@ bool IsEnabled(const QObject* control)
     return qobject_cast<const QAction*>(control)->isEnabled();
 }
 
-void VerifyIdle(const MainWindow& form, const QStringList& incompleteLines)
+void VerifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines)
 {
-    QVERIFY(!form.serialLine().isOpen());
-    QVERIFY(!form.responseTimer()->isActive());
-    QVERIFY(!form.session().settleTimer()->isActive());
-    for (const NamedControl& named : SessionLockedControls(form))
+    QVERIFY(!mainWindow.serialLine().isOpen());
+    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QVERIFY(!mainWindow.session().settleTimer()->isActive());
+    for (const NamedControl& named : SessionLockedControls(mainWindow))
         QVERIFY2(IsEnabled(named.control), named.name);
-    QVERIFY(form.resetButton()->isEnabled());
-    QVERIFY(form.resetAction()->isEnabled());
-    QVERIFY(form.closeAction()->isEnabled());
-    QVERIFY(form.progressBar()->isHidden());
-    QCOMPARE(form.progressBar()->value(), 0);
-    QCOMPARE(Lines(form.statusLog()), IdleLines() + incompleteLines);
-    QCOMPARE(form.recordLog()->count(), 0);
-    QCOMPARE(form.engine().sessionState(), 0);
-    QCOMPARE(form.engine().accumulatedLength(), 0);
+    QVERIFY(mainWindow.resetButton()->isEnabled());
+    QVERIFY(mainWindow.resetAction()->isEnabled());
+    QVERIFY(mainWindow.closeAction()->isEnabled());
+    QVERIFY(mainWindow.progressBar()->isHidden());
+    QCOMPARE(mainWindow.progressBar()->value(), 0);
+    QCOMPARE(Lines(mainWindow.statusLog()), IdleLines() + incompleteLines);
+    QCOMPARE(mainWindow.recordLog()->count(), 0);
+    QCOMPARE(mainWindow.engine().sessionState(), 0);
+    QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
 }
 
 QString IncompleteLine(const QString& name, bool partKept)
@@ -185,20 +185,20 @@ QString IncompleteLine(const QString& name, bool partKept)
                     : QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(name);
 }
 
-void VerifyControlsLocked(const MainWindow& form)
+void VerifyControlsLocked(const MainWindow& mainWindow)
 {
-    for (const NamedControl& named : SessionLockedControls(form))
+    for (const NamedControl& named : SessionLockedControls(mainWindow))
         QVERIFY2(!IsEnabled(named.control), named.name);
-    QVERIFY(form.resetButton()->isEnabled());
-    QVERIFY(form.resetAction()->isEnabled());
-    QVERIFY(form.closeAction()->isEnabled());
+    QVERIFY(mainWindow.resetButton()->isEnabled());
+    QVERIFY(mainWindow.resetAction()->isEnabled());
+    QVERIFY(mainWindow.closeAction()->isEnabled());
 }
 
-void VerifySessionLocked(const MainWindow& form, bool progressShown)
+void VerifySessionLocked(const MainWindow& mainWindow, bool progressShown)
 {
-    QVERIFY(form.serialLine().isOpen());
-    VerifyControlsLocked(form);
-    QCOMPARE(form.progressBar()->isVisible(), progressShown);
+    QVERIFY(mainWindow.serialLine().isOpen());
+    VerifyControlsLocked(mainWindow);
+    QCOMPARE(mainWindow.progressBar()->isVisible(), progressShown);
 }
 
 } // namespace norvane::test

@@ -57,19 +57,19 @@ struct NamedControl {
     const char* name;
     QObject* control;
 };
-QList<NamedControl> SessionLockedControls(const MainWindow& form);
+QList<NamedControl> SessionLockedControls(const MainWindow& mainWindow);
 bool IsEnabled(const QObject* control);
 // The status line for a file the session left incomplete.
 QString IncompleteLine(const QString& name, bool partKept);
 // Idle: port closed, timers stopped, every control enabled, progress bar
 // hidden at 0, the idle texts (then the lines of the files the session left
 // incomplete), an empty record log, the engine at rest.
-void VerifyIdle(const MainWindow& form, const QStringList& incompleteLines = {});
+void VerifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines = {});
 // The controls a session locks are disabled; Reset and Zamknij are not.
-void VerifyControlsLocked(const MainWindow& form);
+void VerifyControlsLocked(const MainWindow& mainWindow);
 // A session holds the port open and locks the controls; the progress bar
 // shows from the start until the device ends the session.
-void VerifySessionLocked(const MainWindow& form, bool progressShown = true);
+void VerifySessionLocked(const MainWindow& mainWindow, bool progressShown = true);
 
 // Runs a check helper and leaves the calling test function when it failed.
 #define NORVANE_CHECK(call)                                                                        \

@@ -97,18 +97,18 @@ void FolderDialogTest::okTakesTheSelectedFolder()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
              QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
-    QCOMPARE(form.workingFolderEdit()->text(), chosen);
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
     QCOMPARE(SettingsLines(),
              QStringList({"[Com]", "PortNo=7", "BaudRate=2400", "DataBits=8", "Parity=E",
                           "StopBits=1", "[Settings]", "DefaultDir=" + chosen}));
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 }
 
 void FolderDialogTest::okTakesWhatTheTreeReports_data()
@@ -139,13 +139,13 @@ void FolderDialogTest::okTakesWhatTheTreeReports()
     }
     operatorAtBoxes.ThenDialog("OK", prepare);
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QCOMPARE(form.workingFolderEdit()->text(), m_folder->path());
+    MainWindow& mainWindow = program.mainWindow;
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
 
-    form.workingFolderAction()->trigger();
+    mainWindow.workingFolderAction()->trigger();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(form.workingFolderEdit()->text(), expected);
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), expected);
     QCOMPARE(SettingsValue("Settings", "DefaultDir"), expected);
 }
 
@@ -155,12 +155,12 @@ void FolderDialogTest::cancelStillSaves()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("Anuluj", SelectFolder(m_folder->path() + "/dane"));
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(form.workingFolderEdit()->text(), m_folder->path());
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
     QCOMPARE(SettingsLines(),
              QStringList({"[Com]", "PortNo=2", "BaudRate=19200", "DataBits=8", "Parity=E",
                           "StopBits=1", "[Settings]", "DefaultDir=" + m_folder->path()}));
@@ -180,11 +180,11 @@ void FolderDialogTest::cancelSavesPortSettingsLeftByAFailedTest()
     operatorAtBoxes.ThenDialog("Anuluj");
     operatorAtBoxes.ThenDialog("Anuluj");
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    form.portButton()->click();
+    MainWindow& mainWindow = program.mainWindow;
+    mainWindow.portButton()->click();
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("1"));
 
-    form.chooseFolderButton()->click();
+    mainWindow.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 4);
     QCOMPARE(operatorAtBoxes.Seen()[3].className, QStringLiteral("norvane::FolderDialog"));
@@ -261,10 +261,10 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
             && tree->viewport()->rect().contains(row.bottomLeft());
         return true;
     });
-    MainWindow& form = program.mainWindow;
-    QCOMPARE(form.workingFolderEdit()->text(), below(workingFolder));
+    MainWindow& mainWindow = program.mainWindow;
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), below(workingFolder));
 
-    form.chooseFolderButton()->click();
+    mainWindow.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(selectedPath, below(selected));
@@ -275,7 +275,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
     // The computer's top level stays the top of the tree.
     QVERIFY(!tree->rootIndex().isValid());
     // OK on the untouched dialog keeps the working folder.
-    QCOMPARE(form.workingFolderEdit()->text(), below(workingFolder));
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), below(workingFolder));
     QCOMPARE(SettingsValue("Settings", "DefaultDir"), below(workingFolder));
 }
 
@@ -297,17 +297,17 @@ void FolderDialogTest::treeRevealsTheWorkingFolderAtEveryShowing()
         return true;
     });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    form.chooseFolderButton()->click();
-    form.chooseFolderButton()->click();
+    mainWindow.chooseFolderButton()->click();
+    mainWindow.chooseFolderButton()->click();
 
     // The selection comes back to the working folder; what the operator
     // expanded stays expanded.
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(selectedAgain, m_folder->path());
     QVERIFY(daneExpanded);
-    QCOMPARE(form.workingFolderEdit()->text(), m_folder->path());
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
 }
 
 void FolderDialogTest::treeShowsVisibleFoldersOnly()
@@ -476,18 +476,18 @@ void FolderDialogTest::settingsFileThatCannotBeWritten()
     operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
 
-    form.chooseFolderButton()->click();
+    mainWindow.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
     const SeenModal& box = operatorAtBoxes.Seen()[2];
     QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
     QCOMPARE(box.text, "Unable to write to " + SettingsPath() + ".");
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(form.workingFolderEdit()->text(), chosen);
-    NORVANE_CHECK(VerifyIdle(form));
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 }
 
 QTEST_MAIN(FolderDialogTest)

@@ -358,18 +358,18 @@ void Logs::barAndLogsPaintedDuringTransfer()
     WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MainWindow& mainWindow = program.mainWindow;
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     device.Write(WakeUpBlock());
     QCOMPARE(device.Read(1), Ack);
     QTest::qWait(2 * DisplayFrame::IntervalMs);
 
-    BarCoverage coverage(form.centralWidget(), form.progressBar());
-    PaintRecorder bar(form.progressBar(), [&] { return form.progressBar()->value(); });
-    PaintRecorder records(form.recordLog()->viewport(), [&] { return form.recordLog()->count(); });
-    PaintRecorder status(form.statusLog()->viewport(), [&] { return form.statusLog()->count(); });
+    BarCoverage coverage(mainWindow.centralWidget(), mainWindow.progressBar());
+    PaintRecorder bar(mainWindow.progressBar(), [&] { return mainWindow.progressBar()->value(); });
+    PaintRecorder records(mainWindow.recordLog()->viewport(), [&] { return mainWindow.recordLog()->count(); });
+    PaintRecorder status(mainWindow.statusLog()->viewport(), [&] { return mainWindow.statusLog()->count(); });
 
     const int files = 12;
     const int framesPerFile = 20;
@@ -394,7 +394,7 @@ void Logs::barAndLogsPaintedDuringTransfer()
         const char end = slot == slowFrames - 1 ? 0x03 : 0x17;
         device.Write(Frame(40, static_cast<std::uint8_t>(slot), 0x1000 + frame, end, frame));
         QCOMPARE(device.Read(1), Ack);
-        slowSteps.append(form.progressBar()->value());
+        slowSteps.append(mainWindow.progressBar()->value());
         QTest::qWait(4 * DisplayFrame::IntervalMs);
     }
 
@@ -405,12 +405,12 @@ void Logs::barAndLogsPaintedDuringTransfer()
     QCOMPARE(painted.mid(painted.size() - slowSteps.size()), slowSteps);
     // Both logs were painted with their new lines, the last ones included.
     QVERIFY(WithoutRepeats(records.Painted()).size() >= 3);
-    QCOMPARE(records.Painted().constLast(), form.recordLog()->count());
-    QCOMPARE(status.Painted().constLast(), form.statusLog()->count());
-    QCOMPARE(form.statusLog()->count(), files + 1);
+    QCOMPARE(records.Painted().constLast(), mainWindow.recordLog()->count());
+    QCOMPARE(status.Painted().constLast(), mainWindow.statusLog()->count());
+    QCOMPARE(mainWindow.statusLog()->count(), files + 1);
     // The selected last record line is in view.
-    QScrollBar* scroll = form.recordLog()->verticalScrollBar();
-    QCOMPARE(form.recordLog()->currentRow(), form.recordLog()->count() - 1);
+    QScrollBar* scroll = mainWindow.recordLog()->verticalScrollBar();
+    QCOMPARE(mainWindow.recordLog()->currentRow(), mainWindow.recordLog()->count() - 1);
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
     QCOMPARE(operatorAtBoxes.Seen().size(), 0);

@@ -23,18 +23,18 @@ namespace {
 enum class Command { Read, Write, Reset, PortDialog, FolderDialog };
 
 // Clicks the toolbar button or "..." by its name, or picks the menu item.
-void Trigger(MainWindow& form, const QString& name)
+void Trigger(MainWindow& mainWindow, const QString& name)
 {
-    const QMap<QString, QAbstractButton*> buttons{{"readButton", form.readButton()},
-                                                  {"writeButton", form.writeButton()},
-                                                  {"resetButton", form.resetButton()},
-                                                  {"portButton", form.portButton()},
-                                                  {"chooseFolderButton", form.chooseFolderButton()}};
-    const QMap<QString, QAction*> items{{"readAction", form.readAction()},
-                                        {"writeAction", form.writeAction()},
-                                        {"resetAction", form.resetAction()},
-                                        {"portSettingsAction", form.portSettingsAction()},
-                                        {"workingFolderAction", form.workingFolderAction()}};
+    const QMap<QString, QAbstractButton*> buttons{{"readButton", mainWindow.readButton()},
+                                                  {"writeButton", mainWindow.writeButton()},
+                                                  {"resetButton", mainWindow.resetButton()},
+                                                  {"portButton", mainWindow.portButton()},
+                                                  {"chooseFolderButton", mainWindow.chooseFolderButton()}};
+    const QMap<QString, QAction*> items{{"readAction", mainWindow.readAction()},
+                                        {"writeAction", mainWindow.writeAction()},
+                                        {"resetAction", mainWindow.resetAction()},
+                                        {"portSettingsAction", mainWindow.portSettingsAction()},
+                                        {"workingFolderAction", mainWindow.workingFolderAction()}};
     if (buttons.contains(name))
         QTest::mouseClick(buttons.value(name), Qt::LeftButton);
     else
@@ -52,14 +52,14 @@ const Pair Pairs[] = {{"readAction", "readButton"},
                       {"portSettingsAction", "portButton"},
                       {"workingFolderAction", "chooseFolderButton"}};
 
-QObject* Control(MainWindow& form, const QString& name)
+QObject* Control(MainWindow& mainWindow, const QString& name)
 {
     const QMap<QString, QObject*> controls{
-        {"readButton", form.readButton()},   {"writeButton", form.writeButton()},
-        {"resetButton", form.resetButton()},   {"portButton", form.portButton()},
-        {"chooseFolderButton", form.chooseFolderButton()},           {"readAction", form.readAction()},
-        {"writeAction", form.writeAction()},             {"resetAction", form.resetAction()},
-        {"portSettingsAction", form.portSettingsAction()}, {"workingFolderAction", form.workingFolderAction()}};
+        {"readButton", mainWindow.readButton()},   {"writeButton", mainWindow.writeButton()},
+        {"resetButton", mainWindow.resetButton()},   {"portButton", mainWindow.portButton()},
+        {"chooseFolderButton", mainWindow.chooseFolderButton()},           {"readAction", mainWindow.readAction()},
+        {"writeAction", mainWindow.writeAction()},             {"resetAction", mainWindow.resetAction()},
+        {"portSettingsAction", mainWindow.portSettingsAction()}, {"workingFolderAction", mainWindow.workingFolderAction()}};
     return controls.value(name);
 }
 
@@ -134,29 +134,29 @@ void Menu::itemDoesWhatItsButtonDoes()
     if (command == Command::PortDialog || command == Command::FolderDialog)
         operatorAtBoxes.ThenDialog("Anuluj");
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
     if (command == Command::Reset) {
-        form.writeButton()->click();
-        QVERIFY(form.serialLine().isOpen());
+        mainWindow.writeButton()->click();
+        QVERIFY(mainWindow.serialLine().isOpen());
     }
 
-    Trigger(form, trigger);
+    Trigger(mainWindow, trigger);
 
     switch (command) {
     case Command::Read:
-        NORVANE_CHECK(VerifySessionLocked(form));
-        QCOMPARE(Lines(form.statusLog()), ReadStartLines());
-        QVERIFY(!form.engine().writeMode());
+        NORVANE_CHECK(VerifySessionLocked(mainWindow));
+        QCOMPARE(Lines(mainWindow.statusLog()), ReadStartLines());
+        QVERIFY(!mainWindow.engine().writeMode());
         QVERIFY(operatorAtBoxes.Seen().isEmpty());
         break;
     case Command::Write:
-        NORVANE_CHECK(VerifySessionLocked(form));
-        QCOMPARE(Lines(form.statusLog()), WriteStartLines());
-        QVERIFY(form.engine().writeMode());
+        NORVANE_CHECK(VerifySessionLocked(mainWindow));
+        QCOMPARE(Lines(mainWindow.statusLog()), WriteStartLines());
+        QVERIFY(mainWindow.engine().writeMode());
         QVERIFY(operatorAtBoxes.Seen().isEmpty());
         break;
     case Command::Reset:
-        NORVANE_CHECK(VerifyIdle(form));
+        NORVANE_CHECK(VerifyIdle(mainWindow));
         QVERIFY(m_device->HungUp());
         break;
     case Command::PortDialog:
@@ -191,24 +191,24 @@ void Menu::itemIsEnabledWithItsButton()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    const auto verifyPairs = [&form](bool sessionLocked) {
+    const auto verifyPairs = [&mainWindow](bool sessionLocked) {
         for (const Pair& pair : Pairs) {
             const bool alwaysEnabled = QByteArray(pair.item) == "resetAction";
             const bool expected = alwaysEnabled || !sessionLocked;
-            QVERIFY2(IsEnabled(Control(form, pair.item)) == expected, pair.item);
-            QVERIFY2(IsEnabled(Control(form, pair.button)) == expected, pair.button);
+            QVERIFY2(IsEnabled(Control(mainWindow, pair.item)) == expected, pair.item);
+            QVERIFY2(IsEnabled(Control(mainWindow, pair.button)) == expected, pair.button);
         }
-        QCOMPARE(form.aboutAction()->isEnabled(), !sessionLocked);
-        QVERIFY(form.closeAction()->isEnabled());
+        QCOMPARE(mainWindow.aboutAction()->isEnabled(), !sessionLocked);
+        QVERIFY(mainWindow.closeAction()->isEnabled());
     };
 
     NORVANE_CHECK(verifyPairs(false));
-    Trigger(form, writeSession ? "writeButton" : "readButton");
-    QVERIFY(form.serialLine().isOpen());
+    Trigger(mainWindow, writeSession ? "writeButton" : "readButton");
+    QVERIFY(mainWindow.serialLine().isOpen());
     NORVANE_CHECK(verifyPairs(true));
-    Trigger(form, "resetAction");
+    Trigger(mainWindow, "resetAction");
     NORVANE_CHECK(verifyPairs(false));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }

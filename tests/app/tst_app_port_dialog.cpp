@@ -155,18 +155,18 @@ void PortDialogTest::cancelChangesNothing()
         return true;
     });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.portButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(shown, QList<int>({1, 2, 0, 1, 1}));
-    NORVANE_CHECK(VerifyMemory(form.portSettings(), {"2", "4800", "7", "O", "2"}));
-    QCOMPARE(form.serialLine().deviceName(), QStringLiteral("COM2"));
-    QCOMPARE(form.serialLine().baudRate(), 4800);
-    QCOMPARE(form.serialLine().parity(), QSerialPort::OddParity);
+    NORVANE_CHECK(VerifyMemory(mainWindow.portSettings(), {"2", "4800", "7", "O", "2"}));
+    QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM2"));
+    QCOMPARE(mainWindow.serialLine().baudRate(), 4800);
+    QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::OddParity);
     QCOMPARE(ReadSettings(), file);
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 }
 
 void PortDialogTest::okWithAFreePortSavesAllKeys()
@@ -179,19 +179,19 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
         return true;
     });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.portButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    NORVANE_CHECK(VerifyMemory(form.portSettings(), {"3", "9600", "7", "N", "2"}));
-    QCOMPARE(form.serialLine().deviceName(), QStringLiteral("COM3"));
-    QCOMPARE(form.serialLine().baudRate(), 9600);
-    QCOMPARE(form.serialLine().dataBits(), QSerialPort::Data7);
-    QCOMPARE(form.serialLine().parity(), QSerialPort::NoParity);
-    QCOMPARE(form.serialLine().stopBits(), QSerialPort::TwoStop);
+    NORVANE_CHECK(VerifyMemory(mainWindow.portSettings(), {"3", "9600", "7", "N", "2"}));
+    QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM3"));
+    QCOMPARE(mainWindow.serialLine().baudRate(), 9600);
+    QCOMPARE(mainWindow.serialLine().dataBits(), QSerialPort::Data7);
+    QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::NoParity);
+    QCOMPARE(mainWindow.serialLine().stopBits(), QSerialPort::TwoStop);
     // Opened for the test and closed again at once.
-    QVERIFY(!form.serialLine().isOpen());
+    QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(m_device->HungUp());
 
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
@@ -199,10 +199,10 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
     QCOMPARE(SettingsValue("Com", "DataBits"), QStringLiteral("7"));
     QCOMPARE(SettingsValue("Com", "Parity"), QStringLiteral("N"));
     QCOMPARE(SettingsValue("Com", "StopBits"), QStringLiteral("2"));
-    QCOMPARE(SettingsValue("Settings", "DefaultDir"), form.workingFolderEdit()->text());
+    QCOMPARE(SettingsValue("Settings", "DefaultDir"), mainWindow.workingFolderEdit()->text());
     QCOMPARE(SettingsValue("Ports", "COM3"), m_device->SlavePath());
     QVERIFY(SettingsLines().contains("; kept by every save"));
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 }
 
 void PortDialogTest::okWithAPortThatDoesNotOpen_data()
@@ -236,9 +236,9 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
         return true;
     });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.portButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
     QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::PortDialog"));
@@ -252,11 +252,11 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     QCOMPARE(shownAgain, QList<int>({position, 1, 1, 0, 0}));
     // The choice stays in memory and in the port, not in the file.
     const QString portNo = QString::number(position + 1);
-    NORVANE_CHECK(VerifyMemory(form.portSettings(), {portNo, "2400", "8", "E", "1"}));
-    QCOMPARE(form.serialLine().deviceName(), "COM" + portNo);
-    QCOMPARE(form.serialLine().baudRate(), 2400);
+    NORVANE_CHECK(VerifyMemory(mainWindow.portSettings(), {portNo, "2400", "8", "E", "1"}));
+    QCOMPARE(mainWindow.serialLine().deviceName(), "COM" + portNo);
+    QCOMPARE(mainWindow.serialLine().baudRate(), 2400);
     QCOMPARE(ReadSettings(), file);
-    QVERIFY(!form.serialLine().isOpen());
+    QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(other.isOpen());
 }
 
@@ -274,16 +274,16 @@ void PortDialogTest::aFailedChoiceCanBeCorrected()
         return true;
     });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.portButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
     NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1], MissingDeviceCause()));
-    NORVANE_CHECK(VerifyMemory(form.portSettings(), {"3", "38400", "8", "E", "1"}));
+    NORVANE_CHECK(VerifyMemory(mainWindow.portSettings(), {"3", "38400", "8", "E", "1"}));
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
     QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("38400"));
-    QVERIFY(!form.serialLine().isOpen());
+    QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(m_device->HungUp());
 }
 
@@ -324,16 +324,16 @@ void PortDialogTest::valuesTheListsDoNotKnow()
         return true;
     });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.portButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
     // The device name stays COM1 for an unknown PortNo, and COM1 opens.
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(firstShowing, shown);
-    QCOMPARE(Member(form.portSettings(), key), afterOk);
+    QCOMPARE(Member(mainWindow.portSettings(), key), afterOk);
     QCOMPARE(SettingsValue("Com", key), afterOk);
-    QVERIFY(!form.serialLine().isOpen());
+    QVERIFY(!mainWindow.serialLine().isOpen());
 }
 
 void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
@@ -352,12 +352,12 @@ void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
         return true;
     });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    form.portSettings().PortNo = 10;
-    form.portSettings().BaudRate = 57600;
+    MainWindow& mainWindow = program.mainWindow;
+    mainWindow.portSettings().PortNo = 10;
+    mainWindow.portSettings().BaudRate = 57600;
 
-    QTest::mouseClick(form.portButton(), Qt::LeftButton);
-    QTest::mouseClick(form.portButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(secondShowing, QList<int>({-1, 0, 1, 0, 0}));

@@ -43,7 +43,7 @@ private slots:
 
 private:
     // Brings the program to the stage, playing the device.
-    void Reach(MainWindow& form, Stage stage);
+    void Reach(MainWindow& mainWindow, Stage stage);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<DevicePty> m_device;
@@ -73,7 +73,7 @@ void SessionEnd::cleanup()
     m_folder.reset();
 }
 
-void SessionEnd::Reach(MainWindow& form, Stage stage)
+void SessionEnd::Reach(MainWindow& mainWindow, Stage stage)
 {
     switch (stage) {
     case Stage::Idle:
@@ -81,14 +81,14 @@ void SessionEnd::Reach(MainWindow& form, Stage stage)
     case Stage::ReadArmed:
     case Stage::ReadUnderWay:
     case Stage::ReadEnded:
-        QTest::mouseClick(form.readButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
         break;
     case Stage::WriteArmed:
     case Stage::WriteUnderWay:
-        QTest::mouseClick(form.writeButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
         break;
     }
-    QVERIFY(form.serialLine().isOpen());
+    QVERIFY(mainWindow.serialLine().isOpen());
     if (stage == Stage::ReadArmed || stage == Stage::WriteArmed)
         return;
 
@@ -99,22 +99,22 @@ void SessionEnd::Reach(MainWindow& form, Stage stage)
         QCOMPARE(m_device->Read(8).size(), 8);
         m_device->Write(Ack);
         QCOMPARE(m_device->Read(512).size(), 512);
-        QCOMPARE(form.engine().sessionState(), 2);
+        QCOMPARE(mainWindow.engine().sessionState(), 2);
         return;
     }
     m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
     QCOMPARE(m_device->Read(1), Ack);
-    QVERIFY(form.responseTimer()->isActive());
+    QVERIFY(mainWindow.responseTimer()->isActive());
     if (stage == Stage::ReadUnderWay)
         return;
     m_device->Write(Frame(30, 1, 0, 0x03, 2));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(QByteArray(1, 0x04));
-    QTRY_COMPARE(form.statusLog()->line(form.statusLog()->count() - 1),
+    QTRY_COMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1),
                  QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
-    QCOMPARE(form.engine().sessionState(), 0);
+    QCOMPARE(mainWindow.engine().sessionState(), 0);
 }
 
 void SessionEnd::resetReturnsToIdle_data()
@@ -134,21 +134,21 @@ void SessionEnd::resetReturnsToIdle()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    NORVANE_CHECK(Reach(form, stage));
+    MainWindow& mainWindow = program.mainWindow;
+    NORVANE_CHECK(Reach(mainWindow, stage));
     if (stage == Stage::Idle)
-        form.statusLog()->addItem(QStringLiteral("rewritten by Reset"));
+        mainWindow.statusLog()->addItem(QStringLiteral("rewritten by Reset"));
     else
-        NORVANE_CHECK(VerifySessionLocked(form, stage != Stage::ReadEnded));
+        NORVANE_CHECK(VerifySessionLocked(mainWindow, stage != Stage::ReadEnded));
     if (stage == Stage::ReadUnderWay || stage == Stage::WriteUnderWay) {
-        QVERIFY(form.recordLog()->count() > 0);
-        QVERIFY(form.progressBar()->value() > 0);
+        QVERIFY(mainWindow.recordLog()->count() > 0);
+        QVERIFY(mainWindow.progressBar()->value() > 0);
     }
 
-    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
 
     // A file broken off by Reset is named under the idle texts.
-    NORVANE_CHECK(VerifyIdle(form, stage == Stage::ReadUnderWay ? QStringList{IncompleteLine("1A370B05.01", true)} : QStringList{}));
+    NORVANE_CHECK(VerifyIdle(mainWindow, stage == Stage::ReadUnderWay ? QStringList{IncompleteLine("1A370B05.01", true)} : QStringList{}));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     // The device sees the line hang up, and the device is free again.
     if (stage != Stage::Idle)
@@ -173,12 +173,12 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
 {
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    const QString logPath = form.session().log().path();
+    MainWindow& mainWindow = program.mainWindow;
+    const QString logPath = mainWindow.session().log().path();
     QFile::remove(logPath);
     QVERIFY(logPath.startsWith(QCoreApplication::applicationDirPath()));
 
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
@@ -189,7 +189,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
     QCOMPARE(m_device->Read(1), Ack);
-    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
 
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -228,16 +228,16 @@ void SessionEnd::closingTheWindowClosesThePort()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    NORVANE_CHECK(Reach(form, stage));
+    MainWindow& mainWindow = program.mainWindow;
+    NORVANE_CHECK(Reach(mainWindow, stage));
 
     if (byMenu)
-        form.closeAction()->trigger();
+        mainWindow.closeAction()->trigger();
     else
-        QVERIFY(form.close());
+        QVERIFY(mainWindow.close());
 
-    QVERIFY(!form.isVisible());
-    QVERIFY(!form.serialLine().isOpen());
+    QVERIFY(!mainWindow.isVisible());
+    QVERIFY(!mainWindow.serialLine().isOpen());
     if (stage != Stage::Idle)
         QVERIFY(m_device->HungUp());
     QVERIFY(operatorAtBoxes.Seen().isEmpty());

@@ -65,7 +65,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     WriteSettings(StandardSettings(missing, {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
     const QByteArray frame = Frame(20, 0, 0x001234, 0x17, 1);
     int heldWhileShown = -1;
     operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] {
@@ -74,11 +74,11 @@ void SessionFailures::dataFileThatCannotBeCreated()
         QVERIFY(m_device->WaitPending(1));
         QTRY_COMPARE(m_device->Pending(), 0);
         QTest::qWait(20);
-        heldWhileShown = form.engine().accumulatedLength();
+        heldWhileShown = mainWindow.engine().accumulatedLength();
     });
     m_device->OpenWatcher();
 
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(QDir(missing).removeRecursively());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
@@ -97,18 +97,18 @@ void SessionFailures::dataFileThatCannotBeCreated()
     // The step ended before its answer; the frame waits, nothing is armed,
     // and the byte that came meanwhile is appended after the box.
     QCOMPARE(heldWhileShown, frame.size());
-    QTRY_COMPARE(form.engine().accumulatedLength(), frame.size() + 1);
+    QTRY_COMPARE(mainWindow.engine().accumulatedLength(), frame.size() + 1);
     QVERIFY(m_device->ReadNow().isEmpty());
-    QCOMPARE(form.engine().sessionState(), 2);
-    QVERIFY(!form.responseTimer()->isActive());
-    NORVANE_CHECK(VerifySessionLocked(form));
+    QCOMPARE(mainWindow.engine().sessionState(), 2);
+    QVERIFY(!mainWindow.responseTimer()->isActive());
+    NORVANE_CHECK(VerifySessionLocked(mainWindow));
 
     // The program goes on: Reset names the file that could not be stored,
     // then a session in a folder that now exists.
-    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form, {IncompleteLine("1237AB0C.01", false)}));
+    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(mainWindow, {IncompleteLine("1237AB0C.01", false)}));
     QVERIFY(QDir().mkpath(missing));
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
@@ -136,29 +136,29 @@ void SessionFailures::deviceThatGoesAway()
     WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QTest::mouseClick(writeSession ? form.writeButton() : form.readButton(), Qt::LeftButton);
+    MainWindow& mainWindow = program.mainWindow;
+    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
     if (woken) {
         m_device->Write(WakeUpBlock());
         QCOMPARE(m_device->Read(1), Ack);
     }
-    const QStringList before = Lines(form.statusLog());
+    const QStringList before = Lines(mainWindow.statusLog());
 
     m_device->CloseMaster();
 
-    QTRY_VERIFY(!form.serialLine().isOpen());
-    QTRY_VERIFY(form.statusLog()->count() > before.size());
+    QTRY_VERIFY(!mainWindow.serialLine().isOpen());
+    QTRY_VERIFY(mainWindow.statusLog()->count() > before.size());
     // Give a flood the chance to show.
     QTest::qWait(200);
-    QCOMPARE(Lines(form.statusLog()), before + QStringList{LostLine});
-    QCOMPARE(form.statusLog()->currentRow(), form.statusLog()->count() - 1);
+    QCOMPARE(Lines(mainWindow.statusLog()), before + QStringList{LostLine});
+    QCOMPARE(mainWindow.statusLog()->currentRow(), mainWindow.statusLog()->count() - 1);
     // The controls stay locked until Reset.
-    NORVANE_CHECK(VerifyControlsLocked(form));
-    QVERIFY(form.progressBar()->isVisible());
+    NORVANE_CHECK(VerifyControlsLocked(mainWindow));
+    QVERIFY(mainWindow.progressBar()->isVisible());
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 
-    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form));
+    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 }
 
 QTEST_MAIN(SessionFailures)

@@ -118,20 +118,20 @@ void SessionStart::startShowsItsTexts()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    const int selectedBefore = form.statusLog()->currentRow();
+    MainWindow& mainWindow = program.mainWindow;
+    const int selectedBefore = mainWindow.statusLog()->currentRow();
 
-    QTest::mouseClick(writeSession ? form.writeButton() : form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
 
-    NORVANE_CHECK(VerifySessionLocked(form));
-    QCOMPARE(Lines(form.statusLog()), writeSession ? WriteStartLines() : ReadStartLines());
-    QCOMPARE(form.statusLog()->currentRow(), selectedBefore);
-    QCOMPARE(form.engine().writeMode(), writeSession);
-    QCOMPARE(form.engine().sessionState(), 0);
-    QCOMPARE(form.engine().accumulatedLength(), 0);
-    QCOMPARE(form.progressBar()->value(), 0);
-    QCOMPARE(form.recordLog()->count(), 0);
-    QVERIFY(!form.responseTimer()->isActive());
+    NORVANE_CHECK(VerifySessionLocked(mainWindow));
+    QCOMPARE(Lines(mainWindow.statusLog()), writeSession ? WriteStartLines() : ReadStartLines());
+    QCOMPARE(mainWindow.statusLog()->currentRow(), selectedBefore);
+    QCOMPARE(mainWindow.engine().writeMode(), writeSession);
+    QCOMPARE(mainWindow.engine().sessionState(), 0);
+    QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
+    QCOMPARE(mainWindow.progressBar()->value(), 0);
+    QCOMPARE(mainWindow.recordLog()->count(), 0);
+    QVERIFY(!mainWindow.responseTimer()->isActive());
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
@@ -163,17 +163,17 @@ void SessionStart::oldDataQuestion()
     if (asks)
         operatorAtBoxes.ThenBox(QMessageBox::Yes);
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QCOMPARE(form.workingFolderEdit()->text(), folder);
+    MainWindow& mainWindow = program.mainWindow;
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), folder);
 
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), asks ? 1 : 0);
     if (asks)
         NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
-    NORVANE_CHECK(VerifySessionLocked(form));
-    QCOMPARE(Lines(form.statusLog()), ReadStartLines());
-    QVERIFY(!form.engine().writeMode());
+    NORVANE_CHECK(VerifySessionLocked(mainWindow));
+    QCOMPARE(Lines(mainWindow.statusLog()), ReadStartLines());
+    QVERIFY(!mainWindow.engine().writeMode());
     // Yes deletes nothing.
     for (const QString& entry : entries)
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(entry)));
@@ -215,13 +215,13 @@ void SessionStart::emptyWorkingFolderIsTheRoot()
     WriteSettings(StandardSettings("/", {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QCOMPARE(form.workingFolderEdit()->text(), QStringLiteral("/"));
+    MainWindow& mainWindow = program.mainWindow;
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), QStringLiteral("/"));
 
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
 
     QVERIFY2(operatorAtBoxes.Seen().isEmpty(), "asked about the files of the current folder");
-    NORVANE_CHECK(VerifySessionLocked(form));
+    NORVANE_CHECK(VerifySessionLocked(mainWindow));
 }
 
 void SessionStart::answerNoReturnsToIdle_data()
@@ -239,20 +239,20 @@ void SessionStart::answerNoReturnsToIdle()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::No);
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
     if (previousWasWrite) {
-        form.writeButton()->click();
-        form.resetButton()->click();
+        mainWindow.writeButton()->click();
+        mainWindow.resetButton()->click();
     }
 
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(mainWindow));
     QVERIFY(m_device->HungUp());
     // The direction is set only by a start that goes through.
-    QCOMPARE(form.engine().writeMode(), previousWasWrite);
+    QCOMPARE(mainWindow.engine().writeMode(), previousWasWrite);
     QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("1237AB0C.01")));
 }
 
@@ -261,9 +261,9 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::No);
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    form.readButton()->click();
+    mainWindow.readButton()->click();
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
@@ -272,13 +272,13 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
     m_device->Write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("0A100B0C.01")));
-    form.resetButton()->click();
+    mainWindow.resetButton()->click();
 
-    form.readButton()->click();
+    mainWindow.readButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 }
 
 void SessionStart::writeSessionNeverAsks()
@@ -286,14 +286,14 @@ void SessionStart::writeSessionNeverAsks()
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01", "00000000.01"}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.writeButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
 
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    NORVANE_CHECK(VerifySessionLocked(form));
-    QCOMPARE(Lines(form.statusLog()), WriteStartLines());
-    QVERIFY(form.engine().writeMode());
+    NORVANE_CHECK(VerifySessionLocked(mainWindow));
+    QCOMPARE(Lines(mainWindow.statusLog()), WriteStartLines());
+    QVERIFY(mainWindow.engine().writeMode());
 }
 
 void SessionStart::deviceLostDuringTheQuestion()
@@ -301,21 +301,21 @@ void SessionStart::deviceLostDuringTheQuestion()
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
     operatorAtBoxes.ThenBox(QMessageBox::Yes, [&] {
         // The adapter is pulled while the operator still reads the question.
         m_device->CloseMaster();
-        QTRY_VERIFY(!form.serialLine().isOpen());
+        QTRY_VERIFY(!mainWindow.serialLine().isOpen());
     });
-    form.readButton()->click();
+    mainWindow.readButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     // No session starts on a port that is gone; the operator is told why.
-    QVERIFY(!form.serialLine().isOpen());
-    QVERIFY(form.readButton()->isEnabled());
-    QVERIFY(form.progressBar()->isHidden());
-    QCOMPARE(Lines(form.statusLog()), IdleLines() << QString::fromUtf8(ConnectionLostText));
+    QVERIFY(!mainWindow.serialLine().isOpen());
+    QVERIFY(mainWindow.readButton()->isEnabled());
+    QVERIFY(mainWindow.progressBar()->isHidden());
+    QCOMPARE(Lines(mainWindow.statusLog()), IdleLines() << QString::fromUtf8(ConnectionLostText));
 }
 
 void SessionStart::bytesDuringTheQuestion_data()
@@ -332,7 +332,7 @@ void SessionStart::bytesDuringTheQuestion()
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
     bool heldWhileAsking = false;
     operatorAtBoxes.ThenBox(answerYes ? QMessageBox::Yes : QMessageBox::No, [&] {
@@ -341,13 +341,13 @@ void SessionStart::bytesDuringTheQuestion()
         QVERIFY(m_device->WaitPending(512));
         QTRY_COMPARE(m_device->Pending(), 0); // the port has taken them
         QTest::qWait(50);
-        heldWhileAsking = form.engine().accumulatedLength() == 0 && form.engine().sessionState() == 0
+        heldWhileAsking = mainWindow.engine().accumulatedLength() == 0 && mainWindow.engine().sessionState() == 0
                           && m_device->ReadNow().isEmpty();
     });
     // A descriptor of the test's own shows when the port has taken the bytes.
     m_device->OpenWatcher();
 
-    form.readButton()->click();
+    mainWindow.readButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QVERIFY2(heldWhileAsking, "the bytes reached the engine before the answer");
@@ -355,18 +355,18 @@ void SessionStart::bytesDuringTheQuestion()
         // Taken in the read direction after the start texts: the wake-up
         // block clears the status log and is answered.
         QCOMPARE(m_device->Read(1), QByteArray("\x06"));
-        QCOMPARE(form.engine().sessionState(), 1);
-        QCOMPARE(form.statusLog()->count(), 0);
-        NORVANE_CHECK(VerifySessionLocked(form));
+        QCOMPARE(mainWindow.engine().sessionState(), 1);
+        QCOMPARE(mainWindow.statusLog()->count(), 0);
+        NORVANE_CHECK(VerifySessionLocked(mainWindow));
     } else {
         QTest::qWait(50);
-        NORVANE_CHECK(VerifyIdle(form));
+        NORVANE_CHECK(VerifyIdle(mainWindow));
         QVERIFY(m_device->ReadNow().isEmpty());
         // Nor does the next session get them.
-        form.writeButton()->click();
-        QVERIFY(form.serialLine().isOpen());
+        mainWindow.writeButton()->click();
+        QVERIFY(mainWindow.serialLine().isOpen());
         QTest::qWait(50);
-        QCOMPARE(form.engine().accumulatedLength(), 0);
+        QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
         QVERIFY(m_device->ReadNow().isEmpty());
     }
 }
@@ -396,9 +396,9 @@ void SessionStart::portCannotBeOpened()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(writeSession ? form.writeButton() : form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
 
     // Below the box's own two lines, the one line that says why.
     const QString cause =
@@ -414,8 +414,8 @@ void SessionStart::portCannotBeOpened()
              QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację.\n") + cause);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    NORVANE_CHECK(VerifyIdle(form));
-    QVERIFY(!form.engine().writeMode());
+    NORVANE_CHECK(VerifyIdle(mainWindow));
+    QVERIFY(!mainWindow.engine().writeMode());
     if (heldByAnother)
         QVERIFY(other.isOpen());
 }
@@ -451,9 +451,9 @@ void SessionStart::unusableWorkingFolder()
         ModalAnswerer operatorAtBoxes;
         operatorAtBoxes.ThenBox(QMessageBox::Ok);
         ProgramUnderTest program;
-        MainWindow& form = program.mainWindow;
-        form.workingFolderEdit()->setText(folder);
-        QTest::mouseClick(writeSession ? form.writeButton() : form.readButton(), Qt::LeftButton);
+        MainWindow& mainWindow = program.mainWindow;
+        mainWindow.workingFolderEdit()->setText(folder);
+        QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
 
         QCOMPARE(operatorAtBoxes.Seen().size(), 1);
         const SeenModal& box = operatorAtBoxes.Seen().constFirst();
@@ -461,7 +461,7 @@ void SessionStart::unusableWorkingFolder()
         QCOMPARE(box.text, QStringLiteral("Nie można rozpocząć sesji: %1 %2.\nWybierz folder roboczy przyciskiem \"...\".")
                                .arg(named, problem));
         QCOMPARE(box.icon, QMessageBox::Critical);
-        NORVANE_CHECK(VerifyIdle(form));
+        NORVANE_CHECK(VerifyIdle(mainWindow));
         QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plain"});
     }
 }
@@ -483,23 +483,23 @@ void SessionStart::startWhilePortIsOpenDoesNothing()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    (firstWrite ? form.writeButton() : form.readButton())->click();
-    QVERIFY(form.serialLine().isOpen());
+    MainWindow& mainWindow = program.mainWindow;
+    (firstWrite ? mainWindow.writeButton() : mainWindow.readButton())->click();
+    QVERIFY(mainWindow.serialLine().isOpen());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
-    form.statusLog()->addItem(QStringLiteral("marker"));
+    mainWindow.statusLog()->addItem(QStringLiteral("marker"));
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
 
     // The buttons are disabled now, so the handler is called as such. Old
     // data would make a read start ask, were it to get that far.
-    secondWrite ? form.startWriteSession() : form.startReadSession();
+    secondWrite ? mainWindow.startWriteSession() : mainWindow.startReadSession();
 
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(form.statusLog()), QStringList{"marker"});
-    QCOMPARE(form.engine().writeMode(), firstWrite);
-    QCOMPARE(form.engine().sessionState(), 1);
-    NORVANE_CHECK(VerifySessionLocked(form));
+    QCOMPARE(Lines(mainWindow.statusLog()), QStringList{"marker"});
+    QCOMPARE(mainWindow.engine().writeMode(), firstWrite);
+    QCOMPARE(mainWindow.engine().sessionState(), 1);
+    NORVANE_CHECK(VerifySessionLocked(mainWindow));
 }
 
 QTEST_MAIN(SessionStart)

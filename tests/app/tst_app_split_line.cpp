@@ -22,9 +22,9 @@ namespace {
 const QByteArray Ack("\x06");
 const QByteArray Nak("\x15");
 
-QString LastStatusLine(const MainWindow& form)
+QString LastStatusLine(const MainWindow& mainWindow)
 {
-    return form.statusLog()->line(form.statusLog()->count() - 1);
+    return mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1);
 }
 
 // Sends bytes in pieces, pieceBytes at a time and pauseMs apart, running the
@@ -55,7 +55,7 @@ private slots:
 
 private:
     // A read session with its first frame stored: the time-out is armed.
-    void StartReadTransfer(MainWindow& form);
+    void StartReadTransfer(MainWindow& mainWindow);
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<DevicePty> m_device;
 };
@@ -80,17 +80,17 @@ void SplitLine::cleanup()
     m_folder.reset();
 }
 
-void SplitLine::StartReadTransfer(MainWindow& form)
+void SplitLine::StartReadTransfer(MainWindow& mainWindow)
 {
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
-    QVERIFY(form.serialLine().isOpen());
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QVERIFY(mainWindow.serialLine().isOpen());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
     QCOMPARE(m_device->Read(1), Ack);
-    QVERIFY(form.responseTimer()->isActive());
+    QVERIFY(mainWindow.responseTimer()->isActive());
 }
 
 void SplitLine::settleTimeChosenAtStart_data()
@@ -129,17 +129,17 @@ void SplitLine::settleTimeChosenAtStart()
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QCOMPARE(form.serialLine().baudRate(), baud.toInt());
-    for (QToolButton* start : {form.readButton(), form.writeButton()}) {
+    MainWindow& mainWindow = program.mainWindow;
+    QCOMPARE(mainWindow.serialLine().baudRate(), baud.toInt());
+    for (QToolButton* start : {mainWindow.readButton(), mainWindow.writeButton()}) {
         QTest::mouseClick(start, Qt::LeftButton);
-        QVERIFY(form.serialLine().isOpen());
-        QCOMPARE(form.session().settleTimer()->interval(), settleMs);
-        QStringList expected = start == form.readButton() ? ReadStartLines() : WriteStartLines();
+        QVERIFY(mainWindow.serialLine().isOpen());
+        QCOMPARE(mainWindow.session().settleTimer()->interval(), settleMs);
+        QStringList expected = start == mainWindow.readButton() ? ReadStartLines() : WriteStartLines();
         if (rejected)
             expected << QString("Nieprawidłowa wartość SettleMs \"%1\" (dozwolone 1-500), przyjęto %2 ms").arg(setting).arg(settleMs);
-        QCOMPARE(Lines(form.statusLog()), expected);
-        QTest::mouseClick(form.resetButton(), Qt::LeftButton);
+        QCOMPARE(Lines(mainWindow.statusLog()), expected);
+        QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
     }
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
@@ -151,8 +151,8 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
 {
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    NORVANE_CHECK(StartReadTransfer(form));
+    MainWindow& mainWindow = program.mainWindow;
+    NORVANE_CHECK(StartReadTransfer(mainWindow));
 
     const QByteArray slow = Frame(512, 0, 0x000001, 0x03, 2);
     SendPaced(*m_device, slow, 32, 95); // 16 pieces over about 1.5 s
@@ -162,7 +162,7 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     QFile stored(QDir(m_folder->path()).filePath("1A370B05.01"));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll().mid(512), slow);
-    QVERIFY(!form.responseTimer()->isActive());
+    QVERIFY(!mainWindow.responseTimer()->isActive());
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
@@ -172,8 +172,8 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
 {
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    NORVANE_CHECK(StartReadTransfer(form));
+    MainWindow& mainWindow = program.mainWindow;
+    NORVANE_CHECK(StartReadTransfer(mainWindow));
 
     QElapsedTimer clock;
     clock.start();
@@ -185,8 +185,8 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
         previous = now;
     }
     QCOMPARE(m_device->Read(1, 1500), QByteArray("\x04"));
-    QCOMPARE(LastStatusLine(form), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
-    QVERIFY(!form.responseTimer()->isActive());
+    QCOMPARE(LastStatusLine(mainWindow), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
+    QVERIFY(!mainWindow.responseTimer()->isActive());
 }
 
 void SplitLine::waitsEndWithResetAndLostLine_data()
@@ -204,27 +204,27 @@ void SplitLine::waitsEndWithResetAndLostLine()
     QFETCH(bool, lineLost);
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    NORVANE_CHECK(StartReadTransfer(form));
+    MainWindow& mainWindow = program.mainWindow;
+    NORVANE_CHECK(StartReadTransfer(mainWindow));
 
     // Whole, but the engine cannot tell it from the first piece of a frame yet.
     m_device->Write(QByteArray(6, 'A'));
-    QTRY_VERIFY(form.session().settleTimer()->isActive());
+    QTRY_VERIFY(mainWindow.session().settleTimer()->isActive());
     const QString incomplete = IncompleteLine("1A370B05.01", true);
     if (lineLost) {
         m_device->CloseMaster();
-        QTRY_COMPARE(LastStatusLine(form), incomplete);
-        const QStringList lines = Lines(form.statusLog());
+        QTRY_COMPARE(LastStatusLine(mainWindow), incomplete);
+        const QStringList lines = Lines(mainWindow.statusLog());
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Utracono połączenie z portem szeregowym."));
     } else {
-        QTest::mouseClick(form.resetButton(), Qt::LeftButton);
-        NORVANE_CHECK(VerifyIdle(form, {incomplete}));
+        QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+        NORVANE_CHECK(VerifyIdle(mainWindow, {incomplete}));
     }
-    QVERIFY(!form.session().settleTimer()->isActive());
-    QVERIFY(!form.responseTimer()->isActive());
-    const QStringList before = Lines(form.statusLog());
+    QVERIFY(!mainWindow.session().settleTimer()->isActive());
+    QVERIFY(!mainWindow.responseTimer()->isActive());
+    const QStringList before = Lines(mainWindow.statusLog());
     QTest::qWait(1300);
-    QCOMPARE(Lines(form.statusLog()), before);
+    QCOMPARE(Lines(mainWindow.statusLog()), before);
     if (!lineLost)
         QCOMPARE(m_device->ReadNow(), QByteArray());
     QFile file(QDir(m_folder->path()).filePath("1A370B05.01.partial"));

@@ -101,26 +101,26 @@ void StartUp::firstStartCreatesTheDefaults()
     RemoveSettings();
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
     const QString exeDir = QCoreApplication::applicationDirPath();
     QCOMPARE(SettingsLines(), QStringList({
         "[Com]", "PortNo=1", "BaudRate=19200", "DataBits=8", "Parity=E", "StopBits=1",
         "[Settings]", "DefaultDir=" + exeDir + "/"}));
-    QCOMPARE(form.workingFolderEdit()->text(), exeDir);
-    NORVANE_CHECK(VerifyPortSettings(form.portSettings(), {1, 19200, 8, "E", 1}));
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), exeDir);
+    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
 
-    QCOMPARE(form.serialLine().deviceName(), QStringLiteral("COM1"));
-    QCOMPARE(form.serialLine().baudRate(), 19200);
-    QCOMPARE(form.serialLine().dataBits(), QSerialPort::Data8);
-    QCOMPARE(form.serialLine().parity(), QSerialPort::EvenParity);
-    QCOMPARE(form.serialLine().stopBits(), QSerialPort::OneStop);
+    QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM1"));
+    QCOMPARE(mainWindow.serialLine().baudRate(), 19200);
+    QCOMPARE(mainWindow.serialLine().dataBits(), QSerialPort::Data8);
+    QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::EvenParity);
+    QCOMPARE(mainWindow.serialLine().stopBits(), QSerialPort::OneStop);
 
-    NORVANE_CHECK(VerifyIdle(form));
-    QVERIFY(form.statusLog()->currentRow() < 0);
-    QVERIFY(!form.engine().writeMode());
-    QVERIFY(form.engine().recordLogging());
-    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmark Norvane"));
+    NORVANE_CHECK(VerifyIdle(mainWindow));
+    QVERIFY(mainWindow.statusLog()->currentRow() < 0);
+    QVERIFY(!mainWindow.engine().writeMode());
+    QVERIFY(mainWindow.engine().recordLogging());
+    QCOMPARE(mainWindow.windowTitle(), QStringLiteral("Quillmark Norvane"));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
@@ -178,16 +178,16 @@ void StartUp::loadsTheSettingsFile()
     WriteSettings(file);
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    NORVANE_CHECK(VerifyPortSettings(form.portSettings(), settings));
-    QCOMPARE(form.workingFolderEdit()->text(), workingFolder);
-    QCOMPARE(form.serialLine().deviceName(), deviceName);
-    QCOMPARE(form.serialLine().baudRate(), baudrate);
-    QCOMPARE(form.serialLine().dataBits(), databits);
-    QCOMPARE(form.serialLine().parity(), parity);
-    QCOMPARE(form.serialLine().stopBits(), stopbits);
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), settings));
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), workingFolder);
+    QCOMPARE(mainWindow.serialLine().deviceName(), deviceName);
+    QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
+    QCOMPARE(mainWindow.serialLine().dataBits(), databits);
+    QCOMPARE(mainWindow.serialLine().parity(), parity);
+    QCOMPARE(mainWindow.serialLine().stopBits(), stopbits);
+    NORVANE_CHECK(VerifyIdle(mainWindow));
     QCOMPARE(ReadSettings(), file);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
@@ -242,22 +242,22 @@ void StartUp::badValueCostsOnlyThatValue()
     // Even "Anuluj" saves the settings.
     operatorAtBoxes.ThenDialog("Anuluj");
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
     QCOMPARE(operatorAtBoxes.Seen().size(), messages.size());
     for (int i = 0; i < messages.size(); ++i)
         NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[i], messages[i]));
     // The rest of the start-up ran: every other value loaded and applied.
-    NORVANE_CHECK(VerifyPortSettings(form.portSettings(), settings));
-    QCOMPARE(form.workingFolderEdit()->text(), QStringLiteral("/srv/kasa"));
-    QCOMPARE(form.serialLine().baudRate(), baudrate);
-    QCOMPARE(form.serialLine().dataBits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
-    QCOMPARE(form.serialLine().parity(), QSerialPort::OddParity);
-    QCOMPARE(form.serialLine().stopBits(), stopbits);
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), settings));
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), QStringLiteral("/srv/kasa"));
+    QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
+    QCOMPARE(mainWindow.serialLine().dataBits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
+    QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::OddParity);
+    QCOMPARE(mainWindow.serialLine().stopBits(), stopbits);
+    NORVANE_CHECK(VerifyIdle(mainWindow));
     QCOMPARE(ReadSettings(), file);
 
-    form.chooseFolderButton()->click();
+    mainWindow.chooseFolderButton()->click();
 
     // The save kept every other key, and left the bad text for the user to mend.
     QCOMPARE(operatorAtBoxes.Seen().size(), messages.size() + 1);
@@ -277,9 +277,9 @@ void StartUp::portDialogChoiceReplacesBadValue()
     // The default speed the lists show is the operator's choice once confirmed.
     operatorAtBoxes.ThenDialog("OK");
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    form.portButton()->click();
+    mainWindow.portButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
     QCOMPARE(ReadSettings(), QByteArray(file).replace("BaudRate=96OO", "BaudRate=19200"));
@@ -323,7 +323,7 @@ void StartUp::refusedSettingsFile()
     operatorAtBoxes.ThenDialog("Anuluj");
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     const SeenModal& box = operatorAtBoxes.Seen()[0];
@@ -334,15 +334,15 @@ void StartUp::refusedSettingsFile()
                              "zapisywane.");
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    NORVANE_CHECK(VerifyPortSettings(form.portSettings(), {1, 19200, 8, "E", 1}));
-    QCOMPARE(form.workingFolderEdit()->text(), QCoreApplication::applicationDirPath());
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), QCoreApplication::applicationDirPath());
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 
     // A save of this run is refused, even once the file has become one that
     // could be read: it would put these defaults over the user's settings.
     if (entry == Refused::Oversized)
         WriteSettings(content.left(content.indexOf(';')));
-    form.chooseFolderButton()->click();
+    mainWindow.chooseFolderButton()->click();
 
     QCOMPARE(operatorAtBoxes.Seen().size(), 3);
     NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[2],
@@ -385,14 +385,14 @@ void StartUp::firstFocusAndTabOrder()
     WriteSettings(StandardSettings(QDir::tempPath()));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    MainWindow& mainWindow = program.mainWindow;
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
 
     // The toolbar comes first in the tab order, but its buttons take no focus.
-    const QList<QWidget*> chain{form.workingFolderEdit(), form.statusLog(), form.recordLog(), form.chooseFolderButton(),
-                                form.workingFolderEdit()};
-    QCOMPARE(FocusWalk(&form, 4), chain);
-    QCOMPARE(FocusWalk(&form, 4, true), QList<QWidget*>(chain.rbegin(), chain.rend()));
+    const QList<QWidget*> chain{mainWindow.workingFolderEdit(), mainWindow.statusLog(), mainWindow.recordLog(), mainWindow.chooseFolderButton(),
+                                mainWindow.workingFolderEdit()};
+    QCOMPARE(FocusWalk(&mainWindow, 4), chain);
+    QCOMPARE(FocusWalk(&mainWindow, 4, true), QList<QWidget*>(chain.rbegin(), chain.rend()));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
@@ -413,13 +413,13 @@ void StartUp::strayKeyAfterStartUpStartsNothing()
     WriteSettings(StandardSettings(QDir::tempPath(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    MainWindow& mainWindow = program.mainWindow;
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
 
-    PressKey(&form, Qt::Key(key));
+    PressKey(&mainWindow, Qt::Key(key));
 
-    QCOMPARE(QApplication::focusWidget(), form.workingFolderEdit());
-    NORVANE_CHECK(VerifyIdle(form));
+    QCOMPARE(QApplication::focusWidget(), mainWindow.workingFolderEdit());
+    NORVANE_CHECK(VerifyIdle(mainWindow));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 

@@ -54,7 +54,7 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
     // A record file (kind byte 0x37) of two frames, and a plain file of one
     // frame followed by a six-byte message.
@@ -66,16 +66,16 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     const QByteArray sixBytes("\x01\x02\x00\x00\x05\x06", 6);
 
     // Read session: the device saves its files.
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(form.statusLog()), ReadStartLines());
+    QCOMPARE(Lines(mainWindow.statusLog()), ReadStartLines());
     for (const QByteArray& message : {WakeUpBlock(), recordHeader, recordFrame1, recordFrame2,
                                       plainHeader, plainFrame, sixBytes}) {
         device.Write(message);
         QCOMPARE(device.Read(1), Ack);
     }
     device.Write(Eot);
-    QTRY_COMPARE(form.engine().sessionState(), 0);
+    QTRY_COMPARE(mainWindow.engine().sessionState(), 0);
     QTest::qWait(50);
     QVERIFY(device.ReadNow().isEmpty());
 
@@ -88,31 +88,31 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QCOMPARE(folder.entryList(QDir::Files),
              QStringList({"05100001.02", "1237AB0C.01"}));
 
-    QCOMPARE(Lines(form.statusLog()), QStringList({"Zapis do pliku 1237AB0C.01",
+    QCOMPARE(Lines(mainWindow.statusLog()), QStringList({"Zapis do pliku 1237AB0C.01",
                                                  "Zapis do pliku 05100001.02",
                                                  "> ZAKOŃCZENIE SESJI ODCZYTU"}));
-    QCOMPARE(form.statusLog()->currentRow(), 2);
-    QCOMPARE(Lines(form.recordLog()),
+    QCOMPARE(mainWindow.statusLog()->currentRow(), 2);
+    QCOMPARE(Lines(mainWindow.recordLog()),
              QStringList({"8", "Rekord 1>  PLU#001234", "Rekord 2> ", "8", "1"}));
     // The byte-count lines are added without selecting them.
-    QCOMPARE(form.recordLog()->currentRow(), 2);
-    QVERIFY(form.progressBar()->isHidden());
-    QCOMPARE(form.progressBar()->value(), 3);
-    QVERIFY(!form.responseTimer()->isActive());
-    NORVANE_CHECK(VerifyControlsLocked(form));
-    QVERIFY(form.serialLine().isOpen());
+    QCOMPARE(mainWindow.recordLog()->currentRow(), 2);
+    QVERIFY(mainWindow.progressBar()->isHidden());
+    QCOMPARE(mainWindow.progressBar()->value(), 3);
+    QVERIFY(!mainWindow.responseTimer()->isActive());
+    NORVANE_CHECK(VerifyControlsLocked(mainWindow));
+    QVERIFY(mainWindow.serialLine().isOpen());
 
-    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form));
+    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(mainWindow));
     QVERIFY(device.HungUp());
 
     // Write session: the device reads both files back.
-    QTest::mouseClick(form.writeButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(form.statusLog()), WriteStartLines());
+    QCOMPARE(Lines(mainWindow.statusLog()), WriteStartLines());
     device.Write(WakeUpBlock());
     QCOMPARE(device.Read(1), Ack);
-    QCOMPARE(form.statusLog()->count(), 0);
+    QCOMPARE(mainWindow.statusLog()->count(), 0);
 
     device.Write(recordHeader);
     QCOMPARE(device.Read(8), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
@@ -135,20 +135,20 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QTest::qWait(50);
     QVERIFY(device.ReadNow().isEmpty());
 
-    QCOMPARE(Lines(form.statusLog()), QStringList({"Odczyt z pliku 1237AB0C.01",
+    QCOMPARE(Lines(mainWindow.statusLog()), QStringList({"Odczyt z pliku 1237AB0C.01",
                                                  "Odczyt z pliku 05100001.02",
                                                  "> ZAKOŃCZENIE SESJI ZAPISU"}));
-    QCOMPARE(Lines(form.recordLog()), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
-    QCOMPARE(form.engine().sessionState(), 0);
-    QVERIFY(form.progressBar()->isHidden());
-    QCOMPARE(form.progressBar()->value(), 0);
-    NORVANE_CHECK(VerifyControlsLocked(form));
+    QCOMPARE(Lines(mainWindow.recordLog()), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
+    QCOMPARE(mainWindow.engine().sessionState(), 0);
+    QVERIFY(mainWindow.progressBar()->isHidden());
+    QCOMPARE(mainWindow.progressBar()->value(), 0);
+    NORVANE_CHECK(VerifyControlsLocked(mainWindow));
     // Sending changes no data file.
     QCOMPARE(FileContent(recordPath), recordFile);
     QCOMPARE(FileContent(plainPath), plainFile);
 
-    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form));
+    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(mainWindow));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 
@@ -161,18 +161,18 @@ void WholeProgram::silentDeviceIsAskedAgain()
     WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
     const QByteArray frame = Frame(40, 0x00, 0x000001, 0x17, 4);
 
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     for (const QByteArray& message :
          {WakeUpBlock(), FileHeader(0x02, 0x0A, 0x37, 0x01, 0x0B, 0x0C), frame}) {
         device.Write(message);
         QCOMPARE(device.Read(1), Ack);
     }
-    QVERIFY(form.responseTimer()->isActive());
-    QCOMPARE(form.responseTimer()->interval(), 1000);
-    QVERIFY(!form.responseTimer()->isSingleShot());
+    QVERIFY(mainWindow.responseTimer()->isActive());
+    QCOMPARE(mainWindow.responseTimer()->interval(), 1000);
+    QVERIFY(!mainWindow.responseTimer()->isSingleShot());
 
     // A second later the PC asks again; the frame sent again takes the next slot.
     QCOMPARE(device.Read(1, 3000), QByteArray("\x15"));
@@ -181,8 +181,8 @@ void WholeProgram::silentDeviceIsAskedAgain()
     QCOMPARE(FileContent(QDir(folder.path()).filePath("0A370B0C.01.partial")),
              frame + QByteArray(512 - 40, '\0') + frame);
 
-    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form, {IncompleteLine("0A370B0C.01", true)}));
+    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(mainWindow, {IncompleteLine("0A370B0C.01", true)}));
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 }
 

@@ -9,7 +9,7 @@ EngineFixture::EngineFixture(bool writeMode)
 {
     if (!dir.isValid())
         qFatal("no temporary working folder");
-    host.workingFolder = dir.path();
+    host.folder = dir.path();
     engine.setWriteMode(writeMode);
 }
 

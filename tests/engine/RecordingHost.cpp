@@ -2,28 +2,28 @@
 
 namespace norvane::test {
 
-void RecordingHost::WriteByte(std::uint8_t byte)
+void RecordingHost::writeByte(std::uint8_t byte)
 {
     const QByteArray bytes(1, static_cast<char>(byte));
     writes.append({PortWrite::Byte, bytes});
     line += bytes;
 }
 
-void RecordingHost::WriteString(const std::string& bytes)
+void RecordingHost::writeString(const std::string& bytes)
 {
     const QByteArray copy(bytes.data(), static_cast<qsizetype>(bytes.size()));
     writes.append({PortWrite::String, copy});
     line += copy;
 }
 
-void RecordingHost::AddLogLine(LogId log, const std::string& line, bool selectLast)
+void RecordingHost::addLogLine(LogId log, const std::string& line, bool selectLast)
 {
     const LogEntry entry{QString::fromStdString(line), selectLast};
     (log == LogId::Status ? status : record).append(entry);
     (log == LogId::Status ? statusAdded : recordAdded).append(entry);
 }
 
-void RecordingHost::ClearLog(LogId log)
+void RecordingHost::clearLog(LogId log)
 {
     if (log == LogId::Status) {
         status.clear();
@@ -34,39 +34,39 @@ void RecordingHost::ClearLog(LogId log)
     }
 }
 
-int RecordingHost::ProgressPosition() const
+int RecordingHost::progressPosition() const
 {
-    return progressPosition;
+    return position;
 }
 
-void RecordingHost::SetProgressPosition(int position)
+void RecordingHost::setProgressPosition(int position)
 {
-    progressPosition = position;
+    this->position = position;
     positionsSet.append(position);
 }
 
-void RecordingHost::SetProgressVisible(bool visible)
+void RecordingHost::setProgressVisible(bool visible)
 {
     progressVisible = visible;
     visibilitySet.append(visible);
 }
 
-void RecordingHost::SetTimerArmed(bool armed)
+void RecordingHost::setTimerArmed(bool armed)
 {
     timerArmed = armed;
     timerCalls.append(armed);
 }
 
-void RecordingHost::SetSettleArmed(bool armed)
+void RecordingHost::setSettleArmed(bool armed)
 {
     settleArmed = armed;
     if (armed)
         ++settleStarts;
 }
 
-std::string RecordingHost::WorkingFolder() const
+std::string RecordingHost::workingFolder() const
 {
-    return workingFolder.toStdString();
+    return folder.toStdString();
 }
 
 void RecordingHost::forget()
@@ -87,8 +87,8 @@ QStringList RecordingHost::calls() const
 {
     QStringList out;
     for (const PortWrite& w : writes) {
-        const QString name = w.kind == PortWrite::Byte ? QStringLiteral("WriteByte ")
-                                                       : QStringLiteral("WriteString ");
+        const QString name = w.kind == PortWrite::Byte ? QStringLiteral("writeByte ")
+                                                       : QStringLiteral("writeString ");
         if (w.bytes.size() <= 8)
             out << name + QString::fromLatin1(w.bytes.toHex(' ').toUpper());
         else

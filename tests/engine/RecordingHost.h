@@ -9,7 +9,7 @@
 
 namespace norvane::test {
 
-// One call of WriteByte or WriteString, with the bytes it carried.
+// One call of writeByte or writeString, with the bytes it carried.
 struct PortWrite {
     enum Kind { Byte, String };
     Kind kind;
@@ -25,23 +25,23 @@ struct LogEntry {
 // and the widgets, in order, so that a test can check what a message caused.
 class RecordingHost : public EngineHost {
 public:
-    void WriteByte(std::uint8_t byte) override;
-    void WriteString(const std::string& bytes) override;
-    void AddLogLine(LogId log, const std::string& line, bool selectLast) override;
-    void ClearLog(LogId log) override;
-    int ProgressPosition() const override;
-    void SetProgressPosition(int position) override;
-    void SetProgressVisible(bool visible) override;
-    void SetTimerArmed(bool armed) override;
-    void SetSettleArmed(bool armed) override;
-    std::string WorkingFolder() const override;
+    void writeByte(std::uint8_t byte) override;
+    void writeString(const std::string& bytes) override;
+    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
+    void clearLog(LogId log) override;
+    int progressPosition() const override;
+    void setProgressPosition(int position) override;
+    void setProgressVisible(bool visible) override;
+    void setTimerArmed(bool armed) override;
+    void setSettleArmed(bool armed) override;
+    std::string workingFolder() const override;
 
     // Forgets what has been recorded so far and keeps the widgets' state
     // (log contents, bar, timer, folder), so each step can be checked alone.
     void forget();
 
-    // The port calls, one entry per call: "WriteByte 15", "WriteString 06",
-    // and "WriteString 512 B" for longer strings (their bytes are in writes).
+    // The port calls, one entry per call: "writeByte 15", "writeString 06",
+    // and "writeString 512 B" for longer strings (their bytes are in writes).
     QStringList calls() const;
     // What a log shows now, and with which selection flag each line was added.
     QStringList lines(LogId log) const;
@@ -53,7 +53,7 @@ public:
     QList<PortWrite> writes;
     QByteArray line; // every byte written, in order
 
-    QList<LogEntry> status; // what the status log shows; ClearLog empties it
+    QList<LogEntry> status; // what the status log shows; clearLog empties it
     QList<LogEntry> record;
     int statusClears = 0;
     int recordClears = 0;
@@ -61,7 +61,7 @@ public:
     QList<LogEntry> statusAdded;
     QList<LogEntry> recordAdded;
 
-    int progressPosition = 0;
+    int position = 0;
     bool progressVisible = false;
     QList<int> positionsSet;
     QList<bool> visibilitySet;
@@ -71,7 +71,7 @@ public:
     bool settleArmed = false;
     int settleStarts = 0; // arming calls since the last forget()
 
-    QString workingFolder;
+    QString folder;
 };
 
 } // namespace norvane::test

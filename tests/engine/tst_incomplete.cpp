@@ -34,14 +34,14 @@ struct FileEvent {
 
 class Journal : public EngineRecord {
 public:
-    void FileReceived(const std::string& name, std::int64_t size, bool complete) override
+    void onFileReceived(const std::string& name, std::int64_t size, bool complete) override
     {
         received.append({QString::fromStdString(name), size, complete});
     }
-    void FileSent(const std::string&, std::int64_t) override {}
-    void FileMissing(const std::string&) override {}
-    void SessionEnded() override {}
-    void TimedOut() override {}
+    void onFileSent(const std::string&, std::int64_t) override {}
+    void onFileMissing(const std::string&) override {}
+    void onSessionEnded() override {}
+    void onTimedOut() override {}
     QList<FileEvent> received;
 };
 

@@ -19,7 +19,7 @@ const QString RecordPartial = RecordFile + ".partial";
 const QByteArray PlainName = hex("11 12 02 33 44"); // 11123344.02, kind 0x12
 const QString PlainFile = "11123344.02";
 
-const QStringList Ack{"WriteString 06"};
+const QStringList Ack{"writeString 06"};
 
 // A read session that has taken its wake-up block and the header of nameBytes.
 void openFile(EngineFixture& f, const QByteArray& nameBytes)
@@ -66,7 +66,7 @@ private slots:
 void ReadSessionTest::typicalExchange()
 {
     EngineFixture f(false);
-    f.host.AddLogLine(LogId::Status, "> Gotowość do odczytu...", true);
+    f.host.addLogLine(LogId::Status, "> Gotowość do odczytu...", true);
     f.host.progressVisible = true;
 
     f.send(wakeUp());
@@ -277,7 +277,7 @@ void ReadSessionTest::shortAccumulationNeverAFrame_data()
 {
     QTest::addColumn<QByteArray>("nameBytes");
     QTest::addColumn<QList<int>>("pieces");
-    // The header's bytes 1 and 2 leave ExpectedLength at 1 or 2. The bytes are
+    // The header's bytes 1 and 2 leave the expected length at 1 or 2. The bytes are
     // EOT, which ends nothing in state 2.
     QTest::newRow("1 byte, length 1") << hex("00 01 01 00 00") << QList<int>{1};
     QTest::newRow("2 bytes, length 2") << hex("00 02 01 00 00") << QList<int>{2};
@@ -390,7 +390,7 @@ void ReadSessionTest::sameNameTwiceReplacesFile()
 void ReadSessionTest::wakeUpWithoutCr()
 {
     EngineFixture f(false);
-    f.host.AddLogLine(LogId::Status, "> Gotowość do odczytu...", true);
+    f.host.addLogLine(LogId::Status, "> Gotowość do odczytu...", true);
     f.send(wakeUp('\n'));
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.host.statusClears, 0);
@@ -508,7 +508,7 @@ void ReadSessionTest::progressSteps()
     QFETCH(QList<int>, positions);
     EngineFixture f(false);
     openFile(f, RecordName);
-    f.host.progressPosition = start;
+    f.host.position = start;
     for (int i = 0; i < frames; ++i)
         f.send(frame(60, 0x17));
     f.send(sixByteMessage()); // no step for it
@@ -546,7 +546,7 @@ void ReadSessionTest::dataFileCannotBeCreated()
         QVERIFY(QDir(f.dir.path()).mkdir(folder));
         working = f.dir.path();
     }
-    f.host.workingFolder = working;
+    f.host.folder = working;
     openFile(f, RecordName);
 
     // A file's last frame: a folder at the data file's path stops it only

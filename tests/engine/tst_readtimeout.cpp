@@ -62,10 +62,10 @@ void ReadTimeoutTest::ticks()
     }
 
     const int naks = qMin(ticks, 10);
-    QStringList calls(naks, "WriteByte 15");
+    QStringList calls(naks, "writeByte 15");
     QByteArray line(naks, 0x15);
     if (ticks == 11) {
-        calls << "WriteByte 04";
+        calls << "writeByte 04";
         line += 0x04;
     }
     QCOMPARE(f.host.calls(), calls);
@@ -110,7 +110,7 @@ void ReadTimeoutTest::frameAfterTicks()
 
     const QByteArray second = recordFrame(200, 0x17, 0, hex("00 00 02"));
     f.send(second);
-    QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
+    QCOMPARE(f.host.calls(), QStringList{"writeString 06"});
     QCOMPARE(f.host.timerCalls, (QList<bool>{false, true}));
     QCOMPARE(f.engine.retryTicks(), 0);
     QCOMPARE(f.engine.saveSlotIndex(), 2);
@@ -139,7 +139,7 @@ void ReadTimeoutTest::tickSplitsFrame()
 
     f.send(cut.mid(10));
     QCOMPARE(f.engine.expectedLength(), 30);
-    QCOMPARE(f.host.calls(), (QStringList{"WriteByte 15", "WriteString 06"}));
+    QCOMPARE(f.host.calls(), (QStringList{"writeByte 15", "writeString 06"}));
     QCOMPARE(slot(f.fileBytes(RecordPartial), 1), cut.mid(10));
 }
 

@@ -93,7 +93,7 @@ void ReceiveAssemblyTest::wakeUpInPieces_data()
     for (bool writeMode : {false, true}) {
         const char* dir = writeMode ? "write" : "read";
         // The read session answers ACK as a one-byte string, the write session as a byte.
-        const QString ack = writeMode ? "WriteByte 06" : "WriteString 06";
+        const QString ack = writeMode ? "writeByte 06" : "writeString 06";
         QTest::addRow("%s 512", dir) << writeMode << QList<int>{512} << ack;
         QTest::addRow("%s 100+100+312", dir) << writeMode << QList<int>{100, 100, 312} << ack;
         QTest::addRow("%s 1+511", dir) << writeMode << QList<int>{1, 511} << ack;
@@ -150,7 +150,7 @@ void ReceiveAssemblyTest::headerInPieces()
     QCOMPARE(f.host.lines(LogId::Record), countLines);
     QCOMPARE(f.host.selections(LogId::Record), QList<bool>(countLines.size(), false));
     if (recognised) {
-        QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
+        QCOMPARE(f.host.calls(), QStringList{"writeString 06"});
         QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku AB37CDEF.01"});
         QCOMPARE(f.engine.sessionState(), 2);
         QCOMPARE(f.engine.accumulatedLength(), 0);
@@ -217,13 +217,13 @@ void ReceiveAssemblyTest::pathRule()
     // Both directions read the folder text afresh at each file header.
     EngineFixture read(false);
     read.wakeUp();
-    read.host.workingFolder = folder;
+    read.host.folder = folder;
     read.send(fileHeader(hex("AB 37 01 CD EF")));
     QCOMPARE(QString::fromStdString(read.engine.saveFileName()), path);
 
     EngineFixture write(true);
     write.wakeUp();
-    write.host.workingFolder = folder;
+    write.host.folder = folder;
     write.send(fileHeader(hex("AB 37 01 CD EF")));
     QCOMPARE(QString::fromStdString(write.engine.loadFileName()), path);
     QCOMPARE(QString::fromStdString(write.engine.loadFileTitle()), QString("AB37CDEF.01"));
@@ -272,7 +272,7 @@ void ReceiveAssemblyTest::oversizedAccumulationDropped()
     // The next message starts a fresh accumulation.
     f.host.forget();
     f.send(fileHeader(hex("AB 37 01 CD EF")));
-    QCOMPARE(f.host.calls(), QStringList{"WriteString 06"});
+    QCOMPARE(f.host.calls(), QStringList{"writeString 06"});
     QCOMPARE(f.engine.sessionState(), 2);
 }
 
@@ -367,7 +367,7 @@ void ReceiveAssemblyTest::progressStep()
     EngineFixture read(false);
     read.wakeUp();
     read.send(fileHeader(hex("12 37 01 AB 0C")));
-    read.host.progressPosition = position;
+    read.host.position = position;
     read.send(frame(30, 0x17));
     QCOMPARE(read.host.positionsSet, QList<int>{next});
 
@@ -375,7 +375,7 @@ void ReceiveAssemblyTest::progressStep()
     write.putFile("1237AB0C.01", QByteArray(100, 'd'));
     write.wakeUp();
     write.send(fileHeader(hex("12 37 01 AB 0C")));
-    write.host.progressPosition = position;
+    write.host.position = position;
     write.host.forget();
     write.send(hex("06"));
     QCOMPARE(write.host.positionsSet, QList<int>{next});

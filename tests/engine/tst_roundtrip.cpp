@@ -125,7 +125,7 @@ void RoundTripTest::storedFilesComeBack()
         for (const QByteArray& message : file.messages) {
             reader.host.forget();
             reader.sendPieces(message, randomPieces(rng, message.size()));
-            QCOMPARE(reader.host.calls(), QStringList{"WriteString 06"});
+            QCOMPARE(reader.host.calls(), QStringList{"writeString 06"});
         }
         QCOMPARE(reader.engine.sessionState(), 1);
     }
@@ -143,7 +143,7 @@ void RoundTripTest::storedFilesComeBack()
 
     // The device reads them back, in another order and with one file missing.
     RecordingHost host;
-    host.workingFolder = reader.dir.path();
+    host.folder = reader.dir.path();
     TransferEngine writer(host);
     writer.setWriteMode(true);
     feed(writer, wakeUp());
@@ -157,7 +157,7 @@ void RoundTripTest::storedFilesComeBack()
         if (n == order.size() / 2) {
             host.forget();
             feed(writer, (afterChunk ? hex("06") : QByteArray()) + fileHeader(hex("DE AD 01 BE EF")));
-            QCOMPARE(host.calls(), QStringList{"WriteByte 04"});
+            QCOMPARE(host.calls(), QStringList{"writeByte 04"});
             QCOMPARE(writer.sessionState(), 1);
             afterChunk = false;
         }
@@ -194,7 +194,7 @@ void RoundTripTest::storedFilesComeBack()
     // The closing two bytes could be the start of a header: they wait for quiet.
     QVERIFY(host.settleArmed);
     writer.settleElapsed();
-    QCOMPARE(host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(writer.sessionState(), 0);
 }
 

@@ -101,11 +101,11 @@ void WriteSessionTest::typicalExchange()
     const QByteArray second = content(300);
     f.putFile(RecordFile, first);
     f.putFile(PlainFile, second);
-    f.host.AddLogLine(LogId::Status, "> Gotowość do zapisu...", true);
-    f.host.progressPosition = 5;
+    f.host.addLogLine(LogId::Status, "> Gotowość do zapisu...", true);
+    f.host.position = 5;
 
     f.send(norvane::test::wakeUp());
-    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.statusClears, 1);
     QCOMPARE(f.host.positionsSet, QList<int>{0});
     QCOMPARE(f.host.visibilitySet, QList<bool>{true});
@@ -113,8 +113,8 @@ void WriteSessionTest::typicalExchange()
     f.host.forget();
 
     f.send(RecordHeader);
-    QCOMPARE(f.host.calls(), (QStringList{"WriteByte 02", "WriteByte 12", "WriteByte 37", "WriteByte 01",
-                                          "WriteByte AB", "WriteByte 0C", "WriteByte 17", "WriteByte 94"}));
+    QCOMPARE(f.host.calls(), (QStringList{"writeByte 02", "writeByte 12", "writeByte 37", "writeByte 01",
+                                          "writeByte AB", "writeByte 0C", "writeByte 17", "writeByte 94"}));
     QCOMPARE(f.host.lines(LogId::Status), QStringList{"Odczyt z pliku 1237AB0C.01"});
     QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
     QCOMPARE(f.engine.loadSlotCount(), 2);
@@ -139,7 +139,7 @@ void WriteSessionTest::typicalExchange()
 
     f.host.forget();
     f.send(hex("06 04"));
-    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.lines(LogId::Status),
              (QStringList{"Odczyt z pliku 1237AB0C.01", "Odczyt z pliku 11123344.02",
                           "> ZAKOŃCZENIE SESJI ZAPISU"}));
@@ -214,7 +214,7 @@ void WriteSessionTest::missingFile()
     f.putFile(PlainFile, content(20));
     f.engine.setRecordLogging(false);
     f.send(reachHeaderState(f, later, RecordHeader));
-    QCOMPARE(f.host.calls(), QStringList{"WriteByte 04"});
+    QCOMPARE(f.host.calls(), QStringList{"writeByte 04"});
     QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"File 1237AB0C.01 not present"});
     QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
     QVERIFY(f.engine.recordLogging());
@@ -355,7 +355,7 @@ void WriteSessionTest::endAfterLastChunk()
     f.host.forget();
 
     f.sendPieces(bytes, pieces);
-    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ZAPISU"});
     QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
     QCOMPARE(f.host.positionsSet, QList<int>{0});
@@ -371,7 +371,7 @@ void WriteSessionTest::nineBytesSplitAfterTwoEnd()
     f.putFile(RecordFile, content(100));
     const QByteArray message = reachHeaderState(f, true, RecordHeader);
     f.send(message.left(2));
-    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.engine.sessionState(), 0);
     f.send(message.mid(2));
     QCOMPARE(f.host.writes.size(), 1);
@@ -420,11 +420,11 @@ void WriteSessionTest::wakeUp()
 {
     QFETCH(char, last);
     EngineFixture f(true);
-    f.host.AddLogLine(LogId::Status, "> Gotowość do zapisu...", true);
-    f.host.progressPosition = 17;
+    f.host.addLogLine(LogId::Status, "> Gotowość do zapisu...", true);
+    f.host.position = 17;
     f.sendPieces(norvane::test::wakeUp(last), {100, 100, 312});
     const bool accepted = last == '\r';
-    QCOMPARE(f.host.calls(), accepted ? QStringList{"WriteByte 06"} : QStringList{});
+    QCOMPARE(f.host.calls(), accepted ? QStringList{"writeByte 06"} : QStringList{});
     QCOMPARE(f.host.statusClears, accepted ? 1 : 0);
     QCOMPARE(f.host.positionsSet, QList<int>{0});
     QCOMPARE(f.host.visibilitySet, QList<bool>{true});
@@ -457,7 +457,7 @@ void WriteSessionTest::newWakeUpAfterEnd()
     f.host.forget();
 
     f.send(norvane::test::wakeUp());
-    QCOMPARE(f.host.calls(), QStringList{"WriteByte 06"});
+    QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.statusClears, 1);
     QCOMPARE(f.host.recordClears, 0);
     QCOMPARE(f.host.lines(LogId::Record), recordLog);

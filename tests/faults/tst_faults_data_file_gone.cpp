@@ -133,10 +133,10 @@ void DataFileGone::chunkOfAFileThatWentAway()
     for (int i = 0; i < 2; ++i)
         operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown += m_device->ReadNow(); });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.writeButton(), Qt::LeftButton);
-    QVERIFY(form.serialLine().isOpen());
+    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
+    QVERIFY(mainWindow.serialLine().isOpen());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
 
@@ -175,8 +175,8 @@ void DataFileGone::chunkOfAFileThatWentAway()
         NORVANE_CHECK(ExpectChunk(file, chunk));
     m_device->Write(QByteArray(1, AnswerByte) + '\x04');
     QCOMPARE(m_device->Read(1), Ack);
-    QCOMPARE(Lines(form.statusLog()).constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
-    QVERIFY(!Lines(form.statusLog()).join('\n').contains(QStringLiteral("zmienił się")));
+    QCOMPARE(Lines(mainWindow.statusLog()).constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
+    QVERIFY(!Lines(mainWindow.statusLog()).join('\n').contains(QStringLiteral("zmienił się")));
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);
 }
 

@@ -241,7 +241,7 @@ void SettingsUnwritable::portDialogOk()
     QFETCH(Way, way);
 
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
         static_cast<PortDialog*>(dialog)->speedBox()->setCurrentIndex(3); // 9600
@@ -249,7 +249,7 @@ void SettingsUnwritable::portDialogOk()
     });
     // The port opened with the new settings; what failed is the save.
     bool openAtBox = false;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { openAtBox = form.serialLine().isOpen(); });
+    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { openAtBox = mainWindow.serialLine().isOpen(); });
     int speedShownAgain = -1;
     operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
         speedShownAgain = static_cast<PortDialog*>(dialog)->speedBox()->currentIndex();
@@ -262,7 +262,7 @@ void SettingsUnwritable::portDialogOk()
             QSKIP("binding a file read-only over itself is not permitted here");
         const std::optional<Identity> before = IdentityOf(SettingsPath());
         QVERIFY(before);
-        QTest::mouseClick(form.portButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
         QCOMPARE(IdentityOf(SettingsPath()), before);
     }
 
@@ -276,7 +276,7 @@ void SettingsUnwritable::portDialogOk()
     QVERIFY(openAtBox);
     QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::PortDialog"));
     QCOMPARE(speedShownAgain, 3);
-    QVERIFY(!form.serialLine().isOpen());
+    QVERIFY(!mainWindow.serialLine().isOpen());
     QCOMPARE(ReadSettings(), m_settings);
     QCOMPARE(ProgramFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
 }
@@ -291,7 +291,7 @@ void SettingsUnwritable::folderDialog()
     QFETCH(Way, way);
 
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", SelectFolder(m_folder->path() + "/dane"));
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
@@ -302,7 +302,7 @@ void SettingsUnwritable::folderDialog()
             QSKIP("binding a file read-only over itself is not permitted here");
         const std::optional<Identity> before = IdentityOf(SettingsPath());
         QVERIFY(before);
-        QTest::mouseClick(form.chooseFolderButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
         QCOMPARE(IdentityOf(SettingsPath()), before);
     }
 
@@ -310,10 +310,10 @@ void SettingsUnwritable::folderDialog()
     QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::FolderDialog"));
     NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[1],
                                          "Unable to write to " + SettingsPath() + "."));
-    QCOMPARE(form.workingFolderEdit()->text(), m_folder->path() + "/dane");
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path() + "/dane");
     QCOMPARE(ReadSettings(), m_settings);
     QCOMPARE(ProgramFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 }
 
 void SettingsUnwritable::folderTakingNoFile_data()
@@ -337,7 +337,7 @@ void SettingsUnwritable::folderTakingNoFile()
     WriteSettings(before);
 
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
     if (shortWrite)
@@ -353,7 +353,7 @@ void SettingsUnwritable::folderTakingNoFile()
         const std::optional<Identity> identity = IdentityOf(SettingsPath());
         QVERIFY(identity);
 
-        QTest::mouseClick(form.chooseFolderButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
 
         // Rewritten where it is, or left as it was: the same file either way.
         QCOMPARE(IdentityOf(SettingsPath()), identity);
@@ -372,8 +372,8 @@ void SettingsUnwritable::folderTakingNoFile()
         NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[1],
                                              "Unable to write to " + SettingsPath() + "."));
     }
-    QCOMPARE(form.workingFolderEdit()->text(), chosen);
-    NORVANE_CHECK(VerifyIdle(form));
+    QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 }
 
 QTEST_MAIN(SettingsUnwritable)

@@ -184,10 +184,10 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QByteArray sentWhileShown;
     operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->ReadNow(); });
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
+    MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
-    QVERIFY(form.serialLine().isOpen());
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QVERIFY(mainWindow.serialLine().isOpen());
     Exchange(WakeUpBlock());
 
     const QList<QByteArray> framesA{Frame(20, 1, 0, Etb, 1), Frame(30, 1, 0, Etx, 2)};
@@ -221,20 +221,20 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QCOMPARE(sentWhileShown, QByteArray());
     QCOMPARE(sentAfter, QByteArray());
     // The message was not taken; nothing claims it was, and no time-out asks for it again.
-    QCOMPARE(form.engine().sessionState(), 2);
-    QCOMPARE(form.engine().accumulatedLength(), static_cast<int>(failing.size()));
-    QVERIFY(!form.responseTimer()->isActive());
+    QCOMPARE(mainWindow.engine().sessionState(), 2);
+    QCOMPARE(mainWindow.engine().accumulatedLength(), static_cast<int>(failing.size()));
+    QVERIFY(!mainWindow.responseTimer()->isActive());
     // The file cannot be completed: it is named at once, and kept apart.
     const QString incomplete = IncompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);
-    QCOMPARE(Lines(form.statusLog()).mid(Lines(form.statusLog()).size() - 2),
+    QCOMPARE(Lines(mainWindow.statusLog()).mid(Lines(mainWindow.statusLog()).size() - 2),
              QStringList({"Zapis do pliku " + NameB, incomplete}));
 
     QCOMPARE(Content(folder + '/' + NameA), storedA);
     QVERIFY(!QFileInfo::exists(folder + '/' + NameB));
     QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
 
-    QTest::mouseClick(form.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(form, {incomplete}));
+    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    NORVANE_CHECK(VerifyIdle(mainWindow, {incomplete}));
     QCOMPARE(Content(folder + '/' + NameA), storedA);
     QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
 }
@@ -257,16 +257,16 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
     ProgramUnderTest program;
-    MainWindow& form = program.mainWindow;
-    QTest::mouseClick(form.readButton(), Qt::LeftButton);
+    MainWindow& mainWindow = program.mainWindow;
+    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     QCOMPARE(operatorAtBoxes.Seen().constFirst().text,
              QStringLiteral("Nie można rozpocząć sesji: folder roboczy \"%1\" nie pozwala na zapis.\n"
                             "Wybierz folder roboczy przyciskiem \"...\".").arg(folder));
-    NORVANE_CHECK(VerifyIdle(form));
+    NORVANE_CHECK(VerifyIdle(mainWindow));
 
-    QTest::mouseClick(form.writeButton(), Qt::LeftButton);
-    QVERIFY(form.serialLine().isOpen());
+    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
+    QVERIFY(mainWindow.serialLine().isOpen());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(HeaderA);

@@ -11,7 +11,7 @@
 using namespace norvane;
 using norvane::test::Pty;
 
-// ReadAvailable also takes bytes the port has not read yet. When it runs
+// readAvailable also takes bytes the port has not read yet. When it runs
 // between the event loop seeing the device readable and the port's read
 // notification for it, that notification finds nothing to read: the line
 // still works, and it must go on delivering.
