@@ -35,12 +35,8 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$out" ] || out="$build/screenshots"
 
-for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "screenshots: $tool is missing; install xvfb xauth openbox xdotool imagemagick x11-utils" >&2
-    exit 2
-  fi
-done
+. "$root/tools/x-session.sh"
+require_x_tools screenshots
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" > /dev/null
@@ -62,20 +58,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The X server picks a free display and tells its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-
-# openbox as it comes: no configuration of the user's is read.
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+start_x_session "$work" pids
 
 # The program with its settings file beside it; COM1 is the simulator's
 # pseudo-terminal. StopBits holds no number, so that start-up shows its box.
