@@ -37,23 +37,10 @@ done
 . "$root/tools/x-session.sh"
 require_x_tools progress-screenshots
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" > /dev/null
-fi
-cmake --build "$build" --parallel 6 --target norvane norvane-device > /dev/null
+build_program_and_device "$root" "$build"
 device="$build/tools/norvane-device/norvane-device"
 
-work="$(mktemp -d /tmp/norvane.XXXXXX)"
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2> /dev/null || true
-    wait "${pids[i]}" 2> /dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 start_x_session "$work" pids
 

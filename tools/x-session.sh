@@ -29,3 +29,30 @@ start_x_session() {
     sleep 0.05
   done
 }
+
+# Builds the program and the device simulator in the build folder $2 of the
+# tree $1, configuring it first when new.
+build_program_and_device() {
+  if [ ! -f "$2/CMakeCache.txt" ]; then
+    cmake -S "$1" -B "$2" > /dev/null
+  fi
+  cmake --build "$2" --parallel 6 --target norvane norvane-device > /dev/null
+}
+
+# A work folder of the run's own in $work (a short path, so that the
+# working-folder box shows it whole) and the array pids of the processes to
+# end; both go when the script exits.
+make_work_folder() {
+  work="$(mktemp -d /tmp/norvane.XXXXXX)"
+  pids=()
+  trap end_work EXIT
+}
+
+end_work() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2> /dev/null || true
+    wait "${pids[i]}" 2> /dev/null || true
+  done
+  rm -rf "$work"
+}

@@ -1,7 +1,11 @@
 #include "ModalAnswerer.h"
 
+#include "app/FolderDialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -124,6 +128,19 @@ void ModalAnswerer::Look()
         m_seen.append(seen);
     else
         m_steps.push_front(std::move(step));
+}
+
+// Selects the folder in the tree once the tree knows it.
+std::function<bool(QDialog*)> SelectFolder(const QString& path)
+{
+    return [path](QDialog* dialog) {
+        auto* folders = static_cast<FolderDialog*>(dialog);
+        const QModelIndex index = folders->folderModel()->index(path);
+        if (!index.isValid())
+            return false;
+        folders->folderTree()->setCurrentIndex(index);
+        return folders->selectedPath() == path;
+    };
 }
 
 } // namespace norvane::test

@@ -58,4 +58,8 @@ private:
     bool m_busy = false;
 };
 
+// A step for ThenDialog at the folder dialog: selects the folder in the tree
+// once the tree knows it.
+std::function<bool(QDialog*)> SelectFolder(const QString& path);
+
 } // namespace norvane::test

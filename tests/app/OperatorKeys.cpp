@@ -1,6 +1,7 @@
 #include "OperatorKeys.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -14,6 +15,18 @@ namespace norvane::test {
 void PressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+int PressUntilClosed(QDialog* dialog, const QList<int>& keys)
+{
+    for (int i = 0; i < keys.size(); ++i) {
+        const QKeyCombination key = QKeyCombination::fromCombined(keys[i]);
+        PressKey(dialog, key.key(), key.keyboardModifiers());
+        if (!dialog->isVisible())
+            return i + 1;
+    }
+    dialog->reject();
+    return -1;
 }
 
 QList<QWidget*> FocusWalk(QWidget* window, int presses, bool backwards)

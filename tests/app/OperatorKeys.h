@@ -4,6 +4,7 @@
 #include <QString>
 #include <Qt>
 
+class QDialog;
 class QWidget;
 
 namespace norvane::test {
@@ -11,6 +12,11 @@ namespace norvane::test {
 // Presses a key as the operator does: at the window, so that it goes to the
 // widget that has the focus. The window must be the active one.
 void PressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Presses the keys (QKeyCombination values) one after another at a dialog
+// until it closes; returns how many it took, or -1 when it stayed open (it is
+// then cancelled, so the test goes on).
+int PressUntilClosed(QDialog* dialog, const QList<int>& keys);
 
 // The widget that has the focus, then the one after each of presses Tabs
 // (Shift+Tab when backwards).

@@ -25,23 +25,6 @@
 using namespace norvane;
 using namespace norvane::test;
 
-namespace {
-
-// Selects the folder in the tree once the tree knows it.
-std::function<bool(QDialog*)> SelectFolder(const QString& path)
-{
-    return [path](QDialog* dialog) {
-        auto* folders = static_cast<FolderDialog*>(dialog);
-        const QModelIndex index = folders->folderModel()->index(path);
-        if (!index.isValid())
-            return false;
-        folders->folderTree()->setCurrentIndex(index);
-        return folders->selectedPath() == path;
-    };
-}
-
-} // namespace
-
 class FolderDialogTest : public QObject {
     Q_OBJECT
 
@@ -444,14 +427,7 @@ void FolderDialogTest::keysInTheDialog()
             return true;
         if (!dialog->isActiveWindow() || !SelectFolder(dane)(dialog))
             return false;
-        for (int i = 0; i < keys.size() && closedAfter < 0; ++i) {
-            const QKeyCombination key = QKeyCombination::fromCombined(keys[i]);
-            PressKey(dialog, key.key(), key.keyboardModifiers());
-            if (!dialog->isVisible())
-                closedAfter = i + 1;
-        }
-        if (closedAfter < 0)
-            dialog->reject();
+        closedAfter = PressUntilClosed(dialog, keys);
         return true;
     });
     ProgramUnderTest program;

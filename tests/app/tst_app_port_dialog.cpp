@@ -440,14 +440,7 @@ void PortDialogTest::keysInTheDialog()
             return true;
         if (!dialog->isActiveWindow())
             return false;
-        for (int i = 0; i < keys.size() && closedAfter < 0; ++i) {
-            const QKeyCombination key = QKeyCombination::fromCombined(keys[i]);
-            PressKey(dialog, key.key(), key.keyboardModifiers());
-            if (!dialog->isVisible())
-                closedAfter = i + 1;
-        }
-        if (closedAfter < 0)
-            dialog->reject();
+        closedAfter = PressUntilClosed(dialog, keys);
         return true;
     });
     ProgramUnderTest program;

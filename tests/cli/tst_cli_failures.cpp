@@ -51,7 +51,6 @@ private slots:
 private:
     QString side(const QString &name) const { return m_side->filePath(name); }
     QString working() const { return m_working->path(); }
-    void awaitDevice(DeviceSimulator &device);
 
     std::unique_ptr<QTemporaryDir> m_side;
     std::unique_ptr<QTemporaryDir> m_working;
@@ -85,11 +84,6 @@ void TestCliFailures::cleanup()
     m_cli.reset();
     m_working.reset();
     m_side.reset();
-}
-
-void TestCliFailures::awaitDevice(DeviceSimulator &device)
-{
-    QVERIFY2(QTest::qWaitFor([&] { return !device.running(); }, 60000), "the simulator did not end");
 }
 
 void TestCliFailures::refused_data()
@@ -226,7 +220,7 @@ void TestCliFailures::deviceFallsSilentInTheMiddleOfAFile()
                                    side("expected"), "--line", "usb", "--baud", "38400"}),
              device.transcript());
     QCOMPARE(m_cli->run({"read"}, 30000), 5);
-    awaitDevice(device);
+    QVERIFY2(device.waitForEnd(60000), "the simulator did not end");
     // The program closes its port after its EOT; the device saw the time-out run as it should.
     QVERIFY2(device.status() == 0, device.transcript());
     QCOMPARE(device.summary().value("timeout_naks"), QStringLiteral("10"));
@@ -276,7 +270,7 @@ void TestCliFailures::dataFileCannotBeStored()
              m_cli->transcript());
     QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));
     QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=error"), qPrintable(m_cli->sessionLog()));
-    awaitDevice(device);
+    QVERIFY2(device.waitForEnd(60000), "the simulator did not end");
 }
 
 void TestCliFailures::idleInTheMiddleOfAWriteSession()

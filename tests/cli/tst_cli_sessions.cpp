@@ -52,8 +52,6 @@ private slots:
 private:
     QString side(const QString &name) const { return m_side->filePath(name); }
     QString working() const { return m_working->path(); }
-    // Runs the simulator's command until it ends; the program must be started already.
-    void awaitDevice(DeviceSimulator &device);
 
     std::unique_ptr<QTemporaryDir> m_side;
     std::unique_ptr<QTemporaryDir> m_working;
@@ -77,11 +75,6 @@ void TestCliSessions::cleanup()
     m_side.reset();
 }
 
-void TestCliSessions::awaitDevice(DeviceSimulator &device)
-{
-    QVERIFY2(QTest::qWaitFor([&] { return !device.running(); }, 60000), "the simulator did not end");
-}
-
 void TestCliSessions::readThenWrite()
 {
     const quint32 seed = 41;
@@ -96,7 +89,7 @@ void TestCliSessions::readThenWrite()
                                             side("expected")} + UsbLine),
              save.transcript());
     QCOMPARE(m_cli->run({"read"}), 0);
-    awaitDevice(save);
+    QVERIFY2(save.waitForEnd(60000), "the simulator did not end");
     QVERIFY2(save.status() == 0, save.transcript());
     QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
     QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
@@ -140,7 +133,7 @@ void TestCliSessions::readThenWrite()
              load.transcript());
     m_cli->process().setWorkingDirectory(QFileInfo(working()).absolutePath());
     QCOMPARE(m_cli->run({"write", "--port", "COM1", "--baud", "38400", "--dir", QFileInfo(working()).fileName()}), 0);
-    awaitDevice(load);
+    QVERIFY2(load.waitForEnd(60000), "the simulator did not end");
     // The device asked for a name the folder does not hold: its status says so.
     QVERIFY2(load.status() == 5, load.transcript());
     QCOMPARE(load.summary().value("files"), QStringLiteral("4"));
@@ -179,7 +172,7 @@ void TestCliSessions::watchServesSessionAfterSession()
         QVERIFY2(save.start("save", QStringList{"--generate", "3", "--seed", QString::number(seed), "--out",
                                                 side("expected")} + UsbLine),
                  save.transcript());
-        awaitDevice(save);
+        QVERIFY2(save.waitForEnd(60000), "the simulator did not end");
         QVERIFY2(save.status() == 0, save.transcript() + m_cli->transcript());
         files += 3;
     }
@@ -224,7 +217,7 @@ void TestCliSessions::interruptInTheMiddleOfAFile()
     m_cli->interrupt();
     QVERIFY(m_cli->waitForFinished(10000));
     QCOMPARE(m_cli->status(), 7);
-    awaitDevice(save);
+    QVERIFY2(save.waitForEnd(60000), "the simulator did not end");
 
     QCOMPARE(ReadFile(oldData), oldContent);
     const QByteArray whole = folderContents(side("expected")).value(name);

@@ -24,6 +24,11 @@ bool DeviceSimulator::start(const QString &command, const QStringList &arguments
         && m_err.contains(announcement);
 }
 
+bool DeviceSimulator::waitForEnd(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return !running(); }, timeoutMs);
+}
+
 int DeviceSimulator::status() const
 {
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;

@@ -17,6 +17,9 @@ public:
     // options. False when the simulator did not announce its pseudo-terminal.
     bool start(const QString &command, const QStringList &arguments);
     bool running() const { return m_process.state() != QProcess::NotRunning; }
+    // Runs the event loop (the program under test may live in this process)
+    // until the simulator has ended; false when it did not within timeoutMs.
+    bool waitForEnd(int timeoutMs);
     QProcess &process() { return m_process; }
 
     // After the end: the exit status (-1 for a crash), the machine-readable

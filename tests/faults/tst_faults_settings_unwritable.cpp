@@ -152,19 +152,6 @@ QStringList ProgramFolderEntries()
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Selects the folder in the tree once the tree knows it.
-std::function<bool(QDialog*)> SelectFolder(const QString& path)
-{
-    return [path](QDialog* dialog) {
-        auto* folders = static_cast<FolderDialog*>(dialog);
-        const QModelIndex index = folders->folderModel()->index(path);
-        if (!index.isValid())
-            return false;
-        folders->folderTree()->setCurrentIndex(index);
-        return folders->selectedPath() == path;
-    };
-}
-
 void VerifyStandardErrorBox(const SeenModal& box, const QString& text)
 {
     QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
