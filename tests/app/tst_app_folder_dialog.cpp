@@ -1,12 +1,11 @@
 // The working folder dialog: the tree opens at the working folder, the
 // selected folder becomes the working folder, and the settings are saved
 // whichever way the dialog closes.
-#include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "OperatorKeys.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorKeys.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -25,13 +23,11 @@
 using namespace norvane;
 using namespace norvane::test;
 
-class FolderDialogTest : public QObject {
+class FolderDialogTest : public ProgramFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanup();
     void okTakesTheSelectedFolder();
     void okTakesWhatTheTreeReports_data();
     void okTakesWhatTheTreeReports();
@@ -47,51 +43,35 @@ private slots:
     void keysInTheDialog_data();
     void keysInTheDialog();
     void settingsFileThatCannotBeWritten();
-
-private:
-    std::unique_ptr<QTemporaryDir> m_folder;
 };
-
-void FolderDialogTest::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
 
 void FolderDialogTest::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
+    NORVANE_CHECK(ProgramFixture::init());
     QVERIFY(QDir(m_folder->path()).mkpath("dane/kasa 2"));
-    QDir(SettingsPath()).removeRecursively();
-    WriteSettings(StandardSettings(m_folder->path()));
-}
-
-void FolderDialogTest::cleanup()
-{
-    m_folder.reset();
-    QDir(SettingsPath()).removeRecursively();
+    writeSettings(standardSettings(m_folder->path()));
 }
 
 void FolderDialogTest::okTakesTheSelectedFolder()
 {
     const QString chosen = m_folder->path() + QStringLiteral("/dane/kasa 2");
-    WriteSettings("[Com]\nPortNo=7\nBaudRate=2400\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8()
+    writeSettings("[Com]\nPortNo=7\nBaudRate=2400\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8()
                   + "\n");
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
+    operatorAtBoxes.thenDialog("OK", selectFolder(chosen));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().constFirst().caption,
              QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
-    QCOMPARE(SettingsLines(),
+    QCOMPARE(settingsLines(),
              QStringList({"[Com]", "PortNo=7", "BaudRate=2400", "DataBits=8", "Parity=E",
                           "StopBits=1", "[Settings]", "DefaultDir=" + chosen}));
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 void FolderDialogTest::okTakesWhatTheTreeReports_data()
@@ -113,67 +93,67 @@ void FolderDialogTest::okTakesWhatTheTreeReports()
     ModalAnswerer operatorAtBoxes;
     std::function<bool(QDialog*)> prepare;
     if (selection == 1)
-        prepare = SelectFolder("/");
+        prepare = selectFolder("/");
     if (selection == 2) {
         prepare = [](QDialog* dialog) {
             static_cast<FolderDialog*>(dialog)->folderTree()->selectionModel()->clearSelection();
             return true;
         };
     }
-    operatorAtBoxes.ThenDialog("OK", prepare);
+    operatorAtBoxes.thenDialog("OK", prepare);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
 
     mainWindow.workingFolderAction()->trigger();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(mainWindow.workingFolderEdit()->text(), expected);
-    QCOMPARE(SettingsValue("Settings", "DefaultDir"), expected);
+    QCOMPARE(settingsValue("Settings", "DefaultDir"), expected);
 }
 
 void FolderDialogTest::cancelStillSaves()
 {
-    WriteSettings("[Com]\nPortNo=2\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8() + "/\n");
+    writeSettings("[Com]\nPortNo=2\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8() + "/\n");
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("Anuluj", SelectFolder(m_folder->path() + "/dane"));
+    operatorAtBoxes.thenDialog("Anuluj", selectFolder(m_folder->path() + "/dane"));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
-    QCOMPARE(SettingsLines(),
+    QCOMPARE(settingsLines(),
              QStringList({"[Com]", "PortNo=2", "BaudRate=19200", "DataBits=8", "Parity=E",
                           "StopBits=1", "[Settings]", "DefaultDir=" + m_folder->path()}));
 }
 
 void FolderDialogTest::cancelSavesPortSettingsLeftByAFailedTest()
 {
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM4", m_folder->path() + "/no-such-tty"}}));
+    writeSettings(standardSettings(m_folder->path(), {{"COM4", m_folder->path() + "/no-such-tty"}}));
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
+    operatorAtBoxes.thenDialog("OK", [](QDialog* dialog) {
         auto* ports = static_cast<PortDialog*>(dialog);
         ports->portBox()->setCurrentIndex(3);
         ports->speedBox()->setCurrentIndex(0);
         return true;
     });
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
-    operatorAtBoxes.ThenDialog("Anuluj");
-    operatorAtBoxes.ThenDialog("Anuluj");
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenDialog("Anuluj");
+    operatorAtBoxes.thenDialog("Anuluj");
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     mainWindow.portButton()->click();
-    QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("1"));
+    QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("1"));
 
     mainWindow.chooseFolderButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 4);
-    QCOMPARE(operatorAtBoxes.Seen()[3].className, QStringLiteral("norvane::FolderDialog"));
-    QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("4"));
-    QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("1200"));
-    QCOMPARE(SettingsValue("Ports", "COM4"), m_folder->path() + "/no-such-tty");
+    QCOMPARE(operatorAtBoxes.seen().size(), 4);
+    QCOMPARE(operatorAtBoxes.seen()[3].className, QStringLiteral("norvane::FolderDialog"));
+    QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("4"));
+    QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("1200"));
+    QCOMPARE(settingsValue("Ports", "COM4"), m_folder->path() + "/no-such-tty");
 }
 
 void FolderDialogTest::treeRevealsTheWorkingFolder_data()
@@ -199,7 +179,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
         return path.isEmpty() || path == "/" || path == "c:" ? path : m_folder->path() + '/' + path;
     };
     QVERIFY(QDir(m_folder->path()).mkpath(".ukryty/kasa"));
-    WriteSettings(StandardSettings(below(workingFolder)));
+    writeSettings(standardSettings(below(workingFolder)));
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
@@ -220,7 +200,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
     QStringList collapsed;
     bool inView = false;
     QDeadlineTimer deadline(5000);
-    operatorAtBoxes.ThenDialog("OK", [&](QDialog*) {
+    operatorAtBoxes.thenDialog("OK", [&](QDialog*) {
         QStringList done;
         for (const QVariantList& signal : std::as_const(loaded))
             done.append(signal.value(0).toString());
@@ -249,7 +229,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
 
     mainWindow.chooseFolderButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(selectedPath, below(selected));
     QCOMPARE(currentPath, below(current));
     QCOMPARE(collapsed, QStringList());
@@ -259,21 +239,21 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
     QVERIFY(!tree->rootIndex().isValid());
     // OK on the untouched dialog keeps the working folder.
     QCOMPARE(mainWindow.workingFolderEdit()->text(), below(workingFolder));
-    QCOMPARE(SettingsValue("Settings", "DefaultDir"), below(workingFolder));
+    QCOMPARE(settingsValue("Settings", "DefaultDir"), below(workingFolder));
 }
 
 void FolderDialogTest::treeRevealsTheWorkingFolderAtEveryShowing()
 {
     const QString dane = m_folder->path() + QStringLiteral("/dane");
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
+    operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
         auto* folders = static_cast<FolderDialog*>(dialog);
         folders->folderTree()->expand(folders->folderModel()->index(dane));
-        return SelectFolder(dane + "/kasa 2")(dialog);
+        return selectFolder(dane + "/kasa 2")(dialog);
     });
     QString selectedAgain;
     bool daneExpanded = false;
-    operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
+    operatorAtBoxes.thenDialog("OK", [&](QDialog* dialog) {
         auto* folders = static_cast<FolderDialog*>(dialog);
         selectedAgain = folders->selectedPath();
         daneExpanded = folders->folderTree()->isExpanded(folders->folderModel()->index(dane));
@@ -287,7 +267,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolderAtEveryShowing()
 
     // The selection comes back to the working folder; what the operator
     // expanded stays expanded.
-    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
+    QCOMPARE(operatorAtBoxes.seen().size(), 2);
     QCOMPARE(selectedAgain, m_folder->path());
     QVERIFY(daneExpanded);
     QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
@@ -321,12 +301,12 @@ void FolderDialogTest::longNamesStayWhole()
     const QString name = QStringLiteral("a folder whose name is longer than the tree is wide");
     const QString working = m_folder->path() + '/' + name + "/kasa";
     QVERIFY(QDir().mkpath(working));
-    WriteSettings(StandardSettings(working));
+    writeSettings(standardSettings(working));
     ModalAnswerer operatorAtBoxes;
     int room = 0;
     int needed = 0;
     QDeadlineTimer deadline(5000);
-    operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
+    operatorAtBoxes.thenDialog("OK", [&](QDialog* dialog) {
         auto* folders = static_cast<FolderDialog*>(dialog);
         QTreeView* tree = folders->folderTree();
         const QModelIndex index = folders->folderModel()->index(m_folder->path() + '/' + name);
@@ -339,7 +319,7 @@ void FolderDialogTest::longNamesStayWhole()
 
     program.mainWindow.chooseFolderButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QVERIFY2(room >= needed, qPrintable(QString("%1 px for a name of %2 px").arg(room).arg(needed)));
 }
 
@@ -357,43 +337,13 @@ void FolderDialogTest::everyFolderHasAnIcon()
 
 void FolderDialogTest::everyShowingCentredWithFocusOnTheTree()
 {
-    ModalAnswerer operatorAtBoxes;
-    QList<int> offCentre;
-    QList<QWidget*> firstFocus;
-    QList<QWidget*> forwards;
-    QList<QWidget*> backwards;
-    const auto look = [&](QDialog* dialog) {
-        if (!dialog->isActiveWindow())
-            return false;
-        offCentre.append(OffCentre(dialog));
-        firstFocus.append(QApplication::focusWidget());
-        return true;
-    };
-    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        if (!look(dialog))
-            return false;
-        forwards = FocusWalk(dialog, 3);
-        backwards = FocusWalk(dialog, 2, true);
-        return true;
-    });
-    operatorAtBoxes.ThenDialog("Anuluj", look);
     ProgramUnderTest program;
     FolderDialog& dialog = program.folderDialog;
 
-    program.mainWindow.chooseFolderButton()->click();
-    // The operator left it elsewhere; it shows at the centre again.
-    dialog.move(0, 0);
-    program.mainWindow.chooseFolderButton()->click();
-
-    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
-    QCOMPARE(offCentre.size(), 2);
-    for (int off : offCentre)
-        QVERIFY2(off <= 1, qPrintable(QString("off centre by %1 px").arg(off)));
-    // The second showing starts at the tree although "Anuluj" had the focus.
-    QCOMPARE(firstFocus, QList<QWidget*>({dialog.folderTree(), dialog.folderTree()}));
-    QCOMPARE(forwards, QList<QWidget*>({dialog.folderTree(), dialog.okButton(), dialog.cancelButton(),
-                                        dialog.folderTree()}));
-    QCOMPARE(backwards, QList<QWidget*>({dialog.folderTree(), dialog.cancelButton(), dialog.okButton()}));
+    // The second showing starts at the tree although the focus was left on a button.
+    verifyEveryShowing(dialog, program.mainWindow.chooseFolderButton(), dialog.folderTree(),
+                       {dialog.folderTree(), dialog.okButton(), dialog.cancelButton(), dialog.folderTree()},
+                       {dialog.folderTree(), dialog.cancelButton(), dialog.okButton()});
 }
 
 void FolderDialogTest::keysInTheDialog_data()
@@ -419,24 +369,10 @@ void FolderDialogTest::keysInTheDialog()
     QFETCH(bool, accepted);
 
     const QString dane = m_folder->path() + QStringLiteral("/dane");
-    ModalAnswerer operatorAtBoxes;
-    int closedAfter = -1;
-    operatorAtBoxes.Then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<FolderDialog*>(modal);
-        if (!dialog)
-            return true;
-        if (!dialog->isActiveWindow() || !SelectFolder(dane)(dialog))
-            return false;
-        closedAfter = PressUntilClosed(dialog, keys);
-        return true;
-    });
     ProgramUnderTest program;
 
-    program.mainWindow.chooseFolderButton()->click();
-
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(closedAfter, keys.size());
-    QCOMPARE(program.folderDialog.result() == QDialog::Accepted, accepted);
+    NORVANE_CHECK(verifyClosedByKeys(program.folderDialog, program.mainWindow.chooseFolderButton(), keys, accepted,
+                                     selectFolder(dane)));
     QCOMPARE(program.mainWindow.workingFolderEdit()->text(), accepted ? dane : m_folder->path());
 }
 
@@ -444,26 +380,24 @@ void FolderDialogTest::settingsFileThatCannotBeWritten()
 {
     // A folder where the settings file should be: start-up says it is not
     // read, and it cannot be replaced.
-    RemoveSettings();
-    QVERIFY(QDir().mkpath(SettingsPath()));
+    removeSettings();
+    QVERIFY(QDir().mkpath(settingsPath()));
     const QString chosen = m_folder->path() + QStringLiteral("/dane");
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
-    operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenDialog("OK", selectFolder(chosen));
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
 
     mainWindow.chooseFolderButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
-    const SeenModal& box = operatorAtBoxes.Seen()[2];
-    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(box.text, "Unable to write to " + SettingsPath() + ".");
-    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(operatorAtBoxes.seen().size(), 3);
+    NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[2], "Quillmark Norvane",
+                                 "Unable to write to " + settingsPath() + "."));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 QTEST_MAIN(FolderDialogTest)

@@ -4,8 +4,9 @@
 // stream in.
 #include "DeviceMessages.h"
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include "app/DisplayFrame.h"
 #include "app/LogView.h"
@@ -16,7 +17,6 @@
 #include <QPaintEvent>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,7 +45,7 @@ struct LogInWindow {
     }
 
     // How many characters of a word the box holds on one row.
-    int CharactersPerRow()
+    int charactersPerRow()
     {
         int fits = 0;
         for (int length = 1; length < 200; ++length) {
@@ -64,17 +64,17 @@ struct LogInWindow {
 };
 
 // The colour the log fills a selected line with.
-QColor HighlightOf(const LogView* log)
+QColor highlightOf(const LogView* log)
 {
     return log->palette().color(log->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
                                 QPalette::Highlight);
 }
 
 // Rows of the box (from the top of what it shows) that show the highlight.
-QList<int> HighlightedRows(LogView* log)
+QList<int> highlightedRows(LogView* log)
 {
     const QImage shot = log->viewport()->grab().toImage();
-    const QRgb highlight = HighlightOf(log).rgb();
+    const QRgb highlight = highlightOf(log).rgb();
     QList<int> rows;
     for (int row = 0; row * log->rowHeight() < shot.height(); ++row) {
         const int y = row * log->rowHeight() + log->rowHeight() / 2;
@@ -93,7 +93,7 @@ public:
         widget->installEventFilter(this);
     }
 
-    const QList<int>& Painted() const { return m_painted; }
+    const QList<int>& painted() const { return m_painted; }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -118,7 +118,7 @@ public:
         bar->installEventFilter(this);
     }
 
-    int Uncovered() const { return m_uncovered + (m_waiting ? 1 : 0); }
+    int uncovered() const { return m_uncovered + (m_waiting ? 1 : 0); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -141,7 +141,7 @@ private:
     int m_uncovered = 0;
 };
 
-QList<int> WithoutRepeats(const QList<int>& values)
+QList<int> withoutRepeats(const QList<int>& values)
 {
     QList<int> result;
     for (int value : values) {
@@ -153,8 +153,14 @@ QList<int> WithoutRepeats(const QList<int>& values)
 
 } // namespace
 
-class Logs : public QObject {
+class Logs : public ProgramFixture {
     Q_OBJECT
+
+public:
+    Logs()
+        : ProgramFixture(Settings::Standard)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -174,10 +180,10 @@ private:
 
 void Logs::initTestCase()
 {
-    SetUpApplicationAsProgram();
+    ProgramFixture::initTestCase();
     LogInWindow fixture;
     QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
-    m_characters = fixture.CharactersPerRow();
+    m_characters = fixture.charactersPerRow();
     QVERIFY2(m_characters >= 12, qPrintable(QString::number(m_characters)));
 }
 
@@ -226,17 +232,17 @@ void Logs::wrappedLineIsOneEntry()
     // A click on the wrapped line's last row selects the whole line.
     QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, QPoint(20, 3 * log->rowHeight() + 2));
     QCOMPARE(log->currentRow(), 1);
-    QTRY_COMPARE(HighlightedRows(log), QList<int>({1, 2, 3}));
+    QTRY_COMPARE(highlightedRows(log), QList<int>({1, 2, 3}));
 
     QTest::keyClick(log, Qt::Key_Down);
     QCOMPARE(log->currentRow(), 2);
-    QTRY_COMPARE(HighlightedRows(log), QList<int>({4}));
+    QTRY_COMPARE(highlightedRows(log), QList<int>({4}));
 
     // Clearing takes the whole line and the selection with it.
     log->clear();
     QCOMPARE(log->count(), 0);
     QCOMPARE(log->currentRow(), -1);
-    QTRY_COMPARE(HighlightedRows(log), QList<int>());
+    QTRY_COMPARE(highlightedRows(log), QList<int>());
     log->addItem(QStringLiteral("new"));
     QCOMPARE(log->currentRow(), -1);
     QCOMPARE(log->rowCountOf(0), 1);
@@ -283,15 +289,12 @@ void Logs::keysMoveByLines()
 
 void Logs::statusTextsNeedNoSidewaysScrolling()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    WriteSettings(StandardSettings(folder.path()));
     ProgramUnderTest program;
     LogView* log = program.mainWindow.statusLog();
     QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow));
     log->addItem(QString::fromUtf8(ConnectionLostText));
 
-    QCOMPARE(Lines(log), IdleLines() << QString::fromUtf8(ConnectionLostText));
+    QCOMPARE(log->lines(), idleLines() << QString::fromUtf8(ConnectionLostText));
     QVERIFY(!log->horizontalScrollBar()->isVisible());
     // Lines wider than the box take more rows; the others one each.
     const QFontMetrics metrics(log->font());
@@ -306,9 +309,6 @@ void Logs::statusTextsNeedNoSidewaysScrolling()
 
 void Logs::recordLinesKeepOneRow()
 {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    WriteSettings(StandardSettings(folder.path()));
     ProgramUnderTest program;
     LogView* log = program.mainWindow.recordLog();
     QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow));
@@ -337,13 +337,13 @@ void Logs::barStepsPaintedOnceAFrame()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(2 * DisplayFrame::IntervalMs);
-    PaintRecorder painted(bar, [bar] { return bar->value(); });
+    PaintRecorder recorder(bar, [bar] { return bar->value(); });
 
     for (int step = 1; step <= 10; ++step)
         bar->setValue(step);
 
-    QVERIFY2(painted.Painted().size() <= 1, qPrintable(QString::number(painted.Painted().size())));
-    QTRY_VERIFY(!painted.Painted().isEmpty() && painted.Painted().constLast() == 10);
+    QVERIFY2(recorder.painted().size() <= 1, qPrintable(QString::number(recorder.painted().size())));
+    QTRY_VERIFY(!recorder.painted().isEmpty() && recorder.painted().constLast() == 10);
 }
 
 // A read session of many record frames, sent as fast as the program answers:
@@ -351,11 +351,7 @@ void Logs::barStepsPaintedOnceAFrame()
 // steps as they come, and once the stream slows down every step is shown.
 void Logs::barAndLogsPaintedDuringTransfer()
 {
-    QTemporaryDir folder;
-    DevicePty device;
-    QVERIFY(folder.isValid());
-    QVERIFY(device.IsValid());
-    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    DevicePty& device = *m_device;
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -383,7 +379,7 @@ void Logs::barAndLogsPaintedDuringTransfer()
             QCOMPARE(device.Read(1), Ack);
         }
     }
-    const QList<int> paintedWhileStreaming = WithoutRepeats(bar.Painted());
+    const QList<int> paintedWhileStreaming = withoutRepeats(bar.painted());
 
     // Slowly now: each step stays for several frames.
     const int slowFrames = 4;
@@ -398,22 +394,22 @@ void Logs::barAndLogsPaintedDuringTransfer()
         QTest::qWait(4 * DisplayFrame::IntervalMs);
     }
 
-    QCOMPARE(coverage.Uncovered(), 0);
+    QCOMPARE(coverage.uncovered(), 0);
     // While the stream ran, the bar was painted again and again with new steps.
     QVERIFY2(paintedWhileStreaming.size() >= 3, qPrintable(QString::number(paintedWhileStreaming.size())));
-    const QList<int> painted = WithoutRepeats(bar.Painted());
+    const QList<int> painted = withoutRepeats(bar.painted());
     QCOMPARE(painted.mid(painted.size() - slowSteps.size()), slowSteps);
     // Both logs were painted with their new lines, the last ones included.
-    QVERIFY(WithoutRepeats(records.Painted()).size() >= 3);
-    QCOMPARE(records.Painted().constLast(), mainWindow.recordLog()->count());
-    QCOMPARE(status.Painted().constLast(), mainWindow.statusLog()->count());
+    QVERIFY(withoutRepeats(records.painted()).size() >= 3);
+    QCOMPARE(records.painted().constLast(), mainWindow.recordLog()->count());
+    QCOMPARE(status.painted().constLast(), mainWindow.statusLog()->count());
     QCOMPARE(mainWindow.statusLog()->count(), files + 1);
     // The selected last record line is in view.
     QScrollBar* scroll = mainWindow.recordLog()->verticalScrollBar();
     QCOMPARE(mainWindow.recordLog()->currentRow(), mainWindow.recordLog()->count() - 1);
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
-    QCOMPARE(operatorAtBoxes.Seen().size(), 0);
+    QCOMPARE(operatorAtBoxes.seen().size(), 0);
 }
 
 QTEST_MAIN(Logs)

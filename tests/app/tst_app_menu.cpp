@@ -1,9 +1,10 @@
 // The menu items: each does what its toolbar button does and is enabled and
 // disabled together with it; the About box.
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "OperatorKeys.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorKeys.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 #include "app/AboutBox.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,7 +23,7 @@ namespace {
 enum class Command { Read, Write, Reset, PortDialog, FolderDialog };
 
 // Clicks the toolbar button or "..." by its name, or picks the menu item.
-void Trigger(MainWindow& mainWindow, const QString& name)
+void triggerNamed(MainWindow& mainWindow, const QString& name)
 {
     const QMap<QString, QAbstractButton*> buttons{{"readButton", mainWindow.readButton()},
                                                   {"writeButton", mainWindow.writeButton()},
@@ -52,7 +52,7 @@ const Pair Pairs[] = {{"readAction", "readButton"},
                       {"portSettingsAction", "portButton"},
                       {"workingFolderAction", "chooseFolderButton"}};
 
-QObject* Control(MainWindow& mainWindow, const QString& name)
+QObject* control(MainWindow& mainWindow, const QString& name)
 {
     const QMap<QString, QObject*> controls{
         {"readButton", mainWindow.readButton()},   {"writeButton", mainWindow.writeButton()},
@@ -65,13 +65,16 @@ QObject* Control(MainWindow& mainWindow, const QString& name)
 
 } // namespace
 
-class Menu : public QObject {
+class Menu : public ProgramFixture {
     Q_OBJECT
 
+public:
+    Menu()
+        : ProgramFixture(Settings::Standard)
+    {
+    }
+
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void itemDoesWhatItsButtonDoes_data();
     void itemDoesWhatItsButtonDoes();
     void itemIsEnabledWithItsButton_data();
@@ -79,31 +82,7 @@ private slots:
     void aboutBoxShowsTitleTextAndIcon();
     void aboutBoxKeys_data();
     void aboutBoxKeys();
-
-private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<DevicePty> m_device;
 };
-
-void Menu::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
-void Menu::init()
-{
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
-}
-
-void Menu::cleanup()
-{
-    m_device.reset();
-    m_folder.reset();
-}
 
 void Menu::itemDoesWhatItsButtonDoes_data()
 {
@@ -127,12 +106,12 @@ void Menu::itemDoesWhatItsButtonDoes()
 
     if (command == Command::FolderDialog) {
         // Only some keys: the save that follows the dialog writes all of them.
-        WriteSettings("[Com]\nPortNo=1\nBaudRate=9600\n[Ports]\nCOM1=" + m_device->SlavePath().toUtf8()
+        writeSettings("[Com]\nPortNo=1\nBaudRate=9600\n[Ports]\nCOM1=" + m_device->SlavePath().toUtf8()
                       + "\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8() + "\n");
     }
     ModalAnswerer operatorAtBoxes;
     if (command == Command::PortDialog || command == Command::FolderDialog)
-        operatorAtBoxes.ThenDialog("Anuluj");
+        operatorAtBoxes.thenDialog("Anuluj");
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     if (command == Command::Reset) {
@@ -140,42 +119,42 @@ void Menu::itemDoesWhatItsButtonDoes()
         QVERIFY(mainWindow.serialLine().isOpen());
     }
 
-    Trigger(mainWindow, trigger);
+    triggerNamed(mainWindow, trigger);
 
     switch (command) {
     case Command::Read:
-        NORVANE_CHECK(VerifySessionLocked(mainWindow));
-        QCOMPARE(Lines(mainWindow.statusLog()), ReadStartLines());
+        NORVANE_CHECK(verifySessionLocked(mainWindow));
+        QCOMPARE(mainWindow.statusLog()->lines(), readStartLines());
         QVERIFY(!mainWindow.engine().writeMode());
-        QVERIFY(operatorAtBoxes.Seen().isEmpty());
+        QVERIFY(operatorAtBoxes.seen().isEmpty());
         break;
     case Command::Write:
-        NORVANE_CHECK(VerifySessionLocked(mainWindow));
-        QCOMPARE(Lines(mainWindow.statusLog()), WriteStartLines());
+        NORVANE_CHECK(verifySessionLocked(mainWindow));
+        QCOMPARE(mainWindow.statusLog()->lines(), writeStartLines());
         QVERIFY(mainWindow.engine().writeMode());
-        QVERIFY(operatorAtBoxes.Seen().isEmpty());
+        QVERIFY(operatorAtBoxes.seen().isEmpty());
         break;
     case Command::Reset:
-        NORVANE_CHECK(VerifyIdle(mainWindow));
+        NORVANE_CHECK(verifyIdle(mainWindow));
         QVERIFY(m_device->HungUp());
         break;
     case Command::PortDialog:
-        QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-        QCOMPARE(operatorAtBoxes.Seen().constFirst().className, QStringLiteral("norvane::PortDialog"));
-        QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
+        QCOMPARE(operatorAtBoxes.seen().size(), 1);
+        QCOMPARE(operatorAtBoxes.seen().constFirst().className, QStringLiteral("norvane::PortDialog"));
+        QCOMPARE(operatorAtBoxes.seen().constFirst().caption,
                  QStringLiteral("Ustawienia portu szeregowego"));
         break;
     case Command::FolderDialog:
-        QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-        QCOMPARE(operatorAtBoxes.Seen().constFirst().className, QStringLiteral("norvane::FolderDialog"));
-        QCOMPARE(operatorAtBoxes.Seen().constFirst().caption,
+        QCOMPARE(operatorAtBoxes.seen().size(), 1);
+        QCOMPARE(operatorAtBoxes.seen().constFirst().className, QStringLiteral("norvane::FolderDialog"));
+        QCOMPARE(operatorAtBoxes.seen().constFirst().caption,
                  QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
-        QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("9600"));
-        QCOMPARE(SettingsValue("Com", "StopBits"), QStringLiteral("1"));
-        QCOMPARE(SettingsValue("Settings", "DefaultDir"), m_folder->path());
+        QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("9600"));
+        QCOMPARE(settingsValue("Com", "StopBits"), QStringLiteral("1"));
+        QCOMPARE(settingsValue("Settings", "DefaultDir"), m_folder->path());
         break;
     }
-    QCOMPARE(operatorAtBoxes.StepsLeft(), 0);
+    QCOMPARE(operatorAtBoxes.stepsLeft(), 0);
 }
 
 void Menu::itemIsEnabledWithItsButton_data()
@@ -197,20 +176,20 @@ void Menu::itemIsEnabledWithItsButton()
         for (const Pair& pair : Pairs) {
             const bool alwaysEnabled = QByteArray(pair.item) == "resetAction";
             const bool expected = alwaysEnabled || !sessionLocked;
-            QVERIFY2(IsEnabled(Control(mainWindow, pair.item)) == expected, pair.item);
-            QVERIFY2(IsEnabled(Control(mainWindow, pair.button)) == expected, pair.button);
+            QVERIFY2(isEnabled(control(mainWindow, pair.item)) == expected, pair.item);
+            QVERIFY2(isEnabled(control(mainWindow, pair.button)) == expected, pair.button);
         }
         QCOMPARE(mainWindow.aboutAction()->isEnabled(), !sessionLocked);
         QVERIFY(mainWindow.closeAction()->isEnabled());
     };
 
     NORVANE_CHECK(verifyPairs(false));
-    Trigger(mainWindow, writeSession ? "writeButton" : "readButton");
+    triggerNamed(mainWindow, writeSession ? "writeButton" : "readButton");
     QVERIFY(mainWindow.serialLine().isOpen());
     NORVANE_CHECK(verifyPairs(true));
-    Trigger(mainWindow, "resetAction");
+    triggerNamed(mainWindow, "resetAction");
     NORVANE_CHECK(verifyPairs(false));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void Menu::aboutBoxShowsTitleTextAndIcon()
@@ -221,10 +200,10 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     bool hasIcon = false;
     QStringList cut;
     int width = 0;
-    int offCentre = -1;
+    int awayFromCentre = -1;
     QWidget* owner = nullptr;
     QWidget* firstFocus = nullptr;
-    operatorAtBoxes.Then([&](QWidget* modal) {
+    operatorAtBoxes.then([&](QWidget* modal) {
         auto* box = qobject_cast<AboutBox*>(modal);
         if (!box)
             return true;
@@ -238,7 +217,7 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
                 cut.append(label->text());
         }
         width = box->width();
-        offCentre = OffCentre(box);
+        awayFromCentre = offCentre(box);
         owner = box->parentWidget();
         firstFocus = QApplication::focusWidget() == box->Ok ? box : nullptr;
         box->Ok->click();
@@ -248,8 +227,8 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
 
     program.mainWindow.aboutAction()->trigger();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(operatorAtBoxes.Seen().constFirst().caption, QStringLiteral("Quillmark Norvane"));
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().constFirst().caption, QStringLiteral("Quillmark Norvane"));
     QCOMPARE(title, QStringLiteral("Quillmark Norvane"));
     QCOMPARE(maker, QStringLiteral("Quillmark"));
     QVERIFY2(hasIcon, "the About box shows the application icon");
@@ -260,7 +239,7 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     captionFont.setBold(true);
     QVERIFY2(width >= 2 * QFontMetrics(captionFont).horizontalAdvance("Quillmark Norvane"),
              qPrintable(QString("only %1 px wide").arg(width)));
-    QVERIFY2(offCentre <= 1, qPrintable(QString("off centre by %1 px").arg(offCentre)));
+    QVERIFY2(awayFromCentre <= 1, qPrintable(QString("off centre by %1 px").arg(awayFromCentre)));
     QCOMPARE(owner, &program.mainWindow);
     QVERIFY2(firstFocus, "OK has the first focus");
 }
@@ -279,10 +258,10 @@ void Menu::aboutBoxKeys()
 
     ModalAnswerer operatorAtBoxes;
     bool closed = false;
-    operatorAtBoxes.Then([&](QWidget* modal) {
+    operatorAtBoxes.then([&](QWidget* modal) {
         if (!modal->isActiveWindow())
             return false;
-        PressKey(modal, Qt::Key(key));
+        pressKey(modal, Qt::Key(key));
         closed = !modal->isVisible();
         return true;
     });
@@ -290,7 +269,7 @@ void Menu::aboutBoxKeys()
 
     program.mainWindow.aboutAction()->trigger();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QVERIFY(closed);
 }
 

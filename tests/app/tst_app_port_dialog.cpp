@@ -1,18 +1,17 @@
 // The serial port settings dialog: the lists show the settings, a confirmed
 // choice is proved by opening the port and saved only when it opens.
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "OperatorKeys.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorKeys.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -24,31 +23,39 @@ namespace {
 const QString SettingsErrorCaption = QStringLiteral("Błąd konfiguracji COM");
 const QString SettingsErrorText = QStringLiteral("Niewłaściwe ustawienia portu szeregowego");
 
-QList<QComboBox*> Lists(PortDialog& dialog)
+QList<QComboBox*> listsOf(QDialog* dialog)
 {
-    return {dialog.portBox(), dialog.speedBox(), dialog.dataBitsBox(), dialog.parityBox(),
-            dialog.stopBitsBox()};
+    auto* ports = static_cast<PortDialog*>(dialog);
+    return {ports->portBox(), ports->speedBox(), ports->dataBitsBox(), ports->parityBox(),
+            ports->stopBitsBox()};
 }
 
-QList<int> Selection(PortDialog& dialog)
+// A step for thenDialog: notes the positions the five lists show.
+std::function<bool(QDialog*)> noteShown(QList<int>& shown)
 {
-    QList<int> positions;
-    for (QComboBox* list : Lists(dialog))
-        positions.append(list->currentIndex());
-    return positions;
+    return [&shown](QDialog* dialog) {
+        shown.clear();
+        for (QComboBox* list : listsOf(dialog))
+            shown.append(list->currentIndex());
+        return true;
+    };
 }
 
-// Picks the positions in the five lists, as the operator does; -1 leaves a list alone.
-void Select(PortDialog& dialog, const QList<int>& positions)
+// A step for thenDialog: picks the positions in the five lists, as the
+// operator does; -1 leaves a list alone.
+std::function<bool(QDialog*)> choose(const QList<int>& positions)
 {
-    const QList<QComboBox*> lists = Lists(dialog);
-    for (int i = 0; i < lists.size(); ++i) {
-        if (positions.value(i, -1) >= 0)
-            lists[i]->setCurrentIndex(positions[i]);
-    }
+    return [positions](QDialog* dialog) {
+        const QList<QComboBox*> lists = listsOf(dialog);
+        for (int i = 0; i < lists.size(); ++i) {
+            if (positions.value(i, -1) >= 0)
+                lists[i]->setCurrentIndex(positions[i]);
+        }
+        return true;
+    };
 }
 
-QString Member(const PortSettings& settings, const QString& key)
+QString member(const PortSettings& settings, const QString& key)
 {
     if (key == "PortNo")
         return QString::number(settings.PortNo);
@@ -61,31 +68,25 @@ QString Member(const PortSettings& settings, const QString& key)
     return settings.Parity;
 }
 
-void VerifyMemory(const PortSettings& settings, const QStringList& expected)
+void verifyMemory(const PortSettings& settings, const QStringList& expected)
 {
     const QStringList keys{"PortNo", "BaudRate", "DataBits", "Parity", "StopBits"};
     for (int i = 0; i < keys.size(); ++i)
-        QCOMPARE(Member(settings, keys[i]), expected[i]);
+        QCOMPARE(member(settings, keys[i]), expected[i]);
 }
 
 // The box's own text, and below it the line that says why the port did not open.
-void VerifySettingsErrorBox(const SeenModal& box, const QString& cause)
+void verifySettingsErrorBox(const SeenModal& box, const QString& cause)
 {
-    QCOMPARE(box.caption, SettingsErrorCaption);
-    QCOMPARE(box.text, SettingsErrorText + QLatin1Char('\n') + cause);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    verifyErrorBox(box, SettingsErrorCaption, SettingsErrorText + QLatin1Char('\n') + cause);
 }
 
 } // namespace
 
-class PortDialogTest : public QObject {
+class PortDialogTest : public ProgramFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void cancelChangesNothing();
     void okWithAFreePortSavesAllKeys();
     void okWithAPortThatDoesNotOpen_data();
@@ -99,35 +100,13 @@ private slots:
     void keysInTheDialog();
 
 private:
-    QByteArray Settings(const QByteArray& com) const;
-    QString MissingDeviceCause() const;
-
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<DevicePty> m_device;
+    QByteArray settings(const QByteArray& com) const;
+    QString missingDeviceCause() const;
 };
-
-void PortDialogTest::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
-void PortDialogTest::init()
-{
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-}
-
-void PortDialogTest::cleanup()
-{
-    m_device.reset();
-    m_folder.reset();
-}
 
 // A settings file with the given [Com] lines; COM1 and COM3 are the free
 // pseudo-terminal, COM4 a device that does not exist.
-QByteArray PortDialogTest::Settings(const QByteArray& com) const
+QByteArray PortDialogTest::settings(const QByteArray& com) const
 {
     const QByteArray device = m_device->SlavePath().toUtf8();
     return "; kept by every save\n[Com]\n" + com + "[Settings]\nDefaultDir="
@@ -136,7 +115,7 @@ QByteArray PortDialogTest::Settings(const QByteArray& com) const
 }
 
 // What the error box says of COM4.
-QString PortDialogTest::MissingDeviceCause() const
+QString PortDialogTest::missingDeviceCause() const
 {
     return QStringLiteral("Nie ma urządzenia %1/no-such-tty (COM4).").arg(m_folder->path());
 }
@@ -144,47 +123,41 @@ QString PortDialogTest::MissingDeviceCause() const
 void PortDialogTest::cancelChangesNothing()
 {
     const QByteArray file =
-        Settings("PortNo=2\nBaudRate=4800\nDataBits=7\nParity=O\nStopBits=2\n");
-    WriteSettings(file);
+        settings("PortNo=2\nBaudRate=4800\nDataBits=7\nParity=O\nStopBits=2\n");
+    writeSettings(file);
     ModalAnswerer operatorAtBoxes;
     QList<int> shown;
-    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        auto* ports = static_cast<PortDialog*>(dialog);
-        shown = Selection(*ports);
-        Select(*ports, {2, 5, 1, 2, 0});
-        return true;
+    operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
+        return noteShown(shown)(dialog) && choose({2, 5, 1, 2, 0})(dialog);
     });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(shown, QList<int>({1, 2, 0, 1, 1}));
-    NORVANE_CHECK(VerifyMemory(mainWindow.portSettings(), {"2", "4800", "7", "O", "2"}));
+    NORVANE_CHECK(verifyMemory(mainWindow.portSettings(), {"2", "4800", "7", "O", "2"}));
     QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM2"));
     QCOMPARE(mainWindow.serialLine().baudRate(), 4800);
     QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::OddParity);
-    QCOMPARE(ReadSettings(), file);
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    QCOMPARE(readSettings(), file);
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 void PortDialogTest::okWithAFreePortSavesAllKeys()
 {
     // Only some keys: the others come from their defaults.
-    WriteSettings(Settings("PortNo=1\n"));
+    writeSettings(settings("PortNo=1\n"));
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-        Select(*static_cast<PortDialog*>(dialog), {2, 3, 0, 2, 1});
-        return true;
-    });
+    operatorAtBoxes.thenDialog("OK", choose({2, 3, 0, 2, 1}));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    NORVANE_CHECK(VerifyMemory(mainWindow.portSettings(), {"3", "9600", "7", "N", "2"}));
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyMemory(mainWindow.portSettings(), {"3", "9600", "7", "N", "2"}));
     QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM3"));
     QCOMPARE(mainWindow.serialLine().baudRate(), 9600);
     QCOMPARE(mainWindow.serialLine().dataBits(), QSerialPort::Data7);
@@ -194,15 +167,15 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
     QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(m_device->HungUp());
 
-    QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
-    QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("9600"));
-    QCOMPARE(SettingsValue("Com", "DataBits"), QStringLiteral("7"));
-    QCOMPARE(SettingsValue("Com", "Parity"), QStringLiteral("N"));
-    QCOMPARE(SettingsValue("Com", "StopBits"), QStringLiteral("2"));
-    QCOMPARE(SettingsValue("Settings", "DefaultDir"), mainWindow.workingFolderEdit()->text());
-    QCOMPARE(SettingsValue("Ports", "COM3"), m_device->SlavePath());
-    QVERIFY(SettingsLines().contains("; kept by every save"));
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("3"));
+    QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("9600"));
+    QCOMPARE(settingsValue("Com", "DataBits"), QStringLiteral("7"));
+    QCOMPARE(settingsValue("Com", "Parity"), QStringLiteral("N"));
+    QCOMPARE(settingsValue("Com", "StopBits"), QStringLiteral("2"));
+    QCOMPARE(settingsValue("Settings", "DefaultDir"), mainWindow.workingFolderEdit()->text());
+    QCOMPARE(settingsValue("Ports", "COM3"), m_device->SlavePath());
+    QVERIFY(settingsLines().contains("; kept by every save"));
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 void PortDialogTest::okWithAPortThatDoesNotOpen_data()
@@ -222,67 +195,55 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     other.setPortName(m_device->SlavePath());
     QVERIFY(other.open(QIODevice::ReadWrite));
     const QByteArray file =
-        Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n");
-    WriteSettings(file);
+        settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n");
+    writeSettings(file);
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", [position](QDialog* dialog) {
-        Select(*static_cast<PortDialog*>(dialog), {position, 1});
-        return true;
-    });
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenDialog("OK", choose({position, 1}));
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
     QList<int> shownAgain;
-    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        shownAgain = Selection(*static_cast<PortDialog*>(dialog));
-        return true;
-    });
+    operatorAtBoxes.thenDialog("Anuluj", noteShown(shownAgain));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
-    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::PortDialog"));
+    QCOMPARE(operatorAtBoxes.seen().size(), 3);
+    QCOMPARE(operatorAtBoxes.seen()[0].className, QStringLiteral("norvane::PortDialog"));
     const QString cause =
-        missing ? MissingDeviceCause()
+        missing ? missingDeviceCause()
                 : QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
                       .arg(m_device->SlavePath(), QString::number(QCoreApplication::applicationPid()),
                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
-    NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1], cause));
-    QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::PortDialog"));
+    NORVANE_CHECK(verifySettingsErrorBox(operatorAtBoxes.seen()[1], cause));
+    QCOMPARE(operatorAtBoxes.seen()[2].className, QStringLiteral("norvane::PortDialog"));
     QCOMPARE(shownAgain, QList<int>({position, 1, 1, 0, 0}));
     // The choice stays in memory and in the port, not in the file.
     const QString portNo = QString::number(position + 1);
-    NORVANE_CHECK(VerifyMemory(mainWindow.portSettings(), {portNo, "2400", "8", "E", "1"}));
+    NORVANE_CHECK(verifyMemory(mainWindow.portSettings(), {portNo, "2400", "8", "E", "1"}));
     QCOMPARE(mainWindow.serialLine().deviceName(), "COM" + portNo);
     QCOMPARE(mainWindow.serialLine().baudRate(), 2400);
-    QCOMPARE(ReadSettings(), file);
+    QCOMPARE(readSettings(), file);
     QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(other.isOpen());
 }
 
 void PortDialogTest::aFailedChoiceCanBeCorrected()
 {
-    WriteSettings(Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
+    writeSettings(settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-        Select(*static_cast<PortDialog*>(dialog), {3});
-        return true;
-    });
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
-    operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
-        Select(*static_cast<PortDialog*>(dialog), {2, 5});
-        return true;
-    });
+    operatorAtBoxes.thenDialog("OK", choose({3}));
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenDialog("OK", choose({2, 5}));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
-    NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1], MissingDeviceCause()));
-    NORVANE_CHECK(VerifyMemory(mainWindow.portSettings(), {"3", "38400", "8", "E", "1"}));
-    QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
-    QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("38400"));
+    QCOMPARE(operatorAtBoxes.seen().size(), 3);
+    NORVANE_CHECK(verifySettingsErrorBox(operatorAtBoxes.seen()[1], missingDeviceCause()));
+    NORVANE_CHECK(verifyMemory(mainWindow.portSettings(), {"3", "38400", "8", "E", "1"}));
+    QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("3"));
+    QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("38400"));
     QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(m_device->HungUp());
 }
@@ -316,23 +277,20 @@ void PortDialogTest::valuesTheListsDoNotKnow()
     QFETCH(QString, key);
     QFETCH(QString, afterOk);
 
-    WriteSettings(Settings(com));
+    writeSettings(settings(com));
     ModalAnswerer operatorAtBoxes;
     QList<int> firstShowing;
-    operatorAtBoxes.ThenDialog("OK", [&](QDialog* dialog) {
-        firstShowing = Selection(*static_cast<PortDialog*>(dialog));
-        return true;
-    });
+    operatorAtBoxes.thenDialog("OK", noteShown(firstShowing));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
     // The device name stays COM1 for an unknown PortNo, and COM1 opens.
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(firstShowing, shown);
-    QCOMPARE(Member(mainWindow.portSettings(), key), afterOk);
-    QCOMPARE(SettingsValue("Com", key), afterOk);
+    QCOMPARE(member(mainWindow.portSettings(), key), afterOk);
+    QCOMPARE(settingsValue("Com", key), afterOk);
     QVERIFY(!mainWindow.serialLine().isOpen());
 }
 
@@ -340,17 +298,11 @@ void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
 {
     // At the next showing an unknown PortNo clears the port list, while an
     // unknown speed leaves the speed list as the operator left it.
-    WriteSettings(Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
+    writeSettings(settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("Anuluj", [](QDialog* dialog) {
-        Select(*static_cast<PortDialog*>(dialog), {5, 0, 0, 2, 1});
-        return true;
-    });
+    operatorAtBoxes.thenDialog("Anuluj", choose({5, 0, 0, 2, 1}));
     QList<int> secondShowing;
-    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        secondShowing = Selection(*static_cast<PortDialog*>(dialog));
-        return true;
-    });
+    operatorAtBoxes.thenDialog("Anuluj", noteShown(secondShowing));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     mainWindow.portSettings().PortNo = 10;
@@ -359,53 +311,21 @@ void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
+    QCOMPARE(operatorAtBoxes.seen().size(), 2);
     QCOMPARE(secondShowing, QList<int>({-1, 0, 1, 0, 0}));
 }
 
 void PortDialogTest::everyShowingCentredWithFocusOnOk()
 {
-    WriteSettings(Settings("PortNo=1\n"));
-    ModalAnswerer operatorAtBoxes;
-    QList<int> offCentre;
-    QList<QWidget*> firstFocus;
-    QList<QWidget*> forwards;
-    QList<QWidget*> backwards;
-    const auto look = [&](QDialog* dialog) {
-        if (!dialog->isActiveWindow())
-            return false;
-        offCentre.append(OffCentre(dialog));
-        firstFocus.append(QApplication::focusWidget());
-        return true;
-    };
-    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
-        if (!look(dialog))
-            return false;
-        forwards = FocusWalk(dialog, 7);
-        backwards = FocusWalk(dialog, 2, true);
-        // The focus is left on a list for the next showing.
-        PressKey(dialog, Qt::Key_Backtab, Qt::ShiftModifier);
-        return true;
-    });
-    operatorAtBoxes.ThenDialog("Anuluj", look);
+    writeSettings(settings("PortNo=1\n"));
     ProgramUnderTest program;
     PortDialog& dialog = program.portDialog;
 
-    program.mainWindow.portButton()->click();
-    // The operator left it elsewhere; it shows at the centre again.
-    dialog.move(0, 0);
-    program.mainWindow.portButton()->click();
-
-    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
-    QCOMPARE(offCentre.size(), 2);
-    for (int off : offCentre)
-        QVERIFY2(off <= 1, qPrintable(QString("off centre by %1 px").arg(off)));
-    QCOMPARE(firstFocus, QList<QWidget*>({dialog.okButton(), dialog.okButton()}));
-    const QList<QWidget*> chain{dialog.okButton(),   dialog.cancelButton(),   dialog.portBox(),
-                                dialog.speedBox(), dialog.dataBitsBox(), dialog.parityBox(),
-                                dialog.stopBitsBox(), dialog.okButton()};
-    QCOMPARE(forwards, chain);
-    QCOMPARE(backwards, QList<QWidget*>({dialog.okButton(), dialog.stopBitsBox(), dialog.parityBox()}));
+    // The focus is left on a list for the next showing.
+    verifyEveryShowing(dialog, program.mainWindow.portButton(), dialog.okButton(),
+                       {dialog.okButton(), dialog.cancelButton(), dialog.portBox(), dialog.speedBox(),
+                        dialog.dataBitsBox(), dialog.parityBox(), dialog.stopBitsBox(), dialog.okButton()},
+                       {dialog.okButton(), dialog.stopBitsBox(), dialog.parityBox(), dialog.dataBitsBox()});
 }
 
 void PortDialogTest::keysInTheDialog_data()
@@ -430,28 +350,13 @@ void PortDialogTest::keysInTheDialog()
     QFETCH(QList<int>, keys);
     QFETCH(bool, accepted);
 
-    const QByteArray file = Settings("PortNo=1\nBaudRate=9600\n");
-    WriteSettings(file);
-    ModalAnswerer operatorAtBoxes;
-    int closedAfter = -1;
-    operatorAtBoxes.Then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<PortDialog*>(modal);
-        if (!dialog)
-            return true;
-        if (!dialog->isActiveWindow())
-            return false;
-        closedAfter = PressUntilClosed(dialog, keys);
-        return true;
-    });
+    const QByteArray file = settings("PortNo=1\nBaudRate=9600\n");
+    writeSettings(file);
     ProgramUnderTest program;
 
-    program.mainWindow.portButton()->click();
-
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(closedAfter, keys.size());
-    QCOMPARE(program.portDialog.result() == QDialog::Accepted, accepted);
+    NORVANE_CHECK(verifyClosedByKeys(program.portDialog, program.mainWindow.portButton(), keys, accepted));
     // OK proved the port and saved the settings; Anuluj left the file alone.
-    QCOMPARE(ReadSettings() == file, !accepted);
+    QCOMPARE(readSettings() == file, !accepted);
 }
 
 QTEST_MAIN(PortDialogTest)

@@ -1,8 +1,9 @@
 // Leaving a session: Reset from every stage, and closing the main window.
 #include "DeviceMessages.h"
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QSerialPort>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -28,13 +28,17 @@ const QByteArray Ack("\x06");
 
 } // namespace
 
-class SessionEnd : public QObject {
+class SessionEnd : public ProgramFixture {
     Q_OBJECT
 
+public:
+    SessionEnd()
+        : ProgramFixture(Settings::Standard)
+    {
+    }
+
 private slots:
-    void initTestCase();
     void init();
-    void cleanup();
     void resetReturnsToIdle_data();
     void resetReturnsToIdle();
     void sessionLogKeepsWhatResetClears();
@@ -43,37 +47,19 @@ private slots:
 
 private:
     // Brings the program to the stage, playing the device.
-    void Reach(MainWindow& mainWindow, Stage stage);
-
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<DevicePty> m_device;
+    void reach(MainWindow& mainWindow, Stage stage);
 };
-
-void SessionEnd::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
 
 void SessionEnd::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+    NORVANE_CHECK(ProgramFixture::init());
     // A file the write session can send.
     QFile file(QDir(m_folder->path()).filePath("0A370B0C.02"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(Frame(20, 0, 0x001234, 0x03, 1) + QByteArray(492, '\0') + QByteArray(100, 'x'));
 }
 
-void SessionEnd::cleanup()
-{
-    m_device.reset();
-    m_folder.reset();
-}
-
-void SessionEnd::Reach(MainWindow& mainWindow, Stage stage)
+void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
 {
     switch (stage) {
     case Stage::Idle:
@@ -135,11 +121,11 @@ void SessionEnd::resetReturnsToIdle()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    NORVANE_CHECK(Reach(mainWindow, stage));
+    NORVANE_CHECK(reach(mainWindow, stage));
     if (stage == Stage::Idle)
         mainWindow.statusLog()->addItem(QStringLiteral("rewritten by Reset"));
     else
-        NORVANE_CHECK(VerifySessionLocked(mainWindow, stage != Stage::ReadEnded));
+        NORVANE_CHECK(verifySessionLocked(mainWindow, stage != Stage::ReadEnded));
     if (stage == Stage::ReadUnderWay || stage == Stage::WriteUnderWay) {
         QVERIFY(mainWindow.recordLog()->count() > 0);
         QVERIFY(mainWindow.progressBar()->value() > 0);
@@ -148,8 +134,8 @@ void SessionEnd::resetReturnsToIdle()
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
 
     // A file broken off by Reset is named under the idle texts.
-    NORVANE_CHECK(VerifyIdle(mainWindow, stage == Stage::ReadUnderWay ? QStringList{IncompleteLine("1A370B05.01", true)} : QStringList{}));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    NORVANE_CHECK(verifyIdle(mainWindow, stage == Stage::ReadUnderWay ? QStringList{incompleteLine("1A370B05.01", true)} : QStringList{}));
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
     // The device sees the line hang up, and the device is free again.
     if (stage != Stage::Idle)
         QVERIFY(m_device->HungUp());
@@ -208,7 +194,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
                          "file-received name=1A370B05.02 size=40 complete=no",
                          "session-end by=reset",
                      }));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void SessionEnd::closingTheWindowClosesThePort_data()
@@ -229,7 +215,7 @@ void SessionEnd::closingTheWindowClosesThePort()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    NORVANE_CHECK(Reach(mainWindow, stage));
+    NORVANE_CHECK(reach(mainWindow, stage));
 
     if (byMenu)
         mainWindow.closeAction()->trigger();
@@ -240,7 +226,7 @@ void SessionEnd::closingTheWindowClosesThePort()
     QVERIFY(!mainWindow.serialLine().isOpen());
     if (stage != Stage::Idle)
         QVERIFY(m_device->HungUp());
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 QTEST_MAIN(SessionEnd)

@@ -2,12 +2,12 @@
 // standard error box and the program goes on; a device that goes away.
 #include "DeviceMessages.h"
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QDir>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,53 +22,33 @@ const QString LostLine = QStringLiteral("Utracono połączenie z portem szeregow
 
 } // namespace
 
-class SessionFailures : public QObject {
+class SessionFailures : public ProgramFixture {
     Q_OBJECT
 
+public:
+    SessionFailures()
+        : ProgramFixture(Settings::Standard)
+    {
+    }
+
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void dataFileThatCannotBeCreated();
     void deviceThatGoesAway_data();
     void deviceThatGoesAway();
-
-private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<DevicePty> m_device;
 };
-
-void SessionFailures::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
-void SessionFailures::init()
-{
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-}
-
-void SessionFailures::cleanup()
-{
-    m_device.reset();
-    m_folder.reset();
-}
 
 void SessionFailures::dataFileThatCannotBeCreated()
 {
     // The folder is there when the session starts and gone by the first frame.
     const QString missing = m_folder->path() + QStringLiteral("/missing");
     QVERIFY(QDir().mkpath(missing));
-    WriteSettings(StandardSettings(missing, {{"COM1", m_device->SlavePath()}}));
+    writeSettings(standardSettings(missing, {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     const QByteArray frame = Frame(20, 0, 0x001234, 0x17, 1);
     int heldWhileShown = -1;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] {
+    operatorAtBoxes.thenBox(QMessageBox::Ok, [&] {
         // A byte that comes while the box is open waits for a later event.
         m_device->Write(QByteArray(1, 0x15));
         QVERIFY(m_device->WaitPending(1));
@@ -86,13 +66,8 @@ void SessionFailures::dataFileThatCannotBeCreated()
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(frame);
 
-    QTRY_COMPARE(operatorAtBoxes.Seen().size(), 1);
-    const SeenModal& box = operatorAtBoxes.Seen().constFirst();
-    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY2(box.text.endsWith(QLatin1Char('.')), qPrintable(box.text));
-    QVERIFY2(box.text.contains(QStringLiteral("1237AB0C.01")), qPrintable(box.text));
+    QTRY_COMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyFileErrorBox(operatorAtBoxes.seen().constFirst(), "Quillmark Norvane", "1237AB0C.01"));
 
     // The step ended before its answer; the frame waits, nothing is armed,
     // and the byte that came meanwhile is appended after the box.
@@ -101,12 +76,12 @@ void SessionFailures::dataFileThatCannotBeCreated()
     QVERIFY(m_device->ReadNow().isEmpty());
     QCOMPARE(mainWindow.engine().sessionState(), 2);
     QVERIFY(!mainWindow.responseTimer()->isActive());
-    NORVANE_CHECK(VerifySessionLocked(mainWindow));
+    NORVANE_CHECK(verifySessionLocked(mainWindow));
 
     // The program goes on: Reset names the file that could not be stored,
     // then a session in a folder that now exists.
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(mainWindow, {IncompleteLine("1237AB0C.01", false)}));
+    NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("1237AB0C.01", false)}));
     QVERIFY(QDir().mkpath(missing));
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     m_device->Write(WakeUpBlock());
@@ -116,7 +91,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     m_device->Write(frame);
     QCOMPARE(m_device->Read(1), Ack);
     QCOMPARE(QFileInfo(QDir(missing).filePath("1237AB0C.01.partial")).size(), frame.size());
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
 }
 
 void SessionFailures::deviceThatGoesAway_data()
@@ -133,7 +108,6 @@ void SessionFailures::deviceThatGoesAway()
     QFETCH(bool, writeSession);
     QFETCH(bool, woken);
 
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -142,7 +116,7 @@ void SessionFailures::deviceThatGoesAway()
         m_device->Write(WakeUpBlock());
         QCOMPARE(m_device->Read(1), Ack);
     }
-    const QStringList before = Lines(mainWindow.statusLog());
+    const QStringList before = mainWindow.statusLog()->lines();
 
     m_device->CloseMaster();
 
@@ -150,15 +124,15 @@ void SessionFailures::deviceThatGoesAway()
     QTRY_VERIFY(mainWindow.statusLog()->count() > before.size());
     // Give a flood the chance to show.
     QTest::qWait(200);
-    QCOMPARE(Lines(mainWindow.statusLog()), before + QStringList{LostLine});
+    QCOMPARE(mainWindow.statusLog()->lines(), before + QStringList{LostLine});
     QCOMPARE(mainWindow.statusLog()->currentRow(), mainWindow.statusLog()->count() - 1);
     // The controls stay locked until Reset.
-    NORVANE_CHECK(VerifyControlsLocked(mainWindow));
+    NORVANE_CHECK(verifyControlsLocked(mainWindow));
     QVERIFY(mainWindow.progressBar()->isVisible());
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 QTEST_MAIN(SessionFailures)

@@ -12,7 +12,7 @@ using namespace norvane;
 
 namespace {
 
-QByteArrayList Lines(const QString& path)
+QByteArrayList linesOf(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -40,7 +40,7 @@ void SessionLogTest::appendsTimestampedLines()
     const QString path = dir.filePath("sessions.log");
     SessionLog(path).write("first");
     SessionLog(path).write("zażółć \"quoted\"");
-    const QByteArrayList lines = Lines(path);
+    const QByteArrayList lines = linesOf(path);
     QCOMPARE(lines.size(), 2);
     for (const QByteArray& line : lines)
         QVERIFY2(QDateTime::fromString(QString::fromUtf8(line.left(line.indexOf(' '))), Qt::ISODateWithMs).isValid(), line);
@@ -53,7 +53,7 @@ void SessionLogTest::makesItsFolder()
     QTemporaryDir dir;
     const QString path = dir.filePath("a/b/sessions.log");
     SessionLog(path).write("event");
-    QCOMPARE(Lines(path).size(), 1);
+    QCOMPARE(linesOf(path).size(), 1);
 }
 
 void SessionLogTest::movesAsideWhenFull()
@@ -71,7 +71,7 @@ void SessionLogTest::movesAsideWhenFull()
     current.close();
 
     SessionLog(path).write("after");
-    QCOMPARE(Lines(path).size(), 1);
+    QCOMPARE(linesOf(path).size(), 1);
     QFile moved(path + ".1");
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QCOMPARE(moved.readAll(), full);
@@ -89,8 +89,8 @@ void SessionLogTest::movesAsideWhileOpen()
     QVERIFY(!QFile::exists(path + ".1"));
     log.write("after");
     QVERIFY(QFile::exists(path + ".1"));
-    QCOMPARE(Lines(path).size(), 1);
-    QVERIFY(Lines(path).constFirst().endsWith(" after"));
+    QCOMPARE(linesOf(path).size(), 1);
+    QVERIFY(linesOf(path).constFirst().endsWith(" after"));
 }
 
 QTEST_GUILESS_MAIN(SessionLogTest)

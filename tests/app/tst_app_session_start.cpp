@@ -2,8 +2,9 @@
 // data files, a port that cannot be opened, a start while the port is open.
 #include "DeviceMessages.h"
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSerialPort>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -28,7 +28,7 @@ const QString QuestionCaption = QStringLiteral("Nadpisywanie plików");
 const QString QuestionText = QStringLiteral(
     "Znaleziono stare pliki z danymi we wskazanym folderze.\nCzy chcesz je nadpisać ?");
 
-void CreateEntries(const QString& folder, const QStringList& entries)
+void createEntries(const QString& folder, const QStringList& entries)
 {
     for (const QString& entry : entries) {
         if (entry.endsWith(QLatin1Char('/'))) {
@@ -41,24 +41,24 @@ void CreateEntries(const QString& folder, const QStringList& entries)
     }
 }
 
-void VerifyQuestion(const SeenModal& seen)
+void verifyQuestion(const SeenModal& seen)
 {
-    QCOMPARE(seen.caption, QuestionCaption);
-    QCOMPARE(seen.text, QuestionText);
-    QCOMPARE(seen.icon, QMessageBox::Question);
-    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(seen.defaultButton, QMessageBox::Yes);
+    verifyMessageBox(seen, QuestionCaption, QuestionText, QMessageBox::Question,
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
 }
 
 } // namespace
 
-class SessionStart : public QObject {
+class SessionStart : public ProgramFixture {
     Q_OBJECT
 
+public:
+    SessionStart()
+        : ProgramFixture(Settings::Standard)
+    {
+    }
+
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void startShowsItsTexts_data();
     void startShowsItsTexts();
     void oldDataQuestion_data();
@@ -68,7 +68,6 @@ private slots:
     void answerNoReturnsToIdle_data();
     void answerNoReturnsToIdle();
     void filesOfAnEarlierSessionAreOldData();
-    void writeSessionNeverAsks();
     void bytesDuringTheQuestion_data();
     void bytesDuringTheQuestion();
     void deviceLostDuringTheQuestion();
@@ -78,32 +77,7 @@ private slots:
     void unusableWorkingFolder();
     void startWhilePortIsOpenDoesNothing_data();
     void startWhilePortIsOpenDoesNothing();
-
-private:
-    QString Folder() const { return m_folder->path(); }
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<DevicePty> m_device;
 };
-
-void SessionStart::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
-void SessionStart::init()
-{
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-    WriteSettings(StandardSettings(Folder(), {{"COM1", m_device->SlavePath()}}));
-}
-
-void SessionStart::cleanup()
-{
-    m_device.reset();
-    m_folder.reset();
-}
 
 void SessionStart::startShowsItsTexts_data()
 {
@@ -123,8 +97,8 @@ void SessionStart::startShowsItsTexts()
 
     QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
 
-    NORVANE_CHECK(VerifySessionLocked(mainWindow));
-    QCOMPARE(Lines(mainWindow.statusLog()), writeSession ? WriteStartLines() : ReadStartLines());
+    NORVANE_CHECK(verifySessionLocked(mainWindow));
+    QCOMPARE(mainWindow.statusLog()->lines(), writeSession ? writeStartLines() : readStartLines());
     QCOMPARE(mainWindow.statusLog()->currentRow(), selectedBefore);
     QCOMPARE(mainWindow.engine().writeMode(), writeSession);
     QCOMPARE(mainWindow.engine().sessionState(), 0);
@@ -132,48 +106,51 @@ void SessionStart::startShowsItsTexts()
     QCOMPARE(mainWindow.progressBar()->value(), 0);
     QCOMPARE(mainWindow.recordLog()->count(), 0);
     QVERIFY(!mainWindow.responseTimer()->isActive());
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void SessionStart::oldDataQuestion_data()
 {
     QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("writeSession");
     QTest::addColumn<bool>("asks");
 
-    QTest::newRow("one *.01 file") << QStringList{"1237AB0C.01"} << true;
-    QTest::newRow("*.01 among *.02") << QStringList{"00000000.02", "0A0B0C0D.01"} << true;
-    QTest::newRow("only *.02 files") << QStringList{"1237AB0C.02", "00000000.02"} << false;
-    QTest::newRow("empty folder") << QStringList{} << false;
-    QTest::newRow("hidden .x.01 file") << QStringList{".x.01"} << false;
-    QTest::newRow("folder named *.01") << QStringList{"1237AB0C.01/"} << false;
-    QTest::newRow("longer extension") << QStringList{"1237AB0C.011", "a.01.bak"} << false;
+    QTest::newRow("one *.01 file") << QStringList{"1237AB0C.01"} << false << true;
+    QTest::newRow("*.01 among *.02") << QStringList{"00000000.02", "0A0B0C0D.01"} << false << true;
+    QTest::newRow("only *.02 files") << QStringList{"1237AB0C.02", "00000000.02"} << false << false;
+    QTest::newRow("empty folder") << QStringList{} << false << false;
+    QTest::newRow("hidden .x.01 file") << QStringList{".x.01"} << false << false;
+    QTest::newRow("folder named *.01") << QStringList{"1237AB0C.01/"} << false << false;
+    QTest::newRow("longer extension") << QStringList{"1237AB0C.011", "a.01.bak"} << false << false;
     // What an incomplete file left behind is no data file.
-    QTest::newRow("part of an incomplete file") << QStringList{"1237AB0C.01.partial"} << false;
+    QTest::newRow("part of an incomplete file") << QStringList{"1237AB0C.01.partial"} << false << false;
+    // A write session sends the data files: it never asks about them.
+    QTest::newRow("write session, *.01 files") << QStringList{"1237AB0C.01", "00000000.01"} << true << false;
 }
 
 void SessionStart::oldDataQuestion()
 {
     QFETCH(QStringList, entries);
+    QFETCH(bool, writeSession);
     QFETCH(bool, asks);
 
-    const QString folder = Folder();
-    NORVANE_CHECK(CreateEntries(folder, entries));
-    WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    const QString folder = m_folder->path();
+    NORVANE_CHECK(createEntries(folder, entries));
     ModalAnswerer operatorAtBoxes;
     if (asks)
-        operatorAtBoxes.ThenBox(QMessageBox::Yes);
+        operatorAtBoxes.thenBox(QMessageBox::Yes);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QCOMPARE(mainWindow.workingFolderEdit()->text(), folder);
 
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), asks ? 1 : 0);
+    QCOMPARE(operatorAtBoxes.seen().size(), asks ? 1 : 0);
     if (asks)
-        NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
-    NORVANE_CHECK(VerifySessionLocked(mainWindow));
-    QCOMPARE(Lines(mainWindow.statusLog()), ReadStartLines());
-    QVERIFY(!mainWindow.engine().writeMode());
+        NORVANE_CHECK(verifyQuestion(operatorAtBoxes.seen().constFirst()));
+    NORVANE_CHECK(verifySessionLocked(mainWindow));
+    QCOMPARE(mainWindow.statusLog()->lines(), writeSession ? writeStartLines() : readStartLines());
+    QCOMPARE(mainWindow.engine().writeMode(), writeSession);
     // Yes deletes nothing.
     for (const QString& entry : entries)
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(entry)));
@@ -182,10 +159,10 @@ void SessionStart::oldDataQuestion()
 // The question's buttons speak the program's language, not Qt's English.
 void SessionStart::questionSpeaksPolish()
 {
-    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    NORVANE_CHECK(createEntries(m_folder->path(), {"1237AB0C.01"}));
     ModalAnswerer operatorAtBoxes;
     QStringList captions;
-    operatorAtBoxes.Then([&](QWidget* modal) {
+    operatorAtBoxes.then([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box)
             return false;
@@ -196,10 +173,10 @@ void SessionStart::questionSpeaksPolish()
     });
     ProgramUnderTest program;
     QTest::mouseClick(program.mainWindow.readButton(), Qt::LeftButton);
-    QTRY_COMPARE(operatorAtBoxes.StepsLeft(), 0);
+    QTRY_COMPARE(operatorAtBoxes.stepsLeft(), 0);
     captions.sort();
     QCOMPARE(captions, (QStringList{"Nie", "Tak"}));
-    NORVANE_CHECK(VerifyIdle(program.mainWindow));
+    NORVANE_CHECK(verifyIdle(program.mainWindow));
 }
 
 void SessionStart::emptyWorkingFolderIsTheRoot()
@@ -208,11 +185,11 @@ void SessionStart::emptyWorkingFolderIsTheRoot()
     // the data files are joined to it, never to the current folder.
     if (!QDir::root().entryList({"*.01"}, QDir::Files).isEmpty())
         QSKIP("the root folder holds *.01 files");
-    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    NORVANE_CHECK(createEntries(m_folder->path(), {"1237AB0C.01"}));
     const QString current = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(Folder()));
+    QVERIFY(QDir::setCurrent(m_folder->path()));
     const auto restore = qScopeGuard([current] { QDir::setCurrent(current); });
-    WriteSettings(StandardSettings("/", {{"COM1", m_device->SlavePath()}}));
+    writeSettings(standardSettings("/", {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -220,8 +197,8 @@ void SessionStart::emptyWorkingFolderIsTheRoot()
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
 
-    QVERIFY2(operatorAtBoxes.Seen().isEmpty(), "asked about the files of the current folder");
-    NORVANE_CHECK(VerifySessionLocked(mainWindow));
+    QVERIFY2(operatorAtBoxes.seen().isEmpty(), "asked about the files of the current folder");
+    NORVANE_CHECK(verifySessionLocked(mainWindow));
 }
 
 void SessionStart::answerNoReturnsToIdle_data()
@@ -235,9 +212,9 @@ void SessionStart::answerNoReturnsToIdle()
 {
     QFETCH(bool, previousWasWrite);
 
-    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    NORVANE_CHECK(createEntries(m_folder->path(), {"1237AB0C.01"}));
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenBox(QMessageBox::No);
+    operatorAtBoxes.thenBox(QMessageBox::No);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     if (previousWasWrite) {
@@ -247,75 +224,60 @@ void SessionStart::answerNoReturnsToIdle()
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyQuestion(operatorAtBoxes.seen().constFirst()));
+    NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(m_device->HungUp());
     // The direction is set only by a start that goes through.
     QCOMPARE(mainWindow.engine().writeMode(), previousWasWrite);
-    QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("1237AB0C.01")));
+    QVERIFY(QFileInfo::exists(QDir(m_folder->path()).filePath("1237AB0C.01")));
 }
 
 void SessionStart::filesOfAnEarlierSessionAreOldData()
 {
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenBox(QMessageBox::No);
+    operatorAtBoxes.thenBox(QMessageBox::No);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     mainWindow.readButton()->click();
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     m_device->Write(FileHeader(0x02, 0x0A, 0x10, 0x01, 0x0B, 0x0C));
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     m_device->Write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
-    QVERIFY(QFileInfo::exists(QDir(Folder()).filePath("0A100B0C.01")));
+    QVERIFY(QFileInfo::exists(QDir(m_folder->path()).filePath("0A100B0C.01")));
     mainWindow.resetButton()->click();
 
     mainWindow.readButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    NORVANE_CHECK(VerifyQuestion(operatorAtBoxes.Seen().constFirst()));
-    NORVANE_CHECK(VerifyIdle(mainWindow));
-}
-
-void SessionStart::writeSessionNeverAsks()
-{
-    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01", "00000000.01"}));
-    ModalAnswerer operatorAtBoxes;
-    ProgramUnderTest program;
-    MainWindow& mainWindow = program.mainWindow;
-
-    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
-
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    NORVANE_CHECK(VerifySessionLocked(mainWindow));
-    QCOMPARE(Lines(mainWindow.statusLog()), WriteStartLines());
-    QVERIFY(mainWindow.engine().writeMode());
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyQuestion(operatorAtBoxes.seen().constFirst()));
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 void SessionStart::deviceLostDuringTheQuestion()
 {
-    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    NORVANE_CHECK(createEntries(m_folder->path(), {"1237AB0C.01"}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    operatorAtBoxes.ThenBox(QMessageBox::Yes, [&] {
+    operatorAtBoxes.thenBox(QMessageBox::Yes, [&] {
         // The adapter is pulled while the operator still reads the question.
         m_device->CloseMaster();
         QTRY_VERIFY(!mainWindow.serialLine().isOpen());
     });
     mainWindow.readButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     // No session starts on a port that is gone; the operator is told why.
     QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(mainWindow.readButton()->isEnabled());
     QVERIFY(mainWindow.progressBar()->isHidden());
-    QCOMPARE(Lines(mainWindow.statusLog()), IdleLines() << QString::fromUtf8(ConnectionLostText));
+    QCOMPARE(mainWindow.statusLog()->lines(), idleLines() << QString::fromUtf8(ConnectionLostText));
 }
 
 void SessionStart::bytesDuringTheQuestion_data()
@@ -329,13 +291,13 @@ void SessionStart::bytesDuringTheQuestion()
 {
     QFETCH(bool, answerYes);
 
-    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    NORVANE_CHECK(createEntries(m_folder->path(), {"1237AB0C.01"}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     bool heldWhileAsking = false;
-    operatorAtBoxes.ThenBox(answerYes ? QMessageBox::Yes : QMessageBox::No, [&] {
+    operatorAtBoxes.thenBox(answerYes ? QMessageBox::Yes : QMessageBox::No, [&] {
         // The device wakes the PC while the operator still reads the question.
         m_device->Write(WakeUpBlock());
         QVERIFY(m_device->WaitPending(512));
@@ -349,7 +311,7 @@ void SessionStart::bytesDuringTheQuestion()
 
     mainWindow.readButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QVERIFY2(heldWhileAsking, "the bytes reached the engine before the answer");
     if (answerYes) {
         // Taken in the read direction after the start texts: the wake-up
@@ -357,10 +319,10 @@ void SessionStart::bytesDuringTheQuestion()
         QCOMPARE(m_device->Read(1), QByteArray("\x06"));
         QCOMPARE(mainWindow.engine().sessionState(), 1);
         QCOMPARE(mainWindow.statusLog()->count(), 0);
-        NORVANE_CHECK(VerifySessionLocked(mainWindow));
+        NORVANE_CHECK(verifySessionLocked(mainWindow));
     } else {
         QTest::qWait(50);
-        NORVANE_CHECK(VerifyIdle(mainWindow));
+        NORVANE_CHECK(verifyIdle(mainWindow));
         QVERIFY(m_device->ReadNow().isEmpty());
         // Nor does the next session get them.
         mainWindow.writeButton()->click();
@@ -391,10 +353,10 @@ void SessionStart::portCannotBeOpened()
         other.setPortName(m_device->SlavePath());
         QVERIFY(other.open(QIODevice::ReadWrite));
     } else {
-        WriteSettings(StandardSettings(Folder(), {{"COM1", Folder() + "/no-such-tty"}}));
+        writeSettings(standardSettings(m_folder->path(), {{"COM1", m_folder->path() + "/no-such-tty"}}));
     }
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
@@ -406,15 +368,11 @@ void SessionStart::portCannotBeOpened()
             ? QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
                   .arg(m_device->SlavePath(), QString::number(QCoreApplication::applicationPid()),
                        QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15))
-            : QStringLiteral("Nie ma urządzenia %1/no-such-tty (COM1).").arg(Folder());
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    const SeenModal& box = operatorAtBoxes.Seen().constFirst();
-    QCOMPARE(box.caption, QStringLiteral("Błąd otwarcia COM"));
-    QCOMPARE(box.text,
-             QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację.\n") + cause);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+            : QStringLiteral("Nie ma urządzenia %1/no-such-tty (COM1).").arg(m_folder->path());
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen().constFirst(), "Błąd otwarcia COM",
+                                 "Port szeregowy został już otwarty\nprzez inną aplikację.\n" + cause));
+    NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(!mainWindow.engine().writeMode());
     if (heldByAnother)
         QVERIFY(other.isOpen());
@@ -422,48 +380,54 @@ void SessionStart::portCannotBeOpened()
 
 void SessionStart::unusableWorkingFolder_data()
 {
+    QTest::addColumn<bool>("writeSession");
     QTest::addColumn<QString>("folder"); // "@" stands for the test's folder
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("empty") << "" << "folder roboczy" << "nie został wybrany";
-    QTest::newRow("relative") << "dane" << "folder roboczy \"dane\"" << "nie jest ścieżką bezwzględną";
-    QTest::newRow("drive of another system") << "c:" << "folder roboczy \"c:\"" << "nie jest ścieżką bezwzględną";
-    QTest::newRow("missing") << "@/gone" << "folder roboczy \"@/gone\"" << "nie istnieje";
-    QTest::newRow("a file") << "@/plain" << "folder roboczy \"@/plain\"" << "nie jest folderem";
+    for (bool writeSession : {false, true}) {
+        const char* session = writeSession ? "write" : "read";
+        QTest::addRow("%s, empty", session) << writeSession << "" << "folder roboczy" << "nie został wybrany";
+        QTest::addRow("%s, relative", session)
+            << writeSession << "dane" << "folder roboczy \"dane\"" << "nie jest ścieżką bezwzględną";
+        QTest::addRow("%s, drive of another system", session)
+            << writeSession << "c:" << "folder roboczy \"c:\"" << "nie jest ścieżką bezwzględną";
+        QTest::addRow("%s, missing", session)
+            << writeSession << "@/gone" << "folder roboczy \"@/gone\"" << "nie istnieje";
+        QTest::addRow("%s, a file", session)
+            << writeSession << "@/plain" << "folder roboczy \"@/plain\"" << "nie jest folderem";
+    }
 }
 
 // A session never starts on a folder it cannot use: the box says which folder
 // and why, the port stays closed and nothing is created anywhere.
 void SessionStart::unusableWorkingFolder()
 {
+    QFETCH(bool, writeSession);
     QFETCH(QString, folder);
     QFETCH(QString, named);
     QFETCH(QString, problem);
-    folder.replace("@", Folder());
-    named.replace("@", Folder());
-    NORVANE_CHECK(CreateEntries(Folder(), {"plain"}));
+    folder.replace("@", m_folder->path());
+    named.replace("@", m_folder->path());
+    NORVANE_CHECK(createEntries(m_folder->path(), {"plain"}));
     const QString current = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(Folder()));
+    QVERIFY(QDir::setCurrent(m_folder->path()));
     const auto restore = qScopeGuard([current] { QDir::setCurrent(current); });
+    writeSettings(standardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    mainWindow.workingFolderEdit()->setText(folder);
 
-    for (bool writeSession : {false, true}) {
-        WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
-        ModalAnswerer operatorAtBoxes;
-        operatorAtBoxes.ThenBox(QMessageBox::Ok);
-        ProgramUnderTest program;
-        MainWindow& mainWindow = program.mainWindow;
-        mainWindow.workingFolderEdit()->setText(folder);
-        QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
 
-        QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-        const SeenModal& box = operatorAtBoxes.Seen().constFirst();
-        QCOMPARE(box.caption, QStringLiteral("Folder roboczy"));
-        QCOMPARE(box.text, QStringLiteral("Nie można rozpocząć sesji: %1 %2.\nWybierz folder roboczy przyciskiem \"...\".")
-                               .arg(named, problem));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        NORVANE_CHECK(VerifyIdle(mainWindow));
-        QCOMPARE(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plain"});
-    }
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyErrorBox(
+        operatorAtBoxes.seen().constFirst(), "Folder roboczy",
+        QStringLiteral("Nie można rozpocząć sesji: %1 %2.\nWybierz folder roboczy przyciskiem \"...\".")
+            .arg(named, problem)));
+    NORVANE_CHECK(verifyIdle(mainWindow));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plain"});
 }
 
 void SessionStart::startWhilePortIsOpenDoesNothing_data()
@@ -489,17 +453,17 @@ void SessionStart::startWhilePortIsOpenDoesNothing()
     m_device->Write(WakeUpBlock());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     mainWindow.statusLog()->addItem(QStringLiteral("marker"));
-    NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));
+    NORVANE_CHECK(createEntries(m_folder->path(), {"1237AB0C.01"}));
 
     // The buttons are disabled now, so the handler is called as such. Old
     // data would make a read start ask, were it to get that far.
     secondWrite ? mainWindow.startWriteSession() : mainWindow.startReadSession();
 
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(mainWindow.statusLog()), QStringList{"marker"});
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(mainWindow.statusLog()->lines(), QStringList{"marker"});
     QCOMPARE(mainWindow.engine().writeMode(), firstWrite);
     QCOMPARE(mainWindow.engine().sessionState(), 1);
-    NORVANE_CHECK(VerifySessionLocked(mainWindow));
+    NORVANE_CHECK(verifySessionLocked(mainWindow));
 }
 
 QTEST_MAIN(SessionStart)

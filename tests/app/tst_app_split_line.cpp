@@ -3,13 +3,13 @@
 // waits that Reset and a lost line must leave behind.
 #include "DeviceMessages.h"
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,14 +22,14 @@ namespace {
 const QByteArray Ack("\x06");
 const QByteArray Nak("\x15");
 
-QString LastStatusLine(const MainWindow& mainWindow)
+QString lastStatusLine(const MainWindow& mainWindow)
 {
     return mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1);
 }
 
 // Sends bytes in pieces, pieceBytes at a time and pauseMs apart, running the
 // event loop in between as the program's side of a slow line.
-void SendPaced(DevicePty& device, const QByteArray& bytes, int pieceBytes, int pauseMs)
+void sendPaced(DevicePty& device, const QByteArray& bytes, int pieceBytes, int pauseMs)
 {
     for (qsizetype at = 0; at < bytes.size(); at += pieceBytes) {
         device.Write(bytes.mid(at, pieceBytes));
@@ -39,13 +39,16 @@ void SendPaced(DevicePty& device, const QByteArray& bytes, int pieceBytes, int p
 
 } // namespace
 
-class SplitLine : public QObject {
+class SplitLine : public ProgramFixture {
     Q_OBJECT
 
+public:
+    SplitLine()
+        : ProgramFixture(Settings::Standard)
+    {
+    }
+
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void settleTimeChosenAtStart_data();
     void settleTimeChosenAtStart();
     void slowFrameIsNotCutByTheTimeOut();
@@ -55,32 +58,10 @@ private slots:
 
 private:
     // A read session with its first frame stored: the time-out is armed.
-    void StartReadTransfer(MainWindow& mainWindow);
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<DevicePty> m_device;
+    void startReadTransfer(MainWindow& mainWindow);
 };
 
-void SplitLine::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
-void SplitLine::init()
-{
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
-}
-
-void SplitLine::cleanup()
-{
-    m_device.reset();
-    m_folder.reset();
-}
-
-void SplitLine::StartReadTransfer(MainWindow& mainWindow)
+void SplitLine::startReadTransfer(MainWindow& mainWindow)
 {
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
@@ -121,11 +102,10 @@ void SplitLine::settleTimeChosenAtStart()
     QFETCH(QString, setting);
     QFETCH(int, settleMs);
     QFETCH(bool, rejected);
-    QByteArray settings = StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}});
-    settings.replace("BaudRate=19200", "BaudRate=" + baud.toLatin1());
+    QByteArray settings = standardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}, baud.toInt());
     if (!setting.isNull())
         settings += "SettleMs=" + setting.toUtf8() + "\n";
-    WriteSettings(settings);
+    writeSettings(settings);
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
@@ -135,13 +115,13 @@ void SplitLine::settleTimeChosenAtStart()
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(mainWindow.serialLine().isOpen());
         QCOMPARE(mainWindow.session().settleTimer()->interval(), settleMs);
-        QStringList expected = start == mainWindow.readButton() ? ReadStartLines() : WriteStartLines();
+        QStringList expected = start == mainWindow.readButton() ? readStartLines() : writeStartLines();
         if (rejected)
             expected << QString("Nieprawidłowa wartość SettleMs \"%1\" (dozwolone 1-500), przyjęto %2 ms").arg(setting).arg(settleMs);
-        QCOMPARE(Lines(mainWindow.statusLog()), expected);
+        QCOMPARE(mainWindow.statusLog()->lines(), expected);
         QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
     }
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 // The time-out measures the device's silence: a frame whose bytes take 1.5 s
@@ -152,10 +132,10 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    NORVANE_CHECK(StartReadTransfer(mainWindow));
+    NORVANE_CHECK(startReadTransfer(mainWindow));
 
     const QByteArray slow = Frame(512, 0, 0x000001, 0x03, 2);
-    SendPaced(*m_device, slow, 32, 95); // 16 pieces over about 1.5 s
+    sendPaced(*m_device, slow, 32, 95); // 16 pieces over about 1.5 s
     QCOMPARE(m_device->Read(1, 3000), Ack);
     QTest::qWait(200);
     QCOMPARE(m_device->ReadNow(), QByteArray());
@@ -163,7 +143,7 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll().mid(512), slow);
     QVERIFY(!mainWindow.responseTimer()->isActive());
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 // With nothing arriving, the restart changes nothing: NAK about every second,
@@ -173,7 +153,7 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    NORVANE_CHECK(StartReadTransfer(mainWindow));
+    NORVANE_CHECK(startReadTransfer(mainWindow));
 
     QElapsedTimer clock;
     clock.start();
@@ -185,7 +165,7 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
         previous = now;
     }
     QCOMPARE(m_device->Read(1, 1500), QByteArray("\x04"));
-    QCOMPARE(LastStatusLine(mainWindow), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
+    QCOMPARE(lastStatusLine(mainWindow), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
     QVERIFY(!mainWindow.responseTimer()->isActive());
 }
 
@@ -205,26 +185,26 @@ void SplitLine::waitsEndWithResetAndLostLine()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    NORVANE_CHECK(StartReadTransfer(mainWindow));
+    NORVANE_CHECK(startReadTransfer(mainWindow));
 
     // Whole, but the engine cannot tell it from the first piece of a frame yet.
     m_device->Write(QByteArray(6, 'A'));
     QTRY_VERIFY(mainWindow.session().settleTimer()->isActive());
-    const QString incomplete = IncompleteLine("1A370B05.01", true);
+    const QString incomplete = incompleteLine("1A370B05.01", true);
     if (lineLost) {
         m_device->CloseMaster();
-        QTRY_COMPARE(LastStatusLine(mainWindow), incomplete);
-        const QStringList lines = Lines(mainWindow.statusLog());
+        QTRY_COMPARE(lastStatusLine(mainWindow), incomplete);
+        const QStringList lines = mainWindow.statusLog()->lines();
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Utracono połączenie z portem szeregowym."));
     } else {
         QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
-        NORVANE_CHECK(VerifyIdle(mainWindow, {incomplete}));
+        NORVANE_CHECK(verifyIdle(mainWindow, {incomplete}));
     }
     QVERIFY(!mainWindow.session().settleTimer()->isActive());
     QVERIFY(!mainWindow.responseTimer()->isActive());
-    const QStringList before = Lines(mainWindow.statusLog());
+    const QStringList before = mainWindow.statusLog()->lines();
     QTest::qWait(1300);
-    QCOMPARE(Lines(mainWindow.statusLog()), before);
+    QCOMPARE(mainWindow.statusLog()->lines(), before);
     if (!lineLost)
         QCOMPARE(m_device->ReadNow(), QByteArray());
     QFile file(QDir(m_folder->path()).filePath("1A370B05.01.partial"));

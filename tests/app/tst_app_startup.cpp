@@ -2,9 +2,10 @@
 // the port, and the main window opens idle; a bad value costs only itself,
 // and a file that is not read is never written.
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "OperatorKeys.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorKeys.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 #include "app/CenterOnDesktop.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ struct Expected {
     int stopBits;
 };
 
-void VerifyPortSettings(const PortSettings& actual, const Expected& expected)
+void verifyPortSettings(const PortSettings& actual, const Expected& expected)
 {
     QCOMPARE(actual.PortNo, expected.portNo);
     QCOMPARE(actual.BaudRate, expected.baudRate);
@@ -46,12 +47,24 @@ void VerifyPortSettings(const PortSettings& actual, const Expected& expected)
     QCOMPARE(actual.StopBits, expected.stopBits);
 }
 
-void VerifyStandardErrorBox(const SeenModal& box, const QString& text)
+// What the serial line is set to: the device and the line format.
+struct Line {
+    QString deviceName;
+    int baudRate;
+    QSerialPort::DataBits dataBits;
+    QSerialPort::Parity parity;
+    QSerialPort::StopBits stopBits;
+};
+// COM1 at 19200 8E1, where the file gives nothing the line takes.
+const Line DefaultLine{"COM1", 19200, QSerialPort::Data8, QSerialPort::EvenParity, QSerialPort::OneStop};
+
+void verifyLine(const SerialLine& actual, const Line& expected)
 {
-    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(box.text, text);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(actual.deviceName(), expected.deviceName);
+    QCOMPARE(actual.baudRate(), expected.baudRate);
+    QCOMPARE(actual.dataBits(), expected.dataBits);
+    QCOMPARE(actual.parity(), expected.parity);
+    QCOMPARE(actual.stopBits(), expected.stopBits);
 }
 
 enum class Refused { Oversized, LinkToDevZero, Fifo, Folder };
@@ -59,14 +72,13 @@ enum class Refused { Oversized, LinkToDevZero, Fifo, Folder };
 } // namespace
 
 Q_DECLARE_METATYPE(Expected)
+Q_DECLARE_METATYPE(Line)
 Q_DECLARE_METATYPE(Refused)
 
-class StartUp : public QObject {
+class StartUp : public ProgramFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void firstStartCreatesTheDefaults();
     void loadsTheSettingsFile_data();
     void loadsTheSettingsFile();
@@ -83,45 +95,27 @@ private slots:
     void startUpBoxAtTheCentre();
 };
 
-void StartUp::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
-void StartUp::cleanup()
-{
-    // Whatever a test left at the settings file's place: a file, a link, a
-    // FIFO or a folder.
-    QFile::remove(SettingsPath());
-    QDir(SettingsPath()).removeRecursively();
-}
-
 void StartUp::firstStartCreatesTheDefaults()
 {
-    RemoveSettings();
+    removeSettings();
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     const QString exeDir = QCoreApplication::applicationDirPath();
-    QCOMPARE(SettingsLines(), QStringList({
+    QCOMPARE(settingsLines(), QStringList({
         "[Com]", "PortNo=1", "BaudRate=19200", "DataBits=8", "Parity=E", "StopBits=1",
         "[Settings]", "DefaultDir=" + exeDir + "/"}));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), exeDir);
-    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
+    NORVANE_CHECK(verifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
+    NORVANE_CHECK(verifyLine(mainWindow.serialLine(), DefaultLine));
 
-    QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM1"));
-    QCOMPARE(mainWindow.serialLine().baudRate(), 19200);
-    QCOMPARE(mainWindow.serialLine().dataBits(), QSerialPort::Data8);
-    QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::EvenParity);
-    QCOMPARE(mainWindow.serialLine().stopBits(), QSerialPort::OneStop);
-
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(mainWindow.statusLog()->currentRow() < 0);
     QVERIFY(!mainWindow.engine().writeMode());
     QVERIFY(mainWindow.engine().recordLogging());
     QCOMPARE(mainWindow.windowTitle(), QStringLiteral("Quillmark Norvane"));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void StartUp::loadsTheSettingsFile_data()
@@ -129,39 +123,32 @@ void StartUp::loadsTheSettingsFile_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<Expected>("settings");
     QTest::addColumn<QString>("workingFolder");
-    QTest::addColumn<QString>("deviceName");
-    QTest::addColumn<int>("baudrate");
-    QTest::addColumn<QSerialPort::DataBits>("databits");
-    QTest::addColumn<QSerialPort::Parity>("parity");
-    QTest::addColumn<QSerialPort::StopBits>("stopbits");
+    QTest::addColumn<Line>("line");
 
     QTest::newRow("every value known")
         << QByteArray("[Com]\nPortNo=3\nBaudRate=9600\nDataBits=7\nParity=O\nStopBits=2\n"
                       "[Settings]\nDefaultDir=/srv/kasa/\n")
-        << Expected{3, 9600, 7, "O", 2} << "/srv/kasa" << "COM3" << 9600 << QSerialPort::Data7
-        << QSerialPort::OddParity << QSerialPort::TwoStop;
+        << Expected{3, 9600, 7, "O", 2} << "/srv/kasa"
+        << Line{"COM3", 9600, QSerialPort::Data7, QSerialPort::OddParity, QSerialPort::TwoStop};
     QTest::newRow("names in another case, blanks and quotes")
         << QByteArray("[COM]\nportno = 2\nBAUDRATE=\"2400\"\nDataBits=8\nParity=N\nStopBits=1\n"
                       "[settings]\ndefaultdir=/srv/dane\n")
-        << Expected{2, 2400, 8, "N", 1} << "/srv/dane" << "COM2" << 2400 << QSerialPort::Data8
-        << QSerialPort::NoParity << QSerialPort::OneStop;
+        << Expected{2, 2400, 8, "N", 1} << "/srv/dane"
+        << Line{"COM2", 2400, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop};
     QTest::newRow("two trailing separators lose one")
         << QByteArray("[Com]\nPortNo=1\n[Settings]\nDefaultDir=/srv/a//\n")
-        << Expected{1, 19200, 8, "E", 1} << "/srv/a/" << "COM1" << 19200 << QSerialPort::Data8
-        << QSerialPort::EvenParity << QSerialPort::OneStop;
+        << Expected{1, 19200, 8, "E", 1} << "/srv/a/" << DefaultLine;
     QTest::newRow("unknown values stay in memory, the port keeps its own")
         << QByteArray("[Com]\nPortNo=12\nBaudRate=57600\nDataBits=6\nParity=e\nStopBits=3\n"
                       "[Settings]\nDefaultDir=/srv\n")
-        << Expected{12, 57600, 6, "e", 3} << "/srv" << "COM1" << 19200 << QSerialPort::Data8
-        << QSerialPort::EvenParity << QSerialPort::OneStop;
+        << Expected{12, 57600, 6, "e", 3} << "/srv" << DefaultLine;
     QTest::newRow("the root stays the root")
         << QByteArray("[Com]\nPortNo=1\n[Settings]\nDefaultDir=/\n")
-        << Expected{1, 19200, 8, "E", 1} << "/" << "COM1" << 19200 << QSerialPort::Data8
-        << QSerialPort::EvenParity << QSerialPort::OneStop;
+        << Expected{1, 19200, 8, "E", 1} << "/" << DefaultLine;
     QTest::newRow("empty working folder stays empty")
         << QByteArray("[Com]\nPortNo=4\n[Settings]\nDefaultDir=\n")
-        << Expected{4, 19200, 8, "E", 1} << "" << "COM4" << 19200 << QSerialPort::Data8
-        << QSerialPort::EvenParity << QSerialPort::OneStop;
+        << Expected{4, 19200, 8, "E", 1} << ""
+        << Line{"COM4", 19200, QSerialPort::Data8, QSerialPort::EvenParity, QSerialPort::OneStop};
 }
 
 void StartUp::loadsTheSettingsFile()
@@ -169,27 +156,19 @@ void StartUp::loadsTheSettingsFile()
     QFETCH(QByteArray, file);
     QFETCH(Expected, settings);
     QFETCH(QString, workingFolder);
-    QFETCH(QString, deviceName);
-    QFETCH(int, baudrate);
-    QFETCH(QSerialPort::DataBits, databits);
-    QFETCH(QSerialPort::Parity, parity);
-    QFETCH(QSerialPort::StopBits, stopbits);
+    QFETCH(Line, line);
 
-    WriteSettings(file);
+    writeSettings(file);
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), settings));
+    NORVANE_CHECK(verifyPortSettings(mainWindow.portSettings(), settings));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), workingFolder);
-    QCOMPARE(mainWindow.serialLine().deviceName(), deviceName);
-    QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
-    QCOMPARE(mainWindow.serialLine().dataBits(), databits);
-    QCOMPARE(mainWindow.serialLine().parity(), parity);
-    QCOMPARE(mainWindow.serialLine().stopBits(), stopbits);
-    NORVANE_CHECK(VerifyIdle(mainWindow));
-    QCOMPARE(ReadSettings(), file);
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    NORVANE_CHECK(verifyLine(mainWindow.serialLine(), line));
+    NORVANE_CHECK(verifyIdle(mainWindow));
+    QCOMPARE(readSettings(), file);
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void StartUp::badValueCostsOnlyThatValue_data()
@@ -235,54 +214,53 @@ void StartUp::badValueCostsOnlyThatValue()
     QFETCH(int, baudrate);
     QFETCH(QSerialPort::StopBits, stopbits);
 
-    WriteSettings(file);
+    writeSettings(file);
     ModalAnswerer operatorAtBoxes;
     for (int i = 0; i < messages.size(); ++i)
-        operatorAtBoxes.ThenBox(QMessageBox::Ok);
+        operatorAtBoxes.thenBox(QMessageBox::Ok);
     // Even "Anuluj" saves the settings.
-    operatorAtBoxes.ThenDialog("Anuluj");
+    operatorAtBoxes.thenDialog("Anuluj");
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), messages.size());
+    QCOMPARE(operatorAtBoxes.seen().size(), messages.size());
     for (int i = 0; i < messages.size(); ++i)
-        NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[i], messages[i]));
+        NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[i], "Quillmark Norvane", messages[i]));
     // The rest of the start-up ran: every other value loaded and applied.
-    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), settings));
+    NORVANE_CHECK(verifyPortSettings(mainWindow.portSettings(), settings));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), QStringLiteral("/srv/kasa"));
     QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
     QCOMPARE(mainWindow.serialLine().dataBits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
     QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::OddParity);
     QCOMPARE(mainWindow.serialLine().stopBits(), stopbits);
-    NORVANE_CHECK(VerifyIdle(mainWindow));
-    QCOMPARE(ReadSettings(), file);
+    NORVANE_CHECK(verifyIdle(mainWindow));
+    QCOMPARE(readSettings(), file);
 
     mainWindow.chooseFolderButton()->click();
 
     // The save kept every other key, and left the bad text for the user to mend.
-    QCOMPARE(operatorAtBoxes.Seen().size(), messages.size() + 1);
-    QCOMPARE(ReadSettings(), file);
+    QCOMPARE(operatorAtBoxes.seen().size(), messages.size() + 1);
+    QCOMPARE(readSettings(), file);
 }
 
 void StartUp::portDialogChoiceReplacesBadValue()
 {
-    DevicePty device;
-    QVERIFY(device.IsValid());
+    DevicePty& device = *m_device;
     const QByteArray file = "[Com]\nPortNo=1\nBaudRate=96OO\nDataBits=7\nParity=O\nStopBits=2\n"
                             "[Settings]\nDefaultDir=/srv/kasa\n[Ports]\nCOM1="
         + device.SlavePath().toUtf8() + "\n";
-    WriteSettings(file);
+    writeSettings(file);
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
     // The default speed the lists show is the operator's choice once confirmed.
-    operatorAtBoxes.ThenDialog("OK");
+    operatorAtBoxes.thenDialog("OK");
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     mainWindow.portButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
-    QCOMPARE(ReadSettings(), QByteArray(file).replace("BaudRate=96OO", "BaudRate=19200"));
+    QCOMPARE(operatorAtBoxes.seen().size(), 2);
+    QCOMPARE(readSettings(), QByteArray(file).replace("BaudRate=96OO", "BaudRate=19200"));
 }
 
 void StartUp::refusedSettingsFile_data()
@@ -303,56 +281,54 @@ void StartUp::refusedSettingsFile()
     content += QByteArray(1024 * 1024, ';') + '\n';
     switch (entry) {
     case Refused::Oversized:
-        WriteSettings(content);
+        writeSettings(content);
         break;
     case Refused::LinkToDevZero:
-        QVERIFY(QFile::link("/dev/zero", SettingsPath()));
+        QVERIFY(QFile::link("/dev/zero", settingsPath()));
         break;
     case Refused::Fifo:
-        QCOMPARE(::mkfifo(QFile::encodeName(SettingsPath()).constData(), 0644), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(settingsPath()).constData(), 0644), 0);
         break;
     case Refused::Folder:
-        QVERIFY(QDir().mkpath(SettingsPath()));
+        QVERIFY(QDir().mkpath(settingsPath()));
         break;
     }
     struct stat before {};
-    QCOMPARE(::lstat(QFile::encodeName(SettingsPath()).constData(), &before), 0);
+    QCOMPARE(::lstat(QFile::encodeName(settingsPath()).constData(), &before), 0);
 
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
-    operatorAtBoxes.ThenDialog("Anuluj");
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenDialog("Anuluj");
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    const SeenModal& box = operatorAtBoxes.Seen()[0];
-    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(box.text, "Plik ustawień " + SettingsPath()
-                           + " jest za duży lub nie jest zwykłym plikiem; przyjęto ustawienia "
-                             "domyślne.\nDo końca pracy programu ustawienia nie będą w nim "
-                             "zapisywane.");
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyMessageBox(operatorAtBoxes.seen()[0], "Quillmark Norvane",
+                                   "Plik ustawień " + settingsPath()
+                                       + " jest za duży lub nie jest zwykłym plikiem; przyjęto ustawienia "
+                                         "domyślne.\nDo końca pracy programu ustawienia nie będą w nim "
+                                         "zapisywane.",
+                                   QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok));
+    NORVANE_CHECK(verifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), QCoreApplication::applicationDirPath());
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    NORVANE_CHECK(verifyIdle(mainWindow));
 
     // A save of this run is refused, even once the file has become one that
     // could be read: it would put these defaults over the user's settings.
     if (entry == Refused::Oversized)
-        WriteSettings(content.left(content.indexOf(';')));
+        writeSettings(content.left(content.indexOf(';')));
     mainWindow.chooseFolderButton()->click();
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
-    NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[2],
-                                         "Unable to write to " + SettingsPath() + "."));
+    QCOMPARE(operatorAtBoxes.seen().size(), 3);
+    NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[2], "Quillmark Norvane",
+                                 "Unable to write to " + settingsPath() + "."));
     struct stat after {};
-    QCOMPARE(::lstat(QFile::encodeName(SettingsPath()).constData(), &after), 0);
+    QCOMPARE(::lstat(QFile::encodeName(settingsPath()).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
     if (entry == Refused::Oversized)
-        QCOMPARE(ReadSettings(), content.left(content.indexOf(';')));
+        QCOMPARE(readSettings(), content.left(content.indexOf(';')));
 #else
     QSKIP("Needs links and FIFOs");
 #endif
@@ -360,29 +336,29 @@ void StartUp::refusedSettingsFile()
 
 void StartUp::rootFolderSurvivesRestart()
 {
-    WriteSettings(StandardSettings(QDir::tempPath()));
+    writeSettings(standardSettings(QDir::tempPath()));
     {
         ModalAnswerer operatorAtBoxes;
-        operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
+        operatorAtBoxes.thenDialog("OK", [](QDialog* dialog) {
             auto* folders = static_cast<FolderDialog*>(dialog);
             folders->folderTree()->setCurrentIndex(folders->folderModel()->index("/"));
             return folders->selectedPath() == "/";
         });
         ProgramUnderTest program;
         program.mainWindow.chooseFolderButton()->click();
-        QCOMPARE(operatorAtBoxes.Seen().size(), 1);
+        QCOMPARE(operatorAtBoxes.seen().size(), 1);
         QCOMPARE(program.mainWindow.workingFolderEdit()->text(), QStringLiteral("/"));
     }
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     QCOMPARE(program.mainWindow.workingFolderEdit()->text(), QStringLiteral("/"));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void StartUp::firstFocusAndTabOrder()
 {
-    WriteSettings(StandardSettings(QDir::tempPath()));
+    writeSettings(standardSettings(QDir::tempPath()));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -391,9 +367,9 @@ void StartUp::firstFocusAndTabOrder()
     // The toolbar comes first in the tab order, but its buttons take no focus.
     const QList<QWidget*> chain{mainWindow.workingFolderEdit(), mainWindow.statusLog(), mainWindow.recordLog(), mainWindow.chooseFolderButton(),
                                 mainWindow.workingFolderEdit()};
-    QCOMPARE(FocusWalk(&mainWindow, 4), chain);
-    QCOMPARE(FocusWalk(&mainWindow, 4, true), QList<QWidget*>(chain.rbegin(), chain.rend()));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    QCOMPARE(focusWalk(&mainWindow, 4), chain);
+    QCOMPARE(focusWalk(&mainWindow, 4, true), QList<QWidget*>(chain.rbegin(), chain.rend()));
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void StartUp::strayKeyAfterStartUpStartsNothing_data()
@@ -408,24 +384,23 @@ void StartUp::strayKeyAfterStartUpStartsNothing()
     QFETCH(int, key);
 
     // A port that opens: a session could start.
-    DevicePty device;
-    QVERIFY(device.IsValid());
-    WriteSettings(StandardSettings(QDir::tempPath(), {{"COM1", device.SlavePath()}}));
+    DevicePty& device = *m_device;
+    writeSettings(standardSettings(QDir::tempPath(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
 
-    PressKey(&mainWindow, Qt::Key(key));
+    pressKey(&mainWindow, Qt::Key(key));
 
     QCOMPARE(QApplication::focusWidget(), mainWindow.workingFolderEdit());
-    NORVANE_CHECK(VerifyIdle(mainWindow));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    NORVANE_CHECK(verifyIdle(mainWindow));
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void StartUp::mainWindowCentredAtItsFirstShowing()
 {
-    WriteSettings(StandardSettings(QDir::tempPath()));
+    writeSettings(standardSettings(QDir::tempPath()));
     ModalAnswerer operatorAtBoxes;
     // As the entry point does it: the windows exist, the main window is placed
     // and shown.
@@ -437,29 +412,29 @@ void StartUp::mainWindowCentredAtItsFirstShowing()
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
-    QVERIFY2(OffCentre(&mainWindow) <= 1, qPrintable(QString("off centre by %1 px").arg(OffCentre(&mainWindow))));
+    QVERIFY2(offCentre(&mainWindow) <= 1, qPrintable(QString("off centre by %1 px").arg(offCentre(&mainWindow))));
     mainWindow.close();
 }
 
 void StartUp::startUpBoxAtTheCentre()
 {
     // Start-up shows the box before the main window.
-    WriteSettings("[Com]\nBaudRate=fast\n[Settings]\nDefaultDir=/srv\n");
+    writeSettings("[Com]\nBaudRate=fast\n[Settings]\nDefaultDir=/srv\n");
     ModalAnswerer operatorAtBoxes;
-    int offCentre = -1;
+    int awayFromCentre = -1;
     bool ownerShown = true;
-    operatorAtBoxes.Then([&](QWidget* modal) {
-        offCentre = OffCentre(modal);
+    operatorAtBoxes.then([&](QWidget* modal) {
+        awayFromCentre = offCentre(modal);
         ownerShown = modal->parentWidget()->isVisible();
         static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
         return true;
     });
     ProgramUnderTest program;
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(operatorAtBoxes.Seen()[0].text, QStringLiteral("'fast' is not a valid integer value."));
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen()[0].text, QStringLiteral("'fast' is not a valid integer value."));
     QVERIFY(!ownerShown);
-    QVERIFY2(offCentre <= 1, qPrintable(QString("off centre by %1 px").arg(offCentre)));
+    QVERIFY2(awayFromCentre <= 1, qPrintable(QString("off centre by %1 px").arg(awayFromCentre)));
 }
 
 QTEST_MAIN(StartUp)

@@ -2,13 +2,14 @@
 // two files, and after Reset reads both back byte for byte.
 #include "DeviceMessages.h"
 #include "DevicePty.h"
-#include "ModalAnswerer.h"
-#include "ProgramUnderTest.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -21,37 +22,28 @@ namespace {
 const QByteArray Ack("\x06");
 const QByteArray Eot("\x04");
 
-QByteArray FileContent(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
-class WholeProgram : public QObject {
+class WholeProgram : public ProgramFixture {
     Q_OBJECT
 
+public:
+    WholeProgram()
+        : ProgramFixture(Settings::Standard)
+    {
+    }
+
 private slots:
-    void initTestCase();
     void deviceSavesTwoFilesAndReadsThemBack();
     void silentDeviceIsAskedAgain();
 };
 
-void WholeProgram::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
 void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
 {
-    QTemporaryDir base;
-    DevicePty device;
-    QVERIFY(base.isValid());
-    QVERIFY(device.IsValid());
-    const QDir folder(base.filePath(QStringLiteral("Dane sklepu żółć")));
+    DevicePty& device = *m_device;
+    const QDir folder(m_folder->filePath(QStringLiteral("Dane sklepu żółć")));
     QVERIFY(folder.mkpath("."));
-    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    writeSettings(standardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -67,8 +59,8 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
 
     // Read session: the device saves its files.
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(mainWindow.statusLog()), ReadStartLines());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(mainWindow.statusLog()->lines(), readStartLines());
     for (const QByteArray& message : {WakeUpBlock(), recordHeader, recordFrame1, recordFrame2,
                                       plainHeader, plainFrame, sixBytes}) {
         device.Write(message);
@@ -81,35 +73,34 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
 
     const QString recordPath = folder.filePath("1237AB0C.01");
     const QString plainPath = folder.filePath("05100001.02");
-    const QByteArray recordFile = FileContent(recordPath);
-    const QByteArray plainFile = FileContent(plainPath);
+    const QByteArray recordFile = fileContent(recordPath);
+    const QByteArray plainFile = fileContent(plainPath);
     QCOMPARE(recordFile, recordFrame1 + QByteArray(512 - 20, '\0') + recordFrame2);
     QCOMPARE(plainFile, plainFrame + QByteArray(512 - 100, '\0') + sixBytes);
     QCOMPARE(folder.entryList(QDir::Files),
              QStringList({"05100001.02", "1237AB0C.01"}));
 
-    QCOMPARE(Lines(mainWindow.statusLog()), QStringList({"Zapis do pliku 1237AB0C.01",
-                                                 "Zapis do pliku 05100001.02",
-                                                 "> ZAKOŃCZENIE SESJI ODCZYTU"}));
+    QCOMPARE(mainWindow.statusLog()->lines(),
+             QStringList({"Zapis do pliku 1237AB0C.01", "Zapis do pliku 05100001.02", "> ZAKOŃCZENIE SESJI ODCZYTU"}));
     QCOMPARE(mainWindow.statusLog()->currentRow(), 2);
-    QCOMPARE(Lines(mainWindow.recordLog()),
+    QCOMPARE(mainWindow.recordLog()->lines(),
              QStringList({"8", "Rekord 1>  PLU#001234", "Rekord 2> ", "8", "1"}));
     // The byte-count lines are added without selecting them.
     QCOMPARE(mainWindow.recordLog()->currentRow(), 2);
     QVERIFY(mainWindow.progressBar()->isHidden());
     QCOMPARE(mainWindow.progressBar()->value(), 3);
     QVERIFY(!mainWindow.responseTimer()->isActive());
-    NORVANE_CHECK(VerifyControlsLocked(mainWindow));
+    NORVANE_CHECK(verifyControlsLocked(mainWindow));
     QVERIFY(mainWindow.serialLine().isOpen());
 
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(device.HungUp());
 
     // Write session: the device reads both files back.
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    QCOMPARE(Lines(mainWindow.statusLog()), WriteStartLines());
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(mainWindow.statusLog()->lines(), writeStartLines());
     device.Write(WakeUpBlock());
     QCOMPARE(device.Read(1), Ack);
     QCOMPARE(mainWindow.statusLog()->count(), 0);
@@ -135,30 +126,25 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QTest::qWait(50);
     QVERIFY(device.ReadNow().isEmpty());
 
-    QCOMPARE(Lines(mainWindow.statusLog()), QStringList({"Odczyt z pliku 1237AB0C.01",
-                                                 "Odczyt z pliku 05100001.02",
-                                                 "> ZAKOŃCZENIE SESJI ZAPISU"}));
-    QCOMPARE(Lines(mainWindow.recordLog()), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
+    QCOMPARE(mainWindow.statusLog()->lines(),
+             QStringList({"Odczyt z pliku 1237AB0C.01", "Odczyt z pliku 05100001.02", "> ZAKOŃCZENIE SESJI ZAPISU"}));
+    QCOMPARE(mainWindow.recordLog()->lines(), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
     QCOMPARE(mainWindow.engine().sessionState(), 0);
     QVERIFY(mainWindow.progressBar()->isHidden());
     QCOMPARE(mainWindow.progressBar()->value(), 0);
-    NORVANE_CHECK(VerifyControlsLocked(mainWindow));
+    NORVANE_CHECK(verifyControlsLocked(mainWindow));
     // Sending changes no data file.
-    QCOMPARE(FileContent(recordPath), recordFile);
-    QCOMPARE(FileContent(plainPath), plainFile);
+    QCOMPARE(fileContent(recordPath), recordFile);
+    QCOMPARE(fileContent(plainPath), plainFile);
 
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(mainWindow));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    NORVANE_CHECK(verifyIdle(mainWindow));
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 void WholeProgram::silentDeviceIsAskedAgain()
 {
-    QTemporaryDir folder;
-    DevicePty device;
-    QVERIFY(folder.isValid());
-    QVERIFY(device.IsValid());
-    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    DevicePty& device = *m_device;
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -178,12 +164,12 @@ void WholeProgram::silentDeviceIsAskedAgain()
     QCOMPARE(device.Read(1, 3000), QByteArray("\x15"));
     device.Write(frame);
     QCOMPARE(device.Read(1), Ack);
-    QCOMPARE(FileContent(QDir(folder.path()).filePath("0A370B0C.01.partial")),
+    QCOMPARE(fileContent(m_folder->filePath("0A370B0C.01.partial")),
              frame + QByteArray(512 - 40, '\0') + frame);
 
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(mainWindow, {IncompleteLine("0A370B0C.01", true)}));
-    QVERIFY(operatorAtBoxes.Seen().isEmpty());
+    NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("0A370B0C.01", true)}));
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 QTEST_MAIN(WholeProgram)

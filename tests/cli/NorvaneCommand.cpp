@@ -1,5 +1,8 @@
 #include "NorvaneCommand.h"
 
+#include "tests/support/FolderContents.h"
+#include "tests/support/SummaryLine.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -46,14 +49,12 @@ void NorvaneCommand::writeSettings(const QString &text) const
 
 QByteArray NorvaneCommand::settings() const
 {
-    QFile file(settingsPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return fileContent(settingsPath());
 }
 
 QString NorvaneCommand::sessionLog() const
 {
-    QFile file(QDir(m_folder).filePath(QStringLiteral("data/norvane/sessions.log")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(fileContent(QDir(m_folder).filePath(QStringLiteral("data/norvane/sessions.log"))));
 }
 
 void NorvaneCommand::start(const QStringList &arguments)
@@ -96,12 +97,5 @@ int NorvaneCommand::status() const
 
 QMap<QString, QString> NorvaneCommand::summary() const
 {
-    QMap<QString, QString> fields;
-    for (const QString &line : out().split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QLatin1String("summary: ")))
-            continue;
-        for (const QString &pair : line.mid(9).split(QLatin1Char(' ')))
-            fields.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-    }
-    return fields;
+    return summaryFields(out());
 }

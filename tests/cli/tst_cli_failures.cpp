@@ -3,10 +3,10 @@
 // working folder, a device that falls silent or goes away, a data file that
 // cannot be stored, an idle line and Ctrl-C. kestro.ini stays as it was, and
 // what is refused before the port opens never opens the device.
-#include "NorvaneCommand.h"
+#include "CommandFixture.h"
 #include "OpenWatch.h"
 
-#include "tests/e2e/DeviceSimulator.h"
+#include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/PtyPairOpening.h"
 #include "tools/norvane-device/FileGenerator.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -35,7 +34,7 @@ enum class Scene {
 
 Q_DECLARE_METATYPE(Scene)
 
-class TestCliFailures : public QObject {
+class TestCliFailures : public CommandFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -49,24 +48,15 @@ private slots:
     void idleInTheMiddleOfAWriteSession();
 
 private:
-    QString side(const QString &name) const { return m_side->filePath(name); }
-    QString working() const { return m_working->path(); }
-
-    std::unique_ptr<QTemporaryDir> m_side;
-    std::unique_ptr<QTemporaryDir> m_working;
-    std::unique_ptr<NorvaneCommand> m_cli;
     norvane::test::PtyMasterSide m_pty; // a line no device talks on
     QByteArray m_settings;
 };
 
 void TestCliFailures::init()
 {
-    m_side = std::make_unique<QTemporaryDir>();
-    m_working = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_side->isValid() && m_working->isValid());
-    QVERIFY(QDir(side(".")).mkdir("pc"));
-    m_cli = std::make_unique<NorvaneCommand>(side("pc"));
-    QVERIFY(m_cli->valid());
+    CommandFixture::init();
+    if (QTest::currentTestFailed())
+        return;
     m_pty = norvane::test::OpenPtyMaster();
     QVERIFY(m_pty.master >= 0);
     m_cli->writeSettings(QStringLiteral("[Com]\nPortNo=1\nBaudRate=38400\n[Settings]\nDefaultDir=%1\n"
@@ -81,9 +71,7 @@ void TestCliFailures::cleanup()
         ::close(m_pty.master);
     m_pty = {};
     QCOMPARE(m_cli->settings(), m_settings);
-    m_cli.reset();
-    m_working.reset();
-    m_side.reset();
+    CommandFixture::cleanup();
 }
 
 void TestCliFailures::refused_data()
@@ -215,9 +203,10 @@ void TestCliFailures::deviceFallsSilentInTheMiddleOfAFile()
     // Frame 2 of seed 6 is not the last of its file: the program's time-out
     // runs when the device falls silent after it, some eleven seconds.
     const QString first = generateFiles(1, 6).first().fileName();
-    DeviceSimulator device(side("line"));
-    QVERIFY2(device.start("save", {"--generate", "2", "--seed", "6", "--silent-after", "2", "--out",
-                                   side("expected"), "--line", "usb", "--baud", "38400"}),
+    DeviceSimulator device;
+    QVERIFY2(device.startOnPty(side("line"), "save",
+                               {"--generate", "2", "--seed", "6", "--silent-after", "2", "--out", side("expected"),
+                                "--line", "usb", "--baud", "38400"}),
              device.transcript());
     QCOMPARE(m_cli->run({"read"}, 30000), 5);
     QVERIFY2(device.waitForEnd(60000), "the simulator did not end");
@@ -240,8 +229,9 @@ void TestCliFailures::deviceGoesAwayInTheMiddleOfAFile()
     const auto set = generateFiles(3, 3);
     QVERIFY(set.first().messages.size() >= 3);
     const QString partial = QDir(working()).filePath(set.first().fileName() + ".partial");
-    DeviceSimulator device(side("line"));
-    QVERIFY2(device.start("save", {"--generate", "3", "--seed", "3", "--line", "usb", "--baud", "9600"}),
+    DeviceSimulator device;
+    QVERIFY2(device.startOnPty(side("line"), "save",
+                               {"--generate", "3", "--seed", "3", "--line", "usb", "--baud", "9600"}),
              device.transcript());
     m_cli->start({"read"});
     QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 20000), m_cli->transcript());
@@ -260,9 +250,10 @@ void TestCliFailures::dataFileCannotBeStored()
     // Where the first file's partial copy must go, a folder stands.
     const QString first = generateFiles(1, 8).first().fileName();
     QVERIFY(QDir(working()).mkdir(first + ".partial"));
-    DeviceSimulator device(side("line"));
-    QVERIFY2(device.start("save", {"--generate", "2", "--seed", "8", "--line", "usb", "--baud", "38400",
-                                   "--answer-timeout", "3000"}),
+    DeviceSimulator device;
+    QVERIFY2(device.startOnPty(side("line"), "save",
+                               {"--generate", "2", "--seed", "8", "--line", "usb", "--baud", "38400",
+                                "--answer-timeout", "3000"}),
              device.transcript());
     QCOMPARE(m_cli->run({"read"}, 20000), 1);
     QVERIFY2(m_cli->err().contains("Błąd: "), m_cli->transcript());

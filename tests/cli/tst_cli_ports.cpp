@@ -19,7 +19,7 @@
 namespace {
 
 // The lines of the block that starts with the device's own line.
-QStringList BlockOf(const QString &out, const QString &device)
+QStringList blockOf(const QString &out, const QString &device)
 {
     const QStringList lines = out.split(QLatin1Char('\n'));
     const qsizetype first = lines.indexOf(device);
@@ -77,9 +77,9 @@ void TestCliPorts::mappedAndMissing()
                                       .arg(link)
                                       .arg(QCoreApplication::applicationPid())
                                 : QStringLiteral("Dostęp: można otworzyć");
-    QCOMPARE(BlockOf(out, link),
+    QCOMPARE(blockOf(out, link),
              QStringList({"COM: COM2 ([Ports]), wybrany w [Com] PortNo", "Nie ma go w spisie portów systemu.", access}));
-    QCOMPARE(BlockOf(out, "/nonexistent/ttyUSB7"),
+    QCOMPARE(blockOf(out, "/nonexistent/ttyUSB7"),
              QStringList({"COM: COM4 ([Ports])", "Nie ma go w spisie portów systemu.",
                           "Dostęp: nie – Nie ma urządzenia /nonexistent/ttyUSB7 (COM4)."}));
     QCOMPARE(cli.settings(), settings);

@@ -4,10 +4,10 @@
 #include "LineTap.h"
 #include "NorvaneCommand.h"
 
-#include "tests/e2e/DeviceSimulator.h"
-#include "tests/e2e/NorvaneProgram.h"
 #include "tests/e2e/SessionRun.h"
+#include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
+#include "tests/support/ProgramUnderTest.h"
 #include "tools/norvane-device/FileGenerator.h"
 
 #include <QDir>
@@ -32,6 +32,7 @@ struct Exchange {
 class TestCliSameAsWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void readThenWrite_data();
     void readThenWrite();
 
@@ -41,6 +42,11 @@ private:
 
     QStringList m_line;
 };
+
+void TestCliSameAsWindow::initTestCase()
+{
+    norvane::test::setUpApplicationAsProgram();
+}
 
 QStringList TestCliSameAsWindow::saveArguments(const QString &expected) const
 {
@@ -78,15 +84,17 @@ void TestCliSameAsWindow::readThenWrite()
     Exchange windowRead;
     Exchange windowWrite;
     {
-        NorvaneProgram program(programLine, windowFolder.path(), Baud);
+        norvane::test::writeSettings(
+            norvane::test::standardSettings(windowFolder.path(), {{"COM1", programLine}}, Baud));
+        norvane::test::ProgramUnderTest program;
         for (auto [button, command, exchange] :
-             {std::tuple{program.window().readButton(), "save", &windowRead},
-              std::tuple{program.window().writeButton(), "load", &windowWrite}}) {
+             {std::tuple{program.mainWindow.readButton(), "save", &windowRead},
+              std::tuple{program.mainWindow.writeButton(), "load", &windowWrite}}) {
             LineTap tap(deviceLine, programLine);
             QVERIFY(tap.start());
-            DeviceSimulator device(deviceLine);
+            DeviceSimulator device;
             const QString out = side.filePath(QStringLiteral("window-") + command);
-            runSession(program, device, button, command,
+            runSession(program, device, deviceLine, button, command,
                        QString(command) == "save" ? saveArguments(out) : loadArguments(out));
             if (QTest::currentTestFailed())
                 return;
@@ -110,13 +118,14 @@ void TestCliSameAsWindow::readThenWrite()
          {std::tuple{"save", "read", &commandRead}, std::tuple{"load", "write", &commandWrite}}) {
         LineTap tap(deviceLine, programLine);
         QVERIFY(tap.start());
-        DeviceSimulator device(deviceLine);
+        DeviceSimulator device;
         const QString out = side.filePath(QStringLiteral("command-") + command);
-        QVERIFY2(device.start(command, QStringList{"--answer-timeout", "10000"}
-                                           + (QString(command) == "save" ? saveArguments(out) : loadArguments(out))),
+        QVERIFY2(device.startOnPty(deviceLine, command,
+                                   QStringList{"--answer-timeout", "10000"}
+                                       + (QString(command) == "save" ? saveArguments(out) : loadArguments(out))),
                  device.transcript());
         QCOMPARE(cli.run({session}), 0);
-        QVERIFY2(QTest::qWaitFor([&] { return !device.running(); }, 30000), "the simulator did not end");
+        QVERIFY2(device.waitForEnd(30000), "the simulator did not end");
         QVERIFY2(device.status() == 0, device.transcript());
         QTRY_VERIFY(tap.done());
         *exchange = {tap.fromDevice(), tap.fromProgram()};

@@ -3,16 +3,15 @@
 // byte, the options default to kestro.ini and override it, --watch serves
 // session after session, and Ctrl-C in the middle of a file keeps the old
 // data file and the part received. kestro.ini stays as it was throughout.
-#include "NorvaneCommand.h"
+#include "CommandFixture.h"
 
-#include "tests/e2e/DeviceSimulator.h"
 #include "tests/e2e/SessionRun.h"
+#include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
 #include "tools/norvane-device/FileGenerator.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -23,7 +22,7 @@ namespace {
 
 const QStringList UsbLine{"--line", "usb", "--baud", "38400", "--answer-timeout", "10000"};
 
-QString Settings(int portNo, const QString &com1, const QString &com2, int baud, const QString &folder)
+QString settingsText(int portNo, const QString &com1, const QString &com2, int baud, const QString &folder)
 {
     return QStringLiteral("[Com]\nPortNo=%1\nBaudRate=%2\nDataBits=8\nParity=E\nStopBits=1\n"
                           "[Settings]\nDefaultDir=%3\n[Ports]\nCOM1=%4\nCOM2=%5\n")
@@ -32,48 +31,15 @@ QString Settings(int portNo, const QString &com1, const QString &com2, int baud,
         .arg(folder, com1, com2);
 }
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
-class TestCliSessions : public QObject {
+class TestCliSessions : public CommandFixture {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void readThenWrite();
     void watchServesSessionAfterSession();
     void interruptInTheMiddleOfAFile();
-
-private:
-    QString side(const QString &name) const { return m_side->filePath(name); }
-    QString working() const { return m_working->path(); }
-
-    std::unique_ptr<QTemporaryDir> m_side;
-    std::unique_ptr<QTemporaryDir> m_working;
-    std::unique_ptr<NorvaneCommand> m_cli;
 };
-
-void TestCliSessions::init()
-{
-    m_side = std::make_unique<QTemporaryDir>();
-    m_working = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_side->isValid() && m_working->isValid());
-    QVERIFY(QDir(side(".")).mkdir("pc"));
-    m_cli = std::make_unique<NorvaneCommand>(side("pc"));
-    QVERIFY(m_cli->valid());
-}
-
-void TestCliSessions::cleanup()
-{
-    m_cli.reset();
-    m_working.reset();
-    m_side.reset();
-}
 
 void TestCliSessions::readThenWrite()
 {
@@ -82,11 +48,12 @@ void TestCliSessions::readThenWrite()
     const QStringList names = namesOf(set);
 
     // The read takes everything from kestro.ini.
-    m_cli->writeSettings(Settings(1, side("line"), "/nonexistent/ttyUSB9", 38400, working()));
+    m_cli->writeSettings(settingsText(1, side("line"), "/nonexistent/ttyUSB9", 38400, working()));
     QByteArray settings = m_cli->settings();
-    DeviceSimulator save(side("line"));
-    QVERIFY2(save.start("save", QStringList{"--generate", "4", "--seed", QString::number(seed), "--out",
-                                            side("expected")} + UsbLine),
+    DeviceSimulator save;
+    QVERIFY2(save.startOnPty(side("line"), "save",
+                             QStringList{"--generate", "4", "--seed", QString::number(seed), "--out", side("expected")}
+                                 + UsbLine),
              save.transcript());
     QCOMPARE(m_cli->run({"read"}), 0);
     QVERIFY2(save.waitForEnd(60000), "the simulator did not end");
@@ -125,11 +92,12 @@ void TestCliSessions::readThenWrite()
 
     // The write names everything on its command line, over a kestro.ini that
     // points elsewhere; its folder is relative to where it runs.
-    m_cli->writeSettings(Settings(2, side("line"), "/nonexistent/ttyUSB9", 1200, "/nonexistent/folder"));
+    m_cli->writeSettings(settingsText(2, side("line"), "/nonexistent/ttyUSB9", 1200, "/nonexistent/folder"));
     settings = m_cli->settings();
-    DeviceSimulator load(side("line"));
-    QVERIFY2(load.start("load", QStringList{"--out", side("received"), "--end-wait", "150"} + UsbLine + names
-                                    + QStringList{"0000AAAA.01"}),
+    DeviceSimulator load;
+    QVERIFY2(load.startOnPty(side("line"), "load",
+                             QStringList{"--out", side("received"), "--end-wait", "150"} + UsbLine + names
+                                 + QStringList{"0000AAAA.01"}),
              load.transcript());
     m_cli->process().setWorkingDirectory(QFileInfo(working()).absolutePath());
     QCOMPARE(m_cli->run({"write", "--port", "COM1", "--baud", "38400", "--dir", QFileInfo(working()).fileName()}), 0);
@@ -161,16 +129,17 @@ void TestCliSessions::readThenWrite()
 
 void TestCliSessions::watchServesSessionAfterSession()
 {
-    m_cli->writeSettings(Settings(1, side("line"), "/nonexistent/ttyUSB9", 38400, working()));
+    m_cli->writeSettings(settingsText(1, side("line"), "/nonexistent/ttyUSB9", 38400, working()));
     const QByteArray settings = m_cli->settings();
     m_cli->start({"read", "--watch"});
     int files = 0;
     for (const quint32 seed : {51u, 52u}) {
         // Each run of the simulator takes its line with it at the end: the
         // program waits for the port to come back and serves the next one.
-        DeviceSimulator save(side("line"));
-        QVERIFY2(save.start("save", QStringList{"--generate", "3", "--seed", QString::number(seed), "--out",
-                                                side("expected")} + UsbLine),
+        DeviceSimulator save;
+        QVERIFY2(save.startOnPty(side("line"), "save",
+                                 QStringList{"--generate", "3", "--seed", QString::number(seed), "--out",
+                                             side("expected")} + UsbLine),
                  save.transcript());
         QVERIFY2(save.waitForEnd(60000), "the simulator did not end");
         QVERIFY2(save.status() == 0, save.transcript() + m_cli->transcript());
@@ -204,12 +173,13 @@ void TestCliSessions::interruptInTheMiddleOfAFile()
         QFile old(oldData);
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write(oldContent) == oldContent.size());
     }
-    m_cli->writeSettings(Settings(1, side("line"), "/nonexistent/ttyUSB9", 9600, working()));
+    m_cli->writeSettings(settingsText(1, side("line"), "/nonexistent/ttyUSB9", 9600, working()));
     const QByteArray settings = m_cli->settings();
 
-    DeviceSimulator save(side("line"));
-    QVERIFY2(save.start("save", {"--generate", "3", "--seed", QString::number(seed), "--out", side("expected"),
-                                 "--line", "usb", "--baud", "9600", "--answer-timeout", "3000"}),
+    DeviceSimulator save;
+    QVERIFY2(save.startOnPty(side("line"), "save",
+                             {"--generate", "3", "--seed", QString::number(seed), "--out", side("expected"), "--line",
+                              "usb", "--baud", "9600", "--answer-timeout", "3000"}),
              save.transcript());
     m_cli->start({"read", "--overwrite"});
     const QString partial = oldData + ".partial";
@@ -219,9 +189,9 @@ void TestCliSessions::interruptInTheMiddleOfAFile()
     QCOMPARE(m_cli->status(), 7);
     QVERIFY2(save.waitForEnd(60000), "the simulator did not end");
 
-    QCOMPARE(ReadFile(oldData), oldContent);
+    QCOMPARE(fileContent(oldData), oldContent);
     const QByteArray whole = folderContents(side("expected")).value(name);
-    const QByteArray part = ReadFile(partial);
+    const QByteArray part = fileContent(partial);
     QVERIFY(!part.isEmpty() && part.size() < whole.size());
     QCOMPARE(part, whole.left(part.size()));
     QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(name)),

@@ -1,6 +1,7 @@
 #include "SessionRun.h"
 
 #include "serial/SerialLine.h"
+#include "tests/support/FolderContents.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,24 +28,55 @@ QStringList endOfSession(const QString &closing)
     return {closing, QString::fromUtf8(norvane::ConnectionLostText)};
 }
 
-void runSession(NorvaneProgram &program, DeviceSimulator &device, QToolButton *button, const QString &command,
-                const QStringList &arguments, int timeoutMs)
+void runSession(norvane::test::ProgramUnderTest &program, DeviceSimulator &device, const QString &link,
+                QToolButton *button, const QString &command, const QStringList &arguments, int timeoutMs)
 {
-    QVERIFY2(device.start(command, QStringList{"--answer-timeout", "10000"} + arguments), device.transcript());
+    QVERIFY2(device.startOnPty(link, command, QStringList{"--answer-timeout", "10000"} + arguments),
+             device.transcript());
     QSignalSpy finished(&device.process(), &QProcess::finished);
-    program.click(button);
-    QVERIFY(!program.window().readButton()->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!program.mainWindow.readButton()->isEnabled());
     // A real event loop while the simulator runs: the program answers as it does for an operator.
     QVERIFY2(finished.count() > 0 || finished.wait(timeoutMs), "the simulator did not end");
     // The simulated device took its end of the line with it, and the program noticed.
-    QTRY_COMPARE(program.statusLines().value(program.statusLines().size() - 1),
-                 QString::fromUtf8(norvane::ConnectionLostText));
+    const norvane::LogView *status = program.mainWindow.statusLog();
+    QTRY_COMPARE(status->line(status->count() - 1), QString::fromUtf8(norvane::ConnectionLostText));
 }
 
-void resetProgram(NorvaneProgram &program)
+void resetProgram(norvane::test::ProgramUnderTest &program)
 {
-    program.click(program.window().resetButton());
-    QVERIFY(program.window().readButton()->isEnabled());
-    QVERIFY(program.window().writeButton()->isEnabled());
-    QVERIFY(program.statusLines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
+    QTest::mouseClick(program.mainWindow.resetButton(), Qt::LeftButton);
+    QVERIFY(program.mainWindow.readButton()->isEnabled());
+    QVERIFY(program.mainWindow.writeButton()->isEnabled());
+    QVERIFY(program.mainWindow.statusLog()->lines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
+}
+
+void verifySaved(const norvane::test::ProgramUnderTest &program, const DeviceSimulator &save,
+                 const QStringList &names, int wakeUps, const QString &expectedFolder, const QString &workingFolder)
+{
+    qInfo().noquote() << save.readableSummary().join(QLatin1Char('\n'));
+    QVERIFY2(save.status() == 0, save.transcript());
+    QCOMPARE(save.summary().value("files"), QString::number(names.size()));
+    QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
+    QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
+    QCOMPARE(save.summary().value("wakeups"), QString::number(wakeUps));
+    QCOMPARE(program.mainWindow.statusLog()->lines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
+    const QMap<QString, QByteArray> expected = folderContents(expectedFolder);
+    QCOMPARE(expected.size(), names.size());
+    QCOMPARE(folderContents(workingFolder), expected);
+}
+
+void verifyLoaded(const norvane::test::ProgramUnderTest &program, const DeviceSimulator &load,
+                  const QStringList &names, int wakeUps, const QString &receivedFolder,
+                  const QString &expectedFolder, const QString &workingFolder)
+{
+    qInfo().noquote() << load.readableSummary().join(QLatin1Char('\n'));
+    QVERIFY2(load.status() == 0, load.transcript());
+    QCOMPARE(load.summary().value("files"), QString::number(names.size()));
+    QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
+    QCOMPARE(load.summary().value("wakeups"), QString::number(wakeUps));
+    QCOMPARE(program.mainWindow.statusLog()->lines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
+    const QMap<QString, QByteArray> expected = folderContents(expectedFolder);
+    QCOMPARE(folderContents(receivedFolder), expected);
+    QCOMPARE(folderContents(workingFolder), expected);
 }

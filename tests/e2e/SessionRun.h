@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceSimulator.h"
-#include "NorvaneProgram.h"
+#include "tests/support/DeviceSimulator.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include "tools/norvane-device/DeviceFile.h"
 
@@ -22,11 +22,26 @@ QStringList prefixed(const QString &prefix, const QStringList &names);
 // program adds when the simulator goes away with its end of the line.
 QStringList endOfSession(const QString &closing);
 
-// Starts the simulator, presses button once it waits for the program, and
-// keeps the program running until the simulator has ended and the program has
-// seen the line go. Check QTest::currentTestFailed() afterwards.
-void runSession(NorvaneProgram &program, DeviceSimulator &device, QToolButton *button, const QString &command,
-                const QStringList &arguments, int timeoutMs = 60000);
+// Starts the simulator on its pseudo-terminal behind link, presses button
+// once it waits for the program, and keeps the program running until the
+// simulator has ended and the program has seen the line go. Check
+// QTest::currentTestFailed() afterwards.
+void runSession(norvane::test::ProgramUnderTest &program, DeviceSimulator &device, const QString &link,
+                QToolButton *button, const QString &command, const QStringList &arguments, int timeoutMs = 60000);
 
 // Reset, and the program is idle again.
-void resetProgram(NorvaneProgram &program);
+void resetProgram(norvane::test::ProgramUnderTest &program);
+
+// After a read session: the simulator saved the files names and ended well,
+// after wakeUps wake-up blocks and with no NAK and no resend; the program
+// named each file as it stored it, and the working folder holds what the
+// simulator kept of the files in expectedFolder.
+void verifySaved(const norvane::test::ProgramUnderTest &program, const DeviceSimulator &save,
+                 const QStringList &names, int wakeUps, const QString &expectedFolder, const QString &workingFolder);
+// After a write session: the simulator asked for the files names after
+// wakeUps wake-up blocks and received every one; the program named each file
+// as it sent it, and receivedFolder and the working folder both hold the
+// files of expectedFolder.
+void verifyLoaded(const norvane::test::ProgramUnderTest &program, const DeviceSimulator &load,
+                  const QStringList &names, int wakeUps, const QString &receivedFolder,
+                  const QString &expectedFolder, const QString &workingFolder);

@@ -2,10 +2,9 @@
 // messages as real ones do: a USB adapter, a UART and cuts at any count, at
 // the speed this test program is built for (LINE_BAUD). Every file saved by
 // the device comes back to it byte for byte, with no NAK and no resend.
-#include "DeviceSimulator.h"
-#include "NorvaneProgram.h"
 #include "SessionRun.h"
-#include "tests/support/FolderContents.h"
+#include "tests/support/DeviceSimulator.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include "tools/norvane-device/FileGenerator.h"
 
@@ -22,7 +21,7 @@ constexpr int Baud = LINE_BAUD;
 // As many files as the line carries in well under a minute each way; from 3
 // on they include a file of full 512-byte frames, which take longer than the
 // response time-out's second below 9600 baud.
-int FileCount()
+int fileCount()
 {
     switch (Baud) {
     case 1200: return 1;
@@ -44,7 +43,8 @@ private slots:
 
 void TestEndToEndLines::initTestCase()
 {
-    qInfo("%d baud, %d files", Baud, FileCount());
+    norvane::test::setUpApplicationAsProgram();
+    qInfo("%d baud, %d files", Baud, fileCount());
 }
 
 void TestEndToEndLines::readThenWrite_data()
@@ -63,8 +63,10 @@ void TestEndToEndLines::readThenWrite()
     QTemporaryDir working;
     QTemporaryDir side;
     QVERIFY(working.isValid() && side.isValid());
-    NorvaneProgram program(side.filePath("line"), working.path(), Baud);
-    const int count = FileCount();
+    const QString link = side.filePath("line");
+    norvane::test::writeSettings(norvane::test::standardSettings(working.path(), {{"COM1", link}}, Baud));
+    norvane::test::ProgramUnderTest program;
+    const int count = fileCount();
     const QStringList names = namesOf(norvane::device::generateFiles(count, seed));
     QStringList line{"--baud", QString::number(Baud), "--line", model};
     if (model != "usb")
@@ -72,37 +74,23 @@ void TestEndToEndLines::readThenWrite()
     // The files take their true line time: give each session room for it.
     const int timeoutMs = 240000;
 
-    DeviceSimulator save(side.filePath("line"));
-    runSession(program, save, program.window().readButton(), "save",
+    DeviceSimulator save;
+    runSession(program, save, link, program.mainWindow.readButton(), "save",
                QStringList{"--generate", QString::number(count), "--seed", QString::number(seed), "--out",
                            side.filePath("expected")} + line,
                timeoutMs);
     if (QTest::currentTestFailed())
         return;
-    qInfo().noquote() << save.readableSummary().join(QLatin1Char('\n'));
-    QVERIFY2(save.status() == 0, save.transcript());
-    QCOMPARE(save.summary().value("files"), QString::number(count));
-    QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
-    QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
-    QCOMPARE(save.summary().value("wakeups"), QStringLiteral("1"));
-    QCOMPARE(program.statusLines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
-    const QMap<QString, QByteArray> expected = folderContents(side.filePath("expected"));
-    QCOMPARE(expected.size(), count);
-    QCOMPARE(folderContents(working.path()), expected);
+    NORVANE_CHECK(verifySaved(program, save, names, 1, side.filePath("expected"), working.path()));
 
     resetProgram(program);
-    DeviceSimulator load(side.filePath("line"));
-    runSession(program, load, program.window().writeButton(), "load",
+    DeviceSimulator load;
+    runSession(program, load, link, program.mainWindow.writeButton(), "load",
                QStringList{"--out", side.filePath("received")} + line + names, timeoutMs);
     if (QTest::currentTestFailed())
         return;
-    qInfo().noquote() << load.readableSummary().join(QLatin1Char('\n'));
-    QVERIFY2(load.status() == 0, load.transcript());
-    QCOMPARE(load.summary().value("files"), QString::number(count));
-    QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
-    QCOMPARE(program.statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
-    QCOMPARE(folderContents(side.filePath("received")), expected);
-    QCOMPARE(folderContents(working.path()), expected);
+    NORVANE_CHECK(
+        verifyLoaded(program, load, names, 1, side.filePath("received"), side.filePath("expected"), working.path()));
 }
 
 QTEST_MAIN(TestEndToEndLines)

@@ -1,8 +1,8 @@
-#include "DeviceSimulator.h"
 #include "SessionRun.h"
+#include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
-#include "NorvaneProgram.h"
-#include "YesClicker.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
@@ -18,6 +18,8 @@
 
 using norvane::device::DeviceFile;
 using norvane::device::generateFiles;
+using norvane::test::ModalAnswerer;
+using norvane::test::ProgramUnderTest;
 
 namespace {
 
@@ -32,13 +34,11 @@ const QStringList LoadEndWait{"--end-wait", "150"};
 class TestEndToEndSessions : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
-    void readThenWriteSixtyFiles();
-    void messagesInPieces_data();
-    void messagesInPieces();
-    void strayByteCostsOneWakeUp_data();
-    void strayByteCostsOneWakeUp();
+    void readThenWrite_data();
+    void readThenWrite();
     void readOverOldData();
     void fileNotPresent_data();
     void fileNotPresent();
@@ -48,22 +48,28 @@ private:
     // and keeps the program running until the simulator has ended.
     void session(DeviceSimulator &device, QToolButton *button, const QString &command,
                  const QStringList &arguments);
-    void reset();
+    QStringList statusLines() const { return m_program->mainWindow.statusLog()->lines(); }
     bool progressBarGoneFromScreen();
     QString side(const QString &name) const { return m_side->filePath(name); }
     QString working() const { return m_working->path(); }
 
     std::unique_ptr<QTemporaryDir> m_working; // the program's working folder
     std::unique_ptr<QTemporaryDir> m_side;    // the simulator's link and folders
-    std::unique_ptr<NorvaneProgram> m_program;
+    std::unique_ptr<ProgramUnderTest> m_program;
 };
+
+void TestEndToEndSessions::initTestCase()
+{
+    norvane::test::setUpApplicationAsProgram();
+}
 
 void TestEndToEndSessions::init()
 {
     m_working = std::make_unique<QTemporaryDir>();
     m_side = std::make_unique<QTemporaryDir>();
     QVERIFY(m_working->isValid() && m_side->isValid());
-    m_program = std::make_unique<NorvaneProgram>(side("line"), working());
+    norvane::test::writeSettings(norvane::test::standardSettings(working(), {{"COM1", side("line")}}));
+    m_program = std::make_unique<ProgramUnderTest>();
 }
 
 void TestEndToEndSessions::cleanup()
@@ -76,18 +82,13 @@ void TestEndToEndSessions::cleanup()
 void TestEndToEndSessions::session(DeviceSimulator &device, QToolButton *button, const QString &command,
                                    const QStringList &arguments)
 {
-    runSession(*m_program, device, button, command, arguments);
-}
-
-void TestEndToEndSessions::reset()
-{
-    resetProgram(*m_program);
+    runSession(*m_program, device, side("line"), button, command, arguments);
 }
 
 // What the window shows where the progress bar was is plain background.
 bool TestEndToEndSessions::progressBarGoneFromScreen()
 {
-    norvane::MainWindow &window = m_program->window();
+    norvane::MainWindow &window = m_program->mainWindow;
     const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
     const QRect bar(window.progressBar()->mapTo(&window, QPoint(0, 0)), window.progressBar()->size());
     const QRgb background = shot.pixel(bar.left() - 3, bar.center().y());
@@ -100,146 +101,83 @@ bool TestEndToEndSessions::progressBarGoneFromScreen()
     return true;
 }
 
-void TestEndToEndSessions::readThenWriteSixtyFiles()
-{
-    const quint32 seed = 6060;
-    const QStringList names = namesOf(generateFiles(60, seed));
-    YesClicker yes;
-
-    DeviceSimulator save(side("line"));
-    session(save, m_program->window().readButton(), "save",
-            {"--generate", "60", "--seed", QString::number(seed), "--out", side("expected")});
-    if (QTest::currentTestFailed())
-        return;
-    qInfo().noquote() << save.readableSummary().join(QLatin1Char('\n'));
-    QVERIFY2(save.status() == 0, save.transcript());
-    QCOMPARE(save.summary().value("files"), QStringLiteral("60"));
-    QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
-    QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
-    QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
-    QVERIFY(!m_program->window().progressBar()->isVisible());
-    QTRY_VERIFY(progressBarGoneFromScreen());
-    const QMap<QString, QByteArray> expected = folderContents(side("expected"));
-    QCOMPARE(expected.size(), 60);
-    QCOMPARE(folderContents(working()), expected);
-    // An empty working folder holds no old data files: nothing was asked.
-    QCOMPARE(yes.answered(), QStringList());
-
-    reset();
-    DeviceSimulator load(side("line"));
-    session(load, m_program->window().writeButton(), "load", QStringList{"--out", side("received")} + LoadEndWait + names);
-    if (QTest::currentTestFailed())
-        return;
-    qInfo().noquote() << load.readableSummary().join(QLatin1Char('\n'));
-    QVERIFY2(load.status() == 0, load.transcript());
-    QCOMPARE(load.summary().value("files"), QStringLiteral("60"));
-    QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
-    QCOMPARE(m_program->statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
-    QVERIFY(!m_program->window().progressBar()->isVisible());
-    QTRY_VERIFY(progressBarGoneFromScreen());
-    QCOMPARE(folderContents(side("received")), expected);
-    QCOMPARE(folderContents(working()), expected);
-    QCOMPARE(yes.answered(), QStringList());
-}
-
-void TestEndToEndSessions::messagesInPieces_data()
+void TestEndToEndSessions::readThenWrite_data()
 {
     QTest::addColumn<int>("count");
-    QTest::addColumn<QStringList>("pieces");
-    QTest::newRow("cut anywhere") << 10 << QStringList{"--line", "anycut"};
-    QTest::newRow("UART") << 3 << QStringList{"--line", "uart"};
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<QStringList>("line"); // how the line splits and paces messages
+    QTest::addColumn<int>("wakeUps");      // wake-up blocks the device sends each way
+    QTest::newRow("sixty files") << 60 << 6060u << QStringList{} << 1;
+    QTest::newRow("cut anywhere") << 10 << 510u << QStringList{"--line", "anycut"} << 1;
+    QTest::newRow("UART") << 3 << 503u << QStringList{"--line", "uart"} << 1;
+    // One byte of line noise ahead of the wake-up block costs the device
+    // exactly one repeat of it, in both directions.
+    const QStringList stray{"--stray-byte", "--wake-repeat", "700"};
+    QTest::newRow("stray byte, whole") << 2 << 91u << stray + QStringList{"--line", "whole"} << 2;
+    QTest::newRow("stray byte, UART") << 2 << 91u << stray + QStringList{"--line", "uart", "--line-seed", "7"} << 2;
+    QTest::newRow("stray byte, cut anywhere")
+        << 2 << 91u << stray + QStringList{"--line", "anycut", "--line-seed", "7"} << 2;
 }
 
-void TestEndToEndSessions::messagesInPieces()
+void TestEndToEndSessions::readThenWrite()
 {
     QFETCH(int, count);
-    QFETCH(QStringList, pieces);
-    const quint32 seed = 500 + quint32(count);
-    const QStringList names = namesOf(generateFiles(count, seed));
-
-    DeviceSimulator save(side("line"));
-    session(save, m_program->window().readButton(), "save",
-            QStringList{"--generate", QString::number(count), "--seed", QString::number(seed), "--out",
-                        side("expected")} + pieces);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(save.status() == 0, save.transcript());
-    QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
-    QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
-    const QMap<QString, QByteArray> expected = folderContents(side("expected"));
-    QCOMPARE(expected.size(), count);
-    QCOMPARE(folderContents(working()), expected);
-
-    reset();
-    DeviceSimulator load(side("line"));
-    session(load, m_program->window().writeButton(), "load",
-            QStringList{"--out", side("received")} + LoadEndWait + pieces + names);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(load.status() == 0, load.transcript());
-    QCOMPARE(m_program->statusLines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
-    QCOMPARE(folderContents(side("received")), expected);
-}
-
-void TestEndToEndSessions::strayByteCostsOneWakeUp_data()
-{
-    QTest::addColumn<QStringList>("line");
-    QTest::newRow("whole") << QStringList{"--line", "whole"};
-    QTest::newRow("uart") << QStringList{"--line", "uart", "--line-seed", "7"};
-    QTest::newRow("anycut") << QStringList{"--line", "anycut", "--line-seed", "7"};
-}
-
-// One byte of line noise ahead of the wake-up block costs the device exactly
-// one repeat of it, in both directions; the files come through whole.
-void TestEndToEndSessions::strayByteCostsOneWakeUp()
-{
+    QFETCH(quint32, seed);
     QFETCH(QStringList, line);
-    const QStringList stray = QStringList{"--stray-byte", "--wake-repeat", "700"} + line;
-    const QStringList names = namesOf(generateFiles(2, 91));
+    QFETCH(int, wakeUps);
+    const QStringList names = namesOf(generateFiles(count, seed));
+    ModalAnswerer yes(ModalAnswerer::Unplanned::AnswerYes);
 
-    DeviceSimulator save(side("line"));
-    session(save, m_program->window().readButton(), "save",
-            QStringList{"--generate", "2", "--seed", "91", "--out", side("expected")} + stray);
+    DeviceSimulator save;
+    session(save, m_program->mainWindow.readButton(), "save",
+            QStringList{"--generate", QString::number(count), "--seed", QString::number(seed), "--out",
+                        side("expected")} + line);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(save.status() == 0, save.transcript());
-    QCOMPARE(save.summary().value("wakeups"), QStringLiteral("2"));
-    QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
-    QCOMPARE(folderContents(working()), folderContents(side("expected")));
+    NORVANE_CHECK(verifySaved(*m_program, save, names, wakeUps, side("expected"), working()));
+    QVERIFY(!m_program->mainWindow.progressBar()->isVisible());
+    QTRY_VERIFY(progressBarGoneFromScreen());
+    // An empty working folder holds no old data files: nothing was asked.
+    QCOMPARE(yes.seen().size(), 0);
 
-    reset();
-    DeviceSimulator load(side("line"));
-    session(load, m_program->window().writeButton(), "load",
-            QStringList{"--out", side("received")} + LoadEndWait + stray + names);
+    resetProgram(*m_program);
+    DeviceSimulator load;
+    session(load, m_program->mainWindow.writeButton(), "load",
+            QStringList{"--out", side("received")} + LoadEndWait + line + names);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(load.status() == 0, load.transcript());
-    QCOMPARE(load.summary().value("wakeups"), QStringLiteral("2"));
-    QCOMPARE(folderContents(side("received")), folderContents(side("expected")));
+    NORVANE_CHECK(verifyLoaded(*m_program, load, names, wakeUps, side("received"), side("expected"), working()));
+    QVERIFY(!m_program->mainWindow.progressBar()->isVisible());
+    QTRY_VERIFY(progressBarGoneFromScreen());
+    QCOMPARE(yes.seen().size(), 0);
 }
 
 void TestEndToEndSessions::readOverOldData()
 {
     const QStringList first = namesOf(generateFiles(4, 71));
     const QStringList second = namesOf(generateFiles(4, 72));
-    YesClicker yes;
-    DeviceSimulator earlier(side("line"));
-    session(earlier, m_program->window().readButton(), "save", {"--generate", "4", "--seed", "71", "--out", side("first")});
+    ModalAnswerer yes(ModalAnswerer::Unplanned::AnswerYes);
+    DeviceSimulator earlier;
+    session(earlier, m_program->mainWindow.readButton(), "save",
+            {"--generate", "4", "--seed", "71", "--out", side("first")});
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(earlier.status() == 0, earlier.transcript());
-    QCOMPARE(yes.answered(), QStringList());
+    QCOMPARE(yes.seen().size(), 0);
 
-    reset();
-    DeviceSimulator later(side("line"));
-    session(later, m_program->window().readButton(), "save", {"--generate", "4", "--seed", "72", "--out", side("second")});
+    resetProgram(*m_program);
+    DeviceSimulator later;
+    session(later, m_program->mainWindow.readButton(), "save",
+            {"--generate", "4", "--seed", "72", "--out", side("second")});
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(later.status() == 0, later.transcript());
-    const QString question = QStringLiteral("Nadpisywanie plików: Znaleziono stare pliki z danymi we "
-                                            "wskazanym folderze.\nCzy chcesz je nadpisać ?");
-    QCOMPARE(yes.answered(), QStringList(question));
-    QCOMPARE(m_program->statusLines(), prefixed("Zapis do pliku ", second) + endOfSession(ReadEnd));
+    QCOMPARE(yes.seen().size(), 1);
+    NORVANE_CHECK(norvane::test::verifyMessageBox(
+        yes.seen().constFirst(), "Nadpisywanie plików",
+        "Znaleziono stare pliki z danymi we wskazanym folderze.\nCzy chcesz je nadpisać ?", QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
+    QCOMPARE(statusLines(), prefixed("Zapis do pliku ", second) + endOfSession(ReadEnd));
     // Yes deletes nothing: the earlier files stay beside the new ones.
     QMap<QString, QByteArray> both = folderContents(side("first"));
     both.insert(folderContents(side("second")));
@@ -268,15 +206,16 @@ void TestEndToEndSessions::fileNotPresent()
     for (const QString &name : names)
         lines.append(name == missing ? QStringLiteral("File %1 not present").arg(name) : "Odczyt z pliku " + name);
 
-    DeviceSimulator load(side("line"));
-    session(load, m_program->window().writeButton(), "load", QStringList{"--out", side("received")} + LoadEndWait + names);
+    DeviceSimulator load;
+    session(load, m_program->mainWindow.writeButton(), "load",
+            QStringList{"--out", side("received")} + LoadEndWait + names);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(load.status(), 5);
     QVERIFY2(load.readableSummary().contains("missing: " + missing), load.transcript());
     QCOMPARE(load.summary().value("missing"), QStringLiteral("1"));
     QCOMPARE(load.summary().value("files"), QStringLiteral("2"));
-    QCOMPARE(m_program->statusLines(), lines + endOfSession(WriteEnd));
+    QCOMPARE(statusLines(), lines + endOfSession(WriteEnd));
     QCOMPARE(folderContents(side("received")), folderContents(working()));
 }
 

@@ -1,6 +1,6 @@
-#include "DeviceSimulator.h"
+#include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
-#include "NorvaneProgram.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include "serial/SerialLine.h"
 #include "tools/norvane-device/FileGenerator.h"
@@ -16,25 +16,34 @@
 class TestEndToEndTimeout : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void silentDevice();
 };
+
+void TestEndToEndTimeout::initTestCase()
+{
+    norvane::test::setUpApplicationAsProgram();
+}
 
 void TestEndToEndTimeout::silentDevice()
 {
     QTemporaryDir working;
     QTemporaryDir side;
     QVERIFY(working.isValid() && side.isValid());
-    NorvaneProgram program(side.filePath("line"), working.path());
+    norvane::test::writeSettings(norvane::test::standardSettings(working.path(), {{"COM1", side.filePath("line")}}));
+    norvane::test::ProgramUnderTest program;
+    norvane::MainWindow &window = program.mainWindow;
     // Frame 2 of seed 6 is not the last of its file: the program has armed
     // its time-out when the device goes quiet after it.
     const QString first = norvane::device::generateFiles(1, 6).first().fileName();
 
-    DeviceSimulator device(side.filePath("line"));
-    QVERIFY2(device.start("save", {"--generate", "2", "--seed", "6", "--silent-after", "2", "--out",
-                                   side.filePath("expected")}),
+    DeviceSimulator device;
+    QVERIFY2(device.startOnPty(side.filePath("line"), "save",
+                               {"--generate", "2", "--seed", "6", "--silent-after", "2", "--out",
+                                side.filePath("expected")}),
              device.transcript());
     QSignalSpy finished(&device.process(), &QProcess::finished);
-    program.click(program.window().readButton());
+    QTest::mouseClick(window.readButton(), Qt::LeftButton);
     QVERIFY2(finished.count() > 0 || finished.wait(30000), "the simulator did not end");
 
     QVERIFY2(device.status() == 0, device.transcript());
@@ -51,19 +60,19 @@ void TestEndToEndTimeout::silentDevice()
     }
     qInfo().noquote() << device.readableSummary().join(QLatin1Char('\n'));
 
-    QTRY_COMPARE(program.statusLines(),
+    QTRY_COMPARE(window.statusLog()->lines(),
                  QStringList({"Zapis do pliku " + first, QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"),
                               QString::fromUtf8(norvane::ConnectionLostText),
-                              QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(first)}));
+                              norvane::test::incompleteLine(first, true)}));
     // What came before the silence is stored, apart from the data files: the
     // file never ended.
     auto expected = folderContents(side.filePath("expected"));
     QVERIFY(expected.contains(first));
     expected.insert(first + ".partial", expected.take(first));
     QCOMPARE(folderContents(working.path()), expected);
-    QVERIFY(!program.window().readButton()->isEnabled());
-    program.click(program.window().resetButton());
-    QVERIFY(program.window().readButton()->isEnabled());
+    QVERIFY(!window.readButton()->isEnabled());
+    QTest::mouseClick(window.resetButton(), Qt::LeftButton);
+    QVERIFY(window.readButton()->isEnabled());
 }
 
 QTEST_MAIN(TestEndToEndTimeout)

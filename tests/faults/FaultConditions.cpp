@@ -38,7 +38,7 @@ ScratchFileSystem::~ScratchFileSystem()
         ::umount2(m_folder.constData(), MNT_DETACH);
 }
 
-bool ScratchFileSystem::SetReadOnly(bool readOnly)
+bool ScratchFileSystem::setReadOnly(bool readOnly)
 {
     const unsigned long flags = MS_REMOUNT | (readOnly ? static_cast<unsigned long>(MS_RDONLY) : 0UL);
     return m_mounted && ::mount("tmpfs", m_folder.constData(), "tmpfs", flags, m_size.constData()) == 0;
@@ -66,7 +66,7 @@ BindMount::~BindMount()
         ::umount2(m_target.constData(), MNT_DETACH);
 }
 
-bool FillUp(const QString& folder)
+bool fillUp(const QString& folder)
 {
     QFile filler(folder + QStringLiteral("/filler"));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -80,7 +80,7 @@ bool FillUp(const QString& folder)
     return false;
 }
 
-bool RunningAsRoot()
+bool runningAsRoot()
 {
     return ::geteuid() == 0;
 }

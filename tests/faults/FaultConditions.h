@@ -18,7 +18,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-    bool Active() const { return m_active; }
+    bool isActive() const { return m_active; }
 
 private:
     rlimit m_old{};
@@ -27,7 +27,7 @@ private:
 };
 
 // A tmpfs of the given size mounted on an existing folder while it lives.
-// Mounting needs a privilege that tests often lack: Mounted() says whether it
+// Mounting needs a privilege that tests often lack: isMounted() says whether it
 // worked, and a test skips when it did not.
 class ScratchFileSystem {
 public:
@@ -36,9 +36,9 @@ public:
     ScratchFileSystem(const ScratchFileSystem&) = delete;
     ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
 
-    bool Mounted() const { return m_mounted; }
+    bool isMounted() const { return m_mounted; }
     // Nothing can be created, written or removed in it, not even by root.
-    bool SetReadOnly(bool readOnly);
+    bool setReadOnly(bool readOnly);
 
 private:
     QByteArray m_folder;
@@ -59,7 +59,7 @@ public:
     BindMount(const BindMount&) = delete;
     BindMount& operator=(const BindMount&) = delete;
 
-    bool Active() const { return m_active; }
+    bool isActive() const { return m_active; }
 
 private:
     QByteArray m_target;
@@ -68,8 +68,8 @@ private:
 
 // Writes a filler file into folder until its file system refuses more; true
 // when it did refuse (a file system without a size limit would not).
-bool FillUp(const QString& folder);
+bool fillUp(const QString& folder);
 
-bool RunningAsRoot();
+bool runningAsRoot();
 
 } // namespace norvane::test

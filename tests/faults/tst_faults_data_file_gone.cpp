@@ -3,12 +3,12 @@
 // byte, and once the file is back the next answer byte gets the same chunk.
 #include "tests/app/DeviceMessages.h"
 #include "tests/app/DevicePty.h"
-#include "tests/app/ModalAnswerer.h"
-#include "tests/app/ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,23 +26,15 @@ struct StoredFile {
     QByteArray header;
     QString name;
     QByteArray content;
+    // What the program answers to the header: its first six bytes, ETB and a check byte.
+    QByteArray reply;
 
-    // What the program answers to the header: its first six bytes, ETB and
-    // the XOR of bytes 1 to 5 and ETB.
-    QByteArray Reply() const
-    {
-        char check = 0x17;
-        for (int i = 1; i <= 5; ++i)
-            check = static_cast<char>(check ^ header[i]);
-        return header.left(6) + '\x17' + check;
-    }
-
-    QByteArray Chunk(int index) const { return content.mid(index * 512, 512); }
-    int Chunks() const { return static_cast<int>(content.size() / 512) + 1; }
+    QByteArray chunk(int index) const { return content.mid(index * 512, 512); }
+    int chunks() const { return static_cast<int>(content.size() / 512) + 1; }
 };
 
 // 1300 bytes: two full slots and a last one of 276.
-QByteArray Content(int seed)
+QByteArray patternContent(int seed)
 {
     QByteArray bytes(1300, '\0');
     for (int i = 0; i < bytes.size(); ++i)
@@ -50,7 +42,7 @@ QByteArray Content(int seed)
     return bytes;
 }
 
-bool Store(const QString& path, const QByteArray& content)
+bool store(const QString& path, const QByteArray& content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
@@ -58,52 +50,42 @@ bool Store(const QString& path, const QByteArray& content)
 
 } // namespace
 
-class DataFileGone : public QObject {
+class DataFileGone : public ProgramFixture {
     Q_OBJECT
 
+public:
+    DataFileGone()
+        : ProgramFixture(Settings::Standard)
+    {
+    }
+
 private slots:
-    void initTestCase();
     void init();
-    void cleanup();
     void chunkOfAFileThatWentAway_data();
     void chunkOfAFileThatWentAway();
 
 private:
-    QString PathOf(const StoredFile& file) const { return m_folder->path() + '/' + file.name; }
+    QString pathOf(const StoredFile& file) const { return m_folder->path() + '/' + file.name; }
     // Sends one answer byte and expects exactly this chunk back.
-    void ExpectChunk(const StoredFile& file, int index);
+    void expectChunk(const StoredFile& file, int index);
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<DevicePty> m_device;
     QList<StoredFile> m_files;
 };
 
-void DataFileGone::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
 void DataFileGone::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-    m_files = {{FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C), QStringLiteral("1237AB0C.01"), Content(1)},
-               {FileHeader(0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E), QStringLiteral("0A0B0D0E.0C"), Content(2)}};
+    NORVANE_CHECK(ProgramFixture::init());
+    m_files = {{FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C), QStringLiteral("1237AB0C.01"), patternContent(1),
+                QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8)},
+               {FileHeader(0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E), QStringLiteral("0A0B0D0E.0C"), patternContent(2),
+                QByteArray("\x02\x0A\x0B\x0C\x0D\x0E\x17\x19", 8)}};
     for (const StoredFile& file : std::as_const(m_files))
-        QVERIFY(Store(PathOf(file), file.content));
+        QVERIFY(store(pathOf(file), file.content));
 }
 
-void DataFileGone::cleanup()
+void DataFileGone::expectChunk(const StoredFile& file, int index)
 {
-    m_device.reset();
-    m_folder.reset();
-}
-
-void DataFileGone::ExpectChunk(const StoredFile& file, int index)
-{
-    const QByteArray expected = file.Chunk(index);
+    const QByteArray expected = file.chunk(index);
     m_device->Write(QByteArray(1, AnswerByte));
     const QByteArray got = m_device->Read(expected.size());
     QVERIFY2(got == expected, qPrintable(QStringLiteral("chunk %1 of %2: %3 bytes, %4 expected")
@@ -127,11 +109,10 @@ void DataFileGone::chunkOfAFileThatWentAway()
     QFETCH(int, fileIndex);
     QFETCH(int, goneBefore);
 
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
     ModalAnswerer operatorAtBoxes;
     QByteArray sentWhileShown;
     for (int i = 0; i < 2; ++i)
-        operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown += m_device->ReadNow(); });
+        operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { sentWhileShown += m_device->ReadNow(); });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
@@ -143,41 +124,37 @@ void DataFileGone::chunkOfAFileThatWentAway()
     QByteArray header = m_files[0].header;
     for (int i = 0; i < fileIndex; ++i) {
         m_device->Write(header);
-        QCOMPARE(m_device->Read(8), m_files[i].Reply());
-        for (int chunk = 0; chunk < m_files[i].Chunks(); ++chunk)
-            NORVANE_CHECK(ExpectChunk(m_files[i], chunk));
+        QCOMPARE(m_device->Read(8), m_files[i].reply);
+        for (int chunk = 0; chunk < m_files[i].chunks(); ++chunk)
+            NORVANE_CHECK(expectChunk(m_files[i], chunk));
         // After a file's last chunk the next header follows the answer byte to it.
         header = AnswerByte + m_files[i + 1].header;
     }
     const StoredFile& file = m_files[fileIndex];
     m_device->Write(header);
-    QCOMPARE(m_device->Read(8), file.Reply());
+    QCOMPARE(m_device->Read(8), file.reply);
     for (int chunk = 0; chunk < goneBefore; ++chunk)
-        NORVANE_CHECK(ExpectChunk(file, chunk));
+        NORVANE_CHECK(expectChunk(file, chunk));
 
-    QVERIFY(QFile::remove(PathOf(file)));
+    QVERIFY(QFile::remove(pathOf(file)));
     // Asked twice while the file is gone: an error box each time, nothing sent.
     for (int attempt = 1; attempt <= 2; ++attempt) {
         m_device->Write(QByteArray(1, AnswerByte));
-        QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.Seen().size(), attempt, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.seen().size(), attempt, 5000);
         QCOMPARE(m_device->Read(1, 200), QByteArray());
     }
     QCOMPARE(sentWhileShown, QByteArray());
-    for (const SeenModal& box : operatorAtBoxes.Seen()) {
-        QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY2(box.text.contains(file.name) && box.text.endsWith('.'), qPrintable(box.text));
-    }
+    for (const SeenModal& box : operatorAtBoxes.seen())
+        NORVANE_CHECK(verifyFileErrorBox(box, "Quillmark Norvane", file.name));
 
-    QVERIFY(Store(PathOf(file), file.content));
-    for (int chunk = goneBefore; chunk < file.Chunks(); ++chunk)
-        NORVANE_CHECK(ExpectChunk(file, chunk));
+    QVERIFY(store(pathOf(file), file.content));
+    for (int chunk = goneBefore; chunk < file.chunks(); ++chunk)
+        NORVANE_CHECK(expectChunk(file, chunk));
     m_device->Write(QByteArray(1, AnswerByte) + '\x04');
     QCOMPARE(m_device->Read(1), Ack);
-    QCOMPARE(Lines(mainWindow.statusLog()).constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
-    QVERIFY(!Lines(mainWindow.statusLog()).join('\n').contains(QStringLiteral("zmienił się")));
-    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
+    QCOMPARE(mainWindow.statusLog()->lines().constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
+    QVERIFY(!mainWindow.statusLog()->lines().join('\n').contains(QStringLiteral("zmienił się")));
+    QCOMPARE(operatorAtBoxes.seen().size(), 2);
 }
 
 QTEST_MAIN(DataFileGone)

@@ -5,8 +5,9 @@
 // in a folder that takes no new file is rewritten where it is.
 #include "FaultConditions.h"
 #include "tests/app/DevicePty.h"
-#include "tests/app/ModalAnswerer.h"
-#include "tests/app/ProgramUnderTest.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ enum class FolderWay { Permissions, ReadOnlyMount };
 // Comment lines, which every save keeps, make the file far longer than the
 // file-size limit below; the port's lock file still fits under it.
 constexpr rlim_t SizeLimit = 1024;
-QByteArray Padding()
+QByteArray padding()
 {
     QByteArray lines;
     for (int i = 0; i < 40; ++i)
@@ -57,12 +58,22 @@ struct Identity {
     }
 };
 
-std::optional<Identity> IdentityOf(const QString& path)
+std::optional<Identity> identityOf(const QString& path)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return Identity{status.st_ino, status.st_mode, status.st_uid, status.st_gid};
+}
+
+// Clicks the button that saves the operator's choice: whether the save goes
+// through or fails, the settings file stays the same file with the same mode.
+void clickKeepingTheFile(QAbstractButton* button)
+{
+    const std::optional<Identity> before = identityOf(settingsPath());
+    QVERIFY(before);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(identityOf(settingsPath()), before);
 }
 
 // Holds the settings file unwritable for as long as it lives.
@@ -75,26 +86,26 @@ public:
             m_limit = std::make_unique<FileSizeLimit>(SizeLimit);
             break;
         case Way::ReadOnlyMount:
-            m_mount = std::make_unique<BindMount>(SettingsPath(), SettingsPath(), true);
+            m_mount = std::make_unique<BindMount>(settingsPath(), settingsPath(), true);
             break;
         case Way::ReadOnlyBits:
             // No write bit for anyone: root would be let through by the system.
-            m_oldPermissions = QFile::permissions(SettingsPath());
-            QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            m_oldPermissions = QFile::permissions(settingsPath());
+            QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
             break;
         }
     }
     ~UnwritableSettings()
     {
         if (m_oldPermissions)
-            QFile::setPermissions(SettingsPath(), *m_oldPermissions);
+            QFile::setPermissions(settingsPath(), *m_oldPermissions);
     }
-    bool Active() const
+    bool isActive() const
     {
         if (m_limit)
-            return m_limit->Active();
+            return m_limit->isActive();
         if (m_mount)
-            return m_mount->Active();
+            return m_mount->isActive();
         return true;
     }
 
@@ -116,18 +127,18 @@ public:
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
                                               | QFile::ExeGroup);
             // Root is let through by the system.
-            m_active = !RunningAsRoot();
+            m_active = !runningAsRoot();
             return;
         }
         // The settings file is bound from a folder of its own into the
         // read-only view of the program's folder: writes reach the file,
         // nothing can be created beside it.
-        if (!m_outside.isValid() || !QFile::copy(SettingsPath(), m_outside.filePath("kestro.ini")))
+        if (!m_outside.isValid() || !QFile::copy(settingsPath(), m_outside.filePath("kestro.ini")))
             return;
         m_folderMount = std::make_unique<BindMount>(folder, folder, true);
-        if (m_folderMount->Active())
-            m_fileMount = std::make_unique<BindMount>(m_outside.filePath("kestro.ini"), SettingsPath(), false);
-        m_active = m_fileMount && m_fileMount->Active();
+        if (m_folderMount->isActive())
+            m_fileMount = std::make_unique<BindMount>(m_outside.filePath("kestro.ini"), settingsPath(), false);
+        m_active = m_fileMount && m_fileMount->isActive();
     }
     ~FolderTakingNoFile()
     {
@@ -136,7 +147,7 @@ public:
         if (m_oldPermissions)
             QFile::setPermissions(QCoreApplication::applicationDirPath(), *m_oldPermissions);
     }
-    bool Active() const { return m_active; }
+    bool isActive() const { return m_active; }
 
 private:
     QTemporaryDir m_outside;
@@ -146,29 +157,19 @@ private:
     bool m_active = false;
 };
 
-QStringList ProgramFolderEntries()
+QStringList programFolderEntries()
 {
     return QDir(QCoreApplication::applicationDirPath())
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void VerifyStandardErrorBox(const SeenModal& box, const QString& text)
-{
-    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(box.text, text);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-}
-
 } // namespace
 
-class SettingsUnwritable : public QObject {
+class SettingsUnwritable : public ProgramFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
-    void cleanup();
     void portDialogOk_data();
     void portDialogOk();
     void folderDialog_data();
@@ -177,40 +178,23 @@ private slots:
     void folderTakingNoFile();
 
 private:
-    void Ways();
+    void addWays();
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<DevicePty> m_device;
     QByteArray m_settings;
 };
 
-void SettingsUnwritable::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
 void SettingsUnwritable::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_folder->isValid());
+    NORVANE_CHECK(ProgramFixture::init());
     QVERIFY(QDir(m_folder->path()).mkdir("dane"));
-    QVERIFY(m_device->IsValid());
     // The keys come first: a write cut short at the limit has changed them.
-    m_settings = StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}) + Padding();
+    m_settings = standardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}) + padding();
     QVERIFY(m_settings.size() > static_cast<qsizetype>(SizeLimit));
-    RemoveSettings();
-    WriteSettings(m_settings);
-    QVERIFY(QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    writeSettings(m_settings);
+    QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 }
 
-void SettingsUnwritable::cleanup()
-{
-    m_device.reset();
-    m_folder.reset();
-}
-
-void SettingsUnwritable::Ways()
+void SettingsUnwritable::addWays()
 {
     QTest::addColumn<Way>("way");
     QTest::newRow("file-size limit") << Way::FileSizeLimit;
@@ -220,7 +204,7 @@ void SettingsUnwritable::Ways()
 
 void SettingsUnwritable::portDialogOk_data()
 {
-    Ways();
+    addWays();
 }
 
 void SettingsUnwritable::portDialogOk()
@@ -230,47 +214,41 @@ void SettingsUnwritable::portDialogOk()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", [](QDialog* dialog) {
+    operatorAtBoxes.thenDialog("OK", [](QDialog* dialog) {
         static_cast<PortDialog*>(dialog)->speedBox()->setCurrentIndex(3); // 9600
         return true;
     });
     // The port opened with the new settings; what failed is the save.
     bool openAtBox = false;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { openAtBox = mainWindow.serialLine().isOpen(); });
+    operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { openAtBox = mainWindow.serialLine().isOpen(); });
     int speedShownAgain = -1;
-    operatorAtBoxes.ThenDialog("Anuluj", [&](QDialog* dialog) {
+    operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
         speedShownAgain = static_cast<PortDialog*>(dialog)->speedBox()->currentIndex();
         return true;
     });
 
     {
         const UnwritableSettings hold(way);
-        if (!hold.Active())
+        if (!hold.isActive())
             QSKIP("binding a file read-only over itself is not permitted here");
-        const std::optional<Identity> before = IdentityOf(SettingsPath());
-        QVERIFY(before);
-        QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
-        QCOMPARE(IdentityOf(SettingsPath()), before);
+        NORVANE_CHECK(clickKeepingTheFile(mainWindow.portButton()));
     }
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 3);
-    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::PortDialog"));
-    const SeenModal& box = operatorAtBoxes.Seen()[1];
-    QCOMPARE(box.caption, QStringLiteral("Błąd konfiguracji COM"));
-    QCOMPARE(box.text, QStringLiteral("Niewłaściwe ustawienia portu szeregowego"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(operatorAtBoxes.seen().size(), 3);
+    QCOMPARE(operatorAtBoxes.seen()[0].className, QStringLiteral("norvane::PortDialog"));
+    NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[1], "Błąd konfiguracji COM",
+                                 "Niewłaściwe ustawienia portu szeregowego"));
     QVERIFY(openAtBox);
-    QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::PortDialog"));
+    QCOMPARE(operatorAtBoxes.seen()[2].className, QStringLiteral("norvane::PortDialog"));
     QCOMPARE(speedShownAgain, 3);
     QVERIFY(!mainWindow.serialLine().isOpen());
-    QCOMPARE(ReadSettings(), m_settings);
-    QCOMPARE(ProgramFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
+    QCOMPARE(readSettings(), m_settings);
+    QCOMPARE(programFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
 }
 
 void SettingsUnwritable::folderDialog_data()
 {
-    Ways();
+    addWays();
 }
 
 void SettingsUnwritable::folderDialog()
@@ -280,27 +258,24 @@ void SettingsUnwritable::folderDialog()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", SelectFolder(m_folder->path() + "/dane"));
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenDialog("OK", selectFolder(m_folder->path() + "/dane"));
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
 
     {
         const UnwritableSettings hold(way);
-        if (!hold.Active())
+        if (!hold.isActive())
             QSKIP("binding a file read-only over itself is not permitted here");
-        const std::optional<Identity> before = IdentityOf(SettingsPath());
-        QVERIFY(before);
-        QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
-        QCOMPARE(IdentityOf(SettingsPath()), before);
+        NORVANE_CHECK(clickKeepingTheFile(mainWindow.chooseFolderButton()));
     }
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), 2);
-    QCOMPARE(operatorAtBoxes.Seen()[0].className, QStringLiteral("norvane::FolderDialog"));
-    NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[1],
-                                         "Unable to write to " + SettingsPath() + "."));
+    QCOMPARE(operatorAtBoxes.seen().size(), 2);
+    QCOMPARE(operatorAtBoxes.seen()[0].className, QStringLiteral("norvane::FolderDialog"));
+    NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[1], "Quillmark Norvane",
+                                 "Unable to write to " + settingsPath() + "."));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path() + "/dane");
-    QCOMPARE(ReadSettings(), m_settings);
-    QCOMPARE(ProgramFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    QCOMPARE(readSettings(), m_settings);
+    QCOMPARE(programFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 void SettingsUnwritable::folderTakingNoFile_data()
@@ -321,46 +296,42 @@ void SettingsUnwritable::folderTakingNoFile()
     // Written by hand: the save's first key already changes the file, so a
     // write cut short would leave it half new, half old.
     const QByteArray before = QByteArray(m_settings).replace("PortNo=1\n", "PortNo=01\n");
-    WriteSettings(before);
+    writeSettings(before);
 
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenDialog("OK", SelectFolder(chosen));
+    operatorAtBoxes.thenDialog("OK", selectFolder(chosen));
     if (shortWrite)
-        operatorAtBoxes.ThenBox(QMessageBox::Ok);
-    const QStringList entries = ProgramFolderEntries();
+        operatorAtBoxes.thenBox(QMessageBox::Ok);
+    const QStringList entries = programFolderEntries();
 
     {
         const FolderTakingNoFile hold(way);
-        if (!hold.Active())
+        if (!hold.isActive())
             QSKIP(way == FolderWay::Permissions ? "folder permissions do not bind this user"
                                                 : "bind mounts are not permitted here");
         const auto limit = shortWrite ? std::make_unique<FileSizeLimit>(SizeLimit) : nullptr;
-        const std::optional<Identity> identity = IdentityOf(SettingsPath());
-        QVERIFY(identity);
-
-        QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
 
         // Rewritten where it is, or left as it was: the same file either way.
-        QCOMPARE(IdentityOf(SettingsPath()), identity);
+        NORVANE_CHECK(clickKeepingTheFile(mainWindow.chooseFolderButton()));
         if (shortWrite) {
-            QCOMPARE(ReadSettings(), before);
+            QCOMPARE(readSettings(), before);
         } else {
-            QCOMPARE(ReadSettings(), QByteArray(m_settings).replace(
+            QCOMPARE(readSettings(), QByteArray(m_settings).replace(
                                          "DefaultDir=" + m_folder->path().toUtf8() + "\n",
                                          "DefaultDir=" + chosen.toUtf8() + "\n"));
         }
-        QCOMPARE(ProgramFolderEntries(), entries);
+        QCOMPARE(programFolderEntries(), entries);
     }
 
-    QCOMPARE(operatorAtBoxes.Seen().size(), shortWrite ? 2 : 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), shortWrite ? 2 : 1);
     if (shortWrite) {
-        NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[1],
-                                             "Unable to write to " + SettingsPath() + "."));
+        NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[1], "Quillmark Norvane",
+                                     "Unable to write to " + settingsPath() + "."));
     }
     QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 QTEST_MAIN(SettingsUnwritable)

@@ -4,13 +4,14 @@
 #include "FaultConditions.h"
 #include "tests/app/DeviceMessages.h"
 #include "tests/app/DevicePty.h"
-#include "tests/app/ModalAnswerer.h"
-#include "tests/app/ProgramUnderTest.h"
+#include "tests/support/FolderContents.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProgramUnderTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -32,7 +33,7 @@ const QByteArray HeaderB = FileHeader(0x02, 0x2B, 0x10, 0x01, 0x0C, 0x06);
 const QString NameB = QStringLiteral("2B100C06.01");
 
 // What a data file holds for these messages: one per 512-byte slot.
-QByteArray Slots(const QList<QByteArray>& messages)
+QByteArray slotsOf(const QList<QByteArray>& messages)
 {
     QByteArray content;
     for (qsizetype i = 0; i < messages.size(); ++i) {
@@ -41,12 +42,6 @@ QByteArray Slots(const QList<QByteArray>& messages)
         content += messages[i];
     }
     return content;
-}
-
-QByteArray Content(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 enum class Fault { FileSizeLimit, FullFileSystem, ReadOnlyFolder };
@@ -62,41 +57,41 @@ public:
 
     // Before the session: a file system of its own where the fault needs one.
     // False when that cannot be had here.
-    bool Prepare()
+    bool prepare()
     {
         const bool needsFileSystem = m_fault == Fault::FullFileSystem
-            || (m_fault == Fault::ReadOnlyFolder && RunningAsRoot());
+            || (m_fault == Fault::ReadOnlyFolder && runningAsRoot());
         if (!needsFileSystem)
             return true;
         m_fileSystem = std::make_unique<ScratchFileSystem>(m_folder, m_fault == Fault::FullFileSystem ? "64k" : "1m");
-        return m_fileSystem->Mounted();
+        return m_fileSystem->isMounted();
     }
 
-    bool Start(int storedFrames)
+    bool start(int storedFrames)
     {
         switch (m_fault) {
         case Fault::FileSizeLimit:
             // Just below the failing message's slot: the one before it still fits.
             m_limit = std::make_unique<FileSizeLimit>(storedFrames == 0 ? 100 : storedFrames * 512);
-            return m_limit->Active();
+            return m_limit->isActive();
         case Fault::FullFileSystem:
-            return FillUp(m_folder);
+            return fillUp(m_folder);
         case Fault::ReadOnlyFolder:
             if (m_fileSystem)
-                return m_fileSystem->SetReadOnly(true);
+                return m_fileSystem->setReadOnly(true);
             return QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
         }
         return false;
     }
 
-    void Stop()
+    void stop()
     {
         m_limit.reset();
         if (m_fault == Fault::FullFileSystem)
             QFile::remove(m_folder + QStringLiteral("/filler"));
         if (m_fault == Fault::ReadOnlyFolder) {
             if (m_fileSystem)
-                m_fileSystem->SetReadOnly(false);
+                m_fileSystem->setReadOnly(false);
             else
                 QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
@@ -111,45 +106,20 @@ private:
 
 } // namespace
 
-class WorkingFolderFaults : public QObject {
+class WorkingFolderFaults : public ProgramFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void messageThatCannotBeStored_data();
     void messageThatCannotBeStored();
     void readOnlyFolderRestoresButDoesNotReceive();
 
 private:
     // Sends a device message and expects the program's ACK.
-    void Exchange(const QByteArray& message);
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<DevicePty> m_device;
+    void exchange(const QByteArray& message);
 };
 
-void WorkingFolderFaults::initTestCase()
-{
-    SetUpApplicationAsProgram();
-}
-
-void WorkingFolderFaults::init()
-{
-    m_root = std::make_unique<QTemporaryDir>();
-    m_device = std::make_unique<DevicePty>();
-    QVERIFY(m_root->isValid());
-    QVERIFY(m_device->IsValid());
-}
-
-void WorkingFolderFaults::cleanup()
-{
-    m_device.reset();
-    m_root.reset();
-}
-
-void WorkingFolderFaults::Exchange(const QByteArray& message)
+void WorkingFolderFaults::exchange(const QByteArray& message)
 {
     m_device->Write(message);
     QCOMPARE(m_device->Read(1), Ack);
@@ -173,51 +143,47 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QFETCH(Fault, fault);
     QFETCH(int, storedFrames);
 
-    const QString folder = m_root->path() + QStringLiteral("/dane");
+    const QString folder = m_folder->path() + QStringLiteral("/dane");
     QVERIFY(QDir().mkpath(folder));
     FolderFault trouble(fault, folder);
-    if (!trouble.Prepare())
+    if (!trouble.prepare())
         QSKIP("this fault needs a file system of its own, and mounting one is not permitted here");
-    WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    writeSettings(standardSettings(folder, {{"COM1", m_device->SlavePath()}}));
 
     ModalAnswerer operatorAtBoxes;
     QByteArray sentWhileShown;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->ReadNow(); });
+    operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->ReadNow(); });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    Exchange(WakeUpBlock());
+    exchange(WakeUpBlock());
 
     const QList<QByteArray> framesA{Frame(20, 1, 0, Etb, 1), Frame(30, 1, 0, Etx, 2)};
-    Exchange(HeaderA);
+    exchange(HeaderA);
     for (const QByteArray& frame : framesA)
-        Exchange(frame);
-    const QByteArray storedA = Slots(framesA);
-    QCOMPARE(Content(folder + '/' + NameA), storedA);
+        exchange(frame);
+    const QByteArray storedA = slotsOf(framesA);
+    QCOMPARE(fileContent(folder + '/' + NameA), storedA);
 
     QList<QByteArray> framesB;
     for (int i = 0; i < storedFrames; ++i)
         framesB.append(Frame(20, 1, 0, Etb, 10 + i));
-    Exchange(HeaderB);
+    exchange(HeaderB);
     for (const QByteArray& frame : std::as_const(framesB))
-        Exchange(frame);
-    const QByteArray storedB = Slots(framesB);
+        exchange(frame);
+    const QByteArray storedB = slotsOf(framesB);
 
-    QVERIFY2(trouble.Start(storedFrames), "the fault could not be made to happen");
+    QVERIFY2(trouble.start(storedFrames), "the fault could not be made to happen");
     const QByteArray failing = Frame(512, 1, 0, Etb, 99);
     m_device->Write(failing);
-    QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.Seen().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.seen().size(), 1, 5000);
     // Whatever the program would answer has left the port by now.
     const QByteArray sentAfter = m_device->Read(1, 300);
-    trouble.Stop();
+    trouble.stop();
 
-    const SeenModal& box = operatorAtBoxes.Seen().constFirst();
-    QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY2(box.text.contains(NameB) && box.text.endsWith('.'), qPrintable(box.text));
+    NORVANE_CHECK(verifyFileErrorBox(operatorAtBoxes.seen().constFirst(), "Quillmark Norvane", NameB));
     QCOMPARE(sentWhileShown, QByteArray());
     QCOMPARE(sentAfter, QByteArray());
     // The message was not taken; nothing claims it was, and no time-out asks for it again.
@@ -225,45 +191,45 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QCOMPARE(mainWindow.engine().accumulatedLength(), static_cast<int>(failing.size()));
     QVERIFY(!mainWindow.responseTimer()->isActive());
     // The file cannot be completed: it is named at once, and kept apart.
-    const QString incomplete = IncompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);
-    QCOMPARE(Lines(mainWindow.statusLog()).mid(Lines(mainWindow.statusLog()).size() - 2),
+    const QString incomplete = incompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);
+    QCOMPARE(mainWindow.statusLog()->lines().mid(mainWindow.statusLog()->lines().size() - 2),
              QStringList({"Zapis do pliku " + NameB, incomplete}));
 
-    QCOMPARE(Content(folder + '/' + NameA), storedA);
+    QCOMPARE(fileContent(folder + '/' + NameA), storedA);
     QVERIFY(!QFileInfo::exists(folder + '/' + NameB));
-    QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
+    QVERIFY(fileContent(folder + '/' + NameB + ".partial").startsWith(storedB));
 
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
-    NORVANE_CHECK(VerifyIdle(mainWindow, {incomplete}));
-    QCOMPARE(Content(folder + '/' + NameA), storedA);
-    QVERIFY(Content(folder + '/' + NameB + ".partial").startsWith(storedB));
+    NORVANE_CHECK(verifyIdle(mainWindow, {incomplete}));
+    QCOMPARE(fileContent(folder + '/' + NameA), storedA);
+    QVERIFY(fileContent(folder + '/' + NameB + ".partial").startsWith(storedB));
 }
 
 // A read-only backup must still restore; nothing can be received into it.
 void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
 {
-    const QString folder = m_root->path() + QStringLiteral("/dane");
+    const QString folder = m_folder->path() + QStringLiteral("/dane");
     QVERIFY(QDir().mkpath(folder));
     FolderFault readOnly(Fault::ReadOnlyFolder, folder);
-    if (!readOnly.Prepare())
+    if (!readOnly.prepare())
         QSKIP("a read-only folder needs a file system of its own here, and mounting one is not permitted");
     QFile stored(folder + '/' + NameA);
     QVERIFY(stored.open(QIODevice::WriteOnly));
     stored.write(Frame(30, 1, 0, Etx, 2));
     stored.close();
-    QVERIFY(readOnly.Start(0));
-    WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    QVERIFY(readOnly.start(0));
+    writeSettings(standardSettings(folder, {{"COM1", m_device->SlavePath()}}));
 
     ModalAnswerer operatorAtBoxes;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok);
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    QCOMPARE(operatorAtBoxes.Seen().constFirst().text,
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().constFirst().text,
              QStringLiteral("Nie można rozpocząć sesji: folder roboczy \"%1\" nie pozwala na zapis.\n"
                             "Wybierz folder roboczy przyciskiem \"...\".").arg(folder));
-    NORVANE_CHECK(VerifyIdle(mainWindow));
+    NORVANE_CHECK(verifyIdle(mainWindow));
 
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
@@ -273,8 +239,8 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
     QCOMPARE(m_device->Read(8).size(), 8);
     m_device->Write(Ack);
     QCOMPARE(m_device->Read(30), Frame(30, 1, 0, Etx, 2));
-    QCOMPARE(operatorAtBoxes.Seen().size(), 1);
-    readOnly.Stop();
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    readOnly.stop();
 }
 
 QTEST_MAIN(WorkingFolderFaults)

@@ -15,3 +15,9 @@ QMap<QString, QByteArray> folderContents(const QString &path)
     }
     return contents;
 }
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

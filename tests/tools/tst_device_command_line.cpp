@@ -1,10 +1,10 @@
 #include "PtyPair.h"
 
+#include "tests/support/DeviceSimulator.h"
 #include "tools/norvane-device/DeviceMessages.h"
 #include "tools/norvane-device/FileGenerator.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,12 +43,6 @@ private slots:
     void help();
 
 private:
-    struct Result {
-        int status = -1;
-        QString out;
-        QString err;
-    };
-    Result run(const QStringList &arguments);
     QString tempPath(const QString &name) const { return m_temp.filePath(name); }
 
     QTemporaryDir m_temp;
@@ -60,19 +54,6 @@ void TestDeviceCommandLine::initTestCase()
     QVERIFY(QDir(m_temp.path()).mkdir("empty"));
     QFile plain(tempPath("plain-file"));
     QVERIFY(plain.open(QIODevice::WriteOnly));
-}
-
-TestDeviceCommandLine::Result TestDeviceCommandLine::run(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(NORVANE_DEVICE_EXE), arguments);
-    Result result;
-    if (!process.waitForFinished(10000))
-        return result;
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
 }
 
 void TestDeviceCommandLine::refusesBadOptions_data()
@@ -130,11 +111,12 @@ void TestDeviceCommandLine::refusesBadOptions()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Result result = run(arguments);
-    QCOMPARE(result.status, 2);
-    const QString firstLine = result.err.section(QLatin1Char('\n'), 0, 0);
-    QVERIFY2(firstLine.startsWith("norvane-device: ") && firstLine.contains(message), qPrintable(result.err));
-    QVERIFY(result.out.isEmpty());
+    DeviceSimulator device;
+    QVERIFY(device.run(arguments, 10000));
+    QCOMPARE(device.status(), 2);
+    const QString firstLine = device.errors().section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(firstLine.startsWith("norvane-device: ") && firstLine.contains(message), device.transcript());
+    QVERIFY(device.out().isEmpty());
 }
 
 void TestDeviceCommandLine::portCannotBeOpened_data()
@@ -151,10 +133,12 @@ void TestDeviceCommandLine::portCannotBeOpened()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, port);
-    const Result result = run(arguments + QStringList{"--port", port});
-    QCOMPARE(result.status, 3);
-    QVERIFY2(result.err.startsWith(QStringLiteral("norvane-device: cannot open port %1: ").arg(port)), qPrintable(result.err));
-    QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    DeviceSimulator device;
+    QVERIFY(device.run(arguments + QStringList{"--port", port}, 10000));
+    QCOMPARE(device.status(), 3);
+    QVERIFY2(device.errors().startsWith(QStringLiteral("norvane-device: cannot open port %1: ").arg(port)),
+             device.transcript());
+    QCOMPARE(device.errors().count(QLatin1Char('\n')), 1);
 }
 
 void TestDeviceCommandLine::portInUse()
@@ -164,29 +148,33 @@ void TestDeviceCommandLine::portInUse()
     QSerialPort holder;
     holder.setPortName(pty.slavePath());
     QVERIFY(holder.open(QIODevice::ReadWrite));
-    const Result result = run({"save", "--generate", "1", "--port", pty.slavePath()});
-    QCOMPARE(result.status, 3);
-    QVERIFY2(result.err.contains("cannot open port"), qPrintable(result.err));
+    DeviceSimulator device;
+    QVERIFY(device.run({"save", "--generate", "1", "--port", pty.slavePath()}, 10000));
+    QCOMPARE(device.status(), 3);
+    QVERIFY2(device.errors().contains("cannot open port"), device.transcript());
 }
 
 void TestDeviceCommandLine::outputFolderCannotBeCreated()
 {
     const QString out = tempPath("plain-file/below");
-    const Result save = run({"save", "--generate", "1", "--port", "/dev/norvane-no-such-tty", "--out", out});
-    QCOMPARE(save.status, 6);
-    QVERIFY2(save.err.startsWith("norvane-device: cannot create folder"), qPrintable(save.err));
-    const Result load = run({"load", "--port", "/dev/norvane-no-such-tty", "--out", out, "1A370B05.01"});
-    QCOMPARE(load.status, 6);
+    DeviceSimulator save;
+    QVERIFY(save.run({"save", "--generate", "1", "--port", "/dev/norvane-no-such-tty", "--out", out}, 10000));
+    QCOMPARE(save.status(), 6);
+    QVERIFY2(save.errors().startsWith("norvane-device: cannot create folder"), save.transcript());
+    DeviceSimulator load;
+    QVERIFY(load.run({"load", "--port", "/dev/norvane-no-such-tty", "--out", out, "1A370B05.01"}, 10000));
+    QCOMPARE(load.status(), 6);
 }
 
 void TestDeviceCommandLine::help()
 {
-    const Result result = run({"--help"});
-    QCOMPARE(result.status, 0);
-    QVERIFY(result.out.contains("Exit status"));
+    DeviceSimulator device;
+    QVERIFY(device.run({"--help"}, 10000));
+    QCOMPARE(device.status(), 0);
+    QVERIFY(device.out().contains("Exit status"));
     for (const char *option : {"--port", "--pty", "--wait-open", "--baud", "--line", "--latency", "--line-seed",
                                "--stray-byte", "--wake-repeat", "--silent-after", "--end-wait", "--answer-timeout"})
-        QVERIFY2(result.out.contains(QLatin1String(option)), option);
+        QVERIFY2(device.out().contains(QLatin1String(option)), option);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceCommandLine)

@@ -1,6 +1,7 @@
 #include "PtyPair.h"
 #include "ScriptedPc.h"
 
+#include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
@@ -9,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,16 +50,12 @@ private slots:
     void noAnswer();
 
 private:
-    struct Run {
-        int status = -1;
-        QString out;
-        QString err;
-        QMap<QString, QString> summary;
-    };
-    Run runDevice(const QStringList &arguments) const;
+    // Runs the device on the pseudo-terminal, quietly, with the command that
+    // leads the arguments.
+    const DeviceSimulator &runDevice(const QStringList &arguments);
     // line_us counts every byte both ways at the character time, the device's
     // own waits and the hand-over delays of the line model in arguments.
-    static void checkLineTime(const Run &run, const QStringList &arguments, int deviceWaitsMs);
+    static void checkLineTime(const DeviceSimulator &run, const QStringList &arguments, int deviceWaitsMs);
     // The folder the scripted PC stores into or serves from.
     QString pcFolder() const { return m_dir->filePath("pc"); }
     // A scripted PC that stores what the device saves into pcFolder(); none
@@ -70,6 +65,7 @@ private:
     // Each run gets a pseudo-terminal pair and a working folder of its own.
     std::unique_ptr<PtyPair> m_pty;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DeviceSimulator> m_device;
 };
 
 void TestDeviceEndToEnd::init()
@@ -82,6 +78,7 @@ void TestDeviceEndToEnd::init()
 
 void TestDeviceEndToEnd::cleanup()
 {
+    m_device.reset();
     m_pty.reset();
     m_dir.reset();
 }
@@ -93,32 +90,17 @@ std::unique_ptr<ScriptedPc> TestDeviceEndToEnd::storingPc() const
     return std::make_unique<ScriptedPc>(m_pty->masterFd(), ScriptedPc::Mode::Read, pcFolder());
 }
 
-TestDeviceEndToEnd::Run TestDeviceEndToEnd::runDevice(const QStringList &arguments) const
+const DeviceSimulator &TestDeviceEndToEnd::runDevice(const QStringList &arguments)
 {
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(QStringLiteral(NORVANE_DEVICE_EXE),
-                  QStringList{arguments.first(), "--port", m_pty->slavePath(), "--quiet", "--answer-timeout", "5000"}
-                      + arguments.mid(1));
-    Run run;
-    if (!finished.wait(30000) && finished.isEmpty()) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    for (const QString &line : run.out.split(QLatin1Char('\n'))) {
-        if (!line.startsWith("summary: "))
-            continue;
-        for (const QString &pair : line.mid(9).split(QLatin1Char(' ')))
-            run.summary.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-    }
-    return run;
+    m_device = std::make_unique<DeviceSimulator>();
+    // A device that does not end within the time is killed: its status tells.
+    m_device->run(QStringList{arguments.first(), "--port", m_pty->slavePath(), "--quiet", "--answer-timeout", "5000"}
+                      + arguments.mid(1),
+                  30000);
+    return *m_device;
 }
 
-void TestDeviceEndToEnd::checkLineTime(const Run &run, const QStringList &arguments, int deviceWaitsMs)
+void TestDeviceEndToEnd::checkLineTime(const DeviceSimulator &run, const QStringList &arguments, int deviceWaitsMs)
 {
     const auto option = [&](const char *name, int otherwise) {
         const qsizetype at = arguments.indexOf(QLatin1String(name));
@@ -128,7 +110,8 @@ void TestDeviceEndToEnd::checkLineTime(const Run &run, const QStringList &argume
     const QString model = modelAt < 0 ? QStringLiteral("whole") : arguments.at(modelAt + 1);
     const std::chrono::nanoseconds c = norvane::device::LineFormat{option("--baud", 19200), 8, 'E', 1}.characterTime();
     const auto us = [](std::chrono::nanoseconds t) { return std::chrono::duration_cast<std::chrono::microseconds>(t).count(); };
-    const qint64 bytes = run.summary.value("bytes_sent").toLongLong() + run.summary.value("bytes_received").toLongLong();
+    const qint64 bytes =
+        run.summary().value("bytes_sent").toLongLong() + run.summary().value("bytes_received").toLongLong();
     const std::chrono::nanoseconds least = c * bytes + std::chrono::milliseconds(deviceWaitsMs);
     // A model hands each transmission's end over at most this late.
     std::chrono::nanoseconds latest{0};
@@ -136,14 +119,14 @@ void TestDeviceEndToEnd::checkLineTime(const Run &run, const QStringList &argume
         latest = std::chrono::milliseconds(option("--latency", 16));
     else if (model == QLatin1String("uart"))
         latest = 4 * c;
-    const int transmissions = run.summary.value("messages").toInt() + run.summary.value("resends").toInt()
-                              + run.summary.value("wakeups").toInt() - 1;
-    const qint64 lineUs = run.summary.value("line_us").toLongLong();
+    const int transmissions = run.summary().value("messages").toInt() + run.summary().value("resends").toInt()
+                              + run.summary().value("wakeups").toInt() - 1;
+    const qint64 lineUs = run.summary().value("line_us").toLongLong();
     QVERIFY2(lineUs >= us(least) && lineUs <= us(least + transmissions * latest),
              qPrintable(QStringLiteral("line_us=%1, bytes and waits %2 us").arg(lineUs).arg(us(least))));
     // A paced session takes at least the time its line needs.
     if (model != QLatin1String("whole"))
-        QVERIFY2(run.summary.value("elapsed_us").toLongLong() >= lineUs, qPrintable(run.out));
+        QVERIFY2(run.summary().value("elapsed_us").toLongLong() >= lineUs, qPrintable(run.out()));
 }
 
 void TestDeviceEndToEnd::save_data()
@@ -194,20 +177,20 @@ void TestDeviceEndToEnd::save()
     if (nakBefore > 0)
         pc->nakBeforeMessage(nakBefore);
 
-    const Run run = runDevice(QStringList{"save", "--out", expected} + arguments);
-    QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
+    const auto &run = runDevice(QStringList{"save", "--out", expected} + arguments);
+    QVERIFY2(run.status() == 0, run.transcript());
     QTRY_VERIFY(pc->ended());
     const QMap<QString, QByteArray> files = folderContents(expected);
     QCOMPARE(files.size(), arguments.at(1).toInt());
     QCOMPARE(folderContents(pcFolder()), files);
-    QCOMPARE(run.summary.value("status"), QStringLiteral("0"));
-    QCOMPARE(run.summary.value("files"), arguments.at(1));
-    QCOMPARE(run.summary.value("resends").toInt(), resends);
-    QCOMPARE(run.summary.value("naks").toInt(), pc->naksSent());
-    QCOMPARE(run.summary.value("wakeups").toInt(), wakeUps);
+    QCOMPARE(run.summary().value("status"), QStringLiteral("0"));
+    QCOMPARE(run.summary().value("files"), arguments.at(1));
+    QCOMPARE(run.summary().value("resends").toInt(), resends);
+    QCOMPARE(run.summary().value("naks").toInt(), pc->naksSent());
+    QCOMPARE(run.summary().value("wakeups").toInt(), wakeUps);
     QCOMPARE(pc->noiseDrops(), wakeUps - 1);
-    QVERIFY(run.summary.value("median_us").toLongLong() > 0);
-    QVERIFY(run.summary.contains("p99_us"));
+    QVERIFY(run.summary().value("median_us").toLongLong() > 0);
+    QVERIFY(run.summary().contains("p99_us"));
     checkLineTime(run, arguments, deviceWaitsMs);
 }
 
@@ -219,8 +202,8 @@ void TestDeviceEndToEnd::saveFromAFolder()
     const std::unique_ptr<ScriptedPc> pc = storingPc();
     QVERIFY(pc);
 
-    const Run run = runDevice({"save", "--dir", source, "--line", "anycut", "--line-seed", "4", "--baud", "38400"});
-    QVERIFY2(run.status == 0, qPrintable(run.err + run.out));
+    const auto &run = runDevice({"save", "--dir", source, "--line", "anycut", "--line-seed", "4", "--baud", "38400"});
+    QVERIFY2(run.status() == 0, run.transcript());
     QTRY_VERIFY(pc->ended());
     QCOMPARE(folderContents(pcFolder()), folderContents(source));
 }
@@ -243,13 +226,13 @@ void TestDeviceEndToEnd::silentDeviceWatchesThePcTimeOut()
     pc->setTick(40);
     pc->setGiveUpAfter(giveUpAfter);
 
-    const Run run = runDevice({"save", "--generate", "2", "--seed", "6", "--silent-after", "2", "--out", expected});
-    QCOMPARE(run.status, status);
-    QCOMPARE(run.summary.value("timeout_naks").toInt(), giveUpAfter);
-    QCOMPARE(run.summary.value("timeout_eot"), QStringLiteral("1"));
-    QCOMPARE(run.summary.value("timeout_after_eot"), QStringLiteral("0"));
-    QVERIFY(run.summary.value("nak_spacing_min_us").toLongLong() > 0);
-    QVERIFY(run.summary.value("first_nak_us").toLongLong() > 0);
+    const auto &run = runDevice({"save", "--generate", "2", "--seed", "6", "--silent-after", "2", "--out", expected});
+    QCOMPARE(run.status(), status);
+    QCOMPARE(run.summary().value("timeout_naks").toInt(), giveUpAfter);
+    QCOMPARE(run.summary().value("timeout_eot"), QStringLiteral("1"));
+    QCOMPARE(run.summary().value("timeout_after_eot"), QStringLiteral("0"));
+    QVERIFY(run.summary().value("nak_spacing_min_us").toLongLong() > 0);
+    QVERIFY(run.summary().value("first_nak_us").toLongLong() > 0);
     // The PC holds the first file up to the device's last frame.
     const QMap<QString, QByteArray> files = folderContents(expected);
     QCOMPARE(files.size(), 1);
@@ -303,8 +286,8 @@ void TestDeviceEndToEnd::load()
         QVERIFY2(norvane::device::writeDataFile(served, it.key(), it.value(), &error), qPrintable(error));
     ScriptedPc pc(m_pty->masterFd(), ScriptedPc::Mode::Write, served);
 
-    const Run run = runDevice(QStringList{"load", "--out", received, "--end-wait", "80"} + arguments + names);
-    QVERIFY2(run.status == status, qPrintable(run.err + run.out));
+    const auto &run = runDevice(QStringList{"load", "--out", received, "--end-wait", "80"} + arguments + names);
+    QVERIFY2(run.status() == status, run.transcript());
     QTRY_VERIFY(pc.ended());
     const QMap<QString, QByteArray> got = folderContents(received);
     int missing = 0;
@@ -316,12 +299,12 @@ void TestDeviceEndToEnd::load()
         } else {
             ++missing;
             QVERIFY(!got.contains(upper));
-            QVERIFY2(run.out.contains("missing: " + upper), qPrintable(run.out));
+            QVERIFY2(run.out().contains("missing: " + upper), qPrintable(run.out()));
         }
     }
-    QCOMPARE(run.summary.value("missing").toInt(), missing);
-    QCOMPARE(run.summary.value("files").toInt(), int(names.size()) - missing);
-    QCOMPARE(run.summary.value("wakeups").toInt(), wakeUps);
+    QCOMPARE(run.summary().value("missing").toInt(), missing);
+    QCOMPARE(run.summary().value("files").toInt(), int(names.size()) - missing);
+    QCOMPARE(run.summary().value("wakeups").toInt(), wakeUps);
     QCOMPARE(pc.noiseDrops(), wakeUps - 1);
     // The last chunk of each file present ends by an end-wait, and so does
     // the wait for nothing after a closing EOT.
@@ -337,11 +320,11 @@ void TestDeviceEndToEnd::wrongHeaderReply()
     ScriptedPc pc(m_pty->masterFd(), ScriptedPc::Mode::Write, pcFolder());
     pc.corruptHeaderReplies();
 
-    const Run run = runDevice({"load", "--out", m_dir->filePath("received"), "1237AB0C.01"});
-    QCOMPARE(run.status, 4);
-    QVERIFY2(run.err.contains("wrong header reply for 1237AB0C.01: 02 12 37 01 AB 0C 17 6B, expected 02 12 37 01 AB 0C 17 94"),
-             qPrintable(run.err));
-    QCOMPARE(run.summary.value("status"), QStringLiteral("4"));
+    const auto &run = runDevice({"load", "--out", m_dir->filePath("received"), "1237AB0C.01"});
+    QCOMPARE(run.status(), 4);
+    QVERIFY2(run.errors().contains("wrong header reply for 1237AB0C.01: 02 12 37 01 AB 0C 17 6B, expected 02 12 37 01 AB 0C 17 94"),
+             qPrintable(run.errors()));
+    QCOMPARE(run.summary().value("status"), QStringLiteral("4"));
 }
 
 void TestDeviceEndToEnd::pcActingOnPartOfAMessage()
@@ -354,12 +337,12 @@ void TestDeviceEndToEnd::pcActingOnPartOfAMessage()
     pc->setSettle(0);
     const QString name = norvane::device::generateFiles(1, 1).at(0).fileName();
 
-    const Run run = runDevice({"save", "--generate", "1", "--seed", "1", "--line", "anycut", "--line-seed", "44",
-                               "--baud", "9600"});
-    QCOMPARE(run.status, 4);
-    QVERIFY2(run.err.contains(QStringLiteral("of %1 before the line had handed all of it over: it acted on part of it")
+    const auto &run = runDevice({"save", "--generate", "1", "--seed", "1", "--line", "anycut", "--line-seed", "44",
+                                 "--baud", "9600"});
+    QCOMPARE(run.status(), 4);
+    QVERIFY2(run.errors().contains(QStringLiteral("of %1 before the line had handed all of it over: it acted on part of it")
                                   .arg(name)),
-             qPrintable(run.err));
+             qPrintable(run.errors()));
 }
 
 void TestDeviceEndToEnd::noAnswer_data()
@@ -375,11 +358,11 @@ void TestDeviceEndToEnd::noAnswer()
     const QStringList command = load ? QStringList{"load", "--out", m_dir->filePath("received"), "1237AB0C.01"}
                                      : QStringList{"save", "--generate", "1"};
     // Blocks at 0, 400 and 800 ms; the next would come after the time-out.
-    const Run run = runDevice(command + QStringList{"--answer-timeout", "1000", "--wake-repeat", "400"});
-    QCOMPARE(run.status, 4);
-    QVERIFY2(run.err.contains("no answer to the wake-up block within 1000 ms"), qPrintable(run.err));
-    QCOMPARE(run.summary.value("wakeups"), QStringLiteral("3"));
-    QCOMPARE(run.summary.value("bytes_sent"), QStringLiteral("1536"));
+    const auto &run = runDevice(command + QStringList{"--answer-timeout", "1000", "--wake-repeat", "400"});
+    QCOMPARE(run.status(), 4);
+    QVERIFY2(run.errors().contains("no answer to the wake-up block within 1000 ms"), qPrintable(run.errors()));
+    QCOMPARE(run.summary().value("wakeups"), QStringLiteral("3"));
+    QCOMPARE(run.summary().value("bytes_sent"), QStringLiteral("1536"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceEndToEnd)

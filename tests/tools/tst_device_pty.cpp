@@ -1,6 +1,7 @@
 #include "RawTerminal.h"
 #include "ScriptedPc.h"
 
+#include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
 #include "tools/norvane-device/DataFolder.h"
 
@@ -20,46 +21,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// norvane-device started with --pty, its stderr gathered as it comes.
-class DeviceRun {
-public:
-    explicit DeviceRun(const QStringList &arguments)
-    {
-        QObject::connect(&process, &QProcess::readyReadStandardError,
-                         [this] { err += process.readAllStandardError(); });
-        process.start(QStringLiteral(NORVANE_DEVICE_EXE), arguments);
-    }
-    ~DeviceRun()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-
-    // The slave named by the line "pty: LINK -> SLAVE"; empty until it came.
-    QString slave() const
-    {
-        const int at = err.indexOf("pty: ");
-        const int end = err.indexOf('\n', at);
-        if (at < 0 || end < 0)
-            return {};
-        return QString::fromLocal8Bit(err.mid(at, end - at)).section(QStringLiteral(" -> "), 1);
-    }
-    bool running() const { return process.state() != QProcess::NotRunning; }
-    int status() const { return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1; }
-    QString errText() const { return QString::fromLocal8Bit(err); }
-
-    QProcess process;
-    QByteArray err;
-};
 
 const QStringList Quick{"--quiet", "--answer-timeout", "5000"};
 
@@ -108,10 +69,11 @@ void TestDevicePty::save()
     QFETCH(QStringList, arguments);
     const QString link = path("line");
     QVERIFY(QDir().mkpath(path("pc")));
-    DeviceRun device(QStringList{"save", "--pty", link, "--out", path("expected")} + Quick + arguments);
-    QTRY_VERIFY(!device.slave().isEmpty());
-    QVERIFY2(device.slave().startsWith("/dev/"), qPrintable(device.errText()));
-    QCOMPARE(QFileInfo(link).symLinkTarget(), device.slave());
+    DeviceSimulator device;
+    device.start(QStringList{"save", "--pty", link, "--out", path("expected")} + Quick + arguments);
+    QTRY_VERIFY(!device.slavePath().isEmpty());
+    QVERIFY2(device.slavePath().startsWith("/dev/"), qPrintable(device.errors()));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), device.slavePath());
     // However long the PC takes to open its port, the device waits.
     QTest::qWait(200);
     QVERIFY(device.running());
@@ -120,7 +82,7 @@ void TestDevicePty::save()
     QVERIFY(port.isOpen());
     ScriptedPc pc(port.fd(), ScriptedPc::Mode::Read, path("pc"));
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
-    QVERIFY2(device.status() == 0, qPrintable(device.errText()));
+    QVERIFY2(device.status() == 0, qPrintable(device.errors()));
     // The closing EOT reached the PC, and the line stayed open until the PC
     // had waited for quiet and acted on it.
     QTRY_VERIFY(pc.ended());
@@ -134,15 +96,16 @@ void TestDevicePty::load()
     QString error;
     QVERIFY(norvane::device::writeDataFile(path("pc"), "1A370B05.01", QByteArray(1300, 'a'), &error));
     QVERIFY(norvane::device::writeDataFile(path("pc"), "00370001.01", QByteArray(1024, 'b'), &error));
-    DeviceRun device(QStringList{"load", "--pty", link, "--out", path("received"), "--end-wait", "80"} + Quick
-                     + QStringList{"1A370B05.01", "12345678.9A", "00370001.01"});
-    QTRY_VERIFY(!device.slave().isEmpty());
+    DeviceSimulator device;
+    device.start(QStringList{"load", "--pty", link, "--out", path("received"), "--end-wait", "80"} + Quick
+                 + QStringList{"1A370B05.01", "12345678.9A", "00370001.01"});
+    QTRY_VERIFY(!device.slavePath().isEmpty());
 
     RawTerminal port(link);
     QVERIFY(port.isOpen());
     ScriptedPc pc(port.fd(), ScriptedPc::Mode::Write, path("pc"));
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
-    QVERIFY2(device.status() == 5, qPrintable(device.errText()));
+    QVERIFY2(device.status() == 5, qPrintable(device.errors()));
     QTRY_VERIFY(pc.ended());
     QCOMPARE(folderContents(path("received")), folderContents(path("pc")));
     QVERIFY(!QFileInfo(link).isSymLink());
@@ -153,22 +116,24 @@ void TestDevicePty::waitsForASerialPortProgram()
     // Opened with echo and line editing still on, the slave would echo the
     // device's bytes back to it: that is no serial port program.
     const QString link = path("line");
-    DeviceRun device({"save", "--pty", link, "--generate", "1", "--wait-open", "300"});
-    QTRY_VERIFY(!device.slave().isEmpty());
+    DeviceSimulator device;
+    device.start({"save", "--pty", link, "--generate", "1", "--wait-open", "300"});
+    QTRY_VERIFY(!device.slavePath().isEmpty());
     QFile cooked(link);
     QVERIFY(cooked.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
     QCOMPARE(device.status(), 4);
-    QVERIFY2(device.errText().contains(QStringLiteral("the PC did not open %1 within 300 ms").arg(link)),
-             qPrintable(device.errText()));
+    QVERIFY2(device.errors().contains(QStringLiteral("the PC did not open %1 within 300 ms").arg(link)),
+             qPrintable(device.errors()));
     QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 void TestDevicePty::pcClosesThePort()
 {
     const QString link = path("line");
-    DeviceRun device(QStringList{"save", "--pty", link, "--generate", "1"} + Quick);
-    QTRY_VERIFY(!device.slave().isEmpty());
+    DeviceSimulator device;
+    device.start(QStringList{"save", "--pty", link, "--generate", "1"} + Quick);
+    QTRY_VERIFY(!device.slavePath().isEmpty());
     QSerialPort port;
     port.setPortName(link);
     QVERIFY(port.open(QIODevice::ReadWrite));
@@ -180,7 +145,7 @@ void TestDevicePty::pcClosesThePort()
     port.close();
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
     QCOMPARE(device.status(), 4);
-    QVERIFY2(device.errText().contains("lost the line: the PC closed the port"), qPrintable(device.errText()));
+    QVERIFY2(device.errors().contains("lost the line: the PC closed the port"), qPrintable(device.errors()));
     QVERIFY(!QFileInfo(link).isSymLink());
 }
 
@@ -196,12 +161,13 @@ void TestDevicePty::refusesWhatIsNoSymbolicLink()
     QFETCH(bool, folder);
     const QString link = path("line");
     QVERIFY(folder ? QDir().mkpath(link) : writeFile(link, "keep me"));
-    DeviceRun device({"save", "--pty", link, "--generate", "1"});
+    DeviceSimulator device;
+    device.start({"save", "--pty", link, "--generate", "1"});
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
     QCOMPARE(device.status(), 2);
-    QVERIFY2(device.errText().contains(QStringLiteral("%1 exists and is not a symbolic link").arg(link)),
-             qPrintable(device.errText()));
-    QVERIFY(!device.errText().contains("pty: "));
+    QVERIFY2(device.errors().contains(QStringLiteral("%1 exists and is not a symbolic link").arg(link)),
+             qPrintable(device.errors()));
+    QVERIFY(!device.errors().contains("pty: "));
     QCOMPARE(QFileInfo(link).isDir(), folder);
     if (!folder)
         QCOMPARE(fileContent(link), QByteArray("keep me"));
@@ -222,9 +188,10 @@ void TestDevicePty::replacesASymbolicLink()
     if (!dangling)
         QVERIFY(writeFile(old, "old target"));
     QVERIFY(QFile::link(old, link));
-    DeviceRun device({"load", "--pty", link, "--out", path("received"), "--wait-open", "200", "1A370B05.01"});
-    QTRY_VERIFY(!device.slave().isEmpty());
-    QCOMPARE(QFileInfo(link).symLinkTarget(), device.slave());
+    DeviceSimulator device;
+    device.start({"load", "--pty", link, "--out", path("received"), "--wait-open", "200", "1A370B05.01"});
+    QTRY_VERIFY(!device.slavePath().isEmpty());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), device.slavePath());
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
     QCOMPARE(device.status(), 4);
     QVERIFY(!QFileInfo(link).isSymLink());
@@ -236,12 +203,13 @@ void TestDevicePty::replacesASymbolicLink()
 void TestDevicePty::terminationRemovesTheLink()
 {
     const QString link = path("line");
-    DeviceRun device({"save", "--pty", link, "--generate", "1"});
-    QTRY_VERIFY(!device.slave().isEmpty());
+    DeviceSimulator device;
+    device.start({"save", "--pty", link, "--generate", "1"});
+    QTRY_VERIFY(!device.slavePath().isEmpty());
     QVERIFY(QFileInfo(link).isSymLink());
-    device.process.terminate();
+    device.process().terminate();
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 5000);
-    QCOMPARE(device.process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(device.process().exitStatus(), QProcess::CrashExit);
     QVERIFY(!QFileInfo(link).isSymLink());
 }
 

@@ -1,4 +1,4 @@
-#include "ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include "app/FolderDialog.h"
 
@@ -9,12 +9,13 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 
 namespace norvane::test {
 
 namespace {
 
-SeenModal Describe(QWidget* modal)
+SeenModal describe(QWidget* modal)
 {
     SeenModal seen;
     seen.className = QString::fromLatin1(modal->metaObject()->className());
@@ -29,7 +30,7 @@ SeenModal Describe(QWidget* modal)
     return seen;
 }
 
-void Dismiss(QWidget* modal)
+void dismiss(QWidget* modal)
 {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         QAbstractButton* button = box->escapeButton();
@@ -46,52 +47,7 @@ void Dismiss(QWidget* modal)
         modal->close();
 }
 
-} // namespace
-
-ModalAnswerer::ModalAnswerer()
-{
-    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::Look);
-    m_timer.start(5);
-}
-
-void ModalAnswerer::Then(Step step)
-{
-    m_steps.push_back(std::move(step));
-}
-
-void ModalAnswerer::ThenBox(QMessageBox::StandardButton button, std::function<void()> beforeClick)
-{
-    Then([button, beforeClick](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box || !box->button(button)) {
-            Dismiss(modal);
-            qWarning("a message box with the planned button was expected");
-            return true;
-        }
-        if (beforeClick)
-            beforeClick();
-        box->button(button)->click();
-        return true;
-    });
-}
-
-void ModalAnswerer::ThenDialog(const QString& buttonCaption, std::function<bool(QDialog*)> prepare)
-{
-    Then([buttonCaption, prepare](QWidget* modal) {
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (!dialog || qobject_cast<QMessageBox*>(modal)) {
-            Dismiss(modal);
-            qWarning("a dialog was expected");
-            return true;
-        }
-        if (prepare && !prepare(dialog))
-            return false;
-        ClickButton(dialog, buttonCaption);
-        return true;
-    });
-}
-
-void ModalAnswerer::ClickButton(QDialog* dialog, const QString& caption)
+void clickButton(QDialog* dialog, const QString& caption)
 {
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
         if (button->text() == caption && button->isVisible() && button->isEnabled()) {
@@ -103,7 +59,64 @@ void ModalAnswerer::ClickButton(QDialog* dialog, const QString& caption)
     dialog->reject();
 }
 
-void ModalAnswerer::Look()
+// Yes, or the default button of a box without one; none for any other window.
+QAbstractButton* yesButton(QWidget* modal)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box)
+        return nullptr;
+    if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+        return yes;
+    return box->defaultButton();
+}
+
+} // namespace
+
+ModalAnswerer::ModalAnswerer(Unplanned unplanned)
+    : m_unplanned(unplanned)
+{
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::look);
+    m_timer.start(5);
+}
+
+void ModalAnswerer::then(Step step)
+{
+    m_steps.push_back(std::move(step));
+}
+
+void ModalAnswerer::thenBox(QMessageBox::StandardButton button, std::function<void()> beforeClick)
+{
+    then([button, beforeClick](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || !box->button(button)) {
+            dismiss(modal);
+            qWarning("a message box with the planned button was expected");
+            return true;
+        }
+        if (beforeClick)
+            beforeClick();
+        box->button(button)->click();
+        return true;
+    });
+}
+
+void ModalAnswerer::thenDialog(const QString& buttonCaption, std::function<bool(QDialog*)> prepare)
+{
+    then([buttonCaption, prepare](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog || qobject_cast<QMessageBox*>(modal)) {
+            dismiss(modal);
+            qWarning("a dialog was expected");
+            return true;
+        }
+        if (prepare && !prepare(dialog))
+            return false;
+        clickButton(dialog, buttonCaption);
+        return true;
+    });
+}
+
+void ModalAnswerer::look()
 {
     if (m_busy)
         return;
@@ -113,11 +126,15 @@ void ModalAnswerer::Look()
     m_busy = true;
     const auto leave = qScopeGuard([this] { m_busy = false; });
 
-    SeenModal seen = Describe(modal);
+    SeenModal seen = describe(modal);
     if (m_steps.empty()) {
-        seen.expected = false;
+        QAbstractButton* yes = m_unplanned == Unplanned::AnswerYes ? yesButton(modal) : nullptr;
+        seen.expected = yes != nullptr;
         m_seen.append(seen);
-        Dismiss(modal);
+        if (yes)
+            yes->click();
+        else
+            dismiss(modal);
         return;
     }
     // Taken off before it runs: a step may wait inside, and a nested look
@@ -130,8 +147,7 @@ void ModalAnswerer::Look()
         m_steps.push_front(std::move(step));
 }
 
-// Selects the folder in the tree once the tree knows it.
-std::function<bool(QDialog*)> SelectFolder(const QString& path)
+std::function<bool(QDialog*)> selectFolder(const QString& path)
 {
     return [path](QDialog* dialog) {
         auto* folders = static_cast<FolderDialog*>(dialog);
@@ -141,6 +157,30 @@ std::function<bool(QDialog*)> SelectFolder(const QString& path)
         folders->folderTree()->setCurrentIndex(index);
         return folders->selectedPath() == path;
     };
+}
+
+void verifyMessageBox(const SeenModal& seen, const QString& caption, const QString& text,
+                      QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                      QMessageBox::StandardButton defaultButton)
+{
+    QVERIFY2(seen.expected, "nobody planned to answer the box");
+    QCOMPARE(seen.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(seen.caption, caption);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.icon, icon);
+    QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(seen.defaultButton, defaultButton);
+}
+
+void verifyErrorBox(const SeenModal& seen, const QString& caption, const QString& text)
+{
+    verifyMessageBox(seen, caption, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void verifyFileErrorBox(const SeenModal& seen, const QString& caption, const QString& fileName)
+{
+    QVERIFY2(seen.text.contains(fileName) && seen.text.endsWith(QLatin1Char('.')), qPrintable(seen.text));
+    verifyErrorBox(seen, caption, seen.text);
 }
 
 } // namespace norvane::test

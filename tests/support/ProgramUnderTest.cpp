@@ -1,4 +1,6 @@
-#include "ProgramUnderTest.h"
+#include "tests/support/ProgramUnderTest.h"
+
+#include "tests/support/FolderContents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +16,7 @@
 
 namespace norvane::test {
 
-void SetUpApplicationAsProgram()
+void setUpApplicationAsProgram()
 {
     // The session log goes to the test's own folder, not the user's.
     qputenv("XDG_DATA_HOME", QDir(QCoreApplication::applicationDirPath()).filePath("data").toUtf8());
@@ -35,33 +37,32 @@ ProgramUnderTest::~ProgramUnderTest()
     mainWindow.close();
 }
 
-QString SettingsPath()
+QString settingsPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/kestro.ini");
 }
 
-void WriteSettings(const QByteArray& content)
+void writeSettings(const QByteArray& content)
 {
-    QFile file(SettingsPath());
+    QFile file(settingsPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(SettingsPath()));
+        qFatal("cannot write %s", qPrintable(settingsPath()));
 }
 
-void RemoveSettings()
+void removeSettings()
 {
-    QFile::remove(SettingsPath());
+    QFile::remove(settingsPath());
 }
 
-QByteArray ReadSettings()
+QByteArray readSettings()
 {
-    QFile file(SettingsPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return fileContent(settingsPath());
 }
 
-QByteArray StandardSettings(const QString& workingFolder, const QMap<QString, QString>& ports)
+QByteArray standardSettings(const QString& workingFolder, const QMap<QString, QString>& ports, int baudRate)
 {
-    QByteArray text = "[Com]\nPortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"
-                      "[Settings]\nDefaultDir=";
+    QByteArray text = "[Com]\nPortNo=1\nBaudRate=" + QByteArray::number(baudRate)
+                      + "\nDataBits=8\nParity=E\nStopBits=1\n[Settings]\nDefaultDir=";
     text += workingFolder.toUtf8() + '\n';
     if (!ports.isEmpty()) {
         text += "[Ports]\n";
@@ -71,10 +72,10 @@ QByteArray StandardSettings(const QString& workingFolder, const QMap<QString, QS
     return text;
 }
 
-QStringList SettingsLines()
+QStringList settingsLines()
 {
     QStringList lines;
-    for (const QByteArray& line : ReadSettings().split('\n')) {
+    for (const QByteArray& line : readSettings().split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
         if (!text.isEmpty())
             lines.append(text);
@@ -82,10 +83,10 @@ QStringList SettingsLines()
     return lines;
 }
 
-QString SettingsValue(const QString& section, const QString& key)
+QString settingsValue(const QString& section, const QString& key)
 {
     QString current;
-    for (const QString& line : SettingsLines()) {
+    for (const QString& line : settingsLines()) {
         if (line.startsWith(QLatin1Char('['))) {
             current = line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
             continue;
@@ -98,7 +99,7 @@ QString SettingsValue(const QString& section, const QString& key)
     return QString();
 }
 
-QStringList IdleLines()
+QStringList idleLines()
 {
     return {
         QString(),
@@ -112,7 +113,7 @@ QStringList IdleLines()
     };
 }
 
-QStringList ReadStartLines()
+QStringList readStartLines()
 {
     return {
         QStringLiteral("> Gotowość do odczytu..."),
@@ -126,7 +127,7 @@ QStringList ReadStartLines()
     };
 }
 
-QStringList WriteStartLines()
+QStringList writeStartLines()
 {
     return {
         QStringLiteral("> Gotowość do zapisu..."),
@@ -140,12 +141,7 @@ QStringList WriteStartLines()
     };
 }
 
-QStringList Lines(const LogView* log)
-{
-    return log->lines();
-}
-
-QList<NamedControl> SessionLockedControls(const MainWindow& mainWindow)
+QList<NamedControl> sessionLockedControls(const MainWindow& mainWindow)
 {
     return {{"readButton", mainWindow.readButton()}, {"writeButton", mainWindow.writeButton()},
             {"portButton", mainWindow.portButton()}, {"chooseFolderButton", mainWindow.chooseFolderButton()},
@@ -154,50 +150,50 @@ QList<NamedControl> SessionLockedControls(const MainWindow& mainWindow)
             {"aboutAction", mainWindow.aboutAction()}};
 }
 
-bool IsEnabled(const QObject* control)
+bool isEnabled(const QObject* control)
 {
     if (auto* widget = qobject_cast<const QWidget*>(control))
         return widget->isEnabled();
     return qobject_cast<const QAction*>(control)->isEnabled();
 }
 
-void VerifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines)
+void verifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines)
 {
     QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(!mainWindow.responseTimer()->isActive());
     QVERIFY(!mainWindow.session().settleTimer()->isActive());
-    for (const NamedControl& named : SessionLockedControls(mainWindow))
-        QVERIFY2(IsEnabled(named.control), named.name);
+    for (const NamedControl& named : sessionLockedControls(mainWindow))
+        QVERIFY2(isEnabled(named.control), named.name);
     QVERIFY(mainWindow.resetButton()->isEnabled());
     QVERIFY(mainWindow.resetAction()->isEnabled());
     QVERIFY(mainWindow.closeAction()->isEnabled());
     QVERIFY(mainWindow.progressBar()->isHidden());
     QCOMPARE(mainWindow.progressBar()->value(), 0);
-    QCOMPARE(Lines(mainWindow.statusLog()), IdleLines() + incompleteLines);
+    QCOMPARE(mainWindow.statusLog()->lines(), idleLines() + incompleteLines);
     QCOMPARE(mainWindow.recordLog()->count(), 0);
     QCOMPARE(mainWindow.engine().sessionState(), 0);
     QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
 }
 
-QString IncompleteLine(const QString& name, bool partKept)
+QString incompleteLine(const QString& name, bool partKept)
 {
     return partKept ? QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(name)
                     : QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(name);
 }
 
-void VerifyControlsLocked(const MainWindow& mainWindow)
+void verifyControlsLocked(const MainWindow& mainWindow)
 {
-    for (const NamedControl& named : SessionLockedControls(mainWindow))
-        QVERIFY2(!IsEnabled(named.control), named.name);
+    for (const NamedControl& named : sessionLockedControls(mainWindow))
+        QVERIFY2(!isEnabled(named.control), named.name);
     QVERIFY(mainWindow.resetButton()->isEnabled());
     QVERIFY(mainWindow.resetAction()->isEnabled());
     QVERIFY(mainWindow.closeAction()->isEnabled());
 }
 
-void VerifySessionLocked(const MainWindow& mainWindow, bool progressShown)
+void verifySessionLocked(const MainWindow& mainWindow, bool progressShown)
 {
     QVERIFY(mainWindow.serialLine().isOpen());
-    VerifyControlsLocked(mainWindow);
+    verifyControlsLocked(mainWindow);
     QCOMPARE(mainWindow.progressBar()->isVisible(), progressShown);
 }
 
