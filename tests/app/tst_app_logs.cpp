@@ -2,7 +2,7 @@
 // that wrap within their box and stay one entry each, selection by mouse and
 // keys, and a window that keeps painting the bar and the logs while messages
 // stream in.
-#include "DeviceMessages.h"
+#include "tests/support/DeviceMessages.h"
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
@@ -362,7 +362,7 @@ void Logs::barAndLogsPaintedDuringTransfer()
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
-    device.Write(WakeUpBlock());
+    device.Write(wakeUp());
     QCOMPARE(device.Read(1), Ack);
     QTest::qWait(2 * DisplayFrame::IntervalMs);
 
@@ -375,11 +375,11 @@ void Logs::barAndLogsPaintedDuringTransfer()
     const int framesPerFile = 20;
     int frame = 0;
     for (int file = 0; file < files; ++file) {
-        device.Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xA0, static_cast<std::uint8_t>(file)));
+        device.Write(fileHeader(hex("12 37 01 A0") + static_cast<char>(file)));
         QCOMPARE(device.Read(1), Ack);
         for (int slot = 0; slot < framesPerFile; ++slot, ++frame) {
             const char end = slot == framesPerFile - 1 ? 0x03 : 0x17;
-            device.Write(Frame(40, static_cast<std::uint8_t>(slot), 0x1000 + frame, end, frame));
+            device.Write(recordFrame(40, end, static_cast<char>(slot), 0x1000 + frame, frame));
             QCOMPARE(device.Read(1), Ack);
         }
     }
@@ -388,11 +388,11 @@ void Logs::barAndLogsPaintedDuringTransfer()
     // Slowly now: each step stays for several frames.
     const int slowFrames = 4;
     QList<int> slowSteps;
-    device.Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xB0, 0x00));
+    device.Write(fileHeader(hex("12 37 01 B0 00")));
     QCOMPARE(device.Read(1), Ack);
     for (int slot = 0; slot < slowFrames; ++slot, ++frame) {
         const char end = slot == slowFrames - 1 ? 0x03 : 0x17;
-        device.Write(Frame(40, static_cast<std::uint8_t>(slot), 0x1000 + frame, end, frame));
+        device.Write(recordFrame(40, end, static_cast<char>(slot), 0x1000 + frame, frame));
         QCOMPARE(device.Read(1), Ack);
         slowSteps.append(mainWindow.progressBar()->value());
         QTest::qWait(4 * DisplayFrame::IntervalMs);

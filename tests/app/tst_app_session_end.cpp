@@ -1,5 +1,5 @@
 // Leaving a session: Reset from every stage, and closing the main window.
-#include "DeviceMessages.h"
+#include "tests/support/DeviceMessages.h"
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
@@ -64,7 +64,7 @@ void SessionEnd::init()
     // A file the write session can send.
     QFile file(QDir(m_folder->path()).filePath("0A370B0C.02"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(Frame(20, 0, 0x001234, 0x03, 1) + QByteArray(492, '\0') + QByteArray(100, 'x'));
+    file.write(recordFrame(20, 0x03, 0, 0x001234, 1) + QByteArray(492, '\0') + QByteArray(100, 'x'));
 }
 
 void SessionEnd::cleanup()
@@ -92,24 +92,24 @@ void SessionEnd::Reach(MainWindow& mainWindow, Stage stage)
     if (stage == Stage::ReadArmed || stage == Stage::WriteArmed)
         return;
 
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), Ack);
     if (stage == Stage::WriteUnderWay) {
-        m_device->Write(FileHeader(0x02, 0x0A, 0x37, 0x02, 0x0B, 0x0C));
+        m_device->Write(fileHeader(hex("0A 37 02 0B 0C")));
         QCOMPARE(m_device->Read(8).size(), 8);
         m_device->Write(Ack);
         QCOMPARE(m_device->Read(512).size(), 512);
         QCOMPARE(mainWindow.engine().sessionState(), 2);
         return;
     }
-    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
+    m_device->Write(fileHeader(hex("1A 37 01 0B 05")));
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
+    m_device->Write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->Read(1), Ack);
     QVERIFY(mainWindow.responseTimer()->isActive());
     if (stage == Stage::ReadUnderWay)
         return;
-    m_device->Write(Frame(30, 1, 0, 0x03, 2));
+    m_device->Write(recordFrame(30, 0x03, 1, 0, 2));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(QByteArray(1, 0x04));
     QTRY_COMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1),
@@ -179,15 +179,15 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
     QVERIFY(logPath.startsWith(QCoreApplication::applicationDirPath()));
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
+    m_device->Write(fileHeader(hex("1A 37 01 0B 05")));
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(Frame(30, 1, 0, 0x03, 2));
+    m_device->Write(recordFrame(30, 0x03, 1, 0, 2));
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x02, 0x0B, 0x05));
+    m_device->Write(fileHeader(hex("1A 37 02 0B 05")));
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
+    m_device->Write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->Read(1), Ack);
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
 

@@ -1,6 +1,6 @@
 // Trouble during a session: an error out of the engine is shown in the
 // standard error box and the program goes on; a device that goes away.
-#include "DeviceMessages.h"
+#include "tests/support/DeviceMessages.h"
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
@@ -66,7 +66,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    const QByteArray frame = Frame(20, 0, 0x001234, 0x17, 1);
+    const QByteArray frame = recordFrame(20, 0x17, 0, 0x001234, 1);
     int heldWhileShown = -1;
     operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] {
         // A byte that comes while the box is open waits for a later event.
@@ -80,9 +80,9 @@ void SessionFailures::dataFileThatCannotBeCreated()
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(QDir(missing).removeRecursively());
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
+    m_device->Write(fileHeader(hex("12 37 01 AB 0C")));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(frame);
 
@@ -109,9 +109,9 @@ void SessionFailures::dataFileThatCannotBeCreated()
     NORVANE_CHECK(VerifyIdle(mainWindow, {IncompleteLine("1237AB0C.01", false)}));
     QVERIFY(QDir().mkpath(missing));
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
+    m_device->Write(fileHeader(hex("12 37 01 AB 0C")));
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(frame);
     QCOMPARE(m_device->Read(1), Ack);
@@ -139,7 +139,7 @@ void SessionFailures::deviceThatGoesAway()
     MainWindow& mainWindow = program.mainWindow;
     QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
     if (woken) {
-        m_device->Write(WakeUpBlock());
+        m_device->Write(wakeUp());
         QCOMPARE(m_device->Read(1), Ack);
     }
     const QStringList before = Lines(mainWindow.statusLog());

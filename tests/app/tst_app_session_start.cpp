@@ -1,6 +1,6 @@
 // Starting a read or a write session: the start texts, the question about old
 // data files, a port that cannot be opened, a start while the port is open.
-#include "DeviceMessages.h"
+#include "tests/support/DeviceMessages.h"
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
@@ -265,9 +265,9 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
 
     mainWindow.readButton()->click();
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
-    m_device->Write(FileHeader(0x02, 0x0A, 0x10, 0x01, 0x0B, 0x0C));
+    m_device->Write(fileHeader(hex("0A 10 01 0B 0C")));
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     m_device->Write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
@@ -337,7 +337,7 @@ void SessionStart::bytesDuringTheQuestion()
     bool heldWhileAsking = false;
     operatorAtBoxes.ThenBox(answerYes ? QMessageBox::Yes : QMessageBox::No, [&] {
         // The device wakes the PC while the operator still reads the question.
-        m_device->Write(WakeUpBlock());
+        m_device->Write(wakeUp());
         QVERIFY(m_device->WaitPending(512));
         QTRY_COMPARE(m_device->Pending(), 0); // the port has taken them
         QTest::qWait(50);
@@ -486,7 +486,7 @@ void SessionStart::startWhilePortIsOpenDoesNothing()
     MainWindow& mainWindow = program.mainWindow;
     (firstWrite ? mainWindow.writeButton() : mainWindow.readButton())->click();
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), QByteArray("\x06"));
     mainWindow.statusLog()->addItem(QStringLiteral("marker"));
     NORVANE_CHECK(CreateEntries(Folder(), {"1237AB0C.01"}));

@@ -1,7 +1,7 @@
 // The session on a line that splits messages and paces them: the settle time
 // the program chooses, a frame slower than the response time-out, and the
 // waits that Reset and a lost line must leave behind.
-#include "DeviceMessages.h"
+#include "tests/support/DeviceMessages.h"
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
@@ -84,11 +84,11 @@ void SplitLine::StartReadTransfer(MainWindow& mainWindow)
 {
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
+    m_device->Write(fileHeader(hex("1A 37 01 0B 05")));
     QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
+    m_device->Write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->Read(1), Ack);
     QVERIFY(mainWindow.responseTimer()->isActive());
 }
@@ -154,7 +154,7 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     MainWindow& mainWindow = program.mainWindow;
     NORVANE_CHECK(StartReadTransfer(mainWindow));
 
-    const QByteArray slow = Frame(512, 0, 0x000001, 0x03, 2);
+    const QByteArray slow = recordFrame(512, 0x03, 0, 0x000001, 2);
     SendPaced(*m_device, slow, 32, 95); // 16 pieces over about 1.5 s
     QCOMPARE(m_device->Read(1, 3000), Ack);
     QTest::qWait(200);

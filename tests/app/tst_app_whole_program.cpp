@@ -1,6 +1,6 @@
 // The whole program against a device on a pseudo-terminal: the device saves
 // two files, and after Reset reads both back byte for byte.
-#include "DeviceMessages.h"
+#include "tests/support/DeviceMessages.h"
 #include "DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
@@ -58,18 +58,18 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
 
     // A record file (kind byte 0x37) of two frames, and a plain file of one
     // frame followed by a six-byte message.
-    const QByteArray recordHeader = FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C);
-    const QByteArray recordFrame1 = Frame(20, 0x00, 0x001234, 0x17, 1);
-    const QByteArray recordFrame2 = Frame(300, 0x01, 0x0A0B0C, 0x03, 2);
-    const QByteArray plainHeader = FileHeader(0x05, 0x05, 0x10, 0x02, 0x00, 0x01);
-    const QByteArray plainFrame = Frame(100, 0x00, 0x111111, 0x17, 3);
+    const QByteArray recordHeader = fileHeader(hex("12 37 01 AB 0C"));
+    const QByteArray recordFrame1 = recordFrame(20, 0x17, 0x00, 0x001234, 1);
+    const QByteArray recordFrame2 = recordFrame(300, 0x03, 0x01, 0x0A0B0C, 2);
+    const QByteArray plainHeader = fileHeader(hex("05 10 02 00 01"), 0x05);
+    const QByteArray plainFrame = recordFrame(100, 0x17, 0x00, 0x111111, 3);
     const QByteArray sixBytes("\x01\x02\x00\x00\x05\x06", 6);
 
     // Read session: the device saves its files.
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     QCOMPARE(Lines(mainWindow.statusLog()), ReadStartLines());
-    for (const QByteArray& message : {WakeUpBlock(), recordHeader, recordFrame1, recordFrame2,
+    for (const QByteArray& message : {wakeUp(), recordHeader, recordFrame1, recordFrame2,
                                       plainHeader, plainFrame, sixBytes}) {
         device.Write(message);
         QCOMPARE(device.Read(1), Ack);
@@ -110,7 +110,7 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     QCOMPARE(Lines(mainWindow.statusLog()), WriteStartLines());
-    device.Write(WakeUpBlock());
+    device.Write(wakeUp());
     QCOMPARE(device.Read(1), Ack);
     QCOMPARE(mainWindow.statusLog()->count(), 0);
 
@@ -162,11 +162,11 @@ void WholeProgram::silentDeviceIsAskedAgain()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    const QByteArray frame = Frame(40, 0x00, 0x000001, 0x17, 4);
+    const QByteArray frame = recordFrame(40, 0x17, 0x00, 0x000001, 4);
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     for (const QByteArray& message :
-         {WakeUpBlock(), FileHeader(0x02, 0x0A, 0x37, 0x01, 0x0B, 0x0C), frame}) {
+         {wakeUp(), fileHeader(hex("0A 37 01 0B 0C")), frame}) {
         device.Write(message);
         QCOMPARE(device.Read(1), Ack);
     }

@@ -7,6 +7,7 @@
 #include "OpenWatch.h"
 
 #include "tests/e2e/DeviceSimulator.h"
+#include "tests/support/DeviceMessages.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/PtyPairOpening.h"
 #include "tools/norvane-device/FileGenerator.h"
@@ -279,8 +280,8 @@ void TestCliFailures::idleInTheMiddleOfAWriteSession()
     // session has no time-out of its own.
     m_cli->start({"write", "--port", m_pty.slavePath, "--idle-timeout", "0.5"});
     QVERIFY2(QTest::qWaitFor([&] { return m_cli->err().contains("Ctrl-C przerywa."); }, 10000), m_cli->transcript());
-    const QByteArray wakeUp = QByteArray(511, '\x55') + '\r';
-    QCOMPARE(::write(m_pty.master, wakeUp.constData(), size_t(wakeUp.size())), ssize_t(wakeUp.size()));
+    const QByteArray block = norvane::test::wakeUp();
+    QCOMPARE(::write(m_pty.master, block.constData(), size_t(block.size())), ssize_t(block.size()));
     QCOMPARE(norvane::test::ReadAtLeast(m_pty.master, 1, 5000, 2), QByteArray(1, '\x06'));
     QVERIFY(m_cli->waitForFinished(10000));
     QCOMPARE(m_cli->status(), 6);

@@ -1,7 +1,7 @@
 // A data file that goes away between its file header and one of its chunks
 // in a write session: the error box shows, nothing goes out for that answer
 // byte, and once the file is back the next answer byte gets the same chunk.
-#include "tests/app/DeviceMessages.h"
+#include "tests/support/DeviceMessages.h"
 #include "tests/app/DevicePty.h"
 #include "tests/app/ModalAnswerer.h"
 #include "tests/app/ProgramUnderTest.h"
@@ -26,16 +26,9 @@ struct StoredFile {
     QByteArray header;
     QString name;
     QByteArray content;
-
     // What the program answers to the header: its first six bytes, ETB and
     // the XOR of bytes 1 to 5 and ETB.
-    QByteArray Reply() const
-    {
-        char check = 0x17;
-        for (int i = 1; i <= 5; ++i)
-            check = static_cast<char>(check ^ header[i]);
-        return header.left(6) + '\x17' + check;
-    }
+    QByteArray reply;
 
     QByteArray Chunk(int index) const { return content.mid(index * 512, 512); }
     int Chunks() const { return static_cast<int>(content.size() / 512) + 1; }
@@ -89,8 +82,8 @@ void DataFileGone::init()
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_folder->isValid());
     QVERIFY(m_device->IsValid());
-    m_files = {{FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C), QStringLiteral("1237AB0C.01"), Content(1)},
-               {FileHeader(0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E), QStringLiteral("0A0B0D0E.0C"), Content(2)}};
+    m_files = {{fileHeader(hex("12 37 01 AB 0C")), QStringLiteral("1237AB0C.01"), Content(1), hex("02 12 37 01 AB 0C 17 94")},
+               {fileHeader(hex("0A 0B 0C 0D 0E")), QStringLiteral("0A0B0D0E.0C"), Content(2), hex("02 0A 0B 0C 0D 0E 17 19")}};
     for (const StoredFile& file : std::as_const(m_files))
         QVERIFY(Store(PathOf(file), file.content));
 }
@@ -137,13 +130,13 @@ void DataFileGone::chunkOfAFileThatWentAway()
 
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), Ack);
 
     QByteArray header = m_files[0].header;
     for (int i = 0; i < fileIndex; ++i) {
         m_device->Write(header);
-        QCOMPARE(m_device->Read(8), m_files[i].Reply());
+        QCOMPARE(m_device->Read(8), m_files[i].reply);
         for (int chunk = 0; chunk < m_files[i].Chunks(); ++chunk)
             NORVANE_CHECK(ExpectChunk(m_files[i], chunk));
         // After a file's last chunk the next header follows the answer byte to it.
@@ -151,7 +144,7 @@ void DataFileGone::chunkOfAFileThatWentAway()
     }
     const StoredFile& file = m_files[fileIndex];
     m_device->Write(header);
-    QCOMPARE(m_device->Read(8), file.Reply());
+    QCOMPARE(m_device->Read(8), file.reply);
     for (int chunk = 0; chunk < goneBefore; ++chunk)
         NORVANE_CHECK(ExpectChunk(file, chunk));
 

@@ -2,7 +2,7 @@
 // the error box shows, the device gets no ACK for the message that could not
 // be stored, and every file (and slot) stored before stays as it was.
 #include "FaultConditions.h"
-#include "tests/app/DeviceMessages.h"
+#include "tests/support/DeviceMessages.h"
 #include "tests/app/DevicePty.h"
 #include "tests/app/ModalAnswerer.h"
 #include "tests/app/ProgramUnderTest.h"
@@ -26,9 +26,9 @@ constexpr char Etx = 0x03; // the end mark of a file's last frame
 constexpr char Etb = 0x17; // the end mark of any other frame
 const QByteArray Ack("\x06");
 
-const QByteArray HeaderA = FileHeader(0x02, 0x1A, 0x10, 0x01, 0x0B, 0x05);
+const QByteArray HeaderA = fileHeader(hex("1A 10 01 0B 05"));
 const QString NameA = QStringLiteral("1A100B05.01");
-const QByteArray HeaderB = FileHeader(0x02, 0x2B, 0x10, 0x01, 0x0C, 0x06);
+const QByteArray HeaderB = fileHeader(hex("2B 10 01 0C 06"));
 const QString NameB = QStringLiteral("2B100C06.01");
 
 // What a data file holds for these messages: one per 512-byte slot.
@@ -188,9 +188,9 @@ void WorkingFolderFaults::messageThatCannotBeStored()
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    Exchange(WakeUpBlock());
+    Exchange(wakeUp());
 
-    const QList<QByteArray> framesA{Frame(20, 1, 0, Etb, 1), Frame(30, 1, 0, Etx, 2)};
+    const QList<QByteArray> framesA{recordFrame(20, Etb, 1, 0, 1), recordFrame(30, Etx, 1, 0, 2)};
     Exchange(HeaderA);
     for (const QByteArray& frame : framesA)
         Exchange(frame);
@@ -199,14 +199,14 @@ void WorkingFolderFaults::messageThatCannotBeStored()
 
     QList<QByteArray> framesB;
     for (int i = 0; i < storedFrames; ++i)
-        framesB.append(Frame(20, 1, 0, Etb, 10 + i));
+        framesB.append(recordFrame(20, Etb, 1, 0, 10 + i));
     Exchange(HeaderB);
     for (const QByteArray& frame : std::as_const(framesB))
         Exchange(frame);
     const QByteArray storedB = Slots(framesB);
 
     QVERIFY2(trouble.Start(storedFrames), "the fault could not be made to happen");
-    const QByteArray failing = Frame(512, 1, 0, Etb, 99);
+    const QByteArray failing = recordFrame(512, Etb, 1, 0, 99);
     m_device->Write(failing);
     QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.Seen().size(), 1, 5000);
     // Whatever the program would answer has left the port by now.
@@ -249,7 +249,7 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
         QSKIP("a read-only folder needs a file system of its own here, and mounting one is not permitted");
     QFile stored(folder + '/' + NameA);
     QVERIFY(stored.open(QIODevice::WriteOnly));
-    stored.write(Frame(30, 1, 0, Etx, 2));
+    stored.write(recordFrame(30, Etx, 1, 0, 2));
     stored.close();
     QVERIFY(readOnly.Start(0));
     WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
@@ -267,12 +267,12 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
 
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
+    m_device->Write(wakeUp());
     QCOMPARE(m_device->Read(1), Ack);
     m_device->Write(HeaderA);
     QCOMPARE(m_device->Read(8).size(), 8);
     m_device->Write(Ack);
-    QCOMPARE(m_device->Read(30), Frame(30, 1, 0, Etx, 2));
+    QCOMPARE(m_device->Read(30), recordFrame(30, Etx, 1, 0, 2));
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     readOnly.Stop();
 }
