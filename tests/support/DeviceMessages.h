@@ -5,9 +5,10 @@
 namespace norvane::test {
 
 // The device's messages, built as the device lays them out, for tests that
-// send them to the engine, the program or its line. Bytes the PC never
-// examines are given values that differ from byte to byte, so that a PC which
-// does look at them, or echoes them, shows.
+// send them to the engine, the program or its line. Where the PC examines
+// nothing, the wake-up block, the header and the frames carry varied bytes
+// (control bytes among them), so that a PC which looks at them, or echoes
+// them, shows.
 
 // Bytes from hexadecimal text; blanks between the digits are allowed.
 QByteArray hex(const char* text);
@@ -19,8 +20,8 @@ QByteArray lengthField(int length);
 // last, which is CR for a block the PC accepts.
 QByteArray wakeUp(char last = '\r');
 
-// An 8-byte file header: first, the five name bytes N1 to N5, then two bytes
-// nobody examines.
+// An 8-byte file header: first, the five name bytes N1 to N5, then 5A A5,
+// which nobody examines.
 QByteArray fileHeader(const QByteArray& nameBytes, char first = 0x02);
 
 // A frame of length bytes: STX, the length field, endMark as the byte before
@@ -34,6 +35,7 @@ QByteArray frame(int length, char endMark, int seed = 0);
 // field take precedence, as in frame().
 QByteArray recordFrame(int length, char endMark, char byte3, quint32 plu, int seed = 0);
 
+// Six bytes of fill; none of them is examined.
 QByteArray sixByteMessage(char fill = 0x41);
 
 // The slot of a data file's content at index: its full 512 bytes, or fewer at the end.

@@ -4,7 +4,6 @@
 #include "tests/support/FolderContents.h"
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
-#include "tools/norvane-device/LineFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +125,11 @@ void TestDeviceEndToEnd::checkLineTime(const Run &run, const QStringList &argume
     };
     const qsizetype modelAt = arguments.indexOf("--line");
     const QString model = modelAt < 0 ? QStringLiteral("whole") : arguments.at(modelAt + 1);
-    const std::chrono::nanoseconds c = norvane::device::LineFormat{option("--baud", 19200), 8, 'E', 1}.characterTime();
+    // A character of 8E1 (11 bits) at the speeds the runs use.
+    const QMap<int, qint64> characterNs{{19200, 572916}, {38400, 286458}};
+    const int baud = option("--baud", 19200);
+    QVERIFY2(characterNs.contains(baud), qPrintable(QStringLiteral("no character time for %1 baud").arg(baud)));
+    const std::chrono::nanoseconds c(characterNs.value(baud));
     const auto us = [](std::chrono::nanoseconds t) { return std::chrono::duration_cast<std::chrono::microseconds>(t).count(); };
     const qint64 bytes = run.summary.value("bytes_sent").toLongLong() + run.summary.value("bytes_received").toLongLong();
     const std::chrono::nanoseconds least = c * bytes + std::chrono::milliseconds(deviceWaitsMs);
