@@ -83,4 +83,4 @@ void LineSettings::defaultDevicePath()
 }
 
 QTEST_GUILESS_MAIN(LineSettings)
-#include "tst_LineSettings.moc"
+#include "tst_serial_line_settings.moc"

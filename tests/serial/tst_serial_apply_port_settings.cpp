@@ -107,4 +107,4 @@ void ApplyPortSettingsTest::closesAnOpenPort()
 }
 
 QTEST_GUILESS_MAIN(ApplyPortSettingsTest)
-#include "tst_ApplyPortSettings.moc"
+#include "tst_serial_apply_port_settings.moc"

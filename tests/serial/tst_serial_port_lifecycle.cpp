@@ -173,4 +173,4 @@ void PortLifecycle::lostDeviceClosesThePortOnce()
 }
 
 QTEST_GUILESS_MAIN(PortLifecycle)
-#include "tst_PortLifecycle.moc"
+#include "tst_serial_port_lifecycle.moc"

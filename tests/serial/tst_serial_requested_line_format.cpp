@@ -82,4 +82,4 @@ void RequestedLineFormat::dataBitsAndParityAreAskedFor()
 }
 
 QTEST_GUILESS_MAIN(RequestedLineFormat)
-#include "tst_RequestedLineFormat.moc"
+#include "tst_serial_requested_line_format.moc"

@@ -196,4 +196,4 @@ void ReceiveEvents::heldEvents()
 }
 
 QTEST_MAIN(ReceiveEvents)
-#include "tst_ReceiveEvents.moc"
+#include "tst_serial_receive_events.moc"

@@ -65,4 +65,4 @@ void ReadTakenEarly::lineStaysOpen()
 }
 
 QTEST_GUILESS_MAIN(ReadTakenEarly)
-#include "tst_ReadTakenEarly.moc"
+#include "tst_serial_read_taken_early.moc"

@@ -136,4 +136,4 @@ void Transfer::writesWhileClosedAreDropped()
 }
 
 QTEST_GUILESS_MAIN(Transfer)
-#include "tst_Transfer.moc"
+#include "tst_serial_transfer.moc"

@@ -500,4 +500,4 @@ void PortDiagnosisTest::aFailedOpenOfThePortCarriesTheCause()
 }
 
 QTEST_GUILESS_MAIN(PortDiagnosisTest)
-#include "tst_PortDiagnosis.moc"
+#include "tst_serial_port_diagnosis.moc"
