@@ -1,7 +1,7 @@
 // Start-up: the settings file is created or loaded, the serial settings reach
 // the port, and the main window opens idle; a bad value costs only itself,
 // and a file that is not read is never written.
-#include "DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "ModalAnswerer.h"
 #include "OperatorKeys.h"
 #include "ProgramUnderTest.h"
@@ -267,10 +267,10 @@ void StartUp::badValueCostsOnlyThatValue()
 void StartUp::portDialogChoiceReplacesBadValue()
 {
     DevicePty device;
-    QVERIFY(device.IsValid());
+    QVERIFY(device.isValid());
     const QByteArray file = "[Com]\nPortNo=1\nBaudRate=96OO\nDataBits=7\nParity=O\nStopBits=2\n"
                             "[Settings]\nDefaultDir=/srv/kasa\n[Ports]\nCOM1="
-        + device.SlavePath().toUtf8() + "\n";
+        + device.slavePath().toUtf8() + "\n";
     WriteSettings(file);
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
@@ -409,8 +409,8 @@ void StartUp::strayKeyAfterStartUpStartsNothing()
 
     // A port that opens: a session could start.
     DevicePty device;
-    QVERIFY(device.IsValid());
-    WriteSettings(StandardSettings(QDir::tempPath(), {{"COM1", device.SlavePath()}}));
+    QVERIFY(device.isValid());
+    WriteSettings(StandardSettings(QDir::tempPath(), {{"COM1", device.slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;

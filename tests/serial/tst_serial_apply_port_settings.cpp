@@ -1,4 +1,4 @@
-#include "Pty.h"
+#include "OpenOn.h"
 
 #include "serial/ApplyPortSettings.h"
 #include "serial/SerialLine.h"
@@ -6,7 +6,7 @@
 #include <QTest>
 
 using namespace norvane;
-using norvane::test::Pty;
+using norvane::test::DevicePty;
 
 Q_DECLARE_METATYPE(norvane::PortSettings)
 
@@ -94,10 +94,10 @@ void ApplyPortSettingsTest::setsRecognisedValuesOnly()
 
 void ApplyPortSettingsTest::closesAnOpenPort()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     int errors = 0;
     ApplyPortSettings(port, Settings(2, 9600, 8, "N", 1), [&errors] { ++errors; });
