@@ -2,13 +2,12 @@
 
 #include "serial/ApplyPortSettings.h"
 #include "serial/SerialLine.h"
+#include "tests/support/PortSettingsTesting.h"
 
 #include <QTest>
 
 using namespace norvane;
 using norvane::test::DevicePty;
-
-Q_DECLARE_METATYPE(norvane::PortSettings)
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "settings/InstallLocation.h"
 #include "settings/SettingsFile.h"
 #include "tests/settings/FileHelpers.h"
+#include "tests/support/PortSettingsTesting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 
 using namespace norvane;
 using namespace norvane::test;
-
-Q_DECLARE_METATYPE(norvane::PortSettings)
 
 namespace {
 
@@ -175,26 +174,16 @@ void TestSettingsFile::createDefaults()
     QCOMPARE(ReadBytes(FilePath()), kDefaults);
 
     const LoadedSettings loaded = LoadSettings(FilePath(), "/elsewhere/");
-    const PortSettings& settings = loaded.port;
     QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
     QVERIFY(loaded.badValues.isEmpty());
-    QCOMPARE(settings.PortNo, 1);
-    QCOMPARE(settings.BaudRate, 19200);
-    QCOMPARE(settings.DataBits, 8);
-    QCOMPARE(settings.Parity, QString("E"));
-    QCOMPARE(settings.StopBits, 1);
+    QCOMPARE(loaded.port, (PortSettings{1, 19200, 8, 1, "E"}));
 }
 
 void TestSettingsFile::loadMissingFile()
 {
     const LoadedSettings loaded = LoadSettings(FilePath(), "/opt/norvane/");
-    const PortSettings& settings = loaded.port;
     QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
-    QCOMPARE(settings.PortNo, 1);
-    QCOMPARE(settings.BaudRate, 19200);
-    QCOMPARE(settings.DataBits, 8);
-    QCOMPARE(settings.Parity, QString("E"));
-    QCOMPARE(settings.StopBits, 1);
+    QCOMPARE(loaded.port, (PortSettings{1, 19200, 8, 1, "E"}));
     QCOMPARE(Entries(dir_->path()), QStringList());
 }
 
@@ -238,14 +227,9 @@ void TestSettingsFile::load()
     QVERIFY(WriteBytes(FilePath(), content));
 
     const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
-    const PortSettings& settings = loaded.port;
     QCOMPARE(loaded.workingFolder, folder);
     QVERIFY(loaded.badValues.isEmpty());
-    QCOMPARE(settings.PortNo, expected.PortNo);
-    QCOMPARE(settings.BaudRate, expected.BaudRate);
-    QCOMPARE(settings.DataBits, expected.DataBits);
-    QCOMPARE(settings.Parity, expected.Parity);
-    QCOMPARE(settings.StopBits, expected.StopBits);
+    QCOMPARE(loaded.port, expected);
     QCOMPARE(ReadBytes(FilePath()), content);
 }
 
@@ -307,11 +291,7 @@ void TestSettingsFile::badValueCostsOnlyItself()
     }
     QCOMPARE(badKeys, keys);
     QCOMPARE(badMessages, messages);
-    QCOMPARE(loaded.port.PortNo, expected.PortNo);
-    QCOMPARE(loaded.port.BaudRate, expected.BaudRate);
-    QCOMPARE(loaded.port.DataBits, expected.DataBits);
-    QCOMPARE(loaded.port.Parity, expected.Parity);
-    QCOMPARE(loaded.port.StopBits, expected.StopBits);
+    QCOMPARE(loaded.port, expected);
     QCOMPARE(loaded.workingFolder, QString("/srv/kasa"));
     QCOMPARE(ReadBytes(FilePath()), content);
 
@@ -400,11 +380,7 @@ void TestSettingsFile::saveThenLoadKeepsFolder()
 
     const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
     QCOMPARE(loaded.workingFolder, folder);
-    QCOMPARE(loaded.port.PortNo, saved.PortNo);
-    QCOMPARE(loaded.port.BaudRate, saved.BaudRate);
-    QCOMPARE(loaded.port.DataBits, saved.DataBits);
-    QCOMPARE(loaded.port.Parity, saved.Parity);
-    QCOMPARE(loaded.port.StopBits, saved.StopBits);
+    QCOMPARE(loaded.port, saved);
 }
 
 void TestSettingsFile::saveIntoMissingFolderFails()
