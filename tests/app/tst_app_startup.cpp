@@ -39,11 +39,11 @@ struct Expected {
 
 void VerifyPortSettings(const PortSettings& actual, const Expected& expected)
 {
-    QCOMPARE(actual.PortNo, expected.portNo);
-    QCOMPARE(actual.BaudRate, expected.baudRate);
-    QCOMPARE(actual.DataBits, expected.dataBits);
-    QCOMPARE(actual.Parity, expected.parity);
-    QCOMPARE(actual.StopBits, expected.stopBits);
+    QCOMPARE(actual.portNo, expected.portNo);
+    QCOMPARE(actual.baudRate, expected.baudRate);
+    QCOMPARE(actual.dataBits, expected.dataBits);
+    QCOMPARE(actual.parity, expected.parity);
+    QCOMPARE(actual.stopBits, expected.stopBits);
 }
 
 void VerifyStandardErrorBox(const SeenModal& box, const QString& text)
@@ -433,7 +433,7 @@ void StartUp::mainWindowCentredAtItsFirstShowing()
     FolderDialog folderDialog(&mainWindow);
     PortDialog portDialog(&mainWindow);
     mainWindow.setDialogs(&folderDialog, &portDialog);
-    CenterOnDesktop(&mainWindow);
+    centerOnDesktop(&mainWindow);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 

@@ -181,7 +181,7 @@ void PortDiagnosisTest::whatIsAtThePath()
     else if (entry == "pty without /dev/")
         path = pty.Path().mid(5);
 
-    const PortDiagnosis diagnosis = DiagnosePort(path, "COM1");
+    const PortDiagnosis diagnosis = diagnosePort(path, "COM1");
 
     QCOMPARE(diagnosis.devicePath, path);
     QCOMPARE(diagnosis.exists, exists);
@@ -241,7 +241,7 @@ void PortDiagnosisTest::permissionsOfTheDevice()
     QVERIFY(pty.IsValid());
     QVERIFY(pty.SetOwner(ownerUid, ownerGid, static_cast<mode_t>(mode)));
 
-    const PortDiagnosis diagnosis = DiagnosePort(pty.Path(), "COM2", PortUser{uid, groups});
+    const PortDiagnosis diagnosis = diagnosePort(pty.Path(), "COM2", PortUser{uid, groups});
 
     QCOMPARE(diagnosis.reason, reason.isEmpty() ? QString() : reason.arg(pty.Path()));
     QCOMPARE(diagnosis.mayOpen, reason.isEmpty());
@@ -276,8 +276,8 @@ void PortDiagnosisTest::anOrdinaryUserIsToldWhatTheKernelDoes()
     // The child's own identity and its real open of the device, beside what
     // the diagnosis predicts for it.
     const QByteArray seen = AsNobody([path] {
-        const PortUser user = PortUser::Current();
-        const PortDiagnosis diagnosis = DiagnosePort(path);
+        const PortUser user = PortUser::current();
+        const PortDiagnosis diagnosis = diagnosePort(path);
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd >= 0)
             ::close(fd);
@@ -350,7 +350,7 @@ void PortDiagnosisTest::holdersAreNamed()
     });
 
     const QString asked = askByLink ? link : pty.Path();
-    const PortDiagnosis diagnosis = DiagnosePort(asked);
+    const PortDiagnosis diagnosis = diagnosePort(asked);
 
     QCOMPARE(diagnosis.problem, PortProblem::InUse);
     QVERIFY(!diagnosis.mayOpen);
@@ -375,7 +375,7 @@ void PortDiagnosisTest::twoHoldersAreBothNamed()
         other.waitForFinished();
     });
     // Another program's lock file, in the older style that pads the pid.
-    QFile lock(QDir(locks.path()).filePath(SerialLockFileName(pty.Path())));
+    QFile lock(QDir(locks.path()).filePath(serialLockFileName(pty.Path())));
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(other.processId()).rightJustified(10, ' ') + '\n');
     lock.close();
@@ -384,7 +384,7 @@ void PortDiagnosisTest::twoHoldersAreBothNamed()
     const auto closePlain = qScopeGuard([plain] { ::close(plain); });
 
     const PortDiagnosis diagnosis =
-        DiagnosePort(pty.Path(), {}, PortUser::Current(), {locks.path()});
+        diagnosePort(pty.Path(), {}, PortUser::current(), {locks.path()});
 
     QCOMPARE(diagnosis.problem, PortProblem::InUse);
     QList<qint64> pids{ThisPid(), other.processId()};
@@ -400,7 +400,7 @@ void PortDiagnosisTest::twoHoldersAreBothNamed()
     ::close(plain);
     other.kill();
     QVERIFY(other.waitForFinished());
-    const PortDiagnosis afterwards = DiagnosePort(pty.Path(), {}, PortUser::Current(), {locks.path()});
+    const PortDiagnosis afterwards = diagnosePort(pty.Path(), {}, PortUser::current(), {locks.path()});
     QVERIFY2(afterwards.mayOpen, qPrintable(afterwards.reason));
     QVERIFY(afterwards.holders.isEmpty());
 }
@@ -438,7 +438,7 @@ void PortDiagnosisTest::aFailedOpenFoldsInTheSystemsReason()
     FreePty pty;
     QVERIFY(pty.IsValid());
 
-    const PortDiagnosis diagnosis = DiagnoseOpenFailure(pty.Path(), "COM3", error, errorText);
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(pty.Path(), "COM3", error, errorText);
 
     QCOMPARE(diagnosis.problem, problem);
     QVERIFY(!diagnosis.mayOpen);
