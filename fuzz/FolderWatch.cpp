@@ -19,7 +19,7 @@ FolderWatch::~FolderWatch()
         close(fd_);
 }
 
-bool FolderWatch::Add(const std::string& folder)
+bool FolderWatch::add(const std::string& folder)
 {
     if (fd_ < 0)
         return false;
@@ -30,7 +30,7 @@ bool FolderWatch::Add(const std::string& folder)
     return true;
 }
 
-void FolderWatch::KeepFirst(std::size_t count)
+void FolderWatch::keepFirst(std::size_t count)
 {
     // A watch whose folder is gone has ended already; removing it fails harmlessly.
     while (watches_.size() > count) {
@@ -39,7 +39,7 @@ void FolderWatch::KeepFirst(std::size_t count)
     }
 }
 
-bool FolderWatch::Take(std::vector<Event>& events)
+bool FolderWatch::take(std::vector<Event>& events)
 {
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {

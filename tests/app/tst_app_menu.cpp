@@ -230,9 +230,9 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
             return true;
         if (!box->isActiveWindow())
             return false;
-        title = box->Title->text();
-        maker = box->Maker->text();
-        hasIcon = !box->Icon->pixmap().isNull();
+        title = box->title->text();
+        maker = box->maker->text();
+        hasIcon = !box->icon->pixmap().isNull();
         for (QLabel* label : box->findChildren<QLabel*>()) {
             if (label->width() < label->sizeHint().width())
                 cut.append(label->text());
@@ -240,8 +240,8 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
         width = box->width();
         offCentre = OffCentre(box);
         owner = box->parentWidget();
-        firstFocus = QApplication::focusWidget() == box->Ok ? box : nullptr;
-        box->Ok->click();
+        firstFocus = QApplication::focusWidget() == box->ok ? box : nullptr;
+        box->ok->click();
         return true;
     });
     ProgramUnderTest program;

@@ -51,14 +51,14 @@ void Select(PortDialog& dialog, const QList<int>& positions)
 QString Member(const PortSettings& settings, const QString& key)
 {
     if (key == "PortNo")
-        return QString::number(settings.PortNo);
+        return QString::number(settings.portNo);
     if (key == "BaudRate")
-        return QString::number(settings.BaudRate);
+        return QString::number(settings.baudRate);
     if (key == "DataBits")
-        return QString::number(settings.DataBits);
+        return QString::number(settings.dataBits);
     if (key == "StopBits")
-        return QString::number(settings.StopBits);
-    return settings.Parity;
+        return QString::number(settings.stopBits);
+    return settings.parity;
 }
 
 void VerifyMemory(const PortSettings& settings, const QStringList& expected)
@@ -353,8 +353,8 @@ void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
     });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    mainWindow.portSettings().PortNo = 10;
-    mainWindow.portSettings().BaudRate = 57600;
+    mainWindow.portSettings().portNo = 10;
+    mainWindow.portSettings().baudRate = 57600;
 
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);

@@ -234,7 +234,7 @@ void StartUp::badValueCostsOnlyThatValue()
     QCOMPARE(mainWindow.portSettings(), settings);
     QCOMPARE(mainWindow.workingFolderEdit()->text(), QStringLiteral("/srv/kasa"));
     QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
-    QCOMPARE(mainWindow.serialLine().dataBits(), settings.DataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
+    QCOMPARE(mainWindow.serialLine().dataBits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
     QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::OddParity);
     QCOMPARE(mainWindow.serialLine().stopBits(), stopbits);
     NORVANE_CHECK(VerifyIdle(mainWindow));
@@ -416,7 +416,7 @@ void StartUp::mainWindowCentredAtItsFirstShowing()
     FolderDialog folderDialog(&mainWindow);
     PortDialog portDialog(&mainWindow);
     mainWindow.setDialogs(&folderDialog, &portDialog);
-    CenterOnDesktop(&mainWindow);
+    centerOnDesktop(&mainWindow);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 

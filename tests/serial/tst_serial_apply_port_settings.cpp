@@ -14,11 +14,11 @@ namespace {
 PortSettings Settings(int portNo, int baudRate, int dataBits, const QString& parity, int stopBits)
 {
     PortSettings settings;
-    settings.PortNo = portNo;
-    settings.BaudRate = baudRate;
-    settings.DataBits = dataBits;
-    settings.Parity = parity;
-    settings.StopBits = stopBits;
+    settings.portNo = portNo;
+    settings.baudRate = baudRate;
+    settings.dataBits = dataBits;
+    settings.parity = parity;
+    settings.stopBits = stopBits;
     return settings;
 }
 
@@ -81,7 +81,7 @@ void ApplyPortSettingsTest::setsRecognisedValuesOnly()
     SerialLine port;
     int errors = 0;
     for (const PortSettings& settings : applied)
-        ApplyPortSettings(port, settings, [&errors] { ++errors; });
+        applyPortSettings(port, settings, [&errors] { ++errors; });
 
     QCOMPARE(errors, 0);
     QCOMPARE(port.deviceName(), deviceName);
@@ -99,7 +99,7 @@ void ApplyPortSettingsTest::closesAnOpenPort()
     openOn(port, pty);
 
     int errors = 0;
-    ApplyPortSettings(port, Settings(2, 9600, 8, "N", 1), [&errors] { ++errors; });
+    applyPortSettings(port, Settings(2, 9600, 8, "N", 1), [&errors] { ++errors; });
     QCOMPARE(errors, 0);
     QVERIFY(!port.isOpen());
     QCOMPARE(port.deviceName(), QStringLiteral("COM2"));

@@ -79,7 +79,7 @@ void LineSettings::defaultDevicePath()
 {
     QFETCH(QString, deviceName);
     QFETCH(QString, path);
-    QCOMPARE(DefaultDevicePath(deviceName), path);
+    QCOMPARE(norvane::defaultDevicePath(deviceName), path);
 }
 
 QTEST_GUILESS_MAIN(LineSettings)

@@ -160,7 +160,7 @@ void PortDiagnosisTest::whatIsAtThePath()
     else if (entry == "pty without /dev/")
         path = pty.slavePath().mid(5);
 
-    const PortDiagnosis diagnosis = DiagnosePort(path, "COM1");
+    const PortDiagnosis diagnosis = diagnosePort(path, "COM1");
 
     QCOMPARE(diagnosis.devicePath, path);
     QCOMPARE(diagnosis.exists, exists);
@@ -220,7 +220,7 @@ void PortDiagnosisTest::permissionsOfTheDevice()
     QVERIFY(pty.isValid());
     QVERIFY(setOwner(pty, ownerUid, ownerGid, static_cast<mode_t>(mode)));
 
-    const PortDiagnosis diagnosis = DiagnosePort(pty.slavePath(), "COM2", PortUser{uid, groups});
+    const PortDiagnosis diagnosis = diagnosePort(pty.slavePath(), "COM2", PortUser{uid, groups});
 
     QCOMPARE(diagnosis.reason, reason.isEmpty() ? QString() : reason.arg(pty.slavePath()));
     QCOMPARE(diagnosis.mayOpen, reason.isEmpty());
@@ -255,8 +255,8 @@ void PortDiagnosisTest::anOrdinaryUserIsToldWhatTheKernelDoes()
     // The child's own identity and its real open of the device, beside what
     // the diagnosis predicts for it.
     const QByteArray seen = AsNobody([path] {
-        const PortUser user = PortUser::Current();
-        const PortDiagnosis diagnosis = DiagnosePort(path);
+        const PortUser user = PortUser::current();
+        const PortDiagnosis diagnosis = diagnosePort(path);
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd >= 0)
             ::close(fd);
@@ -329,7 +329,7 @@ void PortDiagnosisTest::holdersAreNamed()
     });
 
     const QString asked = askByLink ? link : pty.slavePath();
-    const PortDiagnosis diagnosis = DiagnosePort(asked);
+    const PortDiagnosis diagnosis = diagnosePort(asked);
 
     QCOMPARE(diagnosis.problem, PortProblem::InUse);
     QVERIFY(!diagnosis.mayOpen);
@@ -354,7 +354,7 @@ void PortDiagnosisTest::twoHoldersAreBothNamed()
         other.waitForFinished();
     });
     // Another program's lock file, in the older style that pads the pid.
-    QFile lock(QDir(locks.path()).filePath(SerialLockFileName(pty.slavePath())));
+    QFile lock(QDir(locks.path()).filePath(serialLockFileName(pty.slavePath())));
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(other.processId()).rightJustified(10, ' ') + '\n');
     lock.close();
@@ -363,7 +363,7 @@ void PortDiagnosisTest::twoHoldersAreBothNamed()
     const auto closePlain = qScopeGuard([plain] { ::close(plain); });
 
     const PortDiagnosis diagnosis =
-        DiagnosePort(pty.slavePath(), {}, PortUser::Current(), {locks.path()});
+        diagnosePort(pty.slavePath(), {}, PortUser::current(), {locks.path()});
 
     QCOMPARE(diagnosis.problem, PortProblem::InUse);
     QList<qint64> pids{ThisPid(), other.processId()};
@@ -379,7 +379,7 @@ void PortDiagnosisTest::twoHoldersAreBothNamed()
     ::close(plain);
     other.kill();
     QVERIFY(other.waitForFinished());
-    const PortDiagnosis afterwards = DiagnosePort(pty.slavePath(), {}, PortUser::Current(), {locks.path()});
+    const PortDiagnosis afterwards = diagnosePort(pty.slavePath(), {}, PortUser::current(), {locks.path()});
     QVERIFY2(afterwards.mayOpen, qPrintable(afterwards.reason));
     QVERIFY(afterwards.holders.isEmpty());
 }
@@ -417,7 +417,7 @@ void PortDiagnosisTest::aFailedOpenFoldsInTheSystemsReason()
     DevicePty pty;
     QVERIFY(pty.isValid());
 
-    const PortDiagnosis diagnosis = DiagnoseOpenFailure(pty.slavePath(), "COM3", error, errorText);
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(pty.slavePath(), "COM3", error, errorText);
 
     QCOMPARE(diagnosis.problem, problem);
     QVERIFY(!diagnosis.mayOpen);

@@ -184,13 +184,13 @@ void TestIniFile::readString()
     QFETCH(QString, expected);
     QVERIFY(WriteBytes(FilePath(), content));
 
-    QCOMPARE(IniFile(FilePath()).ReadString(section, key, "<default>"), expected);
+    QCOMPARE(IniFile(FilePath()).readString(section, key, "<default>"), expected);
     QCOMPARE(ReadBytes(FilePath()), content);
 }
 
 void TestIniFile::readMissingFileGivesDefaultAndCreatesNothing()
 {
-    QCOMPARE(IniFile(FilePath()).ReadString("Com", "PortNo", "1"), QString("1"));
+    QCOMPARE(IniFile(FilePath()).readString("Com", "PortNo", "1"), QString("1"));
     QCOMPARE(Entries(dir_->path()), QStringList());
 }
 
@@ -266,7 +266,7 @@ void TestIniFile::writeString()
     if (before != kNoFile)
         QVERIFY(WriteBytes(FilePath(), before));
 
-    IniFile(FilePath()).WriteString(section, key, value);
+    IniFile(FilePath()).writeString(section, key, value);
 
     QCOMPARE(ReadBytes(FilePath()), after);
     QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
@@ -284,21 +284,21 @@ void TestIniFile::writeReadsBackExactly()
 {
     QFETCH(QString, value);
     IniFile ini(FilePath());
-    ini.WriteString("S", "K", value);
-    ini.WriteString("S", "Next", "n");
-    QCOMPARE(ini.ReadString("S", "K", "<default>"), value);
-    QCOMPARE(ini.ReadString("S", "Next", "<default>"), QString("n"));
+    ini.writeString("S", "K", value);
+    ini.writeString("S", "Next", "n");
+    QCOMPARE(ini.readString("S", "K", "<default>"), value);
+    QCOMPARE(ini.readString("S", "Next", "<default>"), QString("n"));
 }
 
 void TestIniFile::everyAccessOpensTheFile()
 {
     IniFile ini(FilePath());
-    ini.WriteString("Com", "PortNo", "1");
-    QCOMPARE(ini.ReadString("Com", "PortNo", ""), QString("1"));
+    ini.writeString("Com", "PortNo", "1");
+    QCOMPARE(ini.readString("Com", "PortNo", ""), QString("1"));
 
     QVERIFY(WriteBytes(FilePath(), "[Com]\nPortNo=2\n;edited\n"));
-    QCOMPARE(ini.ReadString("Com", "PortNo", ""), QString("2"));
-    ini.WriteString("Com", "BaudRate", "9600");
+    QCOMPARE(ini.readString("Com", "PortNo", ""), QString("2"));
+    ini.writeString("Com", "BaudRate", "9600");
     QCOMPARE(ReadBytes(FilePath()), QByteArray("[Com]\nPortNo=2\nBaudRate=9600\n;edited\n"));
 }
 
@@ -341,10 +341,10 @@ void TestIniFile::refusedEntry()
     const QStringList entries = Entries(dir_->path());
     IniFile ini(FilePath());
 
-    QVERIFY(!ini.Acceptable());
-    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("<default>"));
+    QVERIFY(!ini.acceptable());
+    QCOMPARE(ini.readString("Com", "PortNo", "<default>"), QString("<default>"));
     try {
-        ini.WriteString("Com", "PortNo", "4");
+        ini.writeString("Com", "PortNo", "4");
         QFAIL("The write did not fail");
     } catch (const IniWriteError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + FilePath());
@@ -371,9 +371,9 @@ void TestIniFile::fileAtTheSizeLimitIsRead()
     QVERIFY(WriteBytes(FilePath(), content));
     IniFile ini(FilePath());
 
-    QVERIFY(ini.Acceptable());
-    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("3"));
-    ini.WriteString("Com", "PortNo", "4");
+    QVERIFY(ini.acceptable());
+    QCOMPARE(ini.readString("Com", "PortNo", "<default>"), QString("3"));
+    ini.writeString("Com", "PortNo", "4");
     QCOMPARE(ReadBytes(FilePath()), QByteArray(content).replace("PortNo=3", "PortNo=4"));
 }
 
@@ -385,9 +385,9 @@ void TestIniFile::linkToAFileIsReadAndWrittenThrough()
     QVERIFY(QFile::link(target, FilePath()));
     IniFile ini(FilePath());
 
-    QVERIFY(ini.Acceptable());
-    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("1"));
-    ini.WriteString("Com", "PortNo", "2");
+    QVERIFY(ini.acceptable());
+    QCOMPARE(ini.readString("Com", "PortNo", "<default>"), QString("1"));
+    ini.writeString("Com", "PortNo", "2");
 
     QCOMPARE(QFile::symLinkTarget(FilePath()), target);
     QCOMPARE(ReadBytes(target), QByteArray(kRichFile).replace("PortNo=1", "PortNo=2"));
@@ -406,7 +406,7 @@ void TestIniFile::writeReplacesFileAtomically()
     QFile reader(FilePath());
     QVERIFY(reader.open(QIODevice::ReadOnly));
 
-    IniFile(FilePath()).WriteString("Com", "PortNo", "2");
+    IniFile(FilePath()).writeString("Com", "PortNo", "2");
 
     struct stat newStat {};
     QCOMPARE(::stat(QFile::encodeName(FilePath()).constData(), &newStat), 0);
@@ -445,7 +445,7 @@ void TestIniFile::replaceKeepsModeAndOwner()
     QCOMPARE(::chmod(path.constData(), static_cast<mode_t>(mode)), 0);
     const ino_t inode = Status(FilePath()).st_ino;
 
-    IniFile(FilePath()).WriteString("Com", "PortNo", "2");
+    IniFile(FilePath()).writeString("Com", "PortNo", "2");
 
     const struct stat after = Status(FilePath());
     QVERIFY(after.st_ino != inode);
@@ -461,7 +461,7 @@ void TestIniFile::replaceKeepsModeAndOwner()
 void TestIniFile::ExpectWriteErrorLeavesFile(const QByteArray& before, const QString& value)
 {
     try {
-        IniFile(FilePath()).WriteString("Com", "PortNo", value);
+        IniFile(FilePath()).writeString("Com", "PortNo", value);
         QFAIL("The write did not fail");
     } catch (const IniWriteError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + FilePath());
@@ -489,7 +489,7 @@ void TestIniFile::writeIntoReadOnlyFolderRewritesInPlace()
     QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
     const bool enforced = !QFileInfo(dir_->path()).isWritable();
     if (enforced && !shortWrite) {
-        IniFile(FilePath()).WriteString("Com", "PortNo", "12345");
+        IniFile(FilePath()).writeString("Com", "PortNo", "12345");
         QCOMPARE(ReadBytes(FilePath()), QByteArray(kRichFile).replace("PortNo=1", "PortNo=12345"));
     }
     if (enforced && shortWrite) {
@@ -528,7 +528,7 @@ void TestIniFile::writeToReadOnlyFileFails()
     if (mode == 0 && ::geteuid() != 0) {
         // Not even readable for this user: still refused, and still there.
         try {
-            IniFile(FilePath()).WriteString("Com", "PortNo", "2");
+            IniFile(FilePath()).writeString("Com", "PortNo", "2");
             QFAIL("The write did not fail");
         } catch (const IniWriteError&) {
         }
@@ -547,7 +547,7 @@ void TestIniFile::writeIntoMissingFolderFails()
 {
     const QString path = dir_->filePath("missing/kestro.ini");
     try {
-        IniFile(path).WriteString("Com", "PortNo", "1");
+        IniFile(path).writeString("Com", "PortNo", "1");
         QFAIL("The write did not fail");
     } catch (const IniWriteError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + path);

@@ -112,7 +112,7 @@ void TestSettingsFile::runsInstalled()
     for (QString& folder : binFolders)
         folder = root.filePath(folder);
 
-    QCOMPARE(RunsInstalled(root.filePath(exeDir), binFolders), installed);
+    QCOMPARE(norvane::runsInstalled(root.filePath(exeDir), binFolders), installed);
 }
 
 void TestSettingsFile::settingsFilePath_data()
@@ -135,45 +135,45 @@ void TestSettingsFile::settingsFilePath()
         QVERIFY(WriteBytes(FilePath(), kDefaults));
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 
-    const QString path = SettingsFilePath(exeDir, installed);
+    const QString path = norvane::settingsFilePath(exeDir, installed);
 
     if (installed) {
         // A file beside an installed executable is never read.
         QCOMPARE(path, userFolder + "/kestro.ini");
         QVERIFY(QFileInfo(userFolder).isDir());
         QVERIFY(!QFileInfo::exists(path));
-        QCOMPARE(DefaultWorkingFolder(exeDir, installed), QDir::homePath() + "/");
+        QCOMPARE(defaultWorkingFolder(exeDir, installed), QDir::homePath() + "/");
     } else {
         QCOMPARE(path, exeDir + "/kestro.ini");
-        QCOMPARE(DefaultWorkingFolder(exeDir, installed), exeDir + "/");
+        QCOMPARE(defaultWorkingFolder(exeDir, installed), exeDir + "/");
         QVERIFY(!QFileInfo::exists(userFolder));
     }
 }
 
 void TestSettingsFile::defaultWorkingFolderOfRootFolder()
 {
-    QCOMPARE(DefaultWorkingFolder("/", false), QString("/"));
-    QCOMPARE(DefaultWorkingFolder(dir_->path() + "/", false), dir_->path() + "/");
+    QCOMPARE(defaultWorkingFolder("/", false), QString("/"));
+    QCOMPARE(defaultWorkingFolder(dir_->path() + "/", false), dir_->path() + "/");
 }
 
 void TestSettingsFile::firstStartInstalled()
 {
     const QString exeDir = dir_->path();
-    const QString path = SettingsFilePath(exeDir, true);
+    const QString path = norvane::settingsFilePath(exeDir, true);
     QVERIFY(!QFileInfo::exists(path));
-    CreateDefaultSettings(path, DefaultWorkingFolder(exeDir, true));
+    createDefaultSettings(path, defaultWorkingFolder(exeDir, true));
 
-    QCOMPARE(LoadSettings(path, DefaultWorkingFolder(exeDir, true)).workingFolder,
+    QCOMPARE(loadSettings(path, defaultWorkingFolder(exeDir, true)).workingFolder,
              QDir::cleanPath(QDir::homePath()));
     QCOMPARE(Entries(exeDir), QStringList());
 }
 
 void TestSettingsFile::createDefaults()
 {
-    CreateDefaultSettings(FilePath(), "/opt/norvane/");
+    createDefaultSettings(FilePath(), "/opt/norvane/");
     QCOMPARE(ReadBytes(FilePath()), kDefaults);
 
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/elsewhere/");
+    const LoadedSettings loaded = loadSettings(FilePath(), "/elsewhere/");
     QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
     QVERIFY(loaded.badValues.isEmpty());
     QCOMPARE(loaded.port, (PortSettings{1, 19200, 8, 1, "E"}));
@@ -181,7 +181,7 @@ void TestSettingsFile::createDefaults()
 
 void TestSettingsFile::loadMissingFile()
 {
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/opt/norvane/");
+    const LoadedSettings loaded = loadSettings(FilePath(), "/opt/norvane/");
     QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
     QCOMPARE(loaded.port, (PortSettings{1, 19200, 8, 1, "E"}));
     QCOMPARE(Entries(dir_->path()), QStringList());
@@ -226,7 +226,7 @@ void TestSettingsFile::load()
     QFETCH(QString, folder);
     QVERIFY(WriteBytes(FilePath(), content));
 
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+    const LoadedSettings loaded = loadSettings(FilePath(), "/def/");
     QCOMPARE(loaded.workingFolder, folder);
     QVERIFY(loaded.badValues.isEmpty());
     QCOMPARE(loaded.port, expected);
@@ -281,7 +281,7 @@ void TestSettingsFile::badValueCostsOnlyItself()
     QFETCH(PortSettings, expected);
     QVERIFY(WriteBytes(FilePath(), content));
 
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+    const LoadedSettings loaded = loadSettings(FilePath(), "/def/");
 
     QStringList badKeys;
     QStringList badMessages;
@@ -297,7 +297,7 @@ void TestSettingsFile::badValueCostsOnlyItself()
 
     // The next save writes what was loaded and leaves the bad text for the
     // user to mend: the file stays as it was, byte for byte.
-    SaveSettings(FilePath(), loaded.port, "/srv/kasa/", badKeys);
+    saveSettings(FilePath(), loaded.port, "/srv/kasa/", badKeys);
     QCOMPARE(ReadBytes(FilePath()), content);
 }
 
@@ -307,14 +307,14 @@ void TestSettingsFile::refusedFileLoadsDefaults()
     content += QByteArray(IniFile::MaxFileSize, ';') + '\n';
     QVERIFY(WriteBytes(FilePath(), content));
 
-    QVERIFY(!SettingsFileAcceptable(FilePath()));
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
-    QCOMPARE(loaded.port.PortNo, 1);
-    QCOMPARE(loaded.port.BaudRate, 19200);
+    QVERIFY(!settingsFileAcceptable(FilePath()));
+    const LoadedSettings loaded = loadSettings(FilePath(), "/def/");
+    QCOMPARE(loaded.port.portNo, 1);
+    QCOMPARE(loaded.port.baudRate, 19200);
     QCOMPARE(loaded.workingFolder, QString("/def"));
     QVERIFY(loaded.badValues.isEmpty());
     QVERIFY_THROWS_EXCEPTION(IniWriteError,
-                             SaveSettings(FilePath(), loaded.port, loaded.workingFolder));
+                             saveSettings(FilePath(), loaded.port, loaded.workingFolder));
     QCOMPARE(ReadBytes(FilePath()), content);
 }
 
@@ -333,7 +333,7 @@ void TestSettingsFile::saveWritesAllKeysAndKeepsTheRest()
         "DefaultDir=/old/\n";
     QVERIFY(WriteBytes(FilePath(), before));
 
-    SaveSettings(FilePath(), PortSettings{12, 38400, 7, 2, "e"}, "/");
+    saveSettings(FilePath(), PortSettings{12, 38400, 7, 2, "e"}, "/");
 
     QCOMPARE(ReadBytes(FilePath()),
              QByteArray("; pointed at the USB adapter by hand\n"
@@ -349,12 +349,12 @@ void TestSettingsFile::saveWritesAllKeysAndKeepsTheRest()
                         "; keep 8N1 for the old unit\n"
                         "[settings]\n"
                         "DefaultDir=/\n"));
-    QCOMPARE(LookupPortDevice(FilePath(), "COM1"), QString("/dev/ttyUSB0"));
+    QCOMPARE(norvane::lookupPortDevice(FilePath(), "COM1"), QString("/dev/ttyUSB0"));
 }
 
 void TestSettingsFile::saveCreatesMissingFile()
 {
-    SaveSettings(FilePath(), PortSettings{-3, 0, 8, 1, ""}, "/data/kestro");
+    saveSettings(FilePath(), PortSettings{-3, 0, 8, 1, ""}, "/data/kestro");
     QCOMPARE(ReadBytes(FilePath()),
              QByteArray("[Com]\nPortNo=-3\nBaudRate=0\nDataBits=8\nParity=\nStopBits=1\n"
                         "[Settings]\nDefaultDir=/data/kestro\n"));
@@ -376,9 +376,9 @@ void TestSettingsFile::saveThenLoadKeepsFolder()
 {
     QFETCH(QString, folder);
     const PortSettings saved{4, 4800, 7, 2, "O"};
-    SaveSettings(FilePath(), saved, folder);
+    saveSettings(FilePath(), saved, folder);
 
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+    const LoadedSettings loaded = loadSettings(FilePath(), "/def/");
     QCOMPARE(loaded.workingFolder, folder);
     QCOMPARE(loaded.port, saved);
 }
@@ -387,7 +387,7 @@ void TestSettingsFile::saveIntoMissingFolderFails()
 {
     const QString path = dir_->filePath("gone/kestro.ini");
     try {
-        SaveSettings(path, PortSettings{1, 19200, 8, 1, "E"}, "/x");
+        saveSettings(path, PortSettings{1, 19200, 8, 1, "E"}, "/x");
         QFAIL("No error");
     } catch (const IniWriteError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + path);
@@ -418,13 +418,13 @@ void TestSettingsFile::lookupPortDevice()
     QFETCH(QString, expected);
     QVERIFY(WriteBytes(FilePath(), content));
 
-    QCOMPARE(LookupPortDevice(FilePath(), name), expected);
+    QCOMPARE(norvane::lookupPortDevice(FilePath(), name), expected);
     QCOMPARE(ReadBytes(FilePath()), content);
 }
 
 void TestSettingsFile::lookupMissingFile()
 {
-    QCOMPARE(LookupPortDevice(FilePath(), "COM1"), QString());
+    QCOMPARE(norvane::lookupPortDevice(FilePath(), "COM1"), QString());
     QCOMPARE(Entries(dir_->path()), QStringList());
 }
 

@@ -12,19 +12,19 @@ namespace norvane {
 
 inline bool operator==(const PortSettings& a, const PortSettings& b)
 {
-    return a.PortNo == b.PortNo && a.BaudRate == b.BaudRate && a.DataBits == b.DataBits
-           && a.StopBits == b.StopBits && a.Parity == b.Parity;
+    return a.portNo == b.portNo && a.baudRate == b.baudRate && a.dataBits == b.dataBits
+           && a.stopBits == b.stopBits && a.parity == b.parity;
 }
 
 // Found by QTest through the argument's namespace; QTest frees the text.
 inline char* toString(const PortSettings& settings)
 {
     const QString text = QStringLiteral("PortNo=%1 BaudRate=%2 DataBits=%3 StopBits=%4 Parity=\"%5\"")
-                             .arg(settings.PortNo)
-                             .arg(settings.BaudRate)
-                             .arg(settings.DataBits)
-                             .arg(settings.StopBits)
-                             .arg(settings.Parity);
+                             .arg(settings.portNo)
+                             .arg(settings.baudRate)
+                             .arg(settings.dataBits)
+                             .arg(settings.stopBits)
+                             .arg(settings.parity);
     return qstrdup(text.toUtf8().constData());
 }
 
