@@ -23,16 +23,16 @@ namespace {
 class ReceiveHold {
 public:
     explicit ReceiveHold(SerialLine& port)
-        : port_(port)
+        : m_port(port)
     {
-        port_.setReceiveHeld(true);
+        m_port.setReceiveHeld(true);
     }
-    ~ReceiveHold() { port_.setReceiveHeld(false); }
+    ~ReceiveHold() { m_port.setReceiveHeld(false); }
     ReceiveHold(const ReceiveHold&) = delete;
     ReceiveHold& operator=(const ReceiveHold&) = delete;
 
 private:
-    SerialLine& port_;
+    SerialLine& m_port;
 };
 
 } // namespace

@@ -83,20 +83,20 @@ long noiseCount(const std::string& line)
 } // namespace
 
 CheckingHost::CheckingHost(std::string workingFolder)
-    : workingFolder_(std::move(workingFolder))
+    : m_workingFolder(std::move(workingFolder))
 {
 }
 
 void CheckingHost::writeByte(std::uint8_t byte)
 {
-    calls_.push_back({false, std::string(1, static_cast<char>(byte))});
+    m_calls.push_back({false, std::string(1, static_cast<char>(byte))});
 }
 
 void CheckingHost::writeString(const std::string& bytes)
 {
     if (bytes.size() > SlotSize)
         violation("writeString of " + std::to_string(bytes.size()) + " bytes, more than a chunk");
-    calls_.push_back({true, bytes});
+    m_calls.push_back({true, bytes});
 }
 
 void CheckingHost::addLogLine(LogId log, const std::string& line, bool)
@@ -104,61 +104,61 @@ void CheckingHost::addLogLine(LogId log, const std::string& line, bool)
     if (!isValidUtf8(line))
         violation("log line that is not UTF-8: " + hex(line));
     if (log == LogId::Status && line.find(" zmienił się podczas wysyłania") != std::string::npos)
-        ++shrinkLines_;
+        ++m_shrinkLines;
     if (log == LogId::Status && line.compare(0, NoisePrefix.size(), NoisePrefix) == 0)
-        noiseDrops_.push_back(noiseCount(line));
+        m_noiseDrops.push_back(noiseCount(line));
 }
 
 void CheckingHost::clearLog(LogId) {}
 
 int CheckingHost::progressPosition() const
 {
-    return progress_;
+    return m_progress;
 }
 
 void CheckingHost::setProgressPosition(int position)
 {
     if (position < 0 || position > ProgressMax)
         violation("progress position " + std::to_string(position) + " outside 0.." + std::to_string(ProgressMax));
-    progress_ = position;
+    m_progress = position;
 }
 
 void CheckingHost::setProgressVisible(bool) {}
 
 void CheckingHost::setTimerArmed(bool armed)
 {
-    timerArmed_ = armed;
+    m_timerArmed = armed;
 }
 
 void CheckingHost::setSettleArmed(bool armed)
 {
-    settleArmed_ = armed;
+    m_settleArmed = armed;
 }
 
 std::string CheckingHost::workingFolder() const
 {
-    return workingFolder_;
+    return m_workingFolder;
 }
 
 void CheckingHost::reset()
 {
-    progress_ = 0;
+    m_progress = 0;
 }
 
 void CheckingHost::beginStep()
 {
-    calls_.clear();
-    noiseDrops_.clear();
+    m_calls.clear();
+    m_noiseDrops.clear();
 }
 
 void CheckingHost::checkStepAnswers(bool writeMode, StepInput input) const
 {
     std::size_t total = 0;
-    for (const PortCall& call : calls_)
+    for (const PortCall& call : m_calls)
         total += call.bytes.size();
     if (total > HeaderReplyLength + SlotSize)
-        violation("one step wrote " + std::to_string(total) + " bytes:" + describe(calls_));
-    if (calls_.empty())
+        violation("one step wrote " + std::to_string(total) + " bytes:" + describe(m_calls));
+    if (m_calls.empty())
         return;
 
     bool known = false;
@@ -166,19 +166,19 @@ void CheckingHost::checkStepAnswers(bool writeMode, StepInput input) const
     switch (input) {
     case StepInput::Delivery:
         after = "receive event";
-        known = writeMode ? isControlByte(calls_, false, ACK, EOT) || isHeaderReply(calls_)
-                                || (calls_.size() == 1 && calls_[0].isString && !calls_[0].bytes.empty())
-                          : isControlByte(calls_, true, ACK, ACK);
+        known = writeMode ? isControlByte(m_calls, false, ACK, EOT) || isHeaderReply(m_calls)
+                                || (m_calls.size() == 1 && m_calls[0].isString && !m_calls[0].bytes.empty())
+                          : isControlByte(m_calls, true, ACK, ACK);
         break;
     case StepInput::Tick:
         after = "tick";
-        known = !writeMode && isControlByte(calls_, false, NAK, EOT);
+        known = !writeMode && isControlByte(m_calls, false, NAK, EOT);
         break;
     case StepInput::Settle:
         // Only a six-byte message or a short frame (read session) and the
         // closing bytes (write session) are answered after waiting.
         after = "settle wait";
-        known = isControlByte(calls_, !writeMode, ACK, ACK);
+        known = isControlByte(m_calls, !writeMode, ACK, ACK);
         break;
     case StepInput::Host:
         after = "step of the host's own";
@@ -186,7 +186,7 @@ void CheckingHost::checkStepAnswers(bool writeMode, StepInput input) const
     }
     if (!known)
         violation(std::string("answer the protocol does not know, in a ") + (writeMode ? "write" : "read")
-                  + " session after a " + after + ":" + describe(calls_));
+                  + " session after a " + after + ":" + describe(m_calls));
 }
 
 } // namespace norvane::fuzz

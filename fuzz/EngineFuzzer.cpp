@@ -37,9 +37,9 @@ bool tracing()
 class Interpreter {
 public:
     Interpreter(TransferEngine& engine, CheckingHost& host, ScratchFolder& scratch)
-        : engine_(engine)
-        , host_(host)
-        , scratch_(scratch)
+        : m_engine(engine)
+        , m_host(host)
+        , m_scratch(scratch)
     {
     }
 
@@ -95,16 +95,16 @@ private:
     // write session. Changing files then may make the engine fail or pad.
     bool fileInUse() const
     {
-        if (engine_.writeMode())
-            return engine_.sessionState() == 2 || engine_.sessionState() == 4;
-        return engine_.sessionState() == 2;
+        if (m_engine.writeMode())
+            return m_engine.sessionState() == 2 || m_engine.sessionState() == 4;
+        return m_engine.sessionState() == 2;
     }
 
     // The data file in use has a folder's name: it cannot be created.
     bool folderInTheWay() const
     {
-        const std::string& path = engine_.writeMode() ? engine_.loadFileName() : engine_.saveFileName();
-        return scratch_.isOwnFolder(fs::path(path).filename().string());
+        const std::string& path = m_engine.writeMode() ? m_engine.loadFileName() : m_engine.saveFileName();
+        return m_scratch.isOwnFolder(fs::path(path).filename().string());
     }
 
     // What the engine is to do with held bytes in its present state, worked
@@ -115,20 +115,20 @@ private:
     {
         const int decoded = held > 2 ? decodeLength(byteAt(1), byteAt(2)) : 0;
         const bool endsInCr = held == static_cast<long>(WakeUpLength) && byteAt(WakeUpLength - 1) == CR;
-        return dispositionOf(engine_.writeMode(), engine_.sessionState(), static_cast<int>(held), decoded, endsInCr);
+        return dispositionOf(m_engine.writeMode(), m_engine.sessionState(), static_cast<int>(held), decoded, endsInCr);
     }
 
     Disposition held() const
     {
-        return dispositionFor(engine_.accumulatedLength(), [this](std::size_t i) { return engine_.accumulation()[i]; });
+        return dispositionFor(m_engine.accumulatedLength(), [this](std::size_t i) { return m_engine.accumulation()[i]; });
     }
 
     // What is held once bytes have joined it, before the engine acts.
     Disposition appended(std::string_view bytes) const
     {
-        const auto before = static_cast<std::size_t>(engine_.accumulatedLength());
+        const auto before = static_cast<std::size_t>(m_engine.accumulatedLength());
         return dispositionFor(static_cast<long>(before + bytes.size()), [&](std::size_t i) {
-            return i < before ? engine_.accumulation()[i] : static_cast<std::uint8_t>(bytes[i - before]);
+            return i < before ? m_engine.accumulation()[i] : static_cast<std::uint8_t>(bytes[i - before]);
         });
     }
 
@@ -138,10 +138,10 @@ private:
     // the buffer drops it all, a settle wait drops line noise.
     std::optional<long> expectedDrop(StepInput input, long bytes) const
     {
-        if (input == StepInput::Delivery && engine_.accumulatedLength() + bytes > static_cast<long>(RxBufferSize))
-            return engine_.accumulatedLength() + bytes;
+        if (input == StepInput::Delivery && m_engine.accumulatedLength() + bytes > static_cast<long>(RxBufferSize))
+            return m_engine.accumulatedLength() + bytes;
         if (input == StepInput::Settle && held() == Disposition::Noise)
-            return engine_.accumulatedLength();
+            return m_engine.accumulatedLength();
         return std::nullopt;
     }
 
@@ -150,14 +150,14 @@ private:
     template <typename Action>
     bool step(const char* what, long bytes, StepInput input, Action action)
     {
-        host_.beginStep();
-        const int shrinkLinesBefore = host_.shrinkLines();
+        m_host.beginStep();
+        const int shrinkLinesBefore = m_host.shrinkLines();
         const std::optional<long> drop = expectedDrop(input, bytes);
         bool completed = true;
         try {
             action();
         } catch (const DataFileError& error) {
-            if (!tampered_ && !folderInTheWay())
+            if (!m_tampered && !folderInTheWay())
                 violation(std::string("data file error with no data file changed while in use: ") + error.what());
             if (tracing())
                 std::fprintf(stderr, "    DataFileError: %s\n", error.what());
@@ -170,43 +170,43 @@ private:
         // An error leaves the step half done, the settle wait as it was; the
         // engine is back in step once a delivery or settle runs through.
         if (!completed)
-            settleInStep_ = false;
+            m_settleInStep = false;
         else if (input == StepInput::Delivery || input == StepInput::Settle)
-            settleInStep_ = true;
+            m_settleInStep = true;
         if (tracing())
             traceStep(what, bytes);
-        if (host_.shrinkLines() != shrinkLinesBefore && !tampered_)
+        if (m_host.shrinkLines() != shrinkLinesBefore && !m_tampered)
             violation("data file reported as changed, though nothing changed it");
         checkEngine(input);
         checkDrop(drop);
         if (!fileInUse())
-            tampered_ = false;
+            m_tampered = false;
         return completed;
     }
 
     void checkEngine(StepInput input)
     {
-        if (engine_.accumulatedLength() < 0 || engine_.accumulatedLength() > static_cast<int>(RxBufferSize))
-            violation("accumulatedLength " + std::to_string(engine_.accumulatedLength()) + " outside 0.." + std::to_string(RxBufferSize));
-        const int maxState = engine_.writeMode() ? 4 : 2;
-        if (engine_.sessionState() < 0 || engine_.sessionState() > maxState)
-            violation("sessionState " + std::to_string(engine_.sessionState()) + " outside 0.." + std::to_string(maxState)
-                      + (engine_.writeMode() ? " in a write session" : " in a read session"));
-        if (settleInStep_ && host_.settleArmed() != waits(held()))
-            violation(std::string(host_.settleArmed() ? "settle wait armed" : "no settle wait armed") + " while "
+        if (m_engine.accumulatedLength() < 0 || m_engine.accumulatedLength() > static_cast<int>(RxBufferSize))
+            violation("accumulatedLength " + std::to_string(m_engine.accumulatedLength()) + " outside 0.." + std::to_string(RxBufferSize));
+        const int maxState = m_engine.writeMode() ? 4 : 2;
+        if (m_engine.sessionState() < 0 || m_engine.sessionState() > maxState)
+            violation("sessionState " + std::to_string(m_engine.sessionState()) + " outside 0.." + std::to_string(maxState)
+                      + (m_engine.writeMode() ? " in a write session" : " in a read session"));
+        if (m_settleInStep && m_host.settleArmed() != waits(held()))
+            violation(std::string(m_host.settleArmed() ? "settle wait armed" : "no settle wait armed") + " while "
                       + heldText() + (waits(held()) ? " wait" : " do not wait") + " for quiet");
-        host_.checkStepAnswers(engine_.writeMode(), input);
-        scratch_.checkChanges();
+        m_host.checkStepAnswers(m_engine.writeMode(), input);
+        m_scratch.checkChanges();
     }
 
     std::string heldText() const
     {
-        return std::to_string(engine_.accumulatedLength()) + " bytes held in state " + std::to_string(engine_.sessionState());
+        return std::to_string(m_engine.accumulatedLength()) + " bytes held in state " + std::to_string(m_engine.sessionState());
     }
 
     void checkDrop(const std::optional<long>& drop) const
     {
-        const std::vector<long>& lines = host_.noiseDrops();
+        const std::vector<long>& lines = m_host.noiseDrops();
         if (drop ? lines.size() != 1 || lines[0] != *drop : !lines.empty()) {
             std::string counts;
             for (const long count : lines)
@@ -214,7 +214,7 @@ private:
             violation("noise lines of" + (counts.empty() ? std::string(" none") : counts) + " where "
                       + (drop ? std::to_string(*drop) + " B were" : std::string("nothing was")) + " dropped");
         }
-        if (drop && engine_.accumulatedLength() != 0)
+        if (drop && m_engine.accumulatedLength() != 0)
             violation(heldText() + " after the noise line");
     }
 
@@ -227,26 +227,26 @@ private:
         else
             std::fprintf(stderr, "        ");
         std::fprintf(stderr, " -> state %d, accumulatedLength %4d (%-6s), timer %-5s, settle %-5s, answers:",
-                     engine_.sessionState(), engine_.accumulatedLength(), dispositions[static_cast<int>(held())],
-                     host_.timerArmed() ? "armed" : "off", host_.settleArmed() ? "armed" : "off");
-        for (const PortCall& call : host_.stepCalls())
+                     m_engine.sessionState(), m_engine.accumulatedLength(), dispositions[static_cast<int>(held())],
+                     m_host.timerArmed() ? "armed" : "off", m_host.settleArmed() ? "armed" : "off");
+        for (const PortCall& call : m_host.stepCalls())
             std::fprintf(stderr, " %s%zu", call.isString ? "S" : "B", call.bytes.size());
-        for (const long drop : host_.noiseDrops())
+        for (const long drop : m_host.noiseDrops())
             std::fprintf(stderr, " (noise %ld B)", drop);
         std::fprintf(stderr, "\n");
     }
 
     void deliver(std::string_view bytes, const char* what)
     {
-        if (lineGone_)
+        if (m_lineGone)
             return;
         // An empty delivery comes as a view without a buffer, the hardest case.
         const std::string_view delivered = bytes.empty() ? std::string_view() : bytes;
-        const long heldCount = engine_.accumulatedLength() + static_cast<long>(bytes.size());
+        const long heldCount = m_engine.accumulatedLength() + static_cast<long>(bytes.size());
         const bool fits = heldCount <= static_cast<long>(RxBufferSize);
         const bool whole = fits && appended(bytes) == Disposition::Act;
-        const int stateBefore = engine_.sessionState();
-        const auto receive = [&] { engine_.processReceived(delivered); };
+        const int stateBefore = m_engine.sessionState();
+        const auto receive = [&] { m_engine.processReceived(delivered); };
         if (!step(what, static_cast<long>(bytes.size()), StepInput::Delivery, receive))
             return;
         if (whole && held() == Disposition::Act)
@@ -254,36 +254,36 @@ private:
         // Only a whole message is acted on at once; a count that may be the
         // first piece of a longer one waits for quiet.
         if (fits && !whole
-            && (engine_.accumulatedLength() != heldCount || engine_.sessionState() != stateBefore || !host_.stepCalls().empty()))
+            && (m_engine.accumulatedLength() != heldCount || m_engine.sessionState() != stateBefore || !m_host.stepCalls().empty()))
             violation("acted on " + std::to_string(heldCount) + " bytes in state " + std::to_string(stateBefore)
                       + " that are no whole message: now " + heldText() + ", "
-                      + std::to_string(host_.stepCalls().size()) + " answers");
+                      + std::to_string(m_host.stepCalls().size()) + " answers");
     }
 
     void tick()
     {
         // The timer ticks only while the engine has it armed.
-        if (lineGone_ || !host_.timerArmed())
+        if (m_lineGone || !m_host.timerArmed())
             return;
-        step("tick", -1, StepInput::Tick, [&] { engine_.responseTimeoutElapsed(); });
+        step("tick", -1, StepInput::Tick, [&] { m_engine.responseTimeoutElapsed(); });
     }
 
     // The host calls settleElapsed once the settle wait runs out; a stray
     // call, with none armed, must change nothing.
     void settle(bool stray)
     {
-        const bool armed = host_.settleArmed();
-        if (lineGone_ || !(armed || stray))
+        const bool armed = m_host.settleArmed();
+        if (m_lineGone || !(armed || stray))
             return;
-        const bool mustDoNothing = !armed && settleInStep_;
-        const int stateBefore = engine_.sessionState();
-        const int heldBefore = engine_.accumulatedLength();
+        const bool mustDoNothing = !armed && m_settleInStep;
+        const int stateBefore = m_engine.sessionState();
+        const int heldBefore = m_engine.accumulatedLength();
         // Only a delivery acts on a whole message; one is left held where
         // acting on it failed.
         const bool wholeBefore = held() == Disposition::Act;
         if (!step(armed ? "settle" : "stray", -1, StepInput::Settle, [&] {
-                host_.settleRanOut();
-                engine_.settleElapsed();
+                m_host.settleRanOut();
+                m_engine.settleElapsed();
             }))
             return;
         if (waits(held()))
@@ -291,33 +291,33 @@ private:
         if (held() == Disposition::Act && !wholeBefore)
             violation("a whole message of " + heldText() + " left after the settle wait");
         if (mustDoNothing
-            && (engine_.sessionState() != stateBefore || engine_.accumulatedLength() != heldBefore || !host_.stepCalls().empty()))
+            && (m_engine.sessionState() != stateBefore || m_engine.accumulatedLength() != heldBefore || !m_host.stepCalls().empty()))
             violation("settleElapsed with no settle wait armed acted: state " + std::to_string(stateBefore) + " -> "
-                      + std::to_string(engine_.sessionState()) + ", held " + std::to_string(heldBefore) + " -> "
-                      + std::to_string(engine_.accumulatedLength()) + ", " + std::to_string(host_.stepCalls().size())
+                      + std::to_string(m_engine.sessionState()) + ", held " + std::to_string(heldBefore) + " -> "
+                      + std::to_string(m_engine.accumulatedLength()) + ", " + std::to_string(m_host.stepCalls().size())
                       + " answers");
     }
 
     void checkTimersDisarmed(const char* after) const
     {
-        if (host_.timerArmed() || host_.settleArmed())
-            violation(std::string(host_.timerArmed() ? "time-out" : "settle wait") + " still armed after " + after);
+        if (m_host.timerArmed() || m_host.settleArmed())
+            violation(std::string(m_host.timerArmed() ? "time-out" : "settle wait") + " still armed after " + after);
     }
 
     // What the program's Reset and the start of a new session do.
     void reset(bool writeMode)
     {
         step("reset", -1, StepInput::Host, [&] {
-            host_.reset();
-            engine_.returnToIdle();
-            engine_.setWriteMode(writeMode);
-            lineGone_ = false;
-            settleInStep_ = true;
+            m_host.reset();
+            m_engine.returnToIdle();
+            m_engine.setWriteMode(writeMode);
+            m_lineGone = false;
+            m_settleInStep = true;
         });
         checkTimersDisarmed("returnToIdle");
-        if (engine_.sessionState() != 0 || engine_.accumulatedLength() != 0)
-            violation("returnToIdle left state " + std::to_string(engine_.sessionState()) + " with "
-                      + std::to_string(engine_.accumulatedLength()) + " bytes held");
+        if (m_engine.sessionState() != 0 || m_engine.accumulatedLength() != 0)
+            violation("returnToIdle left state " + std::to_string(m_engine.sessionState()) + " with "
+                      + std::to_string(m_engine.accumulatedLength()) + " bytes held");
     }
 
     // The port reports its line gone, and the session driver tells the engine
@@ -325,25 +325,25 @@ private:
     // program stays in the session until Reset, the port delivers nothing.
     void lineLost()
     {
-        if (lineGone_)
+        if (m_lineGone)
             return;
-        const int stateBefore = engine_.sessionState();
-        const int heldBefore = engine_.accumulatedLength();
+        const int stateBefore = m_engine.sessionState();
+        const int heldBefore = m_engine.accumulatedLength();
         // What is held may wait for quiet that no longer comes.
-        settleInStep_ = false;
-        step("lost", -1, StepInput::Host, [&] { engine_.lineLost(); });
+        m_settleInStep = false;
+        step("lost", -1, StepInput::Host, [&] { m_engine.lineLost(); });
         checkTimersDisarmed("lineLost");
-        if (engine_.sessionState() != stateBefore || engine_.accumulatedLength() != heldBefore)
+        if (m_engine.sessionState() != stateBefore || m_engine.accumulatedLength() != heldBefore)
             violation("lineLost changed state " + std::to_string(stateBefore) + " with "
-                      + std::to_string(heldBefore) + " bytes held to state " + std::to_string(engine_.sessionState())
-                      + " with " + std::to_string(engine_.accumulatedLength()));
-        lineGone_ = true;
+                      + std::to_string(heldBefore) + " bytes held to state " + std::to_string(m_engine.sessionState())
+                      + " with " + std::to_string(m_engine.accumulatedLength()));
+        m_lineGone = true;
     }
 
     void touch()
     {
         if (fileInUse())
-            tampered_ = true;
+            m_tampered = true;
     }
 
     // The data file name for five name bytes, made here rather than by the
@@ -369,28 +369,28 @@ private:
         const std::string fileName = nameFrom(program);
         const unsigned size = program.word() & CreateSizeMask;
         const std::uint8_t seed = program.byte();
-        if (scratch_.isOwnFolder(fileName))
+        if (m_scratch.isOwnFolder(fileName))
             return;
         touch();
         const std::string content = dataFileContent(size, seed);
-        std::ofstream(scratch_.work() / fileName, std::ios::binary | std::ios::trunc)
+        std::ofstream(m_scratch.work() / fileName, std::ios::binary | std::ios::trunc)
             .write(content.data(), static_cast<std::streamsize>(content.size()));
         step("create", -1, StepInput::Host, [] {});
     }
 
     void createFolder(ProgramReader& program)
     {
-        scratch_.makeFolder(nameFrom(program));
+        m_scratch.makeFolder(nameFrom(program));
         step("folder", -1, StepInput::Host, [] {});
     }
 
     // The index-th of the data files seen so far, if it is still a file.
     bool pickDataFile(std::uint8_t index, fs::path& path) const
     {
-        const std::vector<std::string>& files = scratch_.knownDataFiles();
+        const std::vector<std::string>& files = m_scratch.knownDataFiles();
         if (files.empty())
             return false;
-        path = scratch_.work() / files[index % files.size()];
+        path = m_scratch.work() / files[index % files.size()];
         std::error_code error;
         return fs::is_regular_file(path, error);
     }
@@ -415,15 +415,15 @@ private:
         step("resize", -1, StepInput::Host, [] {});
     }
 
-    TransferEngine& engine_;
-    CheckingHost& host_;
-    ScratchFolder& scratch_;
+    TransferEngine& m_engine;
+    CheckingHost& m_host;
+    ScratchFolder& m_scratch;
     // A data file was changed while the engine had one in use.
-    bool tampered_ = false;
+    bool m_tampered = false;
     // The settle wait is armed exactly when what is held waits for quiet.
-    bool settleInStep_ = true;
+    bool m_settleInStep = true;
     // The line is lost: nothing comes from it until Reset.
-    bool lineGone_ = false;
+    bool m_lineGone = false;
 };
 
 } // namespace

@@ -33,8 +33,8 @@ public:
     bool take(std::vector<Event>& events);
 
 private:
-    int fd_ = -1;
-    std::vector<int> watches_;
+    int m_fd = -1;
+    std::vector<int> m_watches;
 };
 
 } // namespace norvane::fuzz

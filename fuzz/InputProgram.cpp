@@ -6,20 +6,20 @@
 namespace norvane::fuzz {
 
 ProgramReader::ProgramReader(std::string_view input)
-    : input_(input)
+    : m_input(input)
 {
 }
 
 bool ProgramReader::atEnd() const
 {
-    return at_ >= input_.size();
+    return m_at >= m_input.size();
 }
 
 std::uint8_t ProgramReader::byte()
 {
     if (atEnd())
         return 0;
-    return static_cast<std::uint8_t>(input_[at_++]);
+    return static_cast<std::uint8_t>(m_input[m_at++]);
 }
 
 unsigned ProgramReader::word()
@@ -38,9 +38,9 @@ std::string_view ProgramReader::delivery()
     std::size_t count = byte();
     if (count & 0x80)
         count = (count & 0x7F) << 8 | byte();
-    count = std::min(count, input_.size() - std::min(at_, input_.size()));
-    const std::string_view bytes = input_.substr(std::min(at_, input_.size()), count);
-    at_ += count;
+    count = std::min(count, m_input.size() - std::min(m_at, m_input.size()));
+    const std::string_view bytes = m_input.substr(std::min(m_at, m_input.size()), count);
+    m_at += count;
     return bytes;
 }
 
@@ -95,7 +95,7 @@ ProgramWriter::ProgramWriter(std::uint8_t config)
 
 void ProgramWriter::put(std::uint8_t byte)
 {
-    bytes_ += static_cast<char>(byte);
+    m_bytes += static_cast<char>(byte);
 }
 
 void ProgramWriter::putWord(unsigned word)
@@ -115,7 +115,7 @@ ProgramWriter& ProgramWriter::deliver(std::string_view bytes)
         put(static_cast<std::uint8_t>(0x80 | bytes.size() >> 8));
         put(static_cast<std::uint8_t>(bytes.size() & 0xFF));
     }
-    bytes_ += bytes;
+    m_bytes += bytes;
     return *this;
 }
 

@@ -76,8 +76,8 @@ public:
     std::string_view delivery();
 
 private:
-    std::string_view input_;
-    std::size_t at_ = 0;
+    std::string_view m_input;
+    std::size_t m_at = 0;
 };
 
 // What the WakeUp, Frame and CreateFile operations stand for.
@@ -106,13 +106,13 @@ public:
     ProgramWriter& straySettle();
     ProgramWriter& lineLost();
 
-    const std::string& bytes() const { return bytes_; }
+    const std::string& bytes() const { return m_bytes; }
 
 private:
     void put(std::uint8_t byte);
     void putWord(unsigned word);
 
-    std::string bytes_;
+    std::string m_bytes;
 };
 
 } // namespace norvane::fuzz

@@ -50,64 +50,64 @@ ScratchFolder::ScratchFolder()
     for (;;) {
         const fs::path candidate = base / ("norvane-fuzz-" + std::to_string(random()));
         if (fs::create_directory(candidate)) {
-            root_ = candidate;
+            m_root = candidate;
             break;
         }
     }
-    work_ = root_ / WorkName;
-    fs::create_directory(work_);
-    watched_ = watch_.add(root_.string()) && watch_.add(work_.string());
+    m_work = m_root / WorkName;
+    fs::create_directory(m_work);
+    m_watched = m_watch.add(m_root.string()) && m_watch.add(m_work.string());
 }
 
 ScratchFolder::~ScratchFolder()
 {
     std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    fs::remove_all(m_root, ignored);
 }
 
 void ScratchFolder::clear()
 {
-    for (const fs::directory_entry& entry : fs::directory_iterator(work_))
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_work))
         fs::remove_all(entry.path());
-    ownFolders_.clear();
-    known_.clear();
-    if (watched_) {
-        watch_.keepFirst(WorkWatch + 1);
-        events_.clear();
-        watch_.take(events_);
+    m_ownFolders.clear();
+    m_known.clear();
+    if (m_watched) {
+        m_watch.keepFirst(WorkWatch + 1);
+        m_events.clear();
+        m_watch.take(m_events);
     }
 }
 
 void ScratchFolder::makeFolder(const std::string& name)
 {
     std::error_code error;
-    const fs::path path = work_ / name;
+    const fs::path path = m_work / name;
     if (fs::exists(path, error) || !fs::create_directory(path, error))
         return;
-    ownFolders_.insert(name);
-    if (watched_)
-        watched_ = watch_.add(path.string());
+    m_ownFolders.insert(name);
+    if (m_watched)
+        m_watched = m_watch.add(path.string());
 }
 
 bool ScratchFolder::isOwnFolder(const std::string& name) const
 {
-    return ownFolders_.count(name) != 0;
+    return m_ownFolders.count(name) != 0;
 }
 
 void ScratchFolder::know(const std::string& name)
 {
-    const auto at = std::lower_bound(known_.begin(), known_.end(), name);
-    if (at == known_.end() || *at != name)
-        known_.insert(at, name);
+    const auto at = std::lower_bound(m_known.begin(), m_known.end(), name);
+    if (at == m_known.end() || *at != name)
+        m_known.insert(at, name);
 }
 
 void ScratchFolder::checkAll()
 {
-    for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_root)) {
         if (entry.path().filename() != WorkName)
             violation("file created outside the working folder: " + entry.path().string());
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(work_)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_work)) {
         const std::string name = entry.path().filename().string();
         if (!isDataFileName(name) && !isPartialFileName(name))
             violation("file with a name that is no data file name: \"" + name + "\"");
@@ -121,15 +121,15 @@ void ScratchFolder::checkAll()
 
 void ScratchFolder::checkChanges()
 {
-    events_.clear();
-    if (!watched_ || !watch_.take(events_)) {
+    m_events.clear();
+    if (!m_watched || !m_watch.take(m_events)) {
         checkAll();
         return;
     }
-    for (const FolderWatch::Event& event : events_) {
+    for (const FolderWatch::Event& event : m_events) {
         if (event.folder == RootWatch) {
             violation(std::string(event.removed ? "removed" : "created") + " beside the working folder: "
-                      + (root_ / event.name).string());
+                      + (m_root / event.name).string());
         } else if (event.folder == WorkWatch) {
             if (event.removed) {
                 if (event.isDirectory && isOwnFolder(event.name))
@@ -150,11 +150,11 @@ void ScratchFolder::checkChanges()
 
 void ScratchFolder::checkOwnFolders() const
 {
-    for (const std::string& name : ownFolders_) {
+    for (const std::string& name : m_ownFolders) {
         std::error_code error;
-        if (!fs::is_directory(work_ / name, error))
+        if (!fs::is_directory(m_work / name, error))
             violation("folder in the working folder removed or replaced: " + name);
-        if (!fs::is_empty(work_ / name, error))
+        if (!fs::is_empty(m_work / name, error))
             violation("file created in a folder of the working folder: " + name);
     }
 }

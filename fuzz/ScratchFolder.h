@@ -20,7 +20,7 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    const std::filesystem::path& work() const { return work_; }
+    const std::filesystem::path& work() const { return m_work; }
 
     // Removes everything in the working folder, so inputs do not see each
     // other's data files.
@@ -44,19 +44,19 @@ public:
 
     // The data files and partial copies created since Clear, sorted; some
     // may be gone since.
-    const std::vector<std::string>& knownDataFiles() const { return known_; }
+    const std::vector<std::string>& knownDataFiles() const { return m_known; }
 
 private:
     void checkOwnFolders() const;
     void know(const std::string& name);
 
-    std::filesystem::path root_;
-    std::filesystem::path work_;
-    FolderWatch watch_;
-    bool watched_ = false;
-    std::vector<FolderWatch::Event> events_;
-    std::set<std::string> ownFolders_;
-    std::vector<std::string> known_;
+    std::filesystem::path m_root;
+    std::filesystem::path m_work;
+    FolderWatch m_watch;
+    bool m_watched = false;
+    std::vector<FolderWatch::Event> m_events;
+    std::set<std::string> m_ownFolders;
+    std::vector<std::string> m_known;
 };
 
 // Eight upper-case hexadecimal digits, a point and two more.

@@ -180,13 +180,13 @@ IniWriteError::IniWriteError(const QString& path)
 }
 
 IniFile::IniFile(QString path)
-    : path_(std::move(path))
+    : m_path(std::move(path))
 {
 }
 
 bool IniFile::acceptable() const
 {
-    return norvane::acceptable(QFileInfo(path_));
+    return norvane::acceptable(QFileInfo(m_path));
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
@@ -195,7 +195,7 @@ QString IniFile::readString(const QString& section, const QString& key,
     // Looked at before opening: opening a FIFO would wait for a writer.
     if (!acceptable())
         return defaultValue;
-    QFile file(path_);
+    QFile file(m_path);
     QByteArray content;
     if (!file.open(QIODevice::ReadOnly) || !readContent(file, content))
         return defaultValue;
@@ -216,16 +216,16 @@ QString IniFile::readString(const QString& section, const QString& key,
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     if (value.contains(u'\n') || value.contains(u'\r'))
-        throw IniWriteError(path_);
+        throw IniWriteError(m_path);
 
-    const QFileInfo old(path_);
+    const QFileInfo old(m_path);
     QByteArray content;
     if (old.exists()) {
         if (!norvane::acceptable(old) || !anyWriteBit(old))
-            throw IniWriteError(path_);
-        QFile current(path_);
+            throw IniWriteError(m_path);
+        QFile current(m_path);
         if (!current.open(QIODevice::ReadOnly) || !readContent(current, content))
-            throw IniWriteError(path_);
+            throw IniWriteError(m_path);
     }
 
     QList<QByteArray> lines = splitLines(content);
@@ -269,17 +269,17 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         replacement += '\n';
     }
 
-    switch (replaceAtomically(path_, old, replacement)) {
+    switch (replaceAtomically(m_path, old, replacement)) {
     case Replaced::Yes:
         return;
     case Replaced::CannotReplace:
-        if (old.exists() && rewriteInPlace(path_, content, replacement))
+        if (old.exists() && rewriteInPlace(m_path, content, replacement))
             return;
         break;
     case Replaced::WriteFailed:
         break;
     }
-    throw IniWriteError(path_);
+    throw IniWriteError(m_path);
 }
 
 } // namespace norvane

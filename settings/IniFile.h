@@ -31,7 +31,7 @@ public:
 
     explicit IniFile(QString path);
 
-    const QString& fileName() const { return path_; }
+    const QString& fileName() const { return m_path; }
 
     // True when nothing is at the path, or a regular file (or a link to one)
     // of at most MaxFileSize bytes. Anything else (a larger file, a folder, a
@@ -67,7 +67,7 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
 
 private:
-    QString path_;
+    QString m_path;
 };
 
 } // namespace norvane

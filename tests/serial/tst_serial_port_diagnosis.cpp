@@ -46,17 +46,17 @@ bool setOwner(const DevicePty& pty, uint uid, uint gid, mode_t mode)
 }
 
 // The kernel keeps a command name of at most 15 bytes.
-QString ThisCommand()
+QString thisCommand()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
 }
 
-qint64 ThisPid()
+qint64 thisPid()
 {
     return QCoreApplication::applicationPid();
 }
 
-QString Holders(const PortDiagnosis& diagnosis)
+QString holders(const PortDiagnosis& diagnosis)
 {
     QStringList named;
     for (const PortHolder& holder : diagnosis.holders)
@@ -66,7 +66,7 @@ QString Holders(const PortDiagnosis& diagnosis)
 
 // Runs check in a child process as the user nobody with no other group, and
 // returns what it wrote to out; empty when the child could not become nobody.
-QByteArray AsNobody(const std::function<QByteArray()>& check)
+QByteArray asNobody(const std::function<QByteArray()>& check)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -168,7 +168,7 @@ void PortDiagnosisTest::whatIsAtThePath()
     QCOMPARE(diagnosis.problem, problem);
     QCOMPARE(diagnosis.mayOpen, problem == PortProblem::None);
     QCOMPARE(diagnosis.reason, reason.isEmpty() ? QString() : reason.arg(path));
-    QVERIFY2(diagnosis.holders.isEmpty(), qPrintable(Holders(diagnosis)));
+    QVERIFY2(diagnosis.holders.isEmpty(), qPrintable(holders(diagnosis)));
 }
 
 void PortDiagnosisTest::permissionsOfTheDevice_data()
@@ -254,7 +254,7 @@ void PortDiagnosisTest::anOrdinaryUserIsToldWhatTheKernelDoes()
 
     // The child's own identity and its real open of the device, beside what
     // the diagnosis predicts for it.
-    const QByteArray seen = AsNobody([path] {
+    const QByteArray seen = asNobody([path] {
         const PortUser user = PortUser::current();
         const PortDiagnosis diagnosis = diagnosePort(path);
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -334,10 +334,10 @@ void PortDiagnosisTest::holdersAreNamed()
     QCOMPARE(diagnosis.problem, PortProblem::InUse);
     QVERIFY(!diagnosis.mayOpen);
     QCOMPARE(diagnosis.holders.size(), 1);
-    QCOMPARE(diagnosis.holders[0].pid, ThisPid());
-    QCOMPARE(diagnosis.holders[0].command, ThisCommand());
+    QCOMPARE(diagnosis.holders[0].pid, thisPid());
+    QCOMPARE(diagnosis.holders[0].command, thisCommand());
     QCOMPARE(diagnosis.reason, QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
-                                   .arg(asked, QString::number(ThisPid()), ThisCommand()));
+                                   .arg(asked, QString::number(thisPid()), thisCommand()));
 }
 
 void PortDiagnosisTest::twoHoldersAreBothNamed()
@@ -366,11 +366,11 @@ void PortDiagnosisTest::twoHoldersAreBothNamed()
         diagnosePort(pty.slavePath(), {}, PortUser::current(), {locks.path()});
 
     QCOMPARE(diagnosis.problem, PortProblem::InUse);
-    QList<qint64> pids{ThisPid(), other.processId()};
+    QList<qint64> pids{thisPid(), other.processId()};
     std::sort(pids.begin(), pids.end());
     const auto named = [](qint64 pid) {
         return QStringLiteral("%1 (%2)")
-            .arg(QString::number(pid), pid == ThisPid() ? ThisCommand() : QStringLiteral("sleep"));
+            .arg(QString::number(pid), pid == thisPid() ? thisCommand() : QStringLiteral("sleep"));
     };
     QCOMPARE(diagnosis.reason, QStringLiteral("Port %1 jest zajęty przez procesy %2, %3.")
                                    .arg(pty.slavePath(), named(pids[0]), named(pids[1])));

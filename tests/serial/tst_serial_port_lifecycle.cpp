@@ -15,7 +15,7 @@ using norvane::test::DevicePty;
 
 namespace {
 
-double CpuSeconds()
+double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -165,9 +165,9 @@ void PortLifecycle::lostDeviceClosesThePortOnce()
     }
 
     // Nothing keeps running after the loss.
-    const double before = CpuSeconds();
+    const double before = cpuSeconds();
     QTest::qWait(2000);
-    const double used = CpuSeconds() - before;
+    const double used = cpuSeconds() - before;
     QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
     QCOMPARE(lost.count(), 2);
 }

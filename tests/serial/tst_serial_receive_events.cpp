@@ -18,7 +18,7 @@ namespace {
 
 // Answers the modal box once the port has taken every byte the device sent,
 // one timer tick later so that the modal loop has run whatever that queued.
-void AnswerBoxWhenPortHasTakenAll(const DevicePty& pty)
+void answerBoxWhenPortHasTakenAll(const DevicePty& pty)
 {
     auto* timer = new QTimer(qApp);
     auto quietTicks = std::make_shared<int>(0);
@@ -107,7 +107,7 @@ void ReceiveEvents::eventsNeverNest()
             pty.write("second");
             QVERIFY(pty.waitPending(6));
             if (wait == Wait::ModalBox) {
-                AnswerBoxWhenPortHasTakenAll(pty);
+                answerBoxWhenPortHasTakenAll(pty);
                 QMessageBox::critical(nullptr, QStringLiteral("Quillmark Norvane"),
                                       QStringLiteral("Receive handler waiting."));
             } else {

@@ -12,7 +12,7 @@ using norvane::test::DevicePty;
 
 namespace {
 
-QByteArray AllByteValues()
+QByteArray allByteValues()
 {
     QByteArray bytes;
     for (int value = 0; value < 256; ++value)
@@ -21,7 +21,7 @@ QByteArray AllByteValues()
 }
 
 // Reads what the port received, as the receive handler does.
-QByteArray Receive(SerialLine& port, qsizetype count)
+QByteArray receive(SerialLine& port, qsizetype count)
 {
     QByteArray received;
     QObject::connect(&port, &SerialLine::bytesReceived, &port,
@@ -51,7 +51,7 @@ void Transfer::bytesPassUnchanged_data()
 
     QTest::newRow("NUL, XON, XOFF, CR, ETX, FF")
         << QByteArray::fromHex("0011130d03ff");
-    QTest::newRow("every byte value") << AllByteValues();
+    QTest::newRow("every byte value") << allByteValues();
 }
 
 void Transfer::bytesPassUnchanged()
@@ -70,7 +70,7 @@ void Transfer::bytesPassUnchanged()
     QCOMPARE(pty.read(2), QByteArray::fromHex("1300"));
 
     pty.write(bytes);
-    QCOMPARE(Receive(port, bytes.size()), bytes);
+    QCOMPARE(receive(port, bytes.size()), bytes);
 }
 
 void Transfer::writeWaitsForRoomInTheQueue()
@@ -97,7 +97,8 @@ void Transfer::writeLargerThanTheQueueFails()
     QElapsedTimer clock;
     clock.start();
     try {
-        port.writeString(QByteArray(SerialLine::WriteQueueSize + 1, 'x'));
+        // One byte more than the 2048 bytes the queue holds.
+        port.writeString(QByteArray(2049, 'x'));
         QFAIL("the write did not fail");
     } catch (const SerialLineError& error) {
         QCOMPARE(QString::fromUtf8(error.what()),

@@ -61,25 +61,25 @@ private slots:
     void lookupMissingFile();
 
 private:
-    QString FilePath() const { return dir_->filePath("kestro.ini"); }
+    QString filePath() const { return m_dir->filePath("kestro.ini"); }
 
-    QTemporaryDir configHome_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    QTemporaryDir m_configHome;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestSettingsFile::initTestCase()
 {
-    QVERIFY(configHome_.isValid());
+    QVERIFY(m_configHome.isValid());
     // The user's own settings land here, not in the real configuration folder.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome.path()));
     QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                .startsWith(configHome_.path()));
+                .startsWith(m_configHome.path()));
 }
 
 void TestSettingsFile::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).removeRecursively();
 }
 
@@ -104,7 +104,7 @@ void TestSettingsFile::runsInstalled()
     QFETCH(QString, exeDir);
     QFETCH(QStringList, binFolders);
     QFETCH(bool, installed);
-    const QDir root(dir_->path());
+    const QDir root(m_dir->path());
     for (const char* folder : {"usr/bin/sub", "usr/bin-copy", "usr/local/bin", "build"})
         QVERIFY(root.mkpath(folder));
     // A merged system's /bin, a link to /usr/bin.
@@ -130,9 +130,9 @@ void TestSettingsFile::settingsFilePath()
 {
     QFETCH(bool, installed);
     QFETCH(bool, fileBeside);
-    const QString exeDir = dir_->path();
+    const QString exeDir = m_dir->path();
     if (fileBeside)
-        QVERIFY(WriteBytes(FilePath(), kDefaults));
+        QVERIFY(writeBytes(filePath(), kDefaults));
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 
     const QString path = norvane::settingsFilePath(exeDir, installed);
@@ -153,27 +153,27 @@ void TestSettingsFile::settingsFilePath()
 void TestSettingsFile::defaultWorkingFolderOfRootFolder()
 {
     QCOMPARE(defaultWorkingFolder("/", false), QString("/"));
-    QCOMPARE(defaultWorkingFolder(dir_->path() + "/", false), dir_->path() + "/");
+    QCOMPARE(defaultWorkingFolder(m_dir->path() + "/", false), m_dir->path() + "/");
 }
 
 void TestSettingsFile::firstStartInstalled()
 {
-    const QString exeDir = dir_->path();
+    const QString exeDir = m_dir->path();
     const QString path = norvane::settingsFilePath(exeDir, true);
     QVERIFY(!QFileInfo::exists(path));
     createDefaultSettings(path, defaultWorkingFolder(exeDir, true));
 
     QCOMPARE(loadSettings(path, defaultWorkingFolder(exeDir, true)).workingFolder,
              QDir::cleanPath(QDir::homePath()));
-    QCOMPARE(Entries(exeDir), QStringList());
+    QCOMPARE(entries(exeDir), QStringList());
 }
 
 void TestSettingsFile::createDefaults()
 {
-    createDefaultSettings(FilePath(), "/opt/norvane/");
-    QCOMPARE(ReadBytes(FilePath()), kDefaults);
+    createDefaultSettings(filePath(), "/opt/norvane/");
+    QCOMPARE(readBytes(filePath()), kDefaults);
 
-    const LoadedSettings loaded = loadSettings(FilePath(), "/elsewhere/");
+    const LoadedSettings loaded = loadSettings(filePath(), "/elsewhere/");
     QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
     QVERIFY(loaded.badValues.isEmpty());
     QCOMPARE(loaded.port, (PortSettings{1, 19200, 8, 1, "E"}));
@@ -181,10 +181,10 @@ void TestSettingsFile::createDefaults()
 
 void TestSettingsFile::loadMissingFile()
 {
-    const LoadedSettings loaded = loadSettings(FilePath(), "/opt/norvane/");
+    const LoadedSettings loaded = loadSettings(filePath(), "/opt/norvane/");
     QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
     QCOMPARE(loaded.port, (PortSettings{1, 19200, 8, 1, "E"}));
-    QCOMPARE(Entries(dir_->path()), QStringList());
+    QCOMPARE(entries(m_dir->path()), QStringList());
 }
 
 void TestSettingsFile::load_data()
@@ -224,13 +224,13 @@ void TestSettingsFile::load()
     QFETCH(QByteArray, content);
     QFETCH(PortSettings, expected);
     QFETCH(QString, folder);
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    const LoadedSettings loaded = loadSettings(FilePath(), "/def/");
+    const LoadedSettings loaded = loadSettings(filePath(), "/def/");
     QCOMPARE(loaded.workingFolder, folder);
     QVERIFY(loaded.badValues.isEmpty());
     QCOMPARE(loaded.port, expected);
-    QCOMPARE(ReadBytes(FilePath()), content);
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestSettingsFile::badValueCostsOnlyItself_data()
@@ -279,9 +279,9 @@ void TestSettingsFile::badValueCostsOnlyItself()
     QFETCH(QStringList, keys);
     QFETCH(QStringList, messages);
     QFETCH(PortSettings, expected);
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    const LoadedSettings loaded = loadSettings(FilePath(), "/def/");
+    const LoadedSettings loaded = loadSettings(filePath(), "/def/");
 
     QStringList badKeys;
     QStringList badMessages;
@@ -293,29 +293,29 @@ void TestSettingsFile::badValueCostsOnlyItself()
     QCOMPARE(badMessages, messages);
     QCOMPARE(loaded.port, expected);
     QCOMPARE(loaded.workingFolder, QString("/srv/kasa"));
-    QCOMPARE(ReadBytes(FilePath()), content);
+    QCOMPARE(readBytes(filePath()), content);
 
     // The next save writes what was loaded and leaves the bad text for the
     // user to mend: the file stays as it was, byte for byte.
-    saveSettings(FilePath(), loaded.port, "/srv/kasa/", badKeys);
-    QCOMPARE(ReadBytes(FilePath()), content);
+    saveSettings(filePath(), loaded.port, "/srv/kasa/", badKeys);
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestSettingsFile::refusedFileLoadsDefaults()
 {
     QByteArray content = "[Com]\nPortNo=3\nBaudRate=2400\n[Settings]\nDefaultDir=/srv/\n";
     content += QByteArray(IniFile::MaxFileSize, ';') + '\n';
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    QVERIFY(!settingsFileAcceptable(FilePath()));
-    const LoadedSettings loaded = loadSettings(FilePath(), "/def/");
+    QVERIFY(!settingsFileAcceptable(filePath()));
+    const LoadedSettings loaded = loadSettings(filePath(), "/def/");
     QCOMPARE(loaded.port.portNo, 1);
     QCOMPARE(loaded.port.baudRate, 19200);
     QCOMPARE(loaded.workingFolder, QString("/def"));
     QVERIFY(loaded.badValues.isEmpty());
     QVERIFY_THROWS_EXCEPTION(IniWriteError,
-                             saveSettings(FilePath(), loaded.port, loaded.workingFolder));
-    QCOMPARE(ReadBytes(FilePath()), content);
+                             saveSettings(filePath(), loaded.port, loaded.workingFolder));
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestSettingsFile::saveWritesAllKeysAndKeepsTheRest()
@@ -331,11 +331,11 @@ void TestSettingsFile::saveWritesAllKeysAndKeepsTheRest()
         "; keep 8N1 for the old unit\n"
         "[settings]\n"
         "DefaultDir=/old/\n";
-    QVERIFY(WriteBytes(FilePath(), before));
+    QVERIFY(writeBytes(filePath(), before));
 
-    saveSettings(FilePath(), PortSettings{12, 38400, 7, 2, "e"}, "/");
+    saveSettings(filePath(), PortSettings{12, 38400, 7, 2, "e"}, "/");
 
-    QCOMPARE(ReadBytes(FilePath()),
+    QCOMPARE(readBytes(filePath()),
              QByteArray("; pointed at the USB adapter by hand\n"
                         "[Ports]\n"
                         "COM1=/dev/ttyUSB0\n"
@@ -349,13 +349,13 @@ void TestSettingsFile::saveWritesAllKeysAndKeepsTheRest()
                         "; keep 8N1 for the old unit\n"
                         "[settings]\n"
                         "DefaultDir=/\n"));
-    QCOMPARE(norvane::lookupPortDevice(FilePath(), "COM1"), QString("/dev/ttyUSB0"));
+    QCOMPARE(norvane::lookupPortDevice(filePath(), "COM1"), QString("/dev/ttyUSB0"));
 }
 
 void TestSettingsFile::saveCreatesMissingFile()
 {
-    saveSettings(FilePath(), PortSettings{-3, 0, 8, 1, ""}, "/data/kestro");
-    QCOMPARE(ReadBytes(FilePath()),
+    saveSettings(filePath(), PortSettings{-3, 0, 8, 1, ""}, "/data/kestro");
+    QCOMPARE(readBytes(filePath()),
              QByteArray("[Com]\nPortNo=-3\nBaudRate=0\nDataBits=8\nParity=\nStopBits=1\n"
                         "[Settings]\nDefaultDir=/data/kestro\n"));
 }
@@ -376,16 +376,16 @@ void TestSettingsFile::saveThenLoadKeepsFolder()
 {
     QFETCH(QString, folder);
     const PortSettings saved{4, 4800, 7, 2, "O"};
-    saveSettings(FilePath(), saved, folder);
+    saveSettings(filePath(), saved, folder);
 
-    const LoadedSettings loaded = loadSettings(FilePath(), "/def/");
+    const LoadedSettings loaded = loadSettings(filePath(), "/def/");
     QCOMPARE(loaded.workingFolder, folder);
     QCOMPARE(loaded.port, saved);
 }
 
 void TestSettingsFile::saveIntoMissingFolderFails()
 {
-    const QString path = dir_->filePath("gone/kestro.ini");
+    const QString path = m_dir->filePath("gone/kestro.ini");
     try {
         saveSettings(path, PortSettings{1, 19200, 8, 1, "E"}, "/x");
         QFAIL("No error");
@@ -416,16 +416,16 @@ void TestSettingsFile::lookupPortDevice()
     QFETCH(QByteArray, content);
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    QCOMPARE(norvane::lookupPortDevice(FilePath(), name), expected);
-    QCOMPARE(ReadBytes(FilePath()), content);
+    QCOMPARE(norvane::lookupPortDevice(filePath(), name), expected);
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestSettingsFile::lookupMissingFile()
 {
-    QCOMPARE(norvane::lookupPortDevice(FilePath(), "COM1"), QString());
-    QCOMPARE(Entries(dir_->path()), QStringList());
+    QCOMPARE(norvane::lookupPortDevice(filePath(), "COM1"), QString());
+    QCOMPARE(entries(m_dir->path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
