@@ -1,7 +1,7 @@
 // The whole program against a device on a pseudo-terminal: the device saves
 // two files, and after Reset reads both back byte for byte.
 #include "tests/support/DeviceMessages.h"
-#include "DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
 
@@ -48,10 +48,10 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QTemporaryDir base;
     DevicePty device;
     QVERIFY(base.isValid());
-    QVERIFY(device.IsValid());
+    QVERIFY(device.isValid());
     const QDir folder(base.filePath(QStringLiteral("Dane sklepu żółć")));
     QVERIFY(folder.mkpath("."));
-    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -71,13 +71,13 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QCOMPARE(Lines(mainWindow.statusLog()), ReadStartLines());
     for (const QByteArray& message : {wakeUp(), recordHeader, recordFrame1, recordFrame2,
                                       plainHeader, plainFrame, sixBytes}) {
-        device.Write(message);
-        QCOMPARE(device.Read(1), Ack);
+        device.write(message);
+        QCOMPARE(device.read(1), Ack);
     }
-    device.Write(Eot);
+    device.write(Eot);
     QTRY_COMPARE(mainWindow.engine().sessionState(), 0);
     QTest::qWait(50);
-    QVERIFY(device.ReadNow().isEmpty());
+    QVERIFY(device.readNow().isEmpty());
 
     const QString recordPath = folder.filePath("1237AB0C.01");
     const QString plainPath = folder.filePath("05100001.02");
@@ -104,36 +104,36 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
 
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(VerifyIdle(mainWindow));
-    QVERIFY(device.HungUp());
+    QVERIFY(device.hungUp());
 
     // Write session: the device reads both files back.
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
     QCOMPARE(Lines(mainWindow.statusLog()), WriteStartLines());
-    device.Write(wakeUp());
-    QCOMPARE(device.Read(1), Ack);
+    device.write(wakeUp());
+    QCOMPARE(device.read(1), Ack);
     QCOMPARE(mainWindow.statusLog()->count(), 0);
 
-    device.Write(recordHeader);
-    QCOMPARE(device.Read(8), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
-    device.Write(Ack);
-    QCOMPARE(device.Read(512), recordFile.left(512));
-    device.Write(Ack);
-    QCOMPARE(device.Read(300), recordFile.mid(512));
+    device.write(recordHeader);
+    QCOMPARE(device.read(8), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
+    device.write(Ack);
+    QCOMPARE(device.read(512), recordFile.left(512));
+    device.write(Ack);
+    QCOMPARE(device.read(300), recordFile.mid(512));
 
     // The answer to the last chunk and the next file header in one message.
-    device.Write(Ack + plainHeader);
-    QCOMPARE(device.Read(8), QByteArray("\x05\x05\x10\x02\x00\x01\x17\x01", 8));
-    device.Write(Ack);
-    QCOMPARE(device.Read(512), plainFile.left(512));
-    device.Write(Ack);
-    QCOMPARE(device.Read(6), sixBytes);
+    device.write(Ack + plainHeader);
+    QCOMPARE(device.read(8), QByteArray("\x05\x05\x10\x02\x00\x01\x17\x01", 8));
+    device.write(Ack);
+    QCOMPARE(device.read(512), plainFile.left(512));
+    device.write(Ack);
+    QCOMPARE(device.read(6), sixBytes);
 
     // The answer to the last chunk and one more byte end the exchange.
-    device.Write(Ack + Eot);
-    QCOMPARE(device.Read(1), Ack);
+    device.write(Ack + Eot);
+    QCOMPARE(device.read(1), Ack);
     QTest::qWait(50);
-    QVERIFY(device.ReadNow().isEmpty());
+    QVERIFY(device.readNow().isEmpty());
 
     QCOMPARE(Lines(mainWindow.statusLog()), QStringList({"Odczyt z pliku 1237AB0C.01",
                                                  "Odczyt z pliku 05100001.02",
@@ -157,8 +157,8 @@ void WholeProgram::silentDeviceIsAskedAgain()
     QTemporaryDir folder;
     DevicePty device;
     QVERIFY(folder.isValid());
-    QVERIFY(device.IsValid());
-    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    QVERIFY(device.isValid());
+    WriteSettings(StandardSettings(folder.path(), {{"COM1", device.slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -167,17 +167,17 @@ void WholeProgram::silentDeviceIsAskedAgain()
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     for (const QByteArray& message :
          {wakeUp(), fileHeader(hex("0A 37 01 0B 0C")), frame}) {
-        device.Write(message);
-        QCOMPARE(device.Read(1), Ack);
+        device.write(message);
+        QCOMPARE(device.read(1), Ack);
     }
     QVERIFY(mainWindow.responseTimer()->isActive());
     QCOMPARE(mainWindow.responseTimer()->interval(), 1000);
     QVERIFY(!mainWindow.responseTimer()->isSingleShot());
 
     // A second later the PC asks again; the frame sent again takes the next slot.
-    QCOMPARE(device.Read(1, 3000), QByteArray("\x15"));
-    device.Write(frame);
-    QCOMPARE(device.Read(1), Ack);
+    QCOMPARE(device.read(1, 3000), QByteArray("\x15"));
+    device.write(frame);
+    QCOMPARE(device.read(1), Ack);
     QCOMPARE(FileContent(QDir(folder.path()).filePath("0A370B0C.01.partial")),
              frame + QByteArray(512 - 40, '\0') + frame);
 

@@ -55,7 +55,7 @@ void ReceiveAssemblyTest::lengthField()
 {
     QFETCH(QByteArray, field);
     QFETCH(int, length);
-    QCOMPARE(DecodeLength(static_cast<std::uint8_t>(field[0]), static_cast<std::uint8_t>(field[1])),
+    QCOMPARE(decodeLength(static_cast<std::uint8_t>(field[0]), static_cast<std::uint8_t>(field[1])),
              length);
 
     // The engine decodes bytes 1 and 2 of whatever it holds, idle or not.
@@ -235,7 +235,7 @@ void ReceiveAssemblyTest::nameRule()
 {
     QFETCH(QByteArray, nameBytes);
     QFETCH(QString, name);
-    QCOMPARE(QString::fromStdString(DataFileName(reinterpret_cast<const std::uint8_t*>(nameBytes.constData()))),
+    QCOMPARE(QString::fromStdString(dataFileName(reinterpret_cast<const std::uint8_t*>(nameBytes.constData()))),
              name);
 
     EngineFixture f(false);
@@ -270,7 +270,7 @@ void ReceiveAssemblyTest::pathRule()
 {
     QFETCH(QString, folder);
     QFETCH(QString, path);
-    QCOMPARE(QString::fromStdString(DataFilePath(folder.toStdString(), "AB37CDEF.01")), path);
+    QCOMPARE(QString::fromStdString(dataFilePath(folder.toStdString(), "AB37CDEF.01")), path);
 
     // Both directions read the folder text afresh at each file header.
     EngineFixture read(false);
@@ -419,7 +419,7 @@ void ReceiveAssemblyTest::progressStep()
 {
     QFETCH(int, position);
     QFETCH(int, next);
-    QCOMPARE(NextProgress(position), next);
+    QCOMPARE(nextProgress(position), next);
 
     // Both directions step the bar the host shows.
     EngineFixture read(false);

@@ -3,7 +3,7 @@
 // be stored, and every file (and slot) stored before stays as it was.
 #include "FaultConditions.h"
 #include "tests/support/DeviceMessages.h"
-#include "tests/app/DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "tests/app/ModalAnswerer.h"
 #include "tests/app/ProgramUnderTest.h"
 
@@ -140,7 +140,7 @@ void WorkingFolderFaults::init()
     m_root = std::make_unique<QTemporaryDir>();
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_root->isValid());
-    QVERIFY(m_device->IsValid());
+    QVERIFY(m_device->isValid());
 }
 
 void WorkingFolderFaults::cleanup()
@@ -151,8 +151,8 @@ void WorkingFolderFaults::cleanup()
 
 void WorkingFolderFaults::Exchange(const QByteArray& message)
 {
-    m_device->Write(message);
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(message);
+    QCOMPARE(m_device->read(1), Ack);
 }
 
 void WorkingFolderFaults::messageThatCannotBeStored_data()
@@ -178,11 +178,11 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     FolderFault trouble(fault, folder);
     if (!trouble.Prepare())
         QSKIP("this fault needs a file system of its own, and mounting one is not permitted here");
-    WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    WriteSettings(StandardSettings(folder, {{"COM1", m_device->slavePath()}}));
 
     ModalAnswerer operatorAtBoxes;
     QByteArray sentWhileShown;
-    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->ReadNow(); });
+    operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->readNow(); });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
@@ -207,10 +207,10 @@ void WorkingFolderFaults::messageThatCannotBeStored()
 
     QVERIFY2(trouble.Start(storedFrames), "the fault could not be made to happen");
     const QByteArray failing = recordFrame(512, Etb, 1, 0, 99);
-    m_device->Write(failing);
+    m_device->write(failing);
     QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.Seen().size(), 1, 5000);
     // Whatever the program would answer has left the port by now.
-    const QByteArray sentAfter = m_device->Read(1, 300);
+    const QByteArray sentAfter = m_device->read(1, 300);
     trouble.Stop();
 
     const SeenModal& box = operatorAtBoxes.Seen().constFirst();
@@ -252,7 +252,7 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
     stored.write(recordFrame(30, Etx, 1, 0, 2));
     stored.close();
     QVERIFY(readOnly.Start(0));
-    WriteSettings(StandardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    WriteSettings(StandardSettings(folder, {{"COM1", m_device->slavePath()}}));
 
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
@@ -267,12 +267,12 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
 
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(wakeUp());
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(HeaderA);
-    QCOMPARE(m_device->Read(8).size(), 8);
-    m_device->Write(Ack);
-    QCOMPARE(m_device->Read(30), recordFrame(30, Etx, 1, 0, 2));
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(HeaderA);
+    QCOMPARE(m_device->read(8).size(), 8);
+    m_device->write(Ack);
+    QCOMPARE(m_device->read(30), recordFrame(30, Etx, 1, 0, 2));
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
     readOnly.Stop();
 }

@@ -1,6 +1,6 @@
-#include "PtyPair.h"
 #include "ScriptedPc.h"
 
+#include "tests/support/DevicePty.h"
 #include "tests/support/FolderContents.h"
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
@@ -16,6 +16,8 @@
 #include <chrono>
 #include <memory>
 #include <random>
+
+using norvane::test::DevicePty;
 
 namespace {
 
@@ -67,14 +69,14 @@ private:
     std::unique_ptr<ScriptedPc> storingPc() const;
 
     // Each run gets a pseudo-terminal pair and a working folder of its own.
-    std::unique_ptr<PtyPair> m_pty;
+    std::unique_ptr<DevicePty> m_pty;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestDeviceEndToEnd::init()
 {
-    m_pty = std::make_unique<PtyPair>();
-    QVERIFY(m_pty->isOpen());
+    m_pty = std::make_unique<DevicePty>(DevicePty::Slave::Held);
+    QVERIFY(m_pty->isValid());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
