@@ -68,13 +68,13 @@ class Session {
 public:
     Session()
     {
-        f.putFile(Name, OldContent);
+        f.putFile(Name, oldContent);
         f.wakeUp();
     }
     EngineFixture f{false};
     Journal journal;
     TransferEngine engine{f.host, f.host, &journal};
-    const QByteArray OldContent = QByteArray(777, 'o');
+    const QByteArray oldContent = QByteArray(777, 'o');
 
     void send(const QByteArray& bytes)
     {
@@ -122,7 +122,7 @@ void IncompleteTest::brokenFileKeepsOldOne()
     const QByteArrayList frames = fourFrames();
     for (int i = 0; i < stored; ++i)
         s.send(frames[i]);
-    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    QCOMPARE(s.f.fileBytes(Name), s.oldContent);
     s.f.host.forget();
 
     QByteArray kept = slotted(frames.mid(0, stored));
@@ -144,7 +144,7 @@ void IncompleteTest::brokenFileKeepsOldOne()
     s.engine.returnToIdle();
     const QString line = stored > 0 && ending != Ending::FileError ? IncompleteKept : IncompleteEmpty;
     QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{line});
-    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    QCOMPARE(s.f.fileBytes(Name), s.oldContent);
     if (ending != Ending::FileError)
         QCOMPARE(s.f.fileBytes(Partial), kept);
     QCOMPARE(s.f.fileExists(Partial), stored > 0 && ending != Ending::FileError);
@@ -192,7 +192,7 @@ void IncompleteTest::earlierFilesOfTheSessionStayWhole()
 
     QCOMPARE(s.f.fileBytes("01020405.03"), slotted({first, sixByteMessage()}));
     QVERIFY(!s.f.fileExists("01020405.03.partial"));
-    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    QCOMPARE(s.f.fileBytes(Name), s.oldContent);
     QCOMPARE(s.journal.received, (QList<FileEvent>{{"01020405.03", 512 + 6, true}, {Name, 100, false}}));
 }
 
