@@ -1,7 +1,6 @@
 // The working folder dialog: the tree opens at the working folder, the
 // selected folder becomes the working folder, and the settings are saved
 // whichever way the dialog closes.
-#include "DevicePty.h"
 #include "ModalAnswerer.h"
 #include "OperatorKeys.h"
 #include "ProgramUnderTest.h"

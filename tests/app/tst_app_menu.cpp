@@ -1,6 +1,6 @@
 // The menu items: each does what its toolbar button does and is enabled and
 // disabled together with it; the About box.
-#include "DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "ModalAnswerer.h"
 #include "OperatorKeys.h"
 #include "ProgramUnderTest.h"
@@ -95,8 +95,8 @@ void Menu::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+    QVERIFY(m_device->isValid());
+    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}));
 }
 
 void Menu::cleanup()
@@ -127,7 +127,7 @@ void Menu::itemDoesWhatItsButtonDoes()
 
     if (command == Command::FolderDialog) {
         // Only some keys: the save that follows the dialog writes all of them.
-        WriteSettings("[Com]\nPortNo=1\nBaudRate=9600\n[Ports]\nCOM1=" + m_device->SlavePath().toUtf8()
+        WriteSettings("[Com]\nPortNo=1\nBaudRate=9600\n[Ports]\nCOM1=" + m_device->slavePath().toUtf8()
                       + "\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8() + "\n");
     }
     ModalAnswerer operatorAtBoxes;
@@ -157,7 +157,7 @@ void Menu::itemDoesWhatItsButtonDoes()
         break;
     case Command::Reset:
         NORVANE_CHECK(VerifyIdle(mainWindow));
-        QVERIFY(m_device->HungUp());
+        QVERIFY(m_device->hungUp());
         break;
     case Command::PortDialog:
         QCOMPARE(operatorAtBoxes.Seen().size(), 1);
@@ -230,9 +230,9 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
             return true;
         if (!box->isActiveWindow())
             return false;
-        title = box->Title->text();
-        maker = box->Maker->text();
-        hasIcon = !box->Icon->pixmap().isNull();
+        title = box->title->text();
+        maker = box->maker->text();
+        hasIcon = !box->icon->pixmap().isNull();
         for (QLabel* label : box->findChildren<QLabel*>()) {
             if (label->width() < label->sizeHint().width())
                 cut.append(label->text());
@@ -240,8 +240,8 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
         width = box->width();
         offCentre = OffCentre(box);
         owner = box->parentWidget();
-        firstFocus = QApplication::focusWidget() == box->Ok ? box : nullptr;
-        box->Ok->click();
+        firstFocus = QApplication::focusWidget() == box->ok ? box : nullptr;
+        box->ok->click();
         return true;
     });
     ProgramUnderTest program;

@@ -1,6 +1,6 @@
 // The serial port settings dialog: the lists show the settings, a confirmed
 // choice is proved by opening the port and saved only when it opens.
-#include "DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "ModalAnswerer.h"
 #include "OperatorKeys.h"
 #include "ProgramUnderTest.h"
@@ -51,14 +51,14 @@ void Select(PortDialog& dialog, const QList<int>& positions)
 QString Member(const PortSettings& settings, const QString& key)
 {
     if (key == "PortNo")
-        return QString::number(settings.PortNo);
+        return QString::number(settings.portNo);
     if (key == "BaudRate")
-        return QString::number(settings.BaudRate);
+        return QString::number(settings.baudRate);
     if (key == "DataBits")
-        return QString::number(settings.DataBits);
+        return QString::number(settings.dataBits);
     if (key == "StopBits")
-        return QString::number(settings.StopBits);
-    return settings.Parity;
+        return QString::number(settings.stopBits);
+    return settings.parity;
 }
 
 void VerifyMemory(const PortSettings& settings, const QStringList& expected)
@@ -116,7 +116,7 @@ void PortDialogTest::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
+    QVERIFY(m_device->isValid());
 }
 
 void PortDialogTest::cleanup()
@@ -129,7 +129,7 @@ void PortDialogTest::cleanup()
 // pseudo-terminal, COM4 a device that does not exist.
 QByteArray PortDialogTest::Settings(const QByteArray& com) const
 {
-    const QByteArray device = m_device->SlavePath().toUtf8();
+    const QByteArray device = m_device->slavePath().toUtf8();
     return "; kept by every save\n[Com]\n" + com + "[Settings]\nDefaultDir="
            + m_folder->path().toUtf8() + "\n[Ports]\nCOM1=" + device + "\nCOM3=" + device
            + "\nCOM4=" + m_folder->path().toUtf8() + "/no-such-tty\n";
@@ -192,7 +192,7 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
     QCOMPARE(mainWindow.serialLine().stopBits(), QSerialPort::TwoStop);
     // Opened for the test and closed again at once.
     QVERIFY(!mainWindow.serialLine().isOpen());
-    QVERIFY(m_device->HungUp());
+    QVERIFY(m_device->hungUp());
 
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
     QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("9600"));
@@ -200,7 +200,7 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
     QCOMPARE(SettingsValue("Com", "Parity"), QStringLiteral("N"));
     QCOMPARE(SettingsValue("Com", "StopBits"), QStringLiteral("2"));
     QCOMPARE(SettingsValue("Settings", "DefaultDir"), mainWindow.workingFolderEdit()->text());
-    QCOMPARE(SettingsValue("Ports", "COM3"), m_device->SlavePath());
+    QCOMPARE(SettingsValue("Ports", "COM3"), m_device->slavePath());
     QVERIFY(SettingsLines().contains("; kept by every save"));
     NORVANE_CHECK(VerifyIdle(mainWindow));
 }
@@ -219,7 +219,7 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     QFETCH(bool, missing);
 
     QSerialPort other;
-    other.setPortName(m_device->SlavePath());
+    other.setPortName(m_device->slavePath());
     QVERIFY(other.open(QIODevice::ReadWrite));
     const QByteArray file =
         Settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n");
@@ -245,7 +245,7 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     const QString cause =
         missing ? MissingDeviceCause()
                 : QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
-                      .arg(m_device->SlavePath(), QString::number(QCoreApplication::applicationPid()),
+                      .arg(m_device->slavePath(), QString::number(QCoreApplication::applicationPid()),
                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
     NORVANE_CHECK(VerifySettingsErrorBox(operatorAtBoxes.Seen()[1], cause));
     QCOMPARE(operatorAtBoxes.Seen()[2].className, QStringLiteral("norvane::PortDialog"));
@@ -284,7 +284,7 @@ void PortDialogTest::aFailedChoiceCanBeCorrected()
     QCOMPARE(SettingsValue("Com", "PortNo"), QStringLiteral("3"));
     QCOMPARE(SettingsValue("Com", "BaudRate"), QStringLiteral("38400"));
     QVERIFY(!mainWindow.serialLine().isOpen());
-    QVERIFY(m_device->HungUp());
+    QVERIFY(m_device->hungUp());
 }
 
 void PortDialogTest::valuesTheListsDoNotKnow_data()
@@ -353,8 +353,8 @@ void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
     });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    mainWindow.portSettings().PortNo = 10;
-    mainWindow.portSettings().BaudRate = 57600;
+    mainWindow.portSettings().portNo = 10;
+    mainWindow.portSettings().baudRate = 57600;
 
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);

@@ -4,8 +4,8 @@
 // system refuses once is made again; one it refuses for good loses the line.
 // Either way Reset returns to idle, nothing stored suffers, and a new session
 // runs on the same line.
-#include "DeviceMessages.h"
-#include "DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "ModalAnswerer.h"
 #include "ProgramUnderTest.h"
 #include "app/SessionLog.h"
@@ -66,9 +66,9 @@ const QString EndLine = QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU");
 // The device asks for the data file by this header and gets this reply; a
 // read session saves its first file under this header, its second under the
 // other.
-const QByteArray DataFileHeader = FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05);
+const QByteArray DataFileHeader = fileHeader(hex("1A 37 01 0B 05"));
 const QByteArray HeaderReply = QByteArray::fromHex("021A37010B051735");
-const QByteArray OtherFileHeader = FileHeader(0x02, 0x1A, 0x37, 0x02, 0x0B, 0x05);
+const QByteArray OtherFileHeader = fileHeader(hex("1A 37 02 0B 05"));
 
 // The data file the write sessions send: eight full slots and a tail, each
 // slot a record frame of its own.
@@ -79,7 +79,7 @@ QByteArray dataFileContent()
 {
     QByteArray content;
     for (int slot = 0; slot < FullSlots; ++slot)
-        content += Frame(512, 0, 0x001000 + slot, 0x17, slot);
+        content += recordFrame(512, 0x17, 0, 0x001000 + slot, slot);
     return content + QByteArray(TailLength, 'z');
 }
 
@@ -107,8 +107,8 @@ QByteArray askForChunks(DevicePty& device, int first)
 {
     QByteArray sent;
     for (int chunk = first; chunk <= FullSlots; ++chunk) {
-        device.Write(Ack);
-        sent += device.Read(chunk < FullSlots ? 512 : TailLength);
+        device.write(Ack);
+        sent += device.read(chunk < FullSlots ? 512 : TailLength);
     }
     return sent;
 }
@@ -200,8 +200,8 @@ void PortWriteFailure::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+    QVERIFY(m_device->isValid());
+    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}));
     // The session log holds only this test's events.
     QFile::remove(SessionLog().path());
 }
@@ -231,23 +231,23 @@ void PortWriteFailure::startAtSecondAnswer(bool writeSession)
     m_program = std::make_unique<ProgramUnderTest>();
     MainWindow& mainWindow = m_program->mainWindow;
     QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
     if (writeSession) {
-        m_device->Write(DataFileHeader);
-        QCOMPARE(m_device->Read(8), HeaderReply);
-        m_device->Write(Ack);
-        QCOMPARE(m_device->Read(512), dataFileContent().left(512));
+        m_device->write(DataFileHeader);
+        QCOMPARE(m_device->read(8), HeaderReply);
+        m_device->write(Ack);
+        QCOMPARE(m_device->read(512), dataFileContent().left(512));
         return;
     }
-    const QByteArray first = Frame(512, 0, 0x001000, 0x17, 1);
-    const QByteArray last = Frame(30, 0, 0x001001, 0x03, 2);
-    m_device->Write(DataFileHeader);
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(first);
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(last);
-    QCOMPARE(m_device->Read(1), Ack);
+    const QByteArray first = recordFrame(512, 0x17, 0, 0x001000, 1);
+    const QByteArray last = recordFrame(30, 0x03, 0, 0x001001, 2);
+    m_device->write(DataFileHeader);
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(first);
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(last);
+    QCOMPARE(m_device->read(1), Ack);
     m_firstFile = first + last;
     QCOMPARE(fileContent(folderFile(DataFileTitle)), m_firstFile);
 }
@@ -255,7 +255,7 @@ void PortWriteFailure::startAtSecondAnswer(bool writeSession)
 void PortWriteFailure::refuseWrites(int count)
 {
     struct stat slave;
-    QCOMPARE(::stat(m_device->SlavePath().toLocal8Bit().constData(), &slave), 0);
+    QCOMPARE(::stat(m_device->slavePath().toLocal8Bit().constData(), &slave), 0);
     g_refusedDevice = slave.st_rdev;
     g_refusalsLeft = count;
 }
@@ -283,7 +283,7 @@ void PortWriteFailure::writeThatFindsNoRoom()
 
     const QByteArray content = dataFileContent();
     NORVANE_CHECK(prepareFolder(true));
-    HeldOutput output(m_device->SlavePath());
+    HeldOutput output(m_device->slavePath());
     QVERIFY(output.isValid());
     ModalAnswerer operatorAtBoxes;
     QElapsedTimer clock;
@@ -292,30 +292,30 @@ void PortWriteFailure::writeThatFindsNoRoom()
     operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] {
         shownAfterMs = clock.elapsed();
         if (resumes == Resumes::WhileBoxShown && output.release())
-            sentWhileShown = m_device->Read(2048, 3000);
+            sentWhileShown = m_device->read(2048, 3000);
     });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(DataFileHeader);
-    QCOMPARE(m_device->Read(8), HeaderReply);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(DataFileHeader);
+    QCOMPARE(m_device->read(8), HeaderReply);
     const QStringList sessionLines = Lines(mainWindow.statusLog());
     QCOMPARE(sessionLines, QStringList{QStringLiteral("Odczyt z pliku 1A370B05.01")});
 
     QVERIFY(output.hold());
     for (int chunk = 1; chunk <= 4; ++chunk) {
-        m_device->Write(Ack);
+        m_device->write(Ack);
         QVERIFY(QTest::qWaitFor([&] { return mainWindow.engine().saveSlotIndex() == chunk; }, 3000));
     }
     QTest::qWait(50);
-    QVERIFY(m_device->ReadNow().isEmpty());
+    QVERIFY(m_device->readNow().isEmpty());
     QVERIFY(operatorAtBoxes.Seen().isEmpty());
 
     clock.start();
-    m_device->Write(Ack);
+    m_device->write(Ack);
     QVERIFY(QTest::qWaitFor([&] { return !operatorAtBoxes.Seen().isEmpty(); }, 5000));
     const SeenModal& box = operatorAtBoxes.Seen().constFirst();
     QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
@@ -335,7 +335,7 @@ void PortWriteFailure::writeThatFindsNoRoom()
     NORVANE_CHECK(VerifySessionLocked(mainWindow));
     QCOMPARE(mainWindow.engine().sessionState(), 2);
     QCOMPARE(Lines(mainWindow.statusLog()), sessionLines);
-    m_device->Write(QByteArray(3, 0x15));
+    m_device->write(QByteArray(3, 0x15));
     QVERIFY(QTest::qWaitFor([&] { return mainWindow.statusLog()->count() > sessionLines.size(); }, 3000));
     QCOMPARE(Lines(mainWindow.statusLog()),
              sessionLines + QStringList{QStringLiteral("Odrzucono nieoczekiwane dane: 3 B")});
@@ -346,31 +346,31 @@ void PortWriteFailure::writeThatFindsNoRoom()
         QCOMPARE(sentWhileShown, content.left(2048));
     if (resumes == Resumes::AfterBox) {
         QVERIFY(output.release());
-        QCOMPARE(m_device->Read(2048, 3000), content.left(2048));
+        QCOMPARE(m_device->read(2048, 3000), content.left(2048));
     }
     QTest::qWait(200);
-    QVERIFY(m_device->ReadNow().isEmpty());
+    QVERIFY(m_device->readNow().isEmpty());
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(VerifyIdle(mainWindow));
     if (resumes == Resumes::AfterReset) {
         QVERIFY(output.release());
         QTest::qWait(200);
-        QVERIFY(m_device->ReadNow().isEmpty());
+        QVERIFY(m_device->readNow().isEmpty());
     }
     output.close();
-    QVERIFY(m_device->HungUp());
+    QVERIFY(m_device->hungUp());
     QCOMPARE(fileContent(folderFile(DataFileTitle)), content);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{DataFileTitle});
 
     // A new session on the same line sends the whole file.
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(DataFileHeader);
-    QCOMPARE(m_device->Read(8), HeaderReply);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(DataFileHeader);
+    QCOMPARE(m_device->read(8), HeaderReply);
     QCOMPARE(askForChunks(*m_device, 0), content);
-    m_device->Write(QByteArray(2, 0x06));
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(QByteArray(2, 0x06));
+    QCOMPARE(m_device->read(1), Ack);
     QCOMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1), EndLine);
 
     const QString start = sessionStart(true);
@@ -400,16 +400,16 @@ void PortWriteFailure::writeRefusedOnceIsMadeAgain()
     if (writeSession) {
         QCOMPARE(askForChunks(*m_device, 1), dataFileContent().mid(512));
         QCOMPARE(g_refusalsLeft.load(), 0);
-        m_device->Write(QByteArray(2, 0x06));
-        QCOMPARE(m_device->Read(1), Ack);
+        m_device->write(QByteArray(2, 0x06));
+        QCOMPARE(m_device->read(1), Ack);
         QCOMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1), EndLine);
     } else {
-        const QByteArray frame = Frame(40, 0, 0x00120A, 0x03, 3);
-        m_device->Write(OtherFileHeader);
-        QCOMPARE(m_device->Read(1), Ack);
+        const QByteArray frame = recordFrame(40, 0x03, 0, 0x00120A, 3);
+        m_device->write(OtherFileHeader);
+        QCOMPARE(m_device->read(1), Ack);
         QCOMPARE(g_refusalsLeft.load(), 0);
-        m_device->Write(frame);
-        QCOMPARE(m_device->Read(1), Ack);
+        m_device->write(frame);
+        QCOMPARE(m_device->read(1), Ack);
         QCOMPARE(fileContent(folderFile(OtherFileTitle)), frame);
         QCOMPARE(fileContent(folderFile(DataFileTitle)), m_firstFile);
     }
@@ -443,11 +443,11 @@ void PortWriteFailure::writesRefusedForGoodLoseTheLine()
     const QStringList before = Lines(mainWindow.statusLog());
 
     NORVANE_CHECK(refuseWrites(-1));
-    m_device->Write(writeSession ? Ack : OtherFileHeader);
+    m_device->write(writeSession ? Ack : OtherFileHeader);
     QVERIFY(QTest::qWaitFor([&] { return !mainWindow.serialLine().isOpen(); }, 3000));
     g_refusalsLeft = 0;
-    QVERIFY(m_device->HungUp());
-    QVERIFY(m_device->ReadNow().isEmpty());
+    QVERIFY(m_device->hungUp());
+    QVERIFY(m_device->readNow().isEmpty());
     // Give a flood the chance to show.
     QTest::qWait(200);
     // The read session had taken the second header before its answer failed.
@@ -474,8 +474,8 @@ void PortWriteFailure::writesRefusedForGoodLoseTheLine()
     QCOMPARE(operatorAtBoxes.Seen().size(), writeSession ? 0 : 1);
     if (!writeSession)
         QCOMPARE(operatorAtBoxes.Seen().constFirst().caption, QStringLiteral("Nadpisywanie plików"));
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(VerifyIdle(mainWindow));
 

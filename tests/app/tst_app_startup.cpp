@@ -1,11 +1,12 @@
 // Start-up: the settings file is created or loaded, the serial settings reach
 // the port, and the main window opens idle; a bad value costs only itself,
 // and a file that is not read is never written.
-#include "DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "ModalAnswerer.h"
 #include "OperatorKeys.h"
 #include "ProgramUnderTest.h"
 #include "app/CenterOnDesktop.h"
+#include "tests/support/PortSettingsTesting.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,23 +30,6 @@ using namespace norvane::test;
 
 namespace {
 
-struct Expected {
-    int portNo;
-    int baudRate;
-    int dataBits;
-    QString parity;
-    int stopBits;
-};
-
-void VerifyPortSettings(const PortSettings& actual, const Expected& expected)
-{
-    QCOMPARE(actual.PortNo, expected.portNo);
-    QCOMPARE(actual.BaudRate, expected.baudRate);
-    QCOMPARE(actual.DataBits, expected.dataBits);
-    QCOMPARE(actual.Parity, expected.parity);
-    QCOMPARE(actual.StopBits, expected.stopBits);
-}
-
 void VerifyStandardErrorBox(const SeenModal& box, const QString& text)
 {
     QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
@@ -58,7 +42,6 @@ enum class Refused { Oversized, LinkToDevZero, Fifo, Folder };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Expected)
 Q_DECLARE_METATYPE(Refused)
 
 class StartUp : public QObject {
@@ -108,7 +91,7 @@ void StartUp::firstStartCreatesTheDefaults()
         "[Com]", "PortNo=1", "BaudRate=19200", "DataBits=8", "Parity=E", "StopBits=1",
         "[Settings]", "DefaultDir=" + exeDir + "/"}));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), exeDir);
-    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
+    QCOMPARE(mainWindow.portSettings(), (PortSettings{1, 19200, 8, 1, "E"}));
 
     QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM1"));
     QCOMPARE(mainWindow.serialLine().baudRate(), 19200);
@@ -127,7 +110,7 @@ void StartUp::firstStartCreatesTheDefaults()
 void StartUp::loadsTheSettingsFile_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<Expected>("settings");
+    QTest::addColumn<PortSettings>("settings");
     QTest::addColumn<QString>("workingFolder");
     QTest::addColumn<QString>("deviceName");
     QTest::addColumn<int>("baudrate");
@@ -138,36 +121,36 @@ void StartUp::loadsTheSettingsFile_data()
     QTest::newRow("every value known")
         << QByteArray("[Com]\nPortNo=3\nBaudRate=9600\nDataBits=7\nParity=O\nStopBits=2\n"
                       "[Settings]\nDefaultDir=/srv/kasa/\n")
-        << Expected{3, 9600, 7, "O", 2} << "/srv/kasa" << "COM3" << 9600 << QSerialPort::Data7
+        << PortSettings{3, 9600, 7, 2, "O"} << "/srv/kasa" << "COM3" << 9600 << QSerialPort::Data7
         << QSerialPort::OddParity << QSerialPort::TwoStop;
     QTest::newRow("names in another case, blanks and quotes")
         << QByteArray("[COM]\nportno = 2\nBAUDRATE=\"2400\"\nDataBits=8\nParity=N\nStopBits=1\n"
                       "[settings]\ndefaultdir=/srv/dane\n")
-        << Expected{2, 2400, 8, "N", 1} << "/srv/dane" << "COM2" << 2400 << QSerialPort::Data8
+        << PortSettings{2, 2400, 8, 1, "N"} << "/srv/dane" << "COM2" << 2400 << QSerialPort::Data8
         << QSerialPort::NoParity << QSerialPort::OneStop;
     QTest::newRow("two trailing separators lose one")
         << QByteArray("[Com]\nPortNo=1\n[Settings]\nDefaultDir=/srv/a//\n")
-        << Expected{1, 19200, 8, "E", 1} << "/srv/a/" << "COM1" << 19200 << QSerialPort::Data8
+        << PortSettings{1, 19200, 8, 1, "E"} << "/srv/a/" << "COM1" << 19200 << QSerialPort::Data8
         << QSerialPort::EvenParity << QSerialPort::OneStop;
     QTest::newRow("unknown values stay in memory, the port keeps its own")
         << QByteArray("[Com]\nPortNo=12\nBaudRate=57600\nDataBits=6\nParity=e\nStopBits=3\n"
                       "[Settings]\nDefaultDir=/srv\n")
-        << Expected{12, 57600, 6, "e", 3} << "/srv" << "COM1" << 19200 << QSerialPort::Data8
+        << PortSettings{12, 57600, 6, 3, "e"} << "/srv" << "COM1" << 19200 << QSerialPort::Data8
         << QSerialPort::EvenParity << QSerialPort::OneStop;
     QTest::newRow("the root stays the root")
         << QByteArray("[Com]\nPortNo=1\n[Settings]\nDefaultDir=/\n")
-        << Expected{1, 19200, 8, "E", 1} << "/" << "COM1" << 19200 << QSerialPort::Data8
+        << PortSettings{1, 19200, 8, 1, "E"} << "/" << "COM1" << 19200 << QSerialPort::Data8
         << QSerialPort::EvenParity << QSerialPort::OneStop;
     QTest::newRow("empty working folder stays empty")
         << QByteArray("[Com]\nPortNo=4\n[Settings]\nDefaultDir=\n")
-        << Expected{4, 19200, 8, "E", 1} << "" << "COM4" << 19200 << QSerialPort::Data8
+        << PortSettings{4, 19200, 8, 1, "E"} << "" << "COM4" << 19200 << QSerialPort::Data8
         << QSerialPort::EvenParity << QSerialPort::OneStop;
 }
 
 void StartUp::loadsTheSettingsFile()
 {
     QFETCH(QByteArray, file);
-    QFETCH(Expected, settings);
+    QFETCH(PortSettings, settings);
     QFETCH(QString, workingFolder);
     QFETCH(QString, deviceName);
     QFETCH(int, baudrate);
@@ -180,7 +163,7 @@ void StartUp::loadsTheSettingsFile()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), settings));
+    QCOMPARE(mainWindow.portSettings(), settings);
     QCOMPARE(mainWindow.workingFolderEdit()->text(), workingFolder);
     QCOMPARE(mainWindow.serialLine().deviceName(), deviceName);
     QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
@@ -196,7 +179,7 @@ void StartUp::badValueCostsOnlyThatValue_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<Expected>("settings");
+    QTest::addColumn<PortSettings>("settings");
     QTest::addColumn<int>("baudrate");
     QTest::addColumn<QSerialPort::StopBits>("stopbits");
 
@@ -208,30 +191,30 @@ void StartUp::badValueCostsOnlyThatValue_data()
     };
     QTest::newRow("PortNo with a trailing letter")
         << file("3x", "9600", "7", "2") << QStringList{"'3x' is not a valid integer value."}
-        << Expected{1, 9600, 7, "O", 2} << 9600 << QSerialPort::TwoStop;
+        << PortSettings{1, 9600, 7, 2, "O"} << 9600 << QSerialPort::TwoStop;
     QTest::newRow("BaudRate abc")
         << file("3", "abc", "7", "2") << QStringList{"'abc' is not a valid integer value."}
-        << Expected{3, 19200, 7, "O", 2} << 19200 << QSerialPort::TwoStop;
+        << PortSettings{3, 19200, 7, 2, "O"} << 19200 << QSerialPort::TwoStop;
     QTest::newRow("BaudRate empty")
         << file("3", "", "7", "2") << QStringList{"'' is not a valid integer value."}
-        << Expected{3, 19200, 7, "O", 2} << 19200 << QSerialPort::TwoStop;
+        << PortSettings{3, 19200, 7, 2, "O"} << 19200 << QSerialPort::TwoStop;
     QTest::newRow("DataBits as a word")
         << file("3", "9600", "seven", "2") << QStringList{"'seven' is not a valid integer value."}
-        << Expected{3, 9600, 8, "O", 2} << 9600 << QSerialPort::TwoStop;
+        << PortSettings{3, 9600, 8, 2, "O"} << 9600 << QSerialPort::TwoStop;
     QTest::newRow("StopBits as a fraction")
         << file("3", "9600", "7", "1.5") << QStringList{"'1.5' is not a valid integer value."}
-        << Expected{3, 9600, 7, "O", 1} << 9600 << QSerialPort::OneStop;
+        << PortSettings{3, 9600, 7, 1, "O"} << 9600 << QSerialPort::OneStop;
     QTest::newRow("two bad values, a box each")
         << file("3", "fast", "7", "two")
         << QStringList{"'fast' is not a valid integer value.", "'two' is not a valid integer value."}
-        << Expected{3, 19200, 7, "O", 1} << 19200 << QSerialPort::OneStop;
+        << PortSettings{3, 19200, 7, 1, "O"} << 19200 << QSerialPort::OneStop;
 }
 
 void StartUp::badValueCostsOnlyThatValue()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, messages);
-    QFETCH(Expected, settings);
+    QFETCH(PortSettings, settings);
     QFETCH(int, baudrate);
     QFETCH(QSerialPort::StopBits, stopbits);
 
@@ -248,7 +231,7 @@ void StartUp::badValueCostsOnlyThatValue()
     for (int i = 0; i < messages.size(); ++i)
         NORVANE_CHECK(VerifyStandardErrorBox(operatorAtBoxes.Seen()[i], messages[i]));
     // The rest of the start-up ran: every other value loaded and applied.
-    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), settings));
+    QCOMPARE(mainWindow.portSettings(), settings);
     QCOMPARE(mainWindow.workingFolderEdit()->text(), QStringLiteral("/srv/kasa"));
     QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
     QCOMPARE(mainWindow.serialLine().dataBits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
@@ -267,10 +250,10 @@ void StartUp::badValueCostsOnlyThatValue()
 void StartUp::portDialogChoiceReplacesBadValue()
 {
     DevicePty device;
-    QVERIFY(device.IsValid());
+    QVERIFY(device.isValid());
     const QByteArray file = "[Com]\nPortNo=1\nBaudRate=96OO\nDataBits=7\nParity=O\nStopBits=2\n"
                             "[Settings]\nDefaultDir=/srv/kasa\n[Ports]\nCOM1="
-        + device.SlavePath().toUtf8() + "\n";
+        + device.slavePath().toUtf8() + "\n";
     WriteSettings(file);
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.ThenBox(QMessageBox::Ok);
@@ -334,7 +317,7 @@ void StartUp::refusedSettingsFile()
                              "zapisywane.");
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    NORVANE_CHECK(VerifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
+    QCOMPARE(mainWindow.portSettings(), (PortSettings{1, 19200, 8, 1, "E"}));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), QCoreApplication::applicationDirPath());
     NORVANE_CHECK(VerifyIdle(mainWindow));
 
@@ -409,8 +392,8 @@ void StartUp::strayKeyAfterStartUpStartsNothing()
 
     // A port that opens: a session could start.
     DevicePty device;
-    QVERIFY(device.IsValid());
-    WriteSettings(StandardSettings(QDir::tempPath(), {{"COM1", device.SlavePath()}}));
+    QVERIFY(device.isValid());
+    WriteSettings(StandardSettings(QDir::tempPath(), {{"COM1", device.slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -433,7 +416,7 @@ void StartUp::mainWindowCentredAtItsFirstShowing()
     FolderDialog folderDialog(&mainWindow);
     PortDialog portDialog(&mainWindow);
     mainWindow.setDialogs(&folderDialog, &portDialog);
-    CenterOnDesktop(&mainWindow);
+    centerOnDesktop(&mainWindow);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 

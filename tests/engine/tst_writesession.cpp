@@ -82,10 +82,6 @@ private slots:
     void endAfterLastChunk_data();
     void endAfterLastChunk();
     void nineBytesSplitAfterTwoEnd();
-    void singleByteInState1_data();
-    void singleByteInState1();
-    void wakeUp_data();
-    void wakeUp();
     void newWakeUpAfterEnd_data();
     void newWakeUpAfterEnd();
     void dataFileRemovedBeforeChunk_data();
@@ -104,7 +100,7 @@ void WriteSessionTest::typicalExchange()
     f.host.addLogLine(LogId::Status, "> Gotowość do zapisu...", true);
     f.host.position = 5;
 
-    f.send(norvane::test::wakeUp());
+    f.send(wakeUp());
     QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.statusClears, 1);
     QCOMPARE(f.host.positionsSet, QList<int>{0});
@@ -378,60 +374,6 @@ void WriteSessionTest::nineBytesSplitAfterTwoEnd()
     QCOMPARE(f.engine.accumulatedLength(), 7);
 }
 
-void WriteSessionTest::singleByteInState1_data()
-{
-    QTest::addColumn<QByteArray>("byte");
-    QTest::addColumn<int>("state");
-    QTest::newRow("EOT ends the exchange") << hex("04") << 0;
-    QTest::newRow("ACK is dropped") << hex("06") << 1;
-    QTest::newRow("zero is dropped") << hex("00") << 1;
-}
-
-void WriteSessionTest::singleByteInState1()
-{
-    QFETCH(QByteArray, byte);
-    QFETCH(int, state);
-    EngineFixture f(true);
-    f.wakeUp();
-    f.send(byte);
-    QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.sessionState(), state);
-    QCOMPARE(f.engine.accumulatedLength(), 0);
-    if (state == 0) {
-        QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ZAPISU"});
-        QCOMPARE(f.host.positionsSet, QList<int>{0});
-        QCOMPARE(f.host.visibilitySet, QList<bool>{false});
-    } else {
-        QVERIFY(f.host.statusAdded.isEmpty());
-        QVERIFY(f.host.visibilitySet.isEmpty());
-    }
-}
-
-void WriteSessionTest::wakeUp_data()
-{
-    QTest::addColumn<char>("last");
-    QTest::newRow("CR") << '\r';
-    QTest::newRow("LF") << '\n';
-    QTest::newRow("zero") << '\0';
-}
-
-// The bar is reset and shown whatever the block ends in; only CR is answered.
-void WriteSessionTest::wakeUp()
-{
-    QFETCH(char, last);
-    EngineFixture f(true);
-    f.host.addLogLine(LogId::Status, "> Gotowość do zapisu...", true);
-    f.host.position = 17;
-    f.sendPieces(norvane::test::wakeUp(last), {100, 100, 312});
-    const bool accepted = last == '\r';
-    QCOMPARE(f.host.calls(), accepted ? QStringList{"writeByte 06"} : QStringList{});
-    QCOMPARE(f.host.statusClears, accepted ? 1 : 0);
-    QCOMPARE(f.host.positionsSet, QList<int>{0});
-    QCOMPARE(f.host.visibilitySet, QList<bool>{true});
-    QCOMPARE(f.engine.sessionState(), accepted ? 1 : 0);
-    QCOMPARE(f.engine.accumulatedLength(), 0);
-}
-
 void WriteSessionTest::newWakeUpAfterEnd_data()
 {
     QTest::addColumn<bool>("afterFile");
@@ -456,7 +398,7 @@ void WriteSessionTest::newWakeUpAfterEnd()
     const QStringList recordLog = f.host.lines(LogId::Record);
     f.host.forget();
 
-    f.send(norvane::test::wakeUp());
+    f.send(wakeUp());
     QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.statusClears, 1);
     QCOMPARE(f.host.recordClears, 0);

@@ -1,8 +1,8 @@
 // A data file that goes away between its file header and one of its chunks
 // in a write session: the error box shows, nothing goes out for that answer
 // byte, and once the file is back the next answer byte gets the same chunk.
-#include "tests/app/DeviceMessages.h"
-#include "tests/app/DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/app/ModalAnswerer.h"
 #include "tests/app/ProgramUnderTest.h"
 
@@ -26,16 +26,9 @@ struct StoredFile {
     QByteArray header;
     QString name;
     QByteArray content;
-
     // What the program answers to the header: its first six bytes, ETB and
     // the XOR of bytes 1 to 5 and ETB.
-    QByteArray Reply() const
-    {
-        char check = 0x17;
-        for (int i = 1; i <= 5; ++i)
-            check = static_cast<char>(check ^ header[i]);
-        return header.left(6) + '\x17' + check;
-    }
+    QByteArray reply;
 
     QByteArray Chunk(int index) const { return content.mid(index * 512, 512); }
     int Chunks() const { return static_cast<int>(content.size() / 512) + 1; }
@@ -88,9 +81,9 @@ void DataFileGone::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
-    m_files = {{FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C), QStringLiteral("1237AB0C.01"), Content(1)},
-               {FileHeader(0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E), QStringLiteral("0A0B0D0E.0C"), Content(2)}};
+    QVERIFY(m_device->isValid());
+    m_files = {{fileHeader(hex("12 37 01 AB 0C")), QStringLiteral("1237AB0C.01"), Content(1), hex("02 12 37 01 AB 0C 17 94")},
+               {fileHeader(hex("0A 0B 0C 0D 0E")), QStringLiteral("0A0B0D0E.0C"), Content(2), hex("02 0A 0B 0C 0D 0E 17 19")}};
     for (const StoredFile& file : std::as_const(m_files))
         QVERIFY(Store(PathOf(file), file.content));
 }
@@ -104,8 +97,8 @@ void DataFileGone::cleanup()
 void DataFileGone::ExpectChunk(const StoredFile& file, int index)
 {
     const QByteArray expected = file.Chunk(index);
-    m_device->Write(QByteArray(1, AnswerByte));
-    const QByteArray got = m_device->Read(expected.size());
+    m_device->write(QByteArray(1, AnswerByte));
+    const QByteArray got = m_device->read(expected.size());
     QVERIFY2(got == expected, qPrintable(QStringLiteral("chunk %1 of %2: %3 bytes, %4 expected")
                                              .arg(index).arg(file.name).arg(got.size()).arg(expected.size())));
 }
@@ -127,40 +120,40 @@ void DataFileGone::chunkOfAFileThatWentAway()
     QFETCH(int, fileIndex);
     QFETCH(int, goneBefore);
 
-    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+    WriteSettings(StandardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     QByteArray sentWhileShown;
     for (int i = 0; i < 2; ++i)
-        operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown += m_device->ReadNow(); });
+        operatorAtBoxes.ThenBox(QMessageBox::Ok, [&] { sentWhileShown += m_device->readNow(); });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
 
     QByteArray header = m_files[0].header;
     for (int i = 0; i < fileIndex; ++i) {
-        m_device->Write(header);
-        QCOMPARE(m_device->Read(8), m_files[i].Reply());
+        m_device->write(header);
+        QCOMPARE(m_device->read(8), m_files[i].reply);
         for (int chunk = 0; chunk < m_files[i].Chunks(); ++chunk)
             NORVANE_CHECK(ExpectChunk(m_files[i], chunk));
         // After a file's last chunk the next header follows the answer byte to it.
         header = AnswerByte + m_files[i + 1].header;
     }
     const StoredFile& file = m_files[fileIndex];
-    m_device->Write(header);
-    QCOMPARE(m_device->Read(8), file.Reply());
+    m_device->write(header);
+    QCOMPARE(m_device->read(8), file.reply);
     for (int chunk = 0; chunk < goneBefore; ++chunk)
         NORVANE_CHECK(ExpectChunk(file, chunk));
 
     QVERIFY(QFile::remove(PathOf(file)));
     // Asked twice while the file is gone: an error box each time, nothing sent.
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        m_device->Write(QByteArray(1, AnswerByte));
+        m_device->write(QByteArray(1, AnswerByte));
         QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.Seen().size(), attempt, 5000);
-        QCOMPARE(m_device->Read(1, 200), QByteArray());
+        QCOMPARE(m_device->read(1, 200), QByteArray());
     }
     QCOMPARE(sentWhileShown, QByteArray());
     for (const SeenModal& box : operatorAtBoxes.Seen()) {
@@ -173,8 +166,8 @@ void DataFileGone::chunkOfAFileThatWentAway()
     QVERIFY(Store(PathOf(file), file.content));
     for (int chunk = goneBefore; chunk < file.Chunks(); ++chunk)
         NORVANE_CHECK(ExpectChunk(file, chunk));
-    m_device->Write(QByteArray(1, AnswerByte) + '\x04');
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(QByteArray(1, AnswerByte) + '\x04');
+    QCOMPARE(m_device->read(1), Ack);
     QCOMPARE(Lines(mainWindow.statusLog()).constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
     QVERIFY(!Lines(mainWindow.statusLog()).join('\n').contains(QStringLiteral("zmienił się")));
     QCOMPARE(operatorAtBoxes.Seen().size(), 2);

@@ -4,7 +4,7 @@
 // stays exactly as it was, the same file with the same mode. A writable file
 // in a folder that takes no new file is rewritten where it is.
 #include "FaultConditions.h"
-#include "tests/app/DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "tests/app/ModalAnswerer.h"
 #include "tests/app/ProgramUnderTest.h"
 
@@ -195,9 +195,9 @@ void SettingsUnwritable::init()
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_folder->isValid());
     QVERIFY(QDir(m_folder->path()).mkdir("dane"));
-    QVERIFY(m_device->IsValid());
+    QVERIFY(m_device->isValid());
     // The keys come first: a write cut short at the limit has changed them.
-    m_settings = StandardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}) + Padding();
+    m_settings = StandardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}) + Padding();
     QVERIFY(m_settings.size() > static_cast<qsizetype>(SizeLimit));
     RemoveSettings();
     WriteSettings(m_settings);
