@@ -40,8 +40,9 @@ QString withCause(const QString& text, const QString& cause)
 
 void showErrorBox(QWidget* owner, const QString& message)
 {
-    run(owner, QMessageBox::Critical, ApplicationTitle, message + QLatin1Char('.'), QMessageBox::Ok,
-        QMessageBox::Ok);
+    // The box ends the message with a full stop, once.
+    const QString text = message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');
+    run(owner, QMessageBox::Critical, ApplicationTitle, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void showPortOpenError(QWidget* owner, const QString& cause)

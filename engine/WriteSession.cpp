@@ -109,8 +109,8 @@ void TransferEngine::writeFileHeader(int h)
 void TransferEngine::writeChunk(int& chunkIndex, int nextState)
 {
     m_accumulatedLength = 0;
-    m_lastChunkSent = chunkIndex == m_loadSlotCount;
-    const std::size_t count = m_lastChunkSent ? static_cast<std::size_t>(m_loadTailLength) : SlotSize;
+    const bool last = chunkIndex == m_loadSlotCount;
+    const std::size_t count = last ? static_cast<std::size_t>(m_loadTailLength) : SlotSize;
 
     // The count was fixed when the header was handled; a file that has shrunk
     // since then is padded with zero bytes so the device still gets the slot.
@@ -121,6 +121,12 @@ void TransferEngine::writeChunk(int& chunkIndex, int nextState)
         log(LogId::Status, "Plik " + m_loadFileTitle + " zmienił się podczas wysyłania");
     }
 
+    // The chunk goes out before the session moves on: a write that fails
+    // (it queues nothing) leaves this chunk for the device's next request.
+    if (count > 0)
+        m_line.writeString(std::string(reinterpret_cast<const char*>(m_chunkBuffer.data()), count));
+
+    m_lastChunkSent = last;
     const int recordNumber = chunkIndex + 1;
     if (count == SlotSize)
         ++chunkIndex;
@@ -132,8 +138,6 @@ void TransferEngine::writeChunk(int& chunkIndex, int nextState)
     m_sessionState = m_lastChunkSent ? 3 : nextState;
     if (m_lastChunkSent && m_record)
         m_record->onFileSent(m_loadFileTitle, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
-    if (count > 0)
-        m_line.writeString(std::string(reinterpret_cast<const char*>(m_chunkBuffer.data()), count));
 }
 
 void TransferEngine::writeEnd()

@@ -319,8 +319,7 @@ void PortWriteFailure::writeThatFindsNoRoom()
     QVERIFY(QTest::qWaitFor([&] { return !operatorAtBoxes.Seen().isEmpty(); }, 5000));
     const SeenModal& box = operatorAtBoxes.Seen().constFirst();
     QCOMPARE(box.caption, QStringLiteral("Quillmark Norvane"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Output buffer is full. Please check comm status.")),
-             qPrintable(box.text));
+    QCOMPARE(box.text, QStringLiteral("Output buffer is full. Please check comm status."));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // The write waited its second for room, and the box came soon after.
@@ -350,6 +349,18 @@ void PortWriteFailure::writeThatFindsNoRoom()
     }
     QTest::qWait(200);
     QVERIFY(m_device->readNow().isEmpty());
+    const QString start = sessionStart(true);
+    QStringList events{start, "error text=\"Output buffer is full. Please check comm status.\""};
+    if (resumes != Resumes::AfterReset) {
+        // The chunk that found no room goes out at the device's next request:
+        // the device gets the file whole, and only then is it reported sent.
+        QCOMPARE(sessionEvents(mainWindow), events);
+        QCOMPARE(askForChunks(*m_device, 4), content.mid(2048));
+        m_device->write(QByteArray(2, 0x06));
+        QCOMPARE(m_device->read(1), Ack);
+        QCOMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1), EndLine);
+        events << "file-sent name=1A370B05.01 size=4196" << "device-end";
+    }
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(VerifyIdle(mainWindow));
     if (resumes == Resumes::AfterReset) {
@@ -373,11 +384,9 @@ void PortWriteFailure::writeThatFindsNoRoom()
     QCOMPARE(m_device->read(1), Ack);
     QCOMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1), EndLine);
 
-    const QString start = sessionStart(true);
     QCOMPARE(sessionEvents(mainWindow),
-             (QStringList{start, "error text=\"Output buffer is full. Please check comm status.\"",
-                          "session-end by=reset", start, "file-sent name=1A370B05.01 size=4196",
-                          "device-end"}));
+             events + QStringList({"session-end by=reset", start, "file-sent name=1A370B05.01 size=4196",
+                                   "device-end"}));
     QCOMPARE(operatorAtBoxes.Seen().size(), 1);
 }
 

@@ -84,8 +84,8 @@ private slots:
     void nineBytesSplitAfterTwoEnd();
     void newWakeUpAfterEnd_data();
     void newWakeUpAfterEnd();
-    void dataFileRemovedBeforeChunk_data();
-    void dataFileRemovedBeforeChunk();
+    void chunkNotSent_data();
+    void chunkNotSent();
     void fileShrinksWhileSent_data();
     void fileShrinksWhileSent();
 };
@@ -410,24 +410,31 @@ void WriteSessionTest::newWakeUpAfterEnd()
     QCOMPARE(f.host.line, RecordReply);
 }
 
-void WriteSessionTest::dataFileRemovedBeforeChunk_data()
+void WriteSessionTest::chunkNotSent_data()
 {
     QTest::addColumn<bool>("later");
     QTest::addColumn<int>("chunksBefore");
-    for (bool later : {false, true}) {
-        const char* state = later ? "state 4" : "state 2";
-        QTest::addRow("%s, first chunk", state) << later << 0;
-        QTest::addRow("%s, second chunk", state) << later << 1;
-        QTest::addRow("%s, last chunk", state) << later << 2;
+    QTest::addColumn<bool>("portFails");
+    for (bool portFails : {false, true}) {
+        const char* how = portFails ? "port write fails" : "data file removed";
+        for (bool later : {false, true}) {
+            const char* state = later ? "state 4" : "state 2";
+            QTest::addRow("%s, %s, first chunk", how, state) << later << 0 << portFails;
+            QTest::addRow("%s, %s, second chunk", how, state) << later << 1 << portFails;
+            QTest::addRow("%s, %s, last chunk", how, state) << later << 2 << portFails;
+        }
     }
 }
 
-// The error leaves the step before anything goes out; the chunk index stays,
-// so the next answer byte asks for the same chunk again.
-void WriteSessionTest::dataFileRemovedBeforeChunk()
+// A chunk that cannot be read or cannot be written leaves the step with an
+// error before anything has gone out; the chunk index, the record log, the
+// bar and the state stay, so the next answer byte gets the same chunk and the
+// device still receives the file whole.
+void WriteSessionTest::chunkNotSent()
 {
     QFETCH(bool, later);
     QFETCH(int, chunksBefore);
+    QFETCH(bool, portFails);
     EngineFixture f(true);
     const QByteArray data = recordSlot(512, hex("00 00 01")) + recordSlot(512, hex("00 00 02")) + recordSlot(100, hex("00 00 03"));
     f.putFile(RecordFile, data);
@@ -438,10 +445,16 @@ void WriteSessionTest::dataFileRemovedBeforeChunk()
     QCOMPARE(state, later ? 4 : 2);
     const auto index = [&] { return later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(); };
     QCOMPARE(index(), chunksBefore);
-    QVERIFY(QFile::remove(f.path(RecordFile)));
+    if (portFails)
+        f.host.failingWrites = 1;
+    else
+        QVERIFY(QFile::remove(f.path(RecordFile)));
     f.host.forget();
 
-    QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(hex("06")));
+    if (portFails)
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.send(hex("06")));
+    else
+        QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(hex("06")));
     QVERIFY(f.host.writes.isEmpty());
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
@@ -449,10 +462,14 @@ void WriteSessionTest::dataFileRemovedBeforeChunk()
     QCOMPARE(f.engine.sessionState(), state);
     QCOMPARE(index(), chunksBefore);
 
-    f.putFile(RecordFile, data);
+    if (!portFails)
+        f.putFile(RecordFile, data);
     f.send(hex("06"));
-    QCOMPARE(f.host.line, data.mid(chunksBefore * 512, 512));
+    const QByteArray again = f.host.line;
+    QCOMPARE(again, data.mid(chunksBefore * 512, 512));
     QCOMPARE(f.host.addedLines(LogId::Record), QStringList{QString("REC#%1>  PLU#00000%1").arg(chunksBefore + 1)});
+    QCOMPARE(again + takeFile(f).join(), data.mid(chunksBefore * 512));
+    QCOMPARE(f.engine.sessionState(), 3);
 }
 
 void WriteSessionTest::fileShrinksWhileSent_data()
