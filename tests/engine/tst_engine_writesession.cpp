@@ -514,4 +514,4 @@ void WriteSessionTest::fileShrinksWhileSent()
 }
 
 QTEST_GUILESS_MAIN(WriteSessionTest)
-#include "tst_writesession.moc"
+#include "tst_engine_writesession.moc"

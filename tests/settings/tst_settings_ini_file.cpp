@@ -586,4 +586,4 @@ void TestIniFile::valueWithLineBreakIsRefused()
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
-#include "tst_IniFile.moc"
+#include "tst_settings_ini_file.moc"

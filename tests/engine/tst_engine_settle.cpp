@@ -275,4 +275,4 @@ void SettleTest::returnToIdleAndLostLine()
 }
 
 QTEST_GUILESS_MAIN(SettleTest)
-#include "tst_settle.moc"
+#include "tst_engine_settle.moc"

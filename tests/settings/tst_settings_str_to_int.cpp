@@ -97,4 +97,4 @@ void TestStrToInt::rejects()
 }
 
 QTEST_GUILESS_MAIN(TestStrToInt)
-#include "tst_StrToInt.moc"
+#include "tst_settings_str_to_int.moc"

@@ -197,4 +197,4 @@ void IncompleteTest::earlierFilesOfTheSessionStayWhole()
 }
 
 QTEST_GUILESS_MAIN(IncompleteTest)
-#include "tst_incomplete.moc"
+#include "tst_engine_incomplete.moc"

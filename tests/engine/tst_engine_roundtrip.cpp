@@ -195,4 +195,4 @@ void RoundTripTest::storedFilesComeBack()
 }
 
 QTEST_GUILESS_MAIN(RoundTripTest)
-#include "tst_roundtrip.moc"
+#include "tst_engine_roundtrip.moc"

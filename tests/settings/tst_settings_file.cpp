@@ -429,4 +429,4 @@ void TestSettingsFile::lookupMissingFile()
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
-#include "tst_SettingsFile.moc"
+#include "tst_settings_file.moc"

@@ -162,4 +162,4 @@ void ReadTimeoutTest::noTimeOutAroundFiles()
 }
 
 QTEST_GUILESS_MAIN(ReadTimeoutTest)
-#include "tst_readtimeout.moc"
+#include "tst_engine_readtimeout.moc"

@@ -529,4 +529,4 @@ void ReadSessionTest::messageNotStored()
 }
 
 QTEST_GUILESS_MAIN(ReadSessionTest)
-#include "tst_readsession.moc"
+#include "tst_engine_readsession.moc"

@@ -440,4 +440,4 @@ void ReceiveAssemblyTest::progressStep()
 }
 
 QTEST_GUILESS_MAIN(ReceiveAssemblyTest)
-#include "tst_receiveassembly.moc"
+#include "tst_engine_receiveassembly.moc"
