@@ -15,29 +15,29 @@ AboutBox::AboutBox(QWidget* owner)
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(ApplicationTitle);
-    setFont(FormFont());
+    setFont(formFont());
 
-    Icon = new QLabel(this);
-    Icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    Title = new QLabel(ApplicationTitle, this);
+    icon = new QLabel(this);
+    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    title = new QLabel(ApplicationTitle, this);
     QFont titleFont = font();
     titleFont.setPointSize(titleFont.pointSize() * 3 / 2);
     titleFont.setBold(true);
-    Title->setFont(titleFont);
-    Maker = new QLabel(QStringLiteral("Quillmark"), this);
-    Ok = new DialogButton(QStringLiteral("OK"), this);
-    Ok->setFixedSize(67, 25);
-    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+    title->setFont(titleFont);
+    maker = new QLabel(QStringLiteral("Quillmark"), this);
+    ok = new DialogButton(QStringLiteral("OK"), this);
+    ok->setFixedSize(67, 25);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 12);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(4);
-    grid->addWidget(Icon, 0, 0, 2, 1, Qt::AlignTop);
-    grid->addWidget(Title, 0, 1);
-    grid->addWidget(Maker, 1, 1, Qt::AlignTop);
+    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(title, 0, 1);
+    grid->addWidget(maker, 1, 1, Qt::AlignTop);
     grid->setRowMinimumHeight(2, 12);
-    grid->addWidget(Ok, 3, 0, 1, 2, Qt::AlignRight);
+    grid->addWidget(ok, 3, 0, 1, 2, Qt::AlignRight);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     // A window manager puts its icon and buttons beside the caption, and some
@@ -46,7 +46,7 @@ AboutBox::AboutBox(QWidget* owner)
     captionFont.setBold(true);
     const int captionWidth = QFontMetrics(captionFont).horizontalAdvance(ApplicationTitle);
     grid->setColumnMinimumWidth(1, captionWidth + 100);
-    Ok->setFocus();
+    ok->setFocus();
 }
 
 } // namespace norvane

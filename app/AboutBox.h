@@ -14,10 +14,10 @@ class AboutBox : public QDialog {
 public:
     explicit AboutBox(QWidget* owner);
 
-    QLabel* Icon;
-    QLabel* Title;
-    QLabel* Maker;
-    QPushButton* Ok;
+    QLabel* icon;
+    QLabel* title;
+    QLabel* maker;
+    QPushButton* ok;
 };
 
 } // namespace norvane

@@ -13,7 +13,7 @@ namespace norvane {
 
 namespace {
 
-QMargins FrameMargins(const QWidget* window)
+QMargins frameMargins(const QWidget* window)
 {
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
@@ -23,9 +23,9 @@ QMargins FrameMargins(const QWidget* window)
 
 // The window's own frame once the window manager has framed it; before, the
 // frame of a shown window of the program, its owner first.
-QMargins ExpectedFrame(const QWidget* window)
+QMargins expectedFrame(const QWidget* window)
 {
-    const QMargins own = FrameMargins(window);
+    const QMargins own = frameMargins(window);
     if (!own.isNull())
         return own;
     QWidgetList others = QApplication::topLevelWidgets();
@@ -34,14 +34,14 @@ QMargins ExpectedFrame(const QWidget* window)
     for (const QWidget* other : std::as_const(others)) {
         if (other == window || !other->isVisible())
             continue;
-        const QMargins frame = FrameMargins(other);
+        const QMargins frame = frameMargins(other);
         if (!frame.isNull())
             return frame;
     }
     return {};
 }
 
-QScreen* ScreenFor(const QWidget* window)
+QScreen* screenFor(const QWidget* window)
 {
     if (!window->isVisible()) {
         const QWidget* owner = window->parentWidget();
@@ -51,18 +51,18 @@ QScreen* ScreenFor(const QWidget* window)
     return window->screen();
 }
 
-void MoveToCentre(QWidget* window)
+void moveToCentre(QWidget* window)
 {
-    const QScreen* screen = ScreenFor(window);
+    const QScreen* screen = screenFor(window);
     if (!screen)
         return;
-    const QMargins frame = ExpectedFrame(window);
+    const QMargins frame = expectedFrame(window);
     const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
                                               window->size().grownBy(frame),
                                               screen->availableGeometry());
     // Qt takes the position of a native window for its frame's where it knows
     // the frame, else for its client area's.
-    const bool frameKnown = !FrameMargins(window).isNull();
+    const bool frameKnown = !frameMargins(window).isNull();
     const QPoint target = frameKnown ? centred.topLeft()
                                      : centred.topLeft() + QPoint(frame.left(), frame.top());
     const QPoint now = frameKnown ? window->frameGeometry().topLeft() : window->geometry().topLeft();
@@ -85,13 +85,13 @@ public:
         window->installEventFilter(this);
         m_looks.setInterval(25);
         connect(&m_looks, &QTimer::timeout, this, [this] {
-            Recentre();
+            recentre();
             if (++m_looksTaken >= 40)
-                Disarm();
+                disarm();
         });
     }
 
-    void Arm()
+    void arm()
     {
         m_armed = true;
         m_looksTaken = 0;
@@ -105,14 +105,14 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             m_looks.start();
-            Recentre();
+            recentre();
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            Recentre();
+            recentre();
             break;
         case QEvent::Hide:
-            Disarm();
+            disarm();
             break;
         default:
             break;
@@ -121,18 +121,18 @@ protected:
     }
 
 private:
-    void Recentre()
+    void recentre()
     {
         if (!m_armed || !m_window->isVisible())
             return;
         m_armed = false; // the move below must not come back here
-        MoveToCentre(m_window);
+        moveToCentre(m_window);
         m_armed = true;
-        if (!FrameMargins(m_window).isNull())
-            Disarm();
+        if (!frameMargins(m_window).isNull())
+            disarm();
     }
 
-    void Disarm()
+    void disarm()
     {
         m_armed = false;
         m_looks.stop();
@@ -146,7 +146,7 @@ private:
 
 } // namespace
 
-void CenterOnDesktop(QWidget* window)
+void centerOnDesktop(QWidget* window)
 {
     window->ensurePolished();
     if (QLayout* layout = window->layout())
@@ -157,8 +157,8 @@ void CenterOnDesktop(QWidget* window)
     auto* watch = window->findChild<CentringWatch*>(QString(), Qt::FindDirectChildrenOnly);
     if (!watch)
         watch = new CentringWatch(window);
-    MoveToCentre(window);
-    watch->Arm();
+    moveToCentre(window);
+    watch->arm();
 }
 
 } // namespace norvane

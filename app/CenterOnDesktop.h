@@ -10,6 +10,6 @@ namespace norvane {
 // tells a window's frame only once it has framed it: until then the frame of
 // another shown window of the program stands in, and once the window's own
 // frame is known, at this showing, its position is put right.
-void CenterOnDesktop(QWidget* window);
+void centerOnDesktop(QWidget* window);
 
 } // namespace norvane

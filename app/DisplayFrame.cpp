@@ -13,34 +13,34 @@ DisplayFrame::DisplayFrame(QWidget* window)
     , m_window(window)
 {
     m_next.setSingleShot(true);
-    connect(&m_next, &QTimer::timeout, this, &DisplayFrame::Paint);
+    connect(&m_next, &QTimer::timeout, this, &DisplayFrame::paint);
     // Every request to paint any part of a window reaches the window itself.
     m_window->installEventFilter(this);
 }
 
-void DisplayFrame::Request()
+void DisplayFrame::request()
 {
     if (!m_next.isActive())
-        m_next.start(MsToNextFrame());
+        m_next.start(msToNextFrame());
 }
 
-int DisplayFrame::MsToNextFrame() const
+int DisplayFrame::msToNextFrame() const
 {
     if (!m_sinceLast.isValid())
         return 0;
     return static_cast<int>(std::clamp<qint64>(IntervalMs - m_sinceLast.elapsed(), 0, IntervalMs));
 }
 
-void DisplayFrame::Begin()
+void DisplayFrame::begin()
 {
     m_next.stop();
     m_sinceLast.start();
-    emit Started();
+    emit started();
 }
 
-void DisplayFrame::Paint()
+void DisplayFrame::paint()
 {
-    Begin();
+    begin();
     QEvent request(QEvent::UpdateRequest);
     m_painting = true;
     QCoreApplication::sendEvent(m_window, &request);
@@ -51,12 +51,12 @@ bool DisplayFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_window || event->type() != QEvent::UpdateRequest || m_painting)
         return false;
-    if (MsToNextFrame() > 0) {
+    if (msToNextFrame() > 0) {
         // What is marked stays marked; the next frame paints it.
-        Request();
+        request();
         return true;
     }
-    Begin();
+    begin();
     return false;
 }
 

@@ -24,20 +24,20 @@ public:
     explicit DisplayFrame(QWidget* window);
 
     // Something that the next frame is to show has changed.
-    void Request();
+    void request();
 
 signals:
     // A frame begins: bring scroll ranges up to date and mark what is to be
     // painted; the window is painted right after.
-    void Started();
+    void started();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Begin();
-    void Paint();
-    int MsToNextFrame() const;
+    void begin();
+    void paint();
+    int msToNextFrame() const;
 
     QWidget* m_window;
     QTimer m_next;

@@ -14,12 +14,12 @@ namespace norvane {
 // Runs one event handler. An error that escapes it is shown in the standard
 // error box and the program goes on; no exception crosses the event loop.
 template <typename Handler>
-void Guarded(QWidget* owner, Handler&& handler)
+void guarded(QWidget* owner, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& error) {
-        ShowErrorBox(owner, QString::fromUtf8(error.what()));
+        showErrorBox(owner, QString::fromUtf8(error.what()));
     }
 }
 

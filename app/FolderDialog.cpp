@@ -21,7 +21,7 @@ constexpr int DialogWidth = 360;
 
 // The folder itself when it exists, else the nearest existing folder above
 // it; the empty text for a path that is not absolute.
-QString NearestFolder(const QString& path)
+QString nearestFolder(const QString& path)
 {
     if (!QDir::isAbsolutePath(path))
         return QString();
@@ -42,7 +42,7 @@ FolderDialog::FolderDialog(QWidget* parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
-    setFont(FormFont());
+    setFont(formFont());
     setFixedSize(DialogWidth, 303);
 
     m_label = new QLabel(QStringLiteral("Wybierz folder roboczy:"), this);
@@ -120,7 +120,7 @@ FolderDialog::~FolderDialog()
 void FolderDialog::revealFolder(const QString& path)
 {
     const QString folder = QDir::fromNativeSeparators(path);
-    const QString nearest = NearestFolder(folder);
+    const QString nearest = nearestFolder(folder);
     m_revealed = QPersistentModelIndex();
     if (nearest.isEmpty()) {
         m_folderTree->selectionModel()->clear();

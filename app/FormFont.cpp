@@ -4,7 +4,7 @@
 
 namespace norvane {
 
-QFont FormFont()
+QFont formFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setStyleHint(QFont::SansSerif);

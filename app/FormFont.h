@@ -5,6 +5,6 @@
 namespace norvane {
 
 // Every window uses the platform's sans-serif font at 8 points.
-QFont FormFont();
+QFont formFont();
 
 } // namespace norvane

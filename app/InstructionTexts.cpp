@@ -4,7 +4,7 @@ namespace norvane {
 
 namespace {
 
-QStringList StartInstructions(const QString& ready, const QString& deviceOption)
+QStringList startInstructions(const QString& ready, const QString& deviceOption)
 {
     return {
         ready,
@@ -20,7 +20,7 @@ QStringList StartInstructions(const QString& ready, const QString& deviceOption)
 
 } // namespace
 
-QStringList IdleInstructions()
+QStringList idleInstructions()
 {
     return {
         QString(),
@@ -34,15 +34,15 @@ QStringList IdleInstructions()
     };
 }
 
-QStringList ReadStartInstructions()
+QStringList readStartInstructions()
 {
-    return StartInstructions(QStringLiteral("> Gotowość do odczytu..."),
+    return startInstructions(QStringLiteral("> Gotowość do odczytu..."),
                              QStringLiteral("FILES SAVE TO FL-1"));
 }
 
-QStringList WriteStartInstructions()
+QStringList writeStartInstructions()
 {
-    return StartInstructions(QStringLiteral("> Gotowość do zapisu..."),
+    return startInstructions(QStringLiteral("> Gotowość do zapisu..."),
                              QStringLiteral("FILES READ FROM FL-1"));
 }
 

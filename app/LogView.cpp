@@ -18,7 +18,7 @@ namespace norvane {
 namespace {
 
 // Space between a line's text and the edges of the box, as a list box leaves it.
-int TextMargin(const QWidget* widget)
+int textMargin(const QWidget* widget)
 {
     return widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
 }
@@ -31,7 +31,7 @@ LogView::LogView(DisplayFrame& frame, QWidget* parent)
 {
     m_rowHeight = std::max(MinimumRowHeight, fontMetrics().height());
     verticalScrollBar()->setSingleStep(1);
-    connect(&m_frame, &DisplayFrame::Started, this, &LogView::ApplyFrame);
+    connect(&m_frame, &DisplayFrame::started, this, &LogView::applyFrame);
 }
 
 void LogView::setWordWrap(bool wrap)
@@ -40,14 +40,14 @@ void LogView::setWordWrap(bool wrap)
         return;
     m_wrap = wrap;
     setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    Remeasure();
+    remeasure();
 }
 
 void LogView::addItem(const QString& text)
 {
     m_lines.append(text);
     emit linesAdded(count() - 1, count() - 1);
-    Changed();
+    changed();
 }
 
 void LogView::addItems(const QStringList& texts)
@@ -57,15 +57,15 @@ void LogView::addItems(const QStringList& texts)
     const int first = count();
     m_lines.append(texts);
     emit linesAdded(first, count() - 1);
-    Changed();
+    changed();
 }
 
-void LogView::MeasureNew() const
+void LogView::measureNew() const
 {
     int rows = m_rowEnds.empty() ? 0 : m_rowEnds.back();
     for (qsizetype line = static_cast<qsizetype>(m_rowEnds.size()); line < m_lines.size(); ++line) {
         const QString& text = m_lines[line];
-        rows += RowsOf(text);
+        rows += rowsOf(text);
         m_rowEnds.push_back(rows);
         if (!m_wrap)
             m_widest = std::max(m_widest, fontMetrics().horizontalAdvance(text));
@@ -80,7 +80,7 @@ void LogView::clear()
     m_widest = 0;
     m_current = -1;
     m_bringCurrentIntoView = false;
-    Changed();
+    changed();
 }
 
 void LogView::setCurrentRow(int row)
@@ -89,12 +89,12 @@ void LogView::setCurrentRow(int row)
         row = -1;
     m_current = row;
     m_bringCurrentIntoView = row >= 0;
-    Changed();
+    changed();
 }
 
 int LogView::firstRowOf(int row) const
 {
-    MeasureNew();
+    measureNew();
     return row <= 0 ? 0 : m_rowEnds[static_cast<std::size_t>(row) - 1];
 }
 
@@ -104,22 +104,22 @@ int LogView::rowCountOf(int row) const
     return m_rowEnds[static_cast<std::size_t>(row)] - first;
 }
 
-int LogView::LineAtRow(int row) const
+int LogView::lineAtRow(int row) const
 {
-    MeasureNew();
+    measureNew();
     const auto line = std::upper_bound(m_rowEnds.begin(), m_rowEnds.end(), row);
     return static_cast<int>(line - m_rowEnds.begin());
 }
 
-int LogView::LineAt(const QPoint& position) const
+int LogView::lineAt(const QPoint& position) const
 {
     if (position.y() < 0 || m_lines.isEmpty())
         return -1;
-    const int line = LineAtRow(verticalScrollBar()->value() + position.y() / m_rowHeight);
+    const int line = lineAtRow(verticalScrollBar()->value() + position.y() / m_rowHeight);
     return line < count() ? line : -1;
 }
 
-void LogView::WrapInto(QTextLayout& layout) const
+void LogView::wrapInto(QTextLayout& layout) const
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -138,42 +138,42 @@ void LogView::WrapInto(QTextLayout& layout) const
     layout.endLayout();
 }
 
-int LogView::RowsOf(const QString& text) const
+int LogView::rowsOf(const QString& text) const
 {
     if (!m_wrap || text.isEmpty())
         return 1;
     QTextLayout layout(text);
-    WrapInto(layout);
+    wrapInto(layout);
     return std::max(1, layout.lineCount());
 }
 
-int LogView::TextWidth() const
+int LogView::textWidth() const
 {
-    return std::max(1, viewport()->width() - 2 * TextMargin(this));
+    return std::max(1, viewport()->width() - 2 * textMargin(this));
 }
 
-int LogView::PageRows() const
+int LogView::pageRows() const
 {
     return std::max(1, viewport()->height() / m_rowHeight);
 }
 
-void LogView::Remeasure()
+void LogView::remeasure()
 {
     m_rowHeight = std::max(MinimumRowHeight, fontMetrics().height());
-    m_wrapWidth = TextWidth();
+    m_wrapWidth = textWidth();
     m_rowEnds.clear();
     m_widest = 0;
     m_bringCurrentIntoView = m_current >= 0;
-    Changed();
+    changed();
 }
 
-void LogView::Changed()
+void LogView::changed()
 {
     m_changed = true;
-    m_frame.Request();
+    m_frame.request();
 }
 
-void LogView::ApplyFrame()
+void LogView::applyFrame()
 {
     if (!m_changed)
         return;
@@ -181,29 +181,29 @@ void LogView::ApplyFrame()
     // wraps the lines anew and may change the range once more.
     for (int pass = 0; pass < 3 && m_changed; ++pass) {
         m_changed = false;
-        UpdateRanges();
+        updateRanges();
     }
     if (m_bringCurrentIntoView)
-        BringCurrentIntoView();
+        bringCurrentIntoView();
     viewport()->update();
 }
 
-void LogView::UpdateRanges()
+void LogView::updateRanges()
 {
-    MeasureNew();
+    measureNew();
     const int totalRows = m_rowEnds.empty() ? 0 : m_rowEnds.back();
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setPageStep(PageRows());
-    vertical->setRange(0, std::max(0, totalRows - PageRows()));
+    vertical->setPageStep(pageRows());
+    vertical->setRange(0, std::max(0, totalRows - pageRows()));
     if (!m_wrap) {
         QScrollBar* horizontal = horizontalScrollBar();
         horizontal->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
         horizontal->setPageStep(viewport()->width());
-        horizontal->setRange(0, std::max(0, m_widest + 2 * TextMargin(this) - viewport()->width()));
+        horizontal->setRange(0, std::max(0, m_widest + 2 * textMargin(this) - viewport()->width()));
     }
 }
 
-void LogView::BringCurrentIntoView()
+void LogView::bringCurrentIntoView()
 {
     m_bringCurrentIntoView = false;
     if (m_current < 0)
@@ -213,27 +213,27 @@ void LogView::BringCurrentIntoView()
     const int last = first + rowCountOf(m_current) - 1;
     if (first < vertical->value())
         vertical->setValue(first);
-    else if (last >= vertical->value() + PageRows())
-        vertical->setValue(std::min(first, last - PageRows() + 1));
+    else if (last >= vertical->value() + pageRows())
+        vertical->setValue(std::min(first, last - pageRows() + 1));
 }
 
 void LogView::paintEvent(QPaintEvent*)
 {
-    MeasureNew();
+    measureNew();
     QPainter painter(viewport());
     const int width = m_wrap ? viewport()->width()
-                             : std::max(viewport()->width(), m_widest + 2 * TextMargin(this));
+                             : std::max(viewport()->width(), m_widest + 2 * textMargin(this));
     const int left = m_wrap ? 0 : -horizontalScrollBar()->value();
     const int top = verticalScrollBar()->value();
-    for (int line = LineAtRow(top); line < count(); ++line) {
+    for (int line = lineAtRow(top); line < count(); ++line) {
         const int y = (firstRowOf(line) - top) * m_rowHeight;
         if (y >= viewport()->height())
             break;
-        DrawLine(painter, line, QRect(left, y, width, rowCountOf(line) * m_rowHeight));
+        drawLine(painter, line, QRect(left, y, width, rowCountOf(line) * m_rowHeight));
     }
 }
 
-void LogView::DrawLine(QPainter& painter, int row, const QRect& rect) const
+void LogView::drawLine(QPainter& painter, int row, const QRect& rect) const
 {
     const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
         : isActiveWindow()                          ? QPalette::Active
@@ -242,11 +242,11 @@ void LogView::DrawLine(QPainter& painter, int row, const QRect& rect) const
     if (selected)
         painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    const QRect text = rect.adjusted(TextMargin(this), 0, -TextMargin(this), 0);
+    const QRect text = rect.adjusted(textMargin(this), 0, -textMargin(this), 0);
     const QString& line = m_lines[row];
     if (m_wrap) {
         QTextLayout layout(line);
-        WrapInto(layout);
+        wrapInto(layout);
         layout.draw(&painter, text.topLeft());
     } else {
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
@@ -263,10 +263,10 @@ void LogView::DrawLine(QPainter& painter, int row, const QRect& rect) const
 void LogView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (m_wrap && TextWidth() != m_wrapWidth)
-        Remeasure();
+    if (m_wrap && textWidth() != m_wrapWidth)
+        remeasure();
     else
-        Changed();
+        changed();
 }
 
 void LogView::changeEvent(QEvent* event)
@@ -275,7 +275,7 @@ void LogView::changeEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
-        Remeasure();
+        remeasure();
         break;
     case QEvent::ActivationChange:
     case QEvent::EnabledChange:
@@ -308,7 +308,7 @@ void LogView::keyPressEvent(QKeyEvent* event)
     const int last = count() - 1;
     const int current = std::max(m_current, 0);
     // A page is what the box shows: the line a page's rows away, at least the next one.
-    const int pageAway = PageRows() - 1;
+    const int pageAway = pageRows() - 1;
     int row = current;
     switch (event->key()) {
     case Qt::Key_Up:
@@ -318,10 +318,10 @@ void LogView::keyPressEvent(QKeyEvent* event)
         row = m_current < 0 ? 0 : std::min(last, current + 1);
         break;
     case Qt::Key_PageUp:
-        row = std::min(LineAtRow(std::max(0, firstRowOf(current) - pageAway)), std::max(0, current - 1));
+        row = std::min(lineAtRow(std::max(0, firstRowOf(current) - pageAway)), std::max(0, current - 1));
         break;
     case Qt::Key_PageDown:
-        row = std::max(std::min(last, LineAtRow(firstRowOf(current) + pageAway)), std::min(last, current + 1));
+        row = std::max(std::min(last, lineAtRow(firstRowOf(current) + pageAway)), std::min(last, current + 1));
         break;
     case Qt::Key_Home:
         row = 0;
@@ -340,7 +340,7 @@ void LogView::keyPressEvent(QKeyEvent* event)
 void LogView::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
-    const int line = LineAt(event->position().toPoint());
+    const int line = lineAt(event->position().toPoint());
     if (line >= 0)
         setCurrentRow(line);
     event->accept();
@@ -352,7 +352,7 @@ void LogView::mouseMoveEvent(QMouseEvent* event)
         return;
     // Dragging selects the line under the pointer, the one at the edge when it leaves the box.
     const QPoint position = event->position().toPoint();
-    const int line = LineAt(QPoint(position.x(), std::clamp(position.y(), 0, viewport()->height() - 1)));
+    const int line = lineAt(QPoint(position.x(), std::clamp(position.y(), 0, viewport()->height() - 1)));
     if (line >= 0)
         setCurrentRow(line);
     event->accept();

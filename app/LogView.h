@@ -68,23 +68,23 @@ protected:
 
 private:
     // Lays out a wrapped line over rows of the box, from the top of its first row.
-    void WrapInto(QTextLayout& layout) const;
-    int RowsOf(const QString& text) const;
+    void wrapInto(QTextLayout& layout) const;
+    int rowsOf(const QString& text) const;
     // Measures the lines added since the last time: added in a stream, they
     // are measured once a frame, away from the messages that bring them.
-    void MeasureNew() const;
-    int TextWidth() const;
-    int PageRows() const;
+    void measureNew() const;
+    int textWidth() const;
+    int pageRows() const;
     // The line that takes this row of the box, or the last one below them all.
-    int LineAtRow(int row) const;
-    int LineAt(const QPoint& position) const;
+    int lineAtRow(int row) const;
+    int lineAt(const QPoint& position) const;
     // Measures every line again: the width or the font has changed.
-    void Remeasure();
-    void Changed();
-    void ApplyFrame();
-    void UpdateRanges();
-    void BringCurrentIntoView();
-    void DrawLine(QPainter& painter, int row, const QRect& rect) const;
+    void remeasure();
+    void changed();
+    void applyFrame();
+    void updateRanges();
+    void bringCurrentIntoView();
+    void drawLine(QPainter& painter, int row, const QRect& rect) const;
 
     DisplayFrame& m_frame;
     QStringList m_lines;

@@ -20,7 +20,7 @@
 #include <algorithm>
 
 // The images live in this library's resource; it must be registered by hand.
-static void RegisterImages()
+static void registerImages()
 {
     Q_INIT_RESOURCE(resources);
 }
@@ -32,14 +32,14 @@ namespace {
 constexpr int ClientWidth = 448;
 constexpr int ClientHeight = 359;
 
-QWidget* Separator(QWidget* parent, int width)
+QWidget* separator(QWidget* parent, int width)
 {
     auto* gap = new QWidget(parent);
     gap->setFixedWidth(width);
     return gap;
 }
 
-LogView* NewLineLog(DisplayFrame& frame, QWidget* parent, int left, int top, int width, int height, bool wordWrap)
+LogView* newLineLog(DisplayFrame& frame, QWidget* parent, int left, int top, int width, int height, bool wordWrap)
 {
     auto* log = new LogView(frame, parent);
     log->setGeometry(left, top, width, height);
@@ -53,14 +53,14 @@ MainWindow::MainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                | Qt::WindowCloseButtonHint)
-    , m_session(m_serialLine, *this, [this](const std::function<void()>& event) { Guarded(this, event); })
+    , m_session(m_serialLine, *this, [this](const std::function<void()>& event) { guarded(this, event); })
     , m_engine(m_session.engine())
     , m_responseTimer(m_session.responseTimer())
 {
-    RegisterImages();
+    registerImages();
     setWindowTitle(ApplicationTitle);
     setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
-    setFont(FormFont());
+    setFont(formFont());
 
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
@@ -75,12 +75,12 @@ MainWindow::MainWindow()
     // The toolbar takes no focus, so the first focus is the working-folder box.
     m_workingFolderEdit->setFocus();
 
-    Guarded(this, [this] { startUp(); });
+    guarded(this, [this] { startUp(); });
 }
 
 std::function<void()> MainWindow::guardedHandler(void (MainWindow::*handler)())
 {
-    return [this, handler] { Guarded(this, [this, handler] { (this->*handler)(); }); };
+    return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
 }
 
 void MainWindow::setDialogs(FolderDialog* folderDialog, PortDialog* portDialog)
@@ -131,12 +131,12 @@ void MainWindow::buildToolBar()
     for (QToolButton* tool : {m_readButton, m_writeButton, m_resetButton, m_portButton})
         tool->setFixedSize(buttonWidth, 36);
 
-    m_toolBar->addWidget(Separator(m_toolBar, 9));
+    m_toolBar->addWidget(separator(m_toolBar, 9));
     m_toolBar->addWidget(m_readButton);
     m_toolBar->addWidget(m_writeButton);
-    m_toolBar->addWidget(Separator(m_toolBar, 14));
+    m_toolBar->addWidget(separator(m_toolBar, 14));
     m_toolBar->addWidget(m_resetButton);
-    m_toolBar->addWidget(Separator(m_toolBar, 14));
+    m_toolBar->addWidget(separator(m_toolBar, 14));
     m_toolBar->addWidget(m_portButton);
 
     connect(m_readButton, &QToolButton::clicked, this, guardedHandler(&MainWindow::startReadSession));
@@ -160,8 +160,8 @@ void MainWindow::buildControls()
     connect(m_chooseFolderButton, &QPushButton::clicked, this, guardedHandler(&MainWindow::chooseWorkingFolder));
 
     // Status lines wrap within the box; a record line keeps its one row.
-    m_statusLog = NewLineLog(*m_frame, client, 16, 96, 233, 217, true);
-    m_recordLog = NewLineLog(*m_frame, client, 256, 96, 177, 217, false);
+    m_statusLog = newLineLog(*m_frame, client, 16, 96, 233, 217, true);
+    m_recordLog = newLineLog(*m_frame, client, 256, 96, 177, 217, false);
 
     m_progressBar = new QProgressBar(client);
     m_progressBar->setGeometry(16, 328, 233, 16);
@@ -199,11 +199,11 @@ void MainWindow::buildMenu()
 }
 
 void MainWindow::closeWindow() { close(); }
-void MainWindow::showAbout() { ShowAboutBox(this); }
+void MainWindow::showAbout() { showAboutBox(this); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    Guarded(this, [this] { finishOnClose(); });
+    guarded(this, [this] { finishOnClose(); });
     event->accept();
 }
 

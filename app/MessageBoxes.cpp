@@ -12,7 +12,7 @@ namespace norvane {
 
 namespace {
 
-int Run(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
+int run(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, caption, text, buttons, owner);
@@ -27,39 +27,40 @@ int Run(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QS
     // A box of the start-up comes before its owner shows: it goes to the
     // centre of the desktop, not to where the hidden owner would be.
     if (!owner || !owner->window()->isVisible())
-        CenterOnDesktop(&box);
+        centerOnDesktop(&box);
     return box.exec();
 }
 
-QString WithCause(const QString& text, const QString& cause)
+QString withCause(const QString& text, const QString& cause)
 {
     return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
 }
 
 } // namespace
 
-void ShowErrorBox(QWidget* owner, const QString& message)
+void showErrorBox(QWidget* owner, const QString& message)
 {
-    Run(owner, QMessageBox::Critical, ApplicationTitle, message + QLatin1Char('.'), QMessageBox::Ok,
-        QMessageBox::Ok);
+    // The box ends the message with a full stop, once.
+    const QString text = message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');
+    run(owner, QMessageBox::Critical, ApplicationTitle, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowPortOpenError(QWidget* owner, const QString& cause)
+void showPortOpenError(QWidget* owner, const QString& cause)
 {
-    Run(owner, QMessageBox::Critical, QStringLiteral("Błąd otwarcia COM"),
-        WithCause(QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację."), cause),
+    run(owner, QMessageBox::Critical, QStringLiteral("Błąd otwarcia COM"),
+        withCause(QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację."), cause),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowPortSettingsError(QWidget* owner, const QString& cause)
+void showPortSettingsError(QWidget* owner, const QString& cause)
 {
-    Run(owner, QMessageBox::Critical, QString::fromUtf8(SettingsErrorCaption),
-        WithCause(QString::fromUtf8(SettingsErrorText), cause), QMessageBox::Ok, QMessageBox::Ok);
+    run(owner, QMessageBox::Critical, QString::fromUtf8(SettingsErrorCaption),
+        withCause(QString::fromUtf8(SettingsErrorText), cause), QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowSettingsFileRefused(QWidget* owner, const QString& path)
+void showSettingsFileRefused(QWidget* owner, const QString& path)
 {
-    Run(owner, QMessageBox::Warning, ApplicationTitle,
+    run(owner, QMessageBox::Warning, ApplicationTitle,
         QStringLiteral("Plik ustawień %1 jest za duży lub nie jest zwykłym plikiem; "
                        "przyjęto ustawienia domyślne.\n"
                        "Do końca pracy programu ustawienia nie będą w nim zapisywane.")
@@ -67,29 +68,29 @@ void ShowSettingsFileRefused(QWidget* owner, const QString& path)
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowWorkingFolderError(QWidget* owner, const QString& folder, const QString& problem)
+void showWorkingFolderError(QWidget* owner, const QString& folder, const QString& problem)
 {
     const QString named = folder.isEmpty() ? QStringLiteral("folder roboczy")
                                            : QStringLiteral("folder roboczy \"%1\"").arg(QDir::toNativeSeparators(folder));
-    Run(owner, QMessageBox::Critical, QStringLiteral("Folder roboczy"),
+    run(owner, QMessageBox::Critical, QStringLiteral("Folder roboczy"),
         QStringLiteral("Nie można rozpocząć sesji: %1 %2.\nWybierz folder roboczy przyciskiem \"...\".")
             .arg(named, problem),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool AskOverwriteOldData(QWidget* owner)
+bool askOverwriteOldData(QWidget* owner)
 {
-    return Run(owner, QMessageBox::Question, QStringLiteral("Nadpisywanie plików"),
+    return run(owner, QMessageBox::Question, QStringLiteral("Nadpisywanie plików"),
                QStringLiteral("Znaleziono stare pliki z danymi we wskazanym folderze.\n"
                               "Czy chcesz je nadpisać ?"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 
-void ShowAboutBox(QWidget* owner)
+void showAboutBox(QWidget* owner)
 {
     AboutBox box(owner);
-    CenterOnDesktop(&box);
+    centerOnDesktop(&box);
     box.exec();
 }
 

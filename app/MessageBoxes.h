@@ -11,21 +11,21 @@ namespace norvane {
 inline const QString ApplicationTitle = QStringLiteral("Quillmark Norvane");
 
 // The standard error box for an error that escapes a handler.
-void ShowErrorBox(QWidget* owner, const QString& message);
+void showErrorBox(QWidget* owner, const QString& message);
 
 // A cause, when given, is shown on a line of its own below the box's text.
-void ShowPortOpenError(QWidget* owner, const QString& cause = {});
-void ShowPortSettingsError(QWidget* owner, const QString& cause = {});
+void showPortOpenError(QWidget* owner, const QString& cause = {});
+void showPortSettingsError(QWidget* owner, const QString& cause = {});
 
 // The settings file was too large or not a regular file, so it was not read.
-void ShowSettingsFileRefused(QWidget* owner, const QString& path);
+void showSettingsFileRefused(QWidget* owner, const QString& path);
 
 // A session cannot start on the working folder; problem says why.
-void ShowWorkingFolderError(QWidget* owner, const QString& folder, const QString& problem);
+void showWorkingFolderError(QWidget* owner, const QString& folder, const QString& problem);
 
 // True for Yes, which is also the default button.
-bool AskOverwriteOldData(QWidget* owner);
+bool askOverwriteOldData(QWidget* owner);
 
-void ShowAboutBox(QWidget* owner);
+void showAboutBox(QWidget* owner);
 
 } // namespace norvane

@@ -19,7 +19,7 @@ constexpr int DialogWidth = 310;
 constexpr int ContentShift = (DialogWidth - 257) / 2;
 constexpr int ButtonShift = DialogWidth - 257;
 
-QLabel* AddLabel(QWidget* parent, const QString& text, int top)
+QLabel* addLabel(QWidget* parent, const QString& text, int top)
 {
     // A caption wider than the room before its list wraps instead of hiding
     // under the list.
@@ -29,7 +29,7 @@ QLabel* AddLabel(QWidget* parent, const QString& text, int top)
     return label;
 }
 
-QComboBox* AddList(QWidget* parent, const QStringList& items, int top)
+QComboBox* addList(QWidget* parent, const QStringList& items, int top)
 {
     auto* list = new QComboBox(parent);
     list->setEditable(false);
@@ -39,7 +39,7 @@ QComboBox* AddList(QWidget* parent, const QStringList& items, int top)
     return list;
 }
 
-QPushButton* AddButton(QWidget* parent, const QString& caption, int left)
+QPushButton* addButton(QWidget* parent, const QString& caption, int left)
 {
     auto* button = new DialogButton(caption, parent);
     button->setGeometry(left, 212, 67, 25);
@@ -53,7 +53,7 @@ PortDialog::PortDialog(QWidget* parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Ustawienia portu szeregowego"));
-    setFont(FormFont());
+    setFont(formFont());
     setFixedSize(DialogWidth, 245);
 
     m_panel = new QFrame(this);
@@ -61,21 +61,21 @@ PortDialog::PortDialog(QWidget* parent)
     m_panel->setFrameShape(QFrame::Panel);
     m_panel->setFrameShadow(QFrame::Raised);
 
-    m_portLabel = AddLabel(m_panel, QStringLiteral("Port"), 32);
-    m_speedLabel = AddLabel(m_panel, QStringLiteral("Prędkość transmisji"), 64);
-    m_dataBitsLabel = AddLabel(m_panel, QStringLiteral("Bity danych"), 96);
-    m_parityLabel = AddLabel(m_panel, QStringLiteral("Parzystość"), 128);
-    m_stopBitsLabel = AddLabel(m_panel, QStringLiteral("Bity stopu"), 160);
+    m_portLabel = addLabel(m_panel, QStringLiteral("Port"), 32);
+    m_speedLabel = addLabel(m_panel, QStringLiteral("Prędkość transmisji"), 64);
+    m_dataBitsLabel = addLabel(m_panel, QStringLiteral("Bity danych"), 96);
+    m_parityLabel = addLabel(m_panel, QStringLiteral("Parzystość"), 128);
+    m_stopBitsLabel = addLabel(m_panel, QStringLiteral("Bity stopu"), 160);
 
-    m_portBox = AddList(m_panel,
+    m_portBox = addList(m_panel,
                         {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"}, 24);
-    m_speedBox = AddList(m_panel, {"1200", "2400", "4800", "9600", "19200", "38400"}, 56);
-    m_dataBitsBox = AddList(m_panel, {"7", "8"}, 88);
-    m_parityBox = AddList(m_panel, {"E", "O", "N"}, 120);
-    m_stopBitsBox = AddList(m_panel, {"1", "2"}, 152);
+    m_speedBox = addList(m_panel, {"1200", "2400", "4800", "9600", "19200", "38400"}, 56);
+    m_dataBitsBox = addList(m_panel, {"7", "8"}, 88);
+    m_parityBox = addList(m_panel, {"E", "O", "N"}, 120);
+    m_stopBitsBox = addList(m_panel, {"1", "2"}, 152);
 
-    m_okButton = AddButton(this, QStringLiteral("OK"), 104 + ButtonShift);
-    m_cancelButton = AddButton(this, QStringLiteral("Anuluj"), 184 + ButtonShift);
+    m_okButton = addButton(this, QStringLiteral("OK"), 104 + ButtonShift);
+    m_cancelButton = addButton(this, QStringLiteral("Anuluj"), 184 + ButtonShift);
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -24,7 +24,7 @@ const std::array<QString, 3> ParityLetters{QStringLiteral("E"), QStringLiteral("
 
 // Selects the position of value in list; an unknown value leaves the list alone.
 template <typename Values, typename Value>
-void SelectKnown(QComboBox* list, const Values& values, const Value& value)
+void selectKnown(QComboBox* list, const Values& values, const Value& value)
 {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i] == value) {
@@ -36,7 +36,7 @@ void SelectKnown(QComboBox* list, const Values& values, const Value& value)
 
 // The value at the selected position; unchanged when nothing is selected.
 template <typename Values, typename Value>
-void ReadSelected(const QComboBox* list, const Values& values, Value& value)
+void readSelected(const QComboBox* list, const Values& values, Value& value)
 {
     const int position = list->currentIndex();
     if (position >= 0 && position < static_cast<int>(values.size()))
@@ -47,29 +47,29 @@ void ReadSelected(const QComboBox* list, const Values& values, Value& value)
 
 void MainWindow::showPortSettingsInDialog()
 {
-    const bool knownPort = m_portSettings.PortNo >= 1 && m_portSettings.PortNo <= 9;
-    m_portDialog->portBox()->setCurrentIndex(knownPort ? m_portSettings.PortNo - 1 : -1);
-    SelectKnown(m_portDialog->speedBox(), BaudRates, m_portSettings.BaudRate);
-    SelectKnown(m_portDialog->dataBitsBox(), DataBitValues, m_portSettings.DataBits);
-    SelectKnown(m_portDialog->parityBox(), ParityLetters, m_portSettings.Parity);
-    SelectKnown(m_portDialog->stopBitsBox(), StopBitValues, m_portSettings.StopBits);
+    const bool knownPort = m_portSettings.portNo >= 1 && m_portSettings.portNo <= 9;
+    m_portDialog->portBox()->setCurrentIndex(knownPort ? m_portSettings.portNo - 1 : -1);
+    selectKnown(m_portDialog->speedBox(), BaudRates, m_portSettings.baudRate);
+    selectKnown(m_portDialog->dataBitsBox(), DataBitValues, m_portSettings.dataBits);
+    selectKnown(m_portDialog->parityBox(), ParityLetters, m_portSettings.parity);
+    selectKnown(m_portDialog->stopBitsBox(), StopBitValues, m_portSettings.stopBits);
 }
 
 void MainWindow::readPortSettingsFromDialog()
 {
     // The operator's choice replaces what the settings file held.
     m_unreadSettingKeys.clear();
-    m_portSettings.PortNo = m_portDialog->portBox()->currentIndex() + 1;
-    ReadSelected(m_portDialog->speedBox(), BaudRates, m_portSettings.BaudRate);
-    ReadSelected(m_portDialog->dataBitsBox(), DataBitValues, m_portSettings.DataBits);
-    ReadSelected(m_portDialog->parityBox(), ParityLetters, m_portSettings.Parity);
-    ReadSelected(m_portDialog->stopBitsBox(), StopBitValues, m_portSettings.StopBits);
+    m_portSettings.portNo = m_portDialog->portBox()->currentIndex() + 1;
+    readSelected(m_portDialog->speedBox(), BaudRates, m_portSettings.baudRate);
+    readSelected(m_portDialog->dataBitsBox(), DataBitValues, m_portSettings.dataBits);
+    readSelected(m_portDialog->parityBox(), ParityLetters, m_portSettings.parity);
+    readSelected(m_portDialog->stopBitsBox(), StopBitValues, m_portSettings.stopBits);
 }
 
 void MainWindow::choosePortSettings()
 {
     showPortSettingsInDialog();
-    CenterOnDesktop(m_portDialog);
+    centerOnDesktop(m_portDialog);
     if (m_portDialog->exec() != QDialog::Accepted)
         return;
     readPortSettingsFromDialog();
@@ -85,7 +85,7 @@ void MainWindow::choosePortSettings()
         failure = QString();
     }
     if (failure) {
-        ShowPortSettingsError(this, *failure);
+        showPortSettingsError(this, *failure);
         // The operator chooses again; the lists show the settings just chosen.
         choosePortSettings();
     }

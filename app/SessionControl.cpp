@@ -23,23 +23,23 @@ namespace {
 class ReceiveHold {
 public:
     explicit ReceiveHold(SerialLine& port)
-        : port_(port)
+        : m_port(port)
     {
-        port_.setReceiveHeld(true);
+        m_port.setReceiveHeld(true);
     }
-    ~ReceiveHold() { port_.setReceiveHeld(false); }
+    ~ReceiveHold() { m_port.setReceiveHeld(false); }
     ReceiveHold(const ReceiveHold&) = delete;
     ReceiveHold& operator=(const ReceiveHold&) = delete;
 
 private:
-    SerialLine& port_;
+    SerialLine& m_port;
 };
 
 } // namespace
 
 bool MainWindow::oldDataFilesPresent() const
 {
-    return norvane::OldDataFilesPresent(QString::fromStdString(workingFolder()));
+    return norvane::oldDataFilesPresent(QString::fromStdString(workingFolder()));
 }
 
 void MainWindow::lockControls()
@@ -59,10 +59,10 @@ void MainWindow::lockControls()
 bool MainWindow::workingFolderUsable(bool readSession)
 {
     const QString folder = m_workingFolderEdit->text();
-    const QString problem = WorkingFolderProblem(folder, readSession);
+    const QString problem = workingFolderProblem(folder, readSession);
     if (problem.isEmpty())
         return true;
-    ShowWorkingFolderError(this, folder, problem);
+    showWorkingFolderError(this, folder, problem);
     return false;
 }
 
@@ -72,10 +72,10 @@ bool MainWindow::openSessionPort()
         m_serialLine.open();
         return true;
     } catch (const SerialLineError& error) {
-        ShowPortOpenError(this, error.diagnosis().reason);
+        showPortOpenError(this, error.diagnosis().reason);
         return false;
     } catch (const std::exception&) {
-        ShowPortOpenError(this);
+        showPortOpenError(this);
         return false;
     }
 }
@@ -96,7 +96,7 @@ void MainWindow::startReadSession()
         // the session direction is set.
         ReceiveHold hold(m_serialLine);
         if (oldDataFilesPresent()) {
-            if (!AskOverwriteOldData(this)) {
+            if (!askOverwriteOldData(this)) {
                 m_serialLine.close();
                 cancelSessionStart();
                 return;
@@ -109,7 +109,7 @@ void MainWindow::startReadSession()
                 return;
             }
         }
-        showSessionStarted(ReadStartInstructions());
+        showSessionStarted(readStartInstructions());
         m_session.start(false);
     }
 }
@@ -118,7 +118,7 @@ void MainWindow::startWriteSession()
 {
     if (m_serialLine.isOpen() || !workingFolderUsable(false) || !openSessionPort())
         return;
-    showSessionStarted(WriteStartInstructions());
+    showSessionStarted(writeStartInstructions());
     m_session.start(true);
 }
 
@@ -146,7 +146,7 @@ void MainWindow::resetSession()
 void MainWindow::showIdleState()
 {
     m_statusLog->clear();
-    m_statusLog->addItems(IdleInstructions());
+    m_statusLog->addItems(idleInstructions());
     m_recordLog->clear();
     m_session.returnToIdle();
 }

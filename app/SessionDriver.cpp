@@ -48,13 +48,13 @@ void SessionDriver::setSettleSetting(SettleSetting setting)
 void SessionDriver::start(bool writeMode)
 {
     m_engine.setWriteMode(writeMode);
-    const int defaultMs = DefaultSettleMs(
-        m_port.baudRate(), BitsPerCharacter(m_port.dataBits(), m_port.parity(), m_port.stopBits()));
+    const int defaultMs = defaultSettleMs(
+        m_port.baudRate(), bitsPerCharacter(m_port.dataBits(), m_port.parity(), m_port.stopBits()));
     const QString setting = m_settleSetting ? m_settleSetting() : QString();
-    const SettleTime settle = ChooseSettleTime(setting, defaultMs);
+    const SettleTime settle = chooseSettleTime(setting, defaultMs);
     m_settleTimer->setInterval(settle.ms);
     if (!settle.settingAccepted)
-        m_display.addLogLine(LogId::Status, RejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
+        m_display.addLogLine(LogId::Status, rejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
     m_running = true;
     m_log.write(QStringLiteral("session-start direction=%1 port=%2 settle_ms=%3 folder=\"%4\"")
                     .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.deviceName())

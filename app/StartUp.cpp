@@ -15,24 +15,24 @@ void MainWindow::startUp()
     // The device behind a COM number and the settle time may be named in the
     // settings file; they are looked up afresh at every session start.
     m_serialLine.setDeviceResolver(
-        [](const QString& deviceName) { return LookupPortDevice(SettingsFilePath(), deviceName); });
-    m_session.setSettleSetting([] { return LookupSettleSetting(SettingsFilePath()); });
+        [](const QString& deviceName) { return lookupPortDevice(settingsFilePath(), deviceName); });
+    m_session.setSettleSetting([] { return lookupSettleSetting(settingsFilePath()); });
 
     m_engine.setRecordLogging(true);
-    const QString path = SettingsFilePath();
-    const QString defaultFolder = DefaultWorkingFolder();
+    const QString path = settingsFilePath();
+    const QString defaultFolder = defaultWorkingFolder();
     if (!QFileInfo::exists(path))
-        CreateDefaultSettings(path, defaultFolder);
+        createDefaultSettings(path, defaultFolder);
     // Such a file reads as holding no key; no save of this run may replace it
     // with those defaults.
-    if (!SettingsFileAcceptable(path)) {
+    if (!settingsFileAcceptable(path)) {
         m_settingsFileRefused = true;
-        ShowSettingsFileRefused(this, path);
+        showSettingsFileRefused(this, path);
     }
-    const LoadedSettings loaded = LoadSettings(path, defaultFolder);
+    const LoadedSettings loaded = loadSettings(path, defaultFolder);
     m_portSettings = loaded.port;
     for (const BadValue& bad : loaded.badValues) {
-        ShowErrorBox(this, bad.message);
+        showErrorBox(this, bad.message);
         m_unreadSettingKeys.append(bad.key);
     }
     m_workingFolderEdit->setText(loaded.workingFolder);
@@ -42,15 +42,15 @@ void MainWindow::startUp()
 
 void MainWindow::applyPortSettings()
 {
-    norvane::ApplyPortSettings(m_serialLine, m_portSettings, [this] { ShowPortSettingsError(this); });
+    norvane::applyPortSettings(m_serialLine, m_portSettings, [this] { showPortSettingsError(this); });
 }
 
 void MainWindow::saveSettings()
 {
-    const QString path = SettingsFilePath();
+    const QString path = settingsFilePath();
     if (m_settingsFileRefused)
         throw IniWriteError(path);
-    norvane::SaveSettings(path, m_portSettings, m_workingFolderEdit->text(), m_unreadSettingKeys);
+    norvane::saveSettings(path, m_portSettings, m_workingFolderEdit->text(), m_unreadSettingKeys);
 }
 
 } // namespace norvane

@@ -7,7 +7,7 @@
 
 namespace norvane {
 
-QString WorkingFolderProblem(const QString& folder, bool readSession)
+QString workingFolderProblem(const QString& folder, bool readSession)
 {
     if (folder.isEmpty())
         return QStringLiteral("nie został wybrany");
@@ -23,11 +23,11 @@ QString WorkingFolderProblem(const QString& folder, bool readSession)
     return {};
 }
 
-bool OldDataFilesPresent(const QString& folder)
+bool oldDataFilesPresent(const QString& folder)
 {
     // Look in the folder the data files go to: an empty working folder text
     // (the root, less its separator) is joined as the root, not the current folder.
-    const QFileInfo dataFile(QString::fromStdString(DataFilePath(folder.toStdString(), "00000000.01")));
+    const QFileInfo dataFile(QString::fromStdString(dataFilePath(folder.toStdString(), "00000000.01")));
     return !dataFile.dir().entryList({QStringLiteral("*.01")}, QDir::Files).isEmpty();
 }
 

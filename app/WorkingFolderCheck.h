@@ -9,11 +9,11 @@ namespace norvane {
 // only ever created in an absolute, existing folder; a read session must be
 // able to write there, a write session only reads (a read-only backup must
 // still restore).
-QString WorkingFolderProblem(const QString& folder, bool readSession);
+QString workingFolderProblem(const QString& folder, bool readSession);
 
 // True when the folder the data files go to holds data files of an earlier
 // read session (ordinary files matching "*.01"), which a read session may
 // replace: the operator is asked first.
-bool OldDataFilesPresent(const QString& folder);
+bool oldDataFilesPresent(const QString& folder);
 
 } // namespace norvane

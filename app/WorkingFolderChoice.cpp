@@ -14,7 +14,7 @@ void MainWindow::chooseWorkingFolder()
     // The tree opens at the folder in use, so that OK on an untouched dialog
     // keeps it; with no folder selected there is nothing to change it to.
     m_folderDialog->revealFolder(m_workingFolderEdit->text());
-    CenterOnDesktop(m_folderDialog);
+    centerOnDesktop(m_folderDialog);
     if (m_folderDialog->exec() == QDialog::Accepted) {
         const QString chosen = m_folderDialog->selectedPath();
         if (!chosen.isEmpty())

@@ -10,8 +10,8 @@
 int main(int argc, char* argv[])
 {
     // A command runs without a window, and so without a display.
-    if (norvane::cli::IsCommandLineCall(argc, argv))
-        return norvane::cli::RunCommandLine(argc, argv);
+    if (norvane::cli::isCommandLineCall(argc, argv))
+        return norvane::cli::runCommandLine(argc, argv);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvane"));
@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     norvane::PortDialog portDialog(&mainWindow);
     mainWindow.setDialogs(&folderDialog, &portDialog);
 
-    norvane::CenterOnDesktop(&mainWindow);
+    norvane::centerOnDesktop(&mainWindow);
     mainWindow.show();
     return QApplication::exec();
 }

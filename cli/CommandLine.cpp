@@ -14,14 +14,14 @@ namespace norvane::cli {
 
 namespace {
 
-bool IsHelp(const QString& argument)
+bool isHelp(const QString& argument)
 {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h") || argument == QLatin1String("help");
 }
 
 } // namespace
 
-bool IsCommandLineCall(int argc, char* argv[])
+bool isCommandLineCall(int argc, char* argv[])
 {
     if (argc < 2)
         return false;
@@ -30,7 +30,7 @@ bool IsCommandLineCall(int argc, char* argv[])
            || std::strcmp(first, "--version") == 0;
 }
 
-int RunCommandLine(int argc, char* argv[])
+int runCommandLine(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     // The same name as the window's: the same settings file and session log.
@@ -39,20 +39,20 @@ int RunCommandLine(int argc, char* argv[])
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString command = arguments.value(1);
-    if (IsHelp(command)) {
-        PrintOut(HelpText());
-        return ToInt(ExitStatus::Success);
+    if (isHelp(command)) {
+        printOut(helpText());
+        return toInt(ExitStatus::Success);
     }
     if (command == QLatin1String("--version")) {
-        PrintOut(VersionText());
-        return ToInt(ExitStatus::Success);
+        printOut(versionText());
+        return toInt(ExitStatus::Success);
     }
     if (command == QLatin1String("read") || command == QLatin1String("write"))
-        return RunSessionCommand(arguments);
+        return runSessionCommand(arguments);
     if (command == QLatin1String("ports"))
-        return RunPortsCommand(arguments);
-    PrintErr(QStringLiteral("norvane: nieznane polecenie \"%1\". Zobacz: norvane --help").arg(command));
-    return ToInt(ExitStatus::UsageError);
+        return runPortsCommand(arguments);
+    printErr(QStringLiteral("norvane: nieznane polecenie \"%1\". Zobacz: norvane --help").arg(command));
+    return toInt(ExitStatus::UsageError);
 }
 
 } // namespace norvane::cli

@@ -6,9 +6,9 @@ namespace norvane::cli {
 // "ports", any other word) or --help, -h or --version: it then runs without
 // a window and needs no display. Other arguments (Qt's own, such as
 // -platform) go to the window.
-bool IsCommandLineCall(int argc, char* argv[]);
+bool isCommandLineCall(int argc, char* argv[]);
 
 // Runs the command on a QCoreApplication of its own and returns the exit status.
-int RunCommandLine(int argc, char* argv[]);
+int runCommandLine(int argc, char* argv[]);
 
 } // namespace norvane::cli

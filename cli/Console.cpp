@@ -14,7 +14,7 @@ namespace norvane::cli {
 
 namespace {
 
-void Write(std::FILE* stream, const QString& text)
+void write(std::FILE* stream, const QString& text)
 {
     std::fputs(text.toUtf8().constData(), stream);
     std::fflush(stream);
@@ -22,22 +22,22 @@ void Write(std::FILE* stream, const QString& text)
 
 } // namespace
 
-void PrintOut(const QString& line)
+void printOut(const QString& line)
 {
-    Write(stdout, line + QLatin1Char('\n'));
+    write(stdout, line + QLatin1Char('\n'));
 }
 
-void PrintErr(const QString& line)
+void printErr(const QString& line)
 {
-    Write(stderr, line + QLatin1Char('\n'));
+    write(stderr, line + QLatin1Char('\n'));
 }
 
-void WriteErr(const QString& text)
+void writeErr(const QString& text)
 {
-    Write(stderr, text);
+    write(stderr, text);
 }
 
-bool ErrorIsTerminal()
+bool errorIsTerminal()
 {
 #ifdef Q_OS_WIN
     return _isatty(_fileno(stderr)) != 0;

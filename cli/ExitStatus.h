@@ -15,7 +15,7 @@ enum class ExitStatus {
     Interrupted = 7,  // Ctrl-C (or SIGTERM, SIGHUP) during a session
 };
 
-inline int ToInt(ExitStatus status)
+inline int toInt(ExitStatus status)
 {
     return static_cast<int>(status);
 }

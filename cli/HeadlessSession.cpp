@@ -14,7 +14,7 @@ namespace norvane::cli {
 
 namespace {
 
-QString PortFailure(const QString& portName, const std::exception& error)
+QString portFailure(const QString& portName, const std::exception& error)
 {
     QString reason;
     if (const auto* portError = dynamic_cast<const SerialLineError*>(&error))
@@ -29,8 +29,8 @@ QString PortFailure(const QString& portName, const std::exception& error)
 HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_printer(options.quiet, ErrorIsTerminal())
-    , m_setup(ConfigureSession(m_port, options))
+    , m_printer(options.quiet, errorIsTerminal())
+    , m_setup(configureSession(m_port, options))
     , m_display(m_printer, m_setup.workingFolder)
     , m_driver(m_port, m_display, [this](const std::function<void()>& event) {
         try {
@@ -41,7 +41,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     })
 {
     const QString settingsPath = m_setup.settingsPath;
-    m_driver.setSettleSetting([settingsPath] { return LookupSettleSetting(settingsPath); });
+    m_driver.setSettleSetting([settingsPath] { return lookupSettleSetting(settingsPath); });
 
     // Connected after the driver's own: these run once the driver has done its part.
     connect(&m_port, &SerialLine::bytesReceived, this, &HeadlessSession::delivered);
@@ -85,7 +85,7 @@ ExitStatus HeadlessSession::run()
 
     const QString command = m_options.writeSession ? QStringLiteral("write") : QStringLiteral("read");
     for (const QString& line : m_summary.lines(command, m_status))
-        PrintOut(line);
+        printOut(line);
     return m_status;
 }
 
@@ -94,7 +94,7 @@ ExitStatus HeadlessSession::run()
 ExitStatus HeadlessSession::checkWorkingFolder()
 {
     const QString& folder = m_setup.workingFolder;
-    const QString problem = WorkingFolderProblem(folder, !m_options.writeSession);
+    const QString problem = workingFolderProblem(folder, !m_options.writeSession);
     if (!problem.isEmpty()) {
         const QString named = folder.isEmpty()
                                   ? QStringLiteral("folder roboczy")
@@ -102,7 +102,7 @@ ExitStatus HeadlessSession::checkWorkingFolder()
         m_printer.error(QStringLiteral("Nie można rozpocząć sesji: %1 %2. Podaj folder opcją --dir.").arg(named, problem));
         return ExitStatus::FolderError;
     }
-    if (!m_options.writeSession && !m_options.overwrite && OldDataFilesPresent(folder)) {
+    if (!m_options.writeSession && !m_options.overwrite && oldDataFilesPresent(folder)) {
         m_printer.error(QStringLiteral("Znaleziono stare pliki z danymi we wskazanym folderze (%1). "
                                        "Aby je nadpisać, dodaj --overwrite.")
                             .arg(QDir::toNativeSeparators(folder)));
@@ -118,7 +118,7 @@ bool HeadlessSession::openPort(bool reportFailure)
         return true;
     } catch (const std::exception& error) {
         if (reportFailure)
-            m_printer.error(PortFailure(m_port.deviceName(), error));
+            m_printer.error(portFailure(m_port.deviceName(), error));
         return false;
     }
 }
@@ -126,9 +126,9 @@ bool HeadlessSession::openPort(bool reportFailure)
 void HeadlessSession::showStart()
 {
     const bool write = m_options.writeSession;
-    m_printer.statusLine((write ? WriteStartInstructions() : ReadStartInstructions()).constFirst());
+    m_printer.statusLine((write ? writeStartInstructions() : readStartInstructions()).constFirst());
     m_printer.statusLine(QStringLiteral("Port %1 (%2), folder roboczy %3.")
-                             .arg(m_port.deviceName(), LineFormatText(m_port),
+                             .arg(m_port.deviceName(), lineFormatText(m_port),
                                   QDir::toNativeSeparators(m_setup.workingFolder)));
     m_printer.statusLine(QStringLiteral("Wybierz w urządzeniu \"%1\"; %2")
                              .arg(write ? QStringLiteral("FILES READ FROM FL-1") : QStringLiteral("FILES SAVE TO FL-1"),

@@ -4,7 +4,7 @@
 
 namespace norvane::cli {
 
-QString HelpText()
+QString helpText()
 {
     return QStringLiteral(
         "Quillmark Norvane: pliki urządzenia przechowywane przez port szeregowy.\n"
@@ -55,7 +55,7 @@ QString HelpText()
         "  7  przerwano w trakcie sesji (Ctrl-C, SIGTERM, SIGHUP)\n");
 }
 
-QString VersionText()
+QString versionText()
 {
     return QStringLiteral("norvane %1").arg(QCoreApplication::applicationVersion());
 }

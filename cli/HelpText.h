@@ -5,9 +5,9 @@
 namespace norvane::cli {
 
 // What `norvane --help` prints: every command, option and exit status.
-QString HelpText();
+QString helpText();
 
 // What `norvane --version` prints.
-QString VersionText();
+QString versionText();
 
 } // namespace norvane::cli

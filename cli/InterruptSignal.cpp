@@ -36,7 +36,7 @@ int g_writeEnd = -1;
 std::array<struct sigaction, Signals.size()> g_previous{};
 
 // Only a write to a socket is safe here; the event loop does the rest.
-void OnSignal(int /*signal*/)
+void onSignal(int /*signal*/)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_writeEnd, &byte, 1);
@@ -68,7 +68,7 @@ InterruptSignal::InterruptSignal(QObject* parent)
         emit interrupted();
     });
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < Signals.size(); ++i)

@@ -4,7 +4,7 @@
 
 namespace norvane::cli {
 
-QString ParityLetter(QSerialPort::Parity parity)
+QString parityLetter(QSerialPort::Parity parity)
 {
     switch (parity) {
     case QSerialPort::EvenParity: return QStringLiteral("E");
@@ -14,12 +14,12 @@ QString ParityLetter(QSerialPort::Parity parity)
     }
 }
 
-QString LineFormatText(const SerialLine& port)
+QString lineFormatText(const SerialLine& port)
 {
     return QStringLiteral("%1 %2%3%4")
         .arg(port.baudRate())
         .arg(static_cast<int>(port.dataBits()))
-        .arg(ParityLetter(port.parity()))
+        .arg(parityLetter(port.parity()))
         .arg(static_cast<int>(port.stopBits()));
 }
 

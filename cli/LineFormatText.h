@@ -10,9 +10,9 @@ class SerialLine;
 namespace norvane::cli {
 
 // "E", "O" or "N", as the settings file writes a parity.
-QString ParityLetter(QSerialPort::Parity parity);
+QString parityLetter(QSerialPort::Parity parity);
 
 // The port's line settings as users write them: "19200 8E1".
-QString LineFormatText(const SerialLine& port);
+QString lineFormatText(const SerialLine& port);
 
 } // namespace norvane::cli

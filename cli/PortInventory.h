@@ -29,6 +29,6 @@ struct PortEntry {
 // ports come first, by path, then the others by COM number. No device is
 // opened: an open raises DTR and RTS, which can disturb a device or a
 // session running on it.
-QList<PortEntry> TakePortInventory(const QString& settingsPath);
+QList<PortEntry> takePortInventory(const QString& settingsPath);
 
 } // namespace norvane::cli

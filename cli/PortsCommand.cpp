@@ -12,7 +12,7 @@ namespace norvane::cli {
 
 namespace {
 
-QString ComLine(const PortEntry& entry)
+QString comLine(const PortEntry& entry)
 {
     if (entry.comNames.isEmpty()) {
         const QString name = entry.stableNames.value(0, entry.device);
@@ -25,7 +25,7 @@ QString ComLine(const PortEntry& entry)
         .arg(named.join(QStringLiteral(", ")), entry.selected ? QStringLiteral(", wybrany w [Com] PortNo") : QString());
 }
 
-QString UsbLine(const PortEntry& entry)
+QString usbLine(const PortEntry& entry)
 {
     QStringList parts;
     for (const QString& part : {entry.usbIds, entry.manufacturer, entry.description}) {
@@ -37,15 +37,15 @@ QString UsbLine(const PortEntry& entry)
     return parts.isEmpty() ? QString() : QStringLiteral("  USB: ") + parts.join(QStringLiteral(", "));
 }
 
-QStringList EntryLines(const PortEntry& entry)
+QStringList entryLines(const PortEntry& entry)
 {
-    QStringList lines{QDir::toNativeSeparators(entry.device), ComLine(entry)};
+    QStringList lines{QDir::toNativeSeparators(entry.device), comLine(entry)};
     for (const QString& name : entry.stableNames)
         lines << QStringLiteral("  Nazwa stała: %1").arg(name);
     if (entry.usbIds.isEmpty())
         lines << (entry.listedBySystem ? QString() : QStringLiteral("  Nie ma go w spisie portów systemu."));
     else
-        lines << UsbLine(entry);
+        lines << usbLine(entry);
     lines << (entry.access.mayOpen ? QStringLiteral("  Dostęp: można otworzyć")
                                    : QStringLiteral("  Dostęp: nie – %1").arg(entry.access.reason));
     lines.removeAll(QString());
@@ -54,33 +54,33 @@ QStringList EntryLines(const PortEntry& entry)
 
 } // namespace
 
-int RunPortsCommand(const QStringList& arguments)
+int runPortsCommand(const QStringList& arguments)
 {
     const QStringList rest = arguments.mid(2);
     if (rest == QStringList{QStringLiteral("--help")} || rest == QStringList{QStringLiteral("-h")}) {
-        PrintOut(QStringLiteral("Użycie: norvane ports\n"
+        printOut(QStringLiteral("Użycie: norvane ports\n"
                                 "Porty szeregowe, ich nazwy stałe, numery COM z kestro.ini i dostęp; "
                                 "żadne urządzenie nie jest otwierane."));
-        return ToInt(ExitStatus::Success);
+        return toInt(ExitStatus::Success);
     }
     if (!rest.isEmpty()) {
-        PrintErr(QStringLiteral("norvane: ports nie przyjmuje argumentów (%1).").arg(rest.first()));
-        return ToInt(ExitStatus::UsageError);
+        printErr(QStringLiteral("norvane: ports nie przyjmuje argumentów (%1).").arg(rest.first()));
+        return toInt(ExitStatus::UsageError);
     }
 
-    const QString settingsPath = SettingsFilePath();
-    PrintOut(QFileInfo::exists(settingsPath)
+    const QString settingsPath = settingsFilePath();
+    printOut(QFileInfo::exists(settingsPath)
                  ? QStringLiteral("Plik ustawień: %1").arg(QDir::toNativeSeparators(settingsPath))
                  : QStringLiteral("Plik ustawień: %1 (nie istnieje: ustawienia domyślne)")
                        .arg(QDir::toNativeSeparators(settingsPath)));
-    const QList<PortEntry> entries = TakePortInventory(settingsPath);
+    const QList<PortEntry> entries = takePortInventory(settingsPath);
     if (entries.isEmpty())
-        PrintOut(QStringLiteral("Nie znaleziono portów szeregowych."));
+        printOut(QStringLiteral("Nie znaleziono portów szeregowych."));
     for (const PortEntry& entry : entries) {
-        PrintOut(QString());
-        PrintOut(EntryLines(entry).join(QLatin1Char('\n')));
+        printOut(QString());
+        printOut(entryLines(entry).join(QLatin1Char('\n')));
     }
-    return ToInt(ExitStatus::Success);
+    return toInt(ExitStatus::Success);
 }
 
 } // namespace norvane::cli

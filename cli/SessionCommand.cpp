@@ -8,19 +8,19 @@
 
 namespace norvane::cli {
 
-int RunSessionCommand(const QStringList& arguments)
+int runSessionCommand(const QStringList& arguments)
 {
-    const ParsedSessionOptions parsed = ParseSessionOptions(arguments);
+    const ParsedSessionOptions parsed = parseSessionOptions(arguments);
     if (parsed.help) {
-        PrintOut(HelpText());
-        return ToInt(ExitStatus::Success);
+        printOut(helpText());
+        return toInt(ExitStatus::Success);
     }
     if (!parsed.options) {
-        PrintErr(QStringLiteral("norvane %1: %2 Zobacz: norvane --help").arg(arguments.value(1), parsed.error));
-        return ToInt(ExitStatus::UsageError);
+        printErr(QStringLiteral("norvane %1: %2 Zobacz: norvane --help").arg(arguments.value(1), parsed.error));
+        return toInt(ExitStatus::UsageError);
     }
     HeadlessSession session(*parsed.options);
-    return ToInt(session.run());
+    return toInt(session.run());
 }
 
 } // namespace norvane::cli

@@ -6,6 +6,6 @@ namespace norvane::cli {
 
 // `norvane read` and `norvane write`; arguments as
 // QCoreApplication::arguments() gives them. Returns the exit status.
-int RunSessionCommand(const QStringList& arguments);
+int runSessionCommand(const QStringList& arguments);
 
 } // namespace norvane::cli

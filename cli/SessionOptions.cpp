@@ -10,13 +10,13 @@ namespace norvane::cli {
 
 namespace {
 
-QCommandLineOption ValueOption(const char* name, const char* valueName)
+QCommandLineOption valueOption(const char* name, const char* valueName)
 {
     return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
 }
 
 // An integer option; false with an error when its text is no integer.
-bool TakeInteger(const QCommandLineParser& parser, const char* name, std::optional<int>& value, QString& error)
+bool takeInteger(const QCommandLineParser& parser, const char* name, std::optional<int>& value, QString& error)
 {
     const QString option = QString::fromLatin1(name);
     if (!parser.isSet(option))
@@ -33,7 +33,7 @@ bool TakeInteger(const QCommandLineParser& parser, const char* name, std::option
 
 } // namespace
 
-ParsedSessionOptions ParseSessionOptions(const QStringList& arguments)
+ParsedSessionOptions parseSessionOptions(const QStringList& arguments)
 {
     ParsedSessionOptions result;
     const QString command = arguments.value(1);
@@ -41,16 +41,16 @@ ParsedSessionOptions ParseSessionOptions(const QStringList& arguments)
     QCommandLineParser parser;
     parser.addOptions({
         QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
-        ValueOption("port", "COMn|PATH"),
-        ValueOption("baud", "N"),
-        ValueOption("data-bits", "N"),
-        ValueOption("parity", "E|O|N"),
-        ValueOption("stop-bits", "N"),
-        ValueOption("dir", "FOLDER"),
+        valueOption("port", "COMn|PATH"),
+        valueOption("baud", "N"),
+        valueOption("data-bits", "N"),
+        valueOption("parity", "E|O|N"),
+        valueOption("stop-bits", "N"),
+        valueOption("dir", "FOLDER"),
         QCommandLineOption(QStringLiteral("overwrite")),
         QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
         QCommandLineOption(QStringLiteral("watch")),
-        ValueOption("idle-timeout", "S"),
+        valueOption("idle-timeout", "S"),
     });
     // The command itself is no option: the parser sees the program name, then the options.
     if (!parser.parse(QStringList{arguments.value(0)} + arguments.mid(2))) {
@@ -80,9 +80,9 @@ ParsedSessionOptions ParseSessionOptions(const QStringList& arguments)
             return result;
         }
     }
-    if (!TakeInteger(parser, "baud", options.baudRate, result.error)
-        || !TakeInteger(parser, "data-bits", options.dataBits, result.error)
-        || !TakeInteger(parser, "stop-bits", options.stopBits, result.error))
+    if (!takeInteger(parser, "baud", options.baudRate, result.error)
+        || !takeInteger(parser, "data-bits", options.dataBits, result.error)
+        || !takeInteger(parser, "stop-bits", options.stopBits, result.error))
         return result;
     if (parser.isSet(QStringLiteral("parity")))
         options.parity = parser.value(QStringLiteral("parity")).toUpper();

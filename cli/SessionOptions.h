@@ -31,6 +31,6 @@ struct ParsedSessionOptions {
 
 // arguments as QCoreApplication::arguments() gives them: the program, the
 // command ("read" or "write"), then its options.
-ParsedSessionOptions ParseSessionOptions(const QStringList& arguments);
+ParsedSessionOptions parseSessionOptions(const QStringList& arguments);
 
 } // namespace norvane::cli

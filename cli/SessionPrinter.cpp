@@ -20,7 +20,7 @@ void SessionPrinter::statusLine(const QString& line)
     if (m_quiet)
         return;
     clearLive();
-    PrintErr(line);
+    printErr(line);
 }
 
 void SessionPrinter::progress(const QString& text)
@@ -29,7 +29,7 @@ void SessionPrinter::progress(const QString& text)
         return;
     if (m_liveShown && m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < RedrawMs)
         return;
-    WriteErr(ClearLine + text);
+    writeErr(ClearLine + text);
     m_liveShown = true;
     m_sinceDrawn.start();
 }
@@ -39,26 +39,26 @@ void SessionPrinter::fileDone(const QString& text)
     if (m_quiet)
         return;
     clearLive();
-    PrintErr(text);
+    printErr(text);
 }
 
 void SessionPrinter::warning(const QString& line)
 {
     clearLive();
-    PrintErr(QStringLiteral("Uwaga: ") + line);
+    printErr(QStringLiteral("Uwaga: ") + line);
 }
 
 void SessionPrinter::error(const QString& line)
 {
     clearLive();
-    PrintErr(line);
+    printErr(line);
 }
 
 void SessionPrinter::clearLive()
 {
     if (!m_liveShown)
         return;
-    WriteErr(ClearLine);
+    writeErr(ClearLine);
     m_liveShown = false;
 }
 

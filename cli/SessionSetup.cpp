@@ -38,16 +38,16 @@ private:
 
 } // namespace
 
-SessionSetup ConfigureSession(SerialLine& port, const SessionOptions& options)
+SessionSetup configureSession(SerialLine& port, const SessionOptions& options)
 {
     SessionSetup setup;
-    setup.settingsPath = SettingsFilePath();
+    setup.settingsPath = settingsFilePath();
     const QString path = setup.settingsPath;
-    if (QFileInfo::exists(path) && !SettingsFileAcceptable(path))
+    if (QFileInfo::exists(path) && !settingsFileAcceptable(path))
         setup.warnings << QStringLiteral("Plik ustawień %1 jest za duży lub nie jest zwykłym plikiem; "
                                          "przyjęto ustawienia domyślne.")
                               .arg(path);
-    const LoadedSettings loaded = LoadSettings(path, DefaultWorkingFolder());
+    const LoadedSettings loaded = loadSettings(path, defaultWorkingFolder());
     for (const BadValue& bad : loaded.badValues)
         setup.warnings << QStringLiteral("%1 w pliku ustawień: %2; przyjęto wartość domyślną.").arg(bad.key, bad.message);
 
@@ -56,36 +56,36 @@ SessionSetup ConfigureSession(SerialLine& port, const SessionOptions& options)
     const QRegularExpressionMatch com = comName.match(options.port.value_or(QString()));
     const bool devicePath = options.port && !com.hasMatch();
     if (com.hasMatch())
-        wanted.PortNo = com.captured(1).toInt();
+        wanted.portNo = com.captured(1).toInt();
     if (options.baudRate)
-        wanted.BaudRate = *options.baudRate;
+        wanted.baudRate = *options.baudRate;
     if (options.dataBits)
-        wanted.DataBits = *options.dataBits;
+        wanted.dataBits = *options.dataBits;
     if (options.parity)
-        wanted.Parity = *options.parity;
+        wanted.parity = *options.parity;
     if (options.stopBits)
-        wanted.StopBits = *options.stopBits;
+        wanted.stopBits = *options.stopBits;
 
-    ApplyPortSettings(port, wanted, [&] { setup.error = QString::fromUtf8(SettingsErrorText); });
+    applyPortSettings(port, wanted, [&] { setup.error = QString::fromUtf8(SettingsErrorText); });
     if (devicePath)
         port.setDeviceName(*options.port);
-    port.setDeviceResolver([path](const QString& deviceName) { return LookupPortDevice(path, deviceName); });
+    port.setDeviceResolver([path](const QString& deviceName) { return lookupPortDevice(path, deviceName); });
 
     TakenCheck taken(setup);
     // COM1 to COM9 from the command line are always taken; another number
     // from the file leaves the port's name as it was.
-    if (!options.port && port.deviceName() != QStringLiteral("COM%1").arg(wanted.PortNo))
+    if (!options.port && port.deviceName() != QStringLiteral("COM%1").arg(wanted.portNo))
         setup.warnings << QStringLiteral("PortNo=%1 w pliku ustawień nie jest obsługiwane; przyjęto %2.")
-                              .arg(wanted.PortNo)
+                              .arg(wanted.portNo)
                               .arg(port.deviceName());
     taken.check(options.baudRate.has_value(), QStringLiteral("baud"), QStringLiteral("BaudRate"),
-                QString::number(wanted.BaudRate), QString::number(port.baudRate()));
+                QString::number(wanted.baudRate), QString::number(port.baudRate()));
     taken.check(options.dataBits.has_value(), QStringLiteral("data-bits"), QStringLiteral("DataBits"),
-                QString::number(wanted.DataBits), QString::number(static_cast<int>(port.dataBits())));
-    taken.check(options.parity.has_value(), QStringLiteral("parity"), QStringLiteral("Parity"), wanted.Parity,
-                ParityLetter(port.parity()));
+                QString::number(wanted.dataBits), QString::number(static_cast<int>(port.dataBits())));
+    taken.check(options.parity.has_value(), QStringLiteral("parity"), QStringLiteral("Parity"), wanted.parity,
+                parityLetter(port.parity()));
     taken.check(options.stopBits.has_value(), QStringLiteral("stop-bits"), QStringLiteral("StopBits"),
-                QString::number(wanted.StopBits), QString::number(static_cast<int>(port.stopBits())));
+                QString::number(wanted.stopBits), QString::number(static_cast<int>(port.stopBits())));
 
     setup.workingFolder = options.workingFolder.value_or(loaded.workingFolder);
     return setup;

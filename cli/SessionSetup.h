@@ -27,6 +27,6 @@ struct SessionSetup {
 // port its settings as the window does at start-up and then the command
 // line's values over them; the device behind a COM number and the settle
 // time are looked up in the same file at every open.
-SessionSetup ConfigureSession(SerialLine& port, const SessionOptions& options);
+SessionSetup configureSession(SerialLine& port, const SessionOptions& options);
 
 } // namespace norvane::cli

@@ -49,7 +49,7 @@ QStringList SessionSummary::lines(const QString& command, ExitStatus status) con
     lines << QStringLiteral("summary: command=%1 status=%2 sessions=%3 files=%4 bytes=%5 seconds=%6 incomplete=%7 "
                             "missing=%8")
                  .arg(command)
-                 .arg(ToInt(status))
+                 .arg(toInt(status))
                  .arg(m_sessions)
                  .arg(m_files)
                  .arg(m_bytes)

@@ -5,7 +5,7 @@
 
 namespace norvane::cli {
 
-QMap<QString, QStringList> StableDeviceNames(const QString& folder)
+QMap<QString, QStringList> stableDeviceNames(const QString& folder)
 {
     QMap<QString, QStringList> names;
     const QFileInfoList links =

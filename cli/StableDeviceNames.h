@@ -10,6 +10,6 @@ namespace norvane::cli {
 // plugged in: the links in folder (udev's /dev/serial/by-id on Linux), by
 // the canonical path of the device each leads to. Empty where there is no
 // such folder.
-QMap<QString, QStringList> StableDeviceNames(const QString& folder = QStringLiteral("/dev/serial/by-id"));
+QMap<QString, QStringList> stableDeviceNames(const QString& folder = QStringLiteral("/dev/serial/by-id"));
 
 } // namespace norvane::cli

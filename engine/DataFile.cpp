@@ -19,24 +19,24 @@ namespace norvane {
 
 namespace {
 
-std::string Reason()
+std::string reason()
 {
     return errno != 0 ? std::string(". ") + std::strerror(errno) : std::string();
 }
 
-[[noreturn]] void Fail(const char* what, const std::string& path)
+[[noreturn]] void fail(const char* what, const std::string& path)
 {
-    throw DataFileError(std::string(what) + " \"" + path + "\"" + Reason());
+    throw DataFileError(std::string(what) + " \"" + path + "\"" + reason());
 }
 
-std::streamoff SlotOffset(int slot)
+std::streamoff slotOffset(int slot)
 {
     return static_cast<std::streamoff>(slot) * static_cast<std::streamoff>(SlotSize);
 }
 
 } // namespace
 
-void StartDataFile(const std::string& path)
+void startDataFile(const std::string& path)
 {
     // Only a file is replaced: a folder of that name, even an empty one, is
     // left alone and the creation below fails on it.
@@ -46,36 +46,36 @@ void StartDataFile(const std::string& path)
     errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
-        Fail("Cannot create file", path);
+        fail("Cannot create file", path);
 }
 
-void StoreInSlot(const std::string& path, int slot, const std::uint8_t* bytes, std::size_t count)
+void storeInSlot(const std::string& path, int slot, const std::uint8_t* bytes, std::size_t count)
 {
     errno = 0;
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
     if (!file)
-        Fail("Cannot open file", path);
-    file.seekp(SlotOffset(slot));
+        fail("Cannot open file", path);
+    file.seekp(slotOffset(slot));
     file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
     file.close();
     // A message that did not reach the disk must not be acknowledged.
     if (!file)
-        Fail("Cannot write file", path);
+        fail("Cannot write file", path);
 }
 
-std::string PartialDataFilePath(const std::string& path)
+std::string partialDataFilePath(const std::string& path)
 {
     return path + PartialSuffix;
 }
 
-std::int64_t PartialDataFileSize(const std::string& partialPath)
+std::int64_t partialDataFileSize(const std::string& partialPath)
 {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(partialPath, error);
     return error ? 0 : static_cast<std::int64_t>(size);
 }
 
-void CompleteDataFile(const std::string& partialPath, const std::string& path)
+void completeDataFile(const std::string& partialPath, const std::string& path)
 {
     errno = 0;
 #ifdef _WIN32
@@ -90,49 +90,49 @@ void CompleteDataFile(const std::string& partialPath, const std::string& path)
         ::close(fd);
 #endif
     if (!synced)
-        Fail("Cannot write file", partialPath);
+        fail("Cannot write file", partialPath);
     // The old data file stays whole until the new one takes its name; a folder
     // of that name is never replaced.
     std::error_code error;
     if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::directory) {
         errno = EISDIR;
-        Fail("Cannot create file", path);
+        fail("Cannot create file", path);
     }
     std::filesystem::rename(partialPath, path, error);
     if (error) {
         errno = error.value();
-        Fail("Cannot create file", path);
+        fail("Cannot create file", path);
     }
 }
 
-bool DataFileExists(const std::string& path)
+bool dataFileExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
 }
 
-std::int64_t DataFileSize(const std::string& path)
+std::int64_t dataFileSize(const std::string& path)
 {
     errno = 0;
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
-        Fail("Cannot open file", path);
+        fail("Cannot open file", path);
     const std::streamoff size = file.tellg();
     if (size < 0)
-        Fail("Cannot read file", path);
+        fail("Cannot read file", path);
     return static_cast<std::int64_t>(size);
 }
 
-std::size_t ReadSlot(const std::string& path, int slot, std::uint8_t* buffer, std::size_t count)
+std::size_t readSlot(const std::string& path, int slot, std::uint8_t* buffer, std::size_t count)
 {
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        Fail("Cannot open file", path);
-    file.seekg(SlotOffset(slot));
+        fail("Cannot open file", path);
+    file.seekg(slotOffset(slot));
     file.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(count));
     if (file.bad())
-        Fail("Cannot read file", path);
+        fail("Cannot read file", path);
     return static_cast<std::size_t>(file.gcount());
 }
 

@@ -4,7 +4,7 @@ namespace norvane {
 
 namespace {
 
-void AppendHex(std::string& out, std::uint8_t byte)
+void appendHex(std::string& out, std::uint8_t byte)
 {
     static const char digits[] = "0123456789ABCDEF";
     out += digits[byte >> 4];
@@ -13,20 +13,20 @@ void AppendHex(std::string& out, std::uint8_t byte)
 
 } // namespace
 
-std::string DataFileName(const std::uint8_t nameBytes[5])
+std::string dataFileName(const std::uint8_t nameBytes[5])
 {
     std::string name;
     name.reserve(11);
-    AppendHex(name, nameBytes[0]);
-    AppendHex(name, nameBytes[1]);
-    AppendHex(name, nameBytes[3]);
-    AppendHex(name, nameBytes[4]);
+    appendHex(name, nameBytes[0]);
+    appendHex(name, nameBytes[1]);
+    appendHex(name, nameBytes[3]);
+    appendHex(name, nameBytes[4]);
     name += '.';
-    AppendHex(name, nameBytes[2]);
+    appendHex(name, nameBytes[2]);
     return name;
 }
 
-char PathSeparator()
+char pathSeparator()
 {
 #ifdef _WIN32
     return '\\';
@@ -35,17 +35,17 @@ char PathSeparator()
 #endif
 }
 
-std::string DataFilePath(const std::string& workingFolder, const std::string& fileName)
+std::string dataFilePath(const std::string& workingFolder, const std::string& fileName)
 {
 #ifdef _WIN32
     // A drive root such as "c:\" is three characters long and has its separator.
     const bool joinDirectly = workingFolder.size() == 3;
 #else
-    const bool joinDirectly = !workingFolder.empty() && workingFolder.back() == PathSeparator();
+    const bool joinDirectly = !workingFolder.empty() && workingFolder.back() == pathSeparator();
 #endif
     if (joinDirectly)
         return workingFolder + fileName;
-    return workingFolder + PathSeparator() + fileName;
+    return workingFolder + pathSeparator() + fileName;
 }
 
 } // namespace norvane

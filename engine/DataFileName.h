@@ -6,11 +6,11 @@
 namespace norvane {
 
 // The data file name from a file header's five name bytes (docs/protocol.md §10).
-std::string DataFileName(const std::uint8_t nameBytes[5]);
+std::string dataFileName(const std::uint8_t nameBytes[5]);
 
 // The path of a data file in the working folder (docs/protocol.md §10).
-std::string DataFilePath(const std::string& workingFolder, const std::string& fileName);
+std::string dataFilePath(const std::string& workingFolder, const std::string& fileName);
 
-char PathSeparator();
+char pathSeparator();
 
 } // namespace norvane

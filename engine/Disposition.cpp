@@ -15,7 +15,7 @@ constexpr int Slot = static_cast<int>(SlotSize);
 
 // State 0 of both directions: a block of 512 that does not end in CR may be a
 // stray byte and 511 bytes of a block whose CR is still on its way.
-Disposition WakeUpWait(int held, bool endsInCr)
+Disposition wakeUpWait(int held, bool endsInCr)
 {
     if (held == WakeUp)
         return endsInCr ? Disposition::Act : Disposition::Settle;
@@ -23,7 +23,7 @@ Disposition WakeUpWait(int held, bool endsInCr)
 }
 
 // Read state 1 and write state 1: one byte (EOT) or a header of 8.
-Disposition HeaderWait(int held)
+Disposition headerWait(int held)
 {
     if (held == Header)
         return Disposition::Act;
@@ -33,7 +33,7 @@ Disposition HeaderWait(int held)
 }
 
 // Read state 2: a six-byte message or a frame of the decoded length.
-Disposition MessageWait(int held, int decodedLength)
+Disposition messageWait(int held, int decodedLength)
 {
     if (held <= 2)
         return Disposition::Keep;
@@ -48,7 +48,7 @@ Disposition MessageWait(int held, int decodedLength)
 }
 
 // Write states 2 and 4: one answer byte.
-Disposition AnswerWait(int held)
+Disposition answerWait(int held)
 {
     if (held == 1)
         return Disposition::Act;
@@ -56,7 +56,7 @@ Disposition AnswerWait(int held)
 }
 
 // Write state 3: the closing two bytes, or the answer byte and a header.
-Disposition AfterLastChunkWait(int held)
+Disposition afterLastChunkWait(int held)
 {
     if (held == Header + 1)
         return Disposition::Act;
@@ -67,21 +67,21 @@ Disposition AfterLastChunkWait(int held)
 
 } // namespace
 
-Disposition DispositionOf(bool writeMode, int state, int held, int decodedLength, bool endsInCr)
+Disposition dispositionOf(bool writeMode, int state, int held, int decodedLength, bool endsInCr)
 {
     if (held == 0)
         return Disposition::Keep;
     switch (state) {
     case 0:
-        return WakeUpWait(held, endsInCr);
+        return wakeUpWait(held, endsInCr);
     case 1:
-        return HeaderWait(held);
+        return headerWait(held);
     case 2:
-        return writeMode ? AnswerWait(held) : MessageWait(held, decodedLength);
+        return writeMode ? answerWait(held) : messageWait(held, decodedLength);
     case 3:
-        return writeMode ? AfterLastChunkWait(held) : Disposition::Keep;
+        return writeMode ? afterLastChunkWait(held) : Disposition::Keep;
     case 4:
-        return writeMode ? AnswerWait(held) : Disposition::Keep;
+        return writeMode ? answerWait(held) : Disposition::Keep;
     default:
         return Disposition::Keep;
     }

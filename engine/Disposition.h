@@ -14,6 +14,6 @@ enum class Disposition {
 // bytes held, decodedLength the frame length read from its bytes 1 and 2
 // (looked at only when more than 2 are held) and endsInCr whether byte 511
 // is CR (looked at only when exactly 512 are held).
-Disposition DispositionOf(bool writeMode, int state, int held, int decodedLength, bool endsInCr);
+Disposition dispositionOf(bool writeMode, int state, int held, int decodedLength, bool endsInCr);
 
 } // namespace norvane

@@ -2,7 +2,7 @@
 
 namespace norvane {
 
-int DecodeLength(std::uint8_t hundreds, std::uint8_t tensUnits)
+int decodeLength(std::uint8_t hundreds, std::uint8_t tensUnits)
 {
     return hundreds * 100 + (tensUnits >> 4) * 10 + (tensUnits & 0x0F);
 }

@@ -5,6 +5,6 @@
 namespace norvane {
 
 // A frame's length field (docs/protocol.md §4).
-int DecodeLength(std::uint8_t hundreds, std::uint8_t tensUnits);
+int decodeLength(std::uint8_t hundreds, std::uint8_t tensUnits);
 
 } // namespace norvane

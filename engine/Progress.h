@@ -5,7 +5,7 @@ namespace norvane {
 constexpr int ProgressMax = 24;
 
 // One step of the progress bar: it fills in 24 steps, then starts again empty.
-constexpr int NextProgress(int position)
+constexpr int nextProgress(int position)
 {
     return position < ProgressMax ? position + 1 : 0;
 }

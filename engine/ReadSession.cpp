@@ -64,7 +64,7 @@ void TransferEngine::readFileHeader()
     const std::string name = nameFromHeader(0);
     log(LogId::Status, "Zapis do pliku " + name);
     m_recordLogging = m_accumulation[2] == RecordFileKind;
-    m_saveFileName = DataFilePath(m_display.workingFolder(), name);
+    m_saveFileName = dataFilePath(m_display.workingFolder(), name);
     m_receivingName = name;
     m_receivingDeclared = false;
     if (m_record)
@@ -79,11 +79,11 @@ void TransferEngine::readFileHeader()
 void TransferEngine::storeMessage()
 {
     std::memcpy(m_frameBuffer.data(), m_accumulation.data(), static_cast<std::size_t>(m_accumulatedLength));
-    const std::string partial = PartialDataFilePath(m_saveFileName);
+    const std::string partial = partialDataFilePath(m_saveFileName);
     try {
         if (m_saveSlotIndex == 0)
-            StartDataFile(partial);
-        StoreInSlot(partial, m_saveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
+            startDataFile(partial);
+        storeInSlot(partial, m_saveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
     } catch (const DataFileError&) {
         declareIncomplete(true);
         throw;
@@ -95,7 +95,7 @@ void TransferEngine::storeMessage()
 void TransferEngine::completeReceivedFile(std::int64_t size)
 {
     try {
-        CompleteDataFile(PartialDataFilePath(m_saveFileName), m_saveFileName);
+        completeDataFile(partialDataFilePath(m_saveFileName), m_saveFileName);
     } catch (const DataFileError&) {
         declareIncomplete(true);
         throw;
@@ -108,8 +108,8 @@ void TransferEngine::completeReceivedFile(std::int64_t size)
 
 std::string TransferEngine::incompleteFileLine(const std::string& name) const
 {
-    const std::string partial = PartialDataFilePath(DataFilePath(m_display.workingFolder(), name));
-    if (PartialDataFileSize(partial) > 0)
+    const std::string partial = partialDataFilePath(dataFilePath(m_display.workingFolder(), name));
+    if (partialDataFileSize(partial) > 0)
         return "Niekompletny plik " + name + " – zapisano jako " + name + PartialSuffix;
     return "Niekompletny plik " + name + " – nic nie zapisano";
 }
@@ -128,7 +128,7 @@ void TransferEngine::declareIncomplete(bool showNow)
         if (showNow)
             log(LogId::Status, incompleteFileLine(name));
         if (m_record)
-            m_record->onFileReceived(name, PartialDataFileSize(PartialDataFilePath(m_saveFileName)), false);
+            m_record->onFileReceived(name, partialDataFileSize(partialDataFilePath(m_saveFileName)), false);
     }
 }
 
@@ -159,7 +159,7 @@ void TransferEngine::readFrame()
     if (last)
         completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + m_accumulatedLength);
     if (m_recordLogging)
-        log(LogId::Record, RecordLine("Rekord ", m_saveSlotIndex + 1, m_accumulation.data(),
+        log(LogId::Record, recordLine("Rekord ", m_saveSlotIndex + 1, m_accumulation.data(),
                                       static_cast<std::size_t>(m_accumulatedLength)));
     ++m_saveSlotIndex;
     stepProgress();

@@ -2,7 +2,7 @@
 
 namespace norvane {
 
-std::string RecordLine(const std::string& prefix, int recordNumber, const std::uint8_t* message,
+std::string recordLine(const std::string& prefix, int recordNumber, const std::uint8_t* message,
                        std::size_t length)
 {
     std::string line = prefix + std::to_string(recordNumber) + "> ";

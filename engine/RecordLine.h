@@ -7,7 +7,7 @@
 namespace norvane {
 
 // The record log line for one message of a record file (docs/protocol.md §6, §8).
-std::string RecordLine(const std::string& prefix, int recordNumber, const std::uint8_t* message,
+std::string recordLine(const std::string& prefix, int recordNumber, const std::uint8_t* message,
                        std::size_t length);
 
 // Messages shorter than this carry no PLU number.

@@ -43,7 +43,7 @@ void TransferEngine::processReceived(std::string_view bytes)
 
     if (m_accumulatedLength > 2 && !m_expectedLengthKnown) {
         m_expectedLengthKnown = true;
-        m_expectedLength = DecodeLength(m_accumulation[1], m_accumulation[2]);
+        m_expectedLength = decodeLength(m_accumulation[1], m_accumulation[2]);
     }
 
     // While a read session waits for a file header, every delivery shows the
@@ -103,7 +103,7 @@ void TransferEngine::cancelTimers()
 Disposition TransferEngine::heldDisposition() const
 {
     const bool endsInCr = m_accumulatedLength == static_cast<int>(WakeUpLength) && m_accumulation[WakeUpLength - 1] == CR;
-    return DispositionOf(m_writeMode, m_sessionState, m_accumulatedLength, m_expectedLength, endsInCr);
+    return dispositionOf(m_writeMode, m_sessionState, m_accumulatedLength, m_expectedLength, endsInCr);
 }
 
 void TransferEngine::step()
@@ -131,12 +131,12 @@ void TransferEngine::updateSettle(bool restart)
 
 std::string TransferEngine::nameFromHeader(int h) const
 {
-    return DataFileName(&m_accumulation[static_cast<std::size_t>(h) + 1]);
+    return dataFileName(&m_accumulation[static_cast<std::size_t>(h) + 1]);
 }
 
 void TransferEngine::stepProgress()
 {
-    m_display.setProgressPosition(NextProgress(m_display.progressPosition()));
+    m_display.setProgressPosition(nextProgress(m_display.progressPosition()));
 }
 
 void TransferEngine::log(LogId log, const std::string& line)

@@ -69,9 +69,9 @@ void TransferEngine::writeFileHeader(int h)
     const std::size_t at = static_cast<std::size_t>(h);
     m_loadFileTitle = nameFromHeader(h);
     m_recordLogging = m_accumulation[at + 2] == RecordFileKind;
-    m_loadFileName = DataFilePath(m_display.workingFolder(), m_loadFileTitle);
+    m_loadFileName = dataFilePath(m_display.workingFolder(), m_loadFileTitle);
 
-    if (!DataFileExists(m_loadFileName)) {
+    if (!dataFileExists(m_loadFileName)) {
         log(LogId::Status, "File " + m_loadFileTitle + " not present");
         if (m_record)
             m_record->onFileMissing(m_loadFileTitle);
@@ -83,7 +83,7 @@ void TransferEngine::writeFileHeader(int h)
     log(LogId::Status, "Odczyt z pliku " + m_loadFileTitle);
     if (m_record)
         m_record->onFileBegun(m_loadFileTitle, true);
-    const std::int64_t size = DataFileSize(m_loadFileName);
+    const std::int64_t size = dataFileSize(m_loadFileName);
     m_loadSlotCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
     m_loadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
     m_shrinkReported = false;
@@ -109,31 +109,35 @@ void TransferEngine::writeFileHeader(int h)
 void TransferEngine::writeChunk(int& chunkIndex, int nextState)
 {
     m_accumulatedLength = 0;
-    m_lastChunkSent = chunkIndex == m_loadSlotCount;
-    const std::size_t count = m_lastChunkSent ? static_cast<std::size_t>(m_loadTailLength) : SlotSize;
+    const bool last = chunkIndex == m_loadSlotCount;
+    const std::size_t count = last ? static_cast<std::size_t>(m_loadTailLength) : SlotSize;
 
     // The count was fixed when the header was handled; a file that has shrunk
     // since then is padded with zero bytes so the device still gets the slot.
     m_chunkBuffer.fill(0);
-    const std::size_t got = ReadSlot(m_loadFileName, chunkIndex, m_chunkBuffer.data(), count);
+    const std::size_t got = readSlot(m_loadFileName, chunkIndex, m_chunkBuffer.data(), count);
     if (got < count && !m_shrinkReported) {
         m_shrinkReported = true;
         log(LogId::Status, "Plik " + m_loadFileTitle + " zmienił się podczas wysyłania");
     }
 
+    // The chunk goes out before the session moves on: a write that fails
+    // (it queues nothing) leaves this chunk for the device's next request.
+    if (count > 0)
+        m_line.writeString(std::string(reinterpret_cast<const char*>(m_chunkBuffer.data()), count));
+
+    m_lastChunkSent = last;
     const int recordNumber = chunkIndex + 1;
     if (count == SlotSize)
         ++chunkIndex;
     if (m_recordLogging && count >= RecordLineMinLength)
-        log(LogId::Record, RecordLine("REC#", recordNumber, m_chunkBuffer.data(), count));
+        log(LogId::Record, recordLine("REC#", recordNumber, m_chunkBuffer.data(), count));
     stepProgress();
     if (m_record)
         m_record->onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
     m_sessionState = m_lastChunkSent ? 3 : nextState;
     if (m_lastChunkSent && m_record)
         m_record->onFileSent(m_loadFileTitle, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
-    if (count > 0)
-        m_line.writeString(std::string(reinterpret_cast<const char*>(m_chunkBuffer.data()), count));
 }
 
 void TransferEngine::writeEnd()

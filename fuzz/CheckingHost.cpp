@@ -18,7 +18,7 @@ constexpr std::size_t HeaderReplyLength = 8;
 constexpr std::string_view NoisePrefix = "Odrzucono nieoczekiwane dane: ";
 constexpr std::string_view NoiseSuffix = " B";
 
-std::string Hex(const std::string& bytes)
+std::string hex(const std::string& bytes)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -32,18 +32,18 @@ std::string Hex(const std::string& bytes)
     return out;
 }
 
-std::string Describe(const std::vector<PortCall>& calls)
+std::string describe(const std::vector<PortCall>& calls)
 {
     std::string text;
     for (const PortCall& call : calls) {
         text += call.isString ? " writeString(" : " writeByte(";
-        text += call.bytes.size() <= 16 ? Hex(call.bytes) : std::to_string(call.bytes.size()) + " B";
+        text += call.bytes.size() <= 16 ? hex(call.bytes) : std::to_string(call.bytes.size()) + " B";
         text += ')';
     }
     return text;
 }
 
-bool IsHeaderReply(const std::vector<PortCall>& calls)
+bool isHeaderReply(const std::vector<PortCall>& calls)
 {
     if (calls.size() != HeaderReplyLength)
         return false;
@@ -58,7 +58,7 @@ bool IsHeaderReply(const std::vector<PortCall>& calls)
            && static_cast<std::uint8_t>(calls[7].bytes[0]) == check;
 }
 
-bool IsControlByte(const std::vector<PortCall>& calls, bool isString, std::uint8_t a, std::uint8_t b)
+bool isControlByte(const std::vector<PortCall>& calls, bool isString, std::uint8_t a, std::uint8_t b)
 {
     if (calls.size() != 1 || calls[0].isString != isString || calls[0].bytes.size() != 1)
         return false;
@@ -67,7 +67,7 @@ bool IsControlByte(const std::vector<PortCall>& calls, bool isString, std::uint8
 }
 
 // The N of a noise line, written as std::to_string writes it.
-long NoiseCount(const std::string& line)
+long noiseCount(const std::string& line)
 {
     const std::string_view rest = std::string_view(line).substr(NoisePrefix.size());
     const std::size_t digits = rest.size() > NoiseSuffix.size() ? rest.size() - NoiseSuffix.size() : 0;
@@ -76,89 +76,89 @@ long NoiseCount(const std::string& line)
                             && std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; })
                             && rest.substr(digits) == NoiseSuffix;
     if (!wellFormed)
-        Violation("noise line without a byte count: \"" + line + "\"");
+        violation("noise line without a byte count: \"" + line + "\"");
     return std::stol(std::string(count));
 }
 
 } // namespace
 
 CheckingHost::CheckingHost(std::string workingFolder)
-    : workingFolder_(std::move(workingFolder))
+    : m_workingFolder(std::move(workingFolder))
 {
 }
 
 void CheckingHost::writeByte(std::uint8_t byte)
 {
-    calls_.push_back({false, std::string(1, static_cast<char>(byte))});
+    m_calls.push_back({false, std::string(1, static_cast<char>(byte))});
 }
 
 void CheckingHost::writeString(const std::string& bytes)
 {
     if (bytes.size() > SlotSize)
-        Violation("writeString of " + std::to_string(bytes.size()) + " bytes, more than a chunk");
-    calls_.push_back({true, bytes});
+        violation("writeString of " + std::to_string(bytes.size()) + " bytes, more than a chunk");
+    m_calls.push_back({true, bytes});
 }
 
 void CheckingHost::addLogLine(LogId log, const std::string& line, bool)
 {
-    if (!IsValidUtf8(line))
-        Violation("log line that is not UTF-8: " + Hex(line));
+    if (!isValidUtf8(line))
+        violation("log line that is not UTF-8: " + hex(line));
     if (log == LogId::Status && line.find(" zmienił się podczas wysyłania") != std::string::npos)
-        ++shrinkLines_;
+        ++m_shrinkLines;
     if (log == LogId::Status && line.compare(0, NoisePrefix.size(), NoisePrefix) == 0)
-        noiseDrops_.push_back(NoiseCount(line));
+        m_noiseDrops.push_back(noiseCount(line));
 }
 
 void CheckingHost::clearLog(LogId) {}
 
 int CheckingHost::progressPosition() const
 {
-    return progress_;
+    return m_progress;
 }
 
 void CheckingHost::setProgressPosition(int position)
 {
     if (position < 0 || position > ProgressMax)
-        Violation("progress position " + std::to_string(position) + " outside 0.." + std::to_string(ProgressMax));
-    progress_ = position;
+        violation("progress position " + std::to_string(position) + " outside 0.." + std::to_string(ProgressMax));
+    m_progress = position;
 }
 
 void CheckingHost::setProgressVisible(bool) {}
 
 void CheckingHost::setTimerArmed(bool armed)
 {
-    timerArmed_ = armed;
+    m_timerArmed = armed;
 }
 
 void CheckingHost::setSettleArmed(bool armed)
 {
-    settleArmed_ = armed;
+    m_settleArmed = armed;
 }
 
 std::string CheckingHost::workingFolder() const
 {
-    return workingFolder_;
+    return m_workingFolder;
 }
 
-void CheckingHost::Reset()
+void CheckingHost::reset()
 {
-    progress_ = 0;
+    m_progress = 0;
 }
 
-void CheckingHost::BeginStep()
+void CheckingHost::beginStep()
 {
-    calls_.clear();
-    noiseDrops_.clear();
+    m_calls.clear();
+    m_noiseDrops.clear();
 }
 
-void CheckingHost::CheckStepAnswers(bool writeMode, StepInput input) const
+void CheckingHost::checkStepAnswers(bool writeMode, StepInput input) const
 {
     std::size_t total = 0;
-    for (const PortCall& call : calls_)
+    for (const PortCall& call : m_calls)
         total += call.bytes.size();
     if (total > HeaderReplyLength + SlotSize)
-        Violation("one step wrote " + std::to_string(total) + " bytes:" + Describe(calls_));
-    if (calls_.empty())
+        violation("one step wrote " + std::to_string(total) + " bytes:" + describe(m_calls));
+    if (m_calls.empty())
         return;
 
     bool known = false;
@@ -166,27 +166,27 @@ void CheckingHost::CheckStepAnswers(bool writeMode, StepInput input) const
     switch (input) {
     case StepInput::Delivery:
         after = "receive event";
-        known = writeMode ? IsControlByte(calls_, false, ACK, EOT) || IsHeaderReply(calls_)
-                                || (calls_.size() == 1 && calls_[0].isString && !calls_[0].bytes.empty())
-                          : IsControlByte(calls_, true, ACK, ACK);
+        known = writeMode ? isControlByte(m_calls, false, ACK, EOT) || isHeaderReply(m_calls)
+                                || (m_calls.size() == 1 && m_calls[0].isString && !m_calls[0].bytes.empty())
+                          : isControlByte(m_calls, true, ACK, ACK);
         break;
     case StepInput::Tick:
         after = "tick";
-        known = !writeMode && IsControlByte(calls_, false, NAK, EOT);
+        known = !writeMode && isControlByte(m_calls, false, NAK, EOT);
         break;
     case StepInput::Settle:
         // Only a six-byte message or a short frame (read session) and the
         // closing bytes (write session) are answered after waiting.
         after = "settle wait";
-        known = IsControlByte(calls_, !writeMode, ACK, ACK);
+        known = isControlByte(m_calls, !writeMode, ACK, ACK);
         break;
     case StepInput::Host:
         after = "step of the host's own";
         break;
     }
     if (!known)
-        Violation(std::string("answer the protocol does not know, in a ") + (writeMode ? "write" : "read")
-                  + " session after a " + after + ":" + Describe(calls_));
+        violation(std::string("answer the protocol does not know, in a ") + (writeMode ? "write" : "read")
+                  + " session after a " + after + ":" + describe(m_calls));
 }
 
 } // namespace norvane::fuzz

@@ -24,8 +24,8 @@ enum class StepInput {
 
 // Stands in for the main window and checks what the engine asks of it as it
 // asks: log lines are UTF-8, the progress bar stays in its range, no answer
-// is longer than a chunk. What one step wrote is kept for CheckStepAnswers,
-// the counts its noise lines gave for NoiseDrops.
+// is longer than a chunk. What one step wrote is kept for checkStepAnswers,
+// the counts its noise lines gave for noiseDrops.
 class CheckingHost : public EngineHost {
 public:
     explicit CheckingHost(std::string workingFolder);
@@ -43,32 +43,32 @@ public:
 
     // What Reset does to the widgets: bar empty and hidden, both logs
     // cleared. The timers are the engine's to disarm.
-    void Reset();
-    void BeginStep();
+    void reset();
+    void beginStep();
     // The settle wait is single-shot: once it has run out it is no longer
     // armed, and the host calls settleElapsed.
-    void SettleRanOut() { settleArmed_ = false; }
+    void settleRanOut() { m_settleArmed = false; }
     // The step's answers must form one answer the protocol knows for its
     // input: nothing, a control byte, a header reply or one chunk (write
     // session, from a receive event), the ACK of a count that waited for the
     // settle time; never one for the host's own doing.
-    void CheckStepAnswers(bool writeMode, StepInput input) const;
+    void checkStepAnswers(bool writeMode, StepInput input) const;
 
-    bool TimerArmed() const { return timerArmed_; }
-    bool SettleArmed() const { return settleArmed_; }
-    int ShrinkLines() const { return shrinkLines_; }
-    const std::vector<PortCall>& StepCalls() const { return calls_; }
+    bool timerArmed() const { return m_timerArmed; }
+    bool settleArmed() const { return m_settleArmed; }
+    int shrinkLines() const { return m_shrinkLines; }
+    const std::vector<PortCall>& stepCalls() const { return m_calls; }
     // N of each "Odrzucono nieoczekiwane dane: N B" line of the step.
-    const std::vector<long>& NoiseDrops() const { return noiseDrops_; }
+    const std::vector<long>& noiseDrops() const { return m_noiseDrops; }
 
 private:
-    std::string workingFolder_;
-    std::vector<PortCall> calls_;
-    std::vector<long> noiseDrops_;
-    int progress_ = 0;
-    bool timerArmed_ = false;
-    bool settleArmed_ = false;
-    int shrinkLines_ = 0;
+    std::string m_workingFolder;
+    std::vector<PortCall> m_calls;
+    std::vector<long> m_noiseDrops;
+    int m_progress = 0;
+    bool m_timerArmed = false;
+    bool m_settleArmed = false;
+    int m_shrinkLines = 0;
 };
 
 } // namespace norvane::fuzz

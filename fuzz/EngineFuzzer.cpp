@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Tracing()
+bool tracing()
 {
     static const bool on = std::getenv("NORVANE_FUZZ_TRACE") != nullptr;
     return on;
@@ -37,55 +37,55 @@ bool Tracing()
 class Interpreter {
 public:
     Interpreter(TransferEngine& engine, CheckingHost& host, ScratchFolder& scratch)
-        : engine_(engine)
-        , host_(host)
-        , scratch_(scratch)
+        : m_engine(engine)
+        , m_host(host)
+        , m_scratch(scratch)
     {
     }
 
-    void Run(ProgramReader& program)
+    void run(ProgramReader& program)
     {
-        switch (program.NextOp()) {
+        switch (program.nextOp()) {
         case Op::Deliver:
             // Empty events come as a view into the input, never a null one,
             // as the port binding hands them over.
-            Deliver(program.Delivery(), "deliver");
+            deliver(program.delivery(), "deliver");
             break;
         case Op::Tick:
-            Tick();
+            tick();
             break;
         case Op::WakeUp:
-            Deliver(WakeUpBytes(program.Byte()), "wake-up");
+            deliver(wakeUpBytes(program.byte()), "wake-up");
             break;
         case Op::Frame: {
-            const std::uint8_t low = program.Byte();
-            const std::uint8_t flags = program.Byte();
+            const std::uint8_t low = program.byte();
+            const std::uint8_t flags = program.byte();
             const unsigned length = low | static_cast<unsigned>(flags & FrameLengthHighMask) << 8;
-            Deliver(FrameBytes(length, flags, program.Byte()), "frame");
+            deliver(frameBytes(length, flags, program.byte()), "frame");
             break;
         }
         case Op::CreateFile:
-            CreateFile(program);
+            createFile(program);
             break;
         case Op::DeleteFile:
-            DeleteFile(program.Byte());
+            deleteFile(program.byte());
             break;
         case Op::ResizeFile: {
-            const std::uint8_t index = program.Byte();
-            ResizeFile(index, program.Word());
+            const std::uint8_t index = program.byte();
+            resizeFile(index, program.word());
             break;
         }
         case Op::Reset:
-            Reset((program.Byte() & 1) != 0);
+            reset((program.byte() & 1) != 0);
             break;
         case Op::CreateFolder:
-            CreateFolder(program);
+            createFolder(program);
             break;
         case Op::Settle:
-            Settle((program.Byte() & StraySettleMask) == StraySettleMask);
+            settle((program.byte() & StraySettleMask) == StraySettleMask);
             break;
         case Op::LineLost:
-            LineLost();
+            lineLost();
             break;
         }
     }
@@ -93,132 +93,132 @@ public:
 private:
     // A data file may be in use: being stored by a read session or sent by a
     // write session. Changing files then may make the engine fail or pad.
-    bool FileInUse() const
+    bool fileInUse() const
     {
-        if (engine_.writeMode())
-            return engine_.sessionState() == 2 || engine_.sessionState() == 4;
-        return engine_.sessionState() == 2;
+        if (m_engine.writeMode())
+            return m_engine.sessionState() == 2 || m_engine.sessionState() == 4;
+        return m_engine.sessionState() == 2;
     }
 
     // The data file in use has a folder's name: it cannot be created.
-    bool FolderInTheWay() const
+    bool folderInTheWay() const
     {
-        const std::string& path = engine_.writeMode() ? engine_.loadFileName() : engine_.saveFileName();
-        return scratch_.IsOwnFolder(fs::path(path).filename().string());
+        const std::string& path = m_engine.writeMode() ? m_engine.loadFileName() : m_engine.saveFileName();
+        return m_scratch.isOwnFolder(fs::path(path).filename().string());
     }
 
     // What the engine is to do with held bytes in its present state, worked
     // out here; byteAt(i) is byte i of them, the frame length is read from
     // bytes 1 and 2.
     template <typename ByteAt>
-    Disposition DispositionFor(long held, ByteAt byteAt) const
+    Disposition dispositionFor(long held, ByteAt byteAt) const
     {
-        const int decoded = held > 2 ? DecodeLength(byteAt(1), byteAt(2)) : 0;
+        const int decoded = held > 2 ? decodeLength(byteAt(1), byteAt(2)) : 0;
         const bool endsInCr = held == static_cast<long>(WakeUpLength) && byteAt(WakeUpLength - 1) == CR;
-        return DispositionOf(engine_.writeMode(), engine_.sessionState(), static_cast<int>(held), decoded, endsInCr);
+        return dispositionOf(m_engine.writeMode(), m_engine.sessionState(), static_cast<int>(held), decoded, endsInCr);
     }
 
-    Disposition Held() const
+    Disposition held() const
     {
-        return DispositionFor(engine_.accumulatedLength(), [this](std::size_t i) { return engine_.accumulation()[i]; });
+        return dispositionFor(m_engine.accumulatedLength(), [this](std::size_t i) { return m_engine.accumulation()[i]; });
     }
 
     // What is held once bytes have joined it, before the engine acts.
-    Disposition Appended(std::string_view bytes) const
+    Disposition appended(std::string_view bytes) const
     {
-        const auto before = static_cast<std::size_t>(engine_.accumulatedLength());
-        return DispositionFor(static_cast<long>(before + bytes.size()), [&](std::size_t i) {
-            return i < before ? engine_.accumulation()[i] : static_cast<std::uint8_t>(bytes[i - before]);
+        const auto before = static_cast<std::size_t>(m_engine.accumulatedLength());
+        return dispositionFor(static_cast<long>(before + bytes.size()), [&](std::size_t i) {
+            return i < before ? m_engine.accumulation()[i] : static_cast<std::uint8_t>(bytes[i - before]);
         });
     }
 
-    static bool Waits(Disposition held) { return held == Disposition::Settle || held == Disposition::Noise; }
+    static bool waits(Disposition held) { return held == Disposition::Settle || held == Disposition::Noise; }
 
     // The noise line a step must bring, if any: a delivery that would overrun
     // the buffer drops it all, a settle wait drops line noise.
-    std::optional<long> ExpectedDrop(StepInput input, long bytes) const
+    std::optional<long> expectedDrop(StepInput input, long bytes) const
     {
-        if (input == StepInput::Delivery && engine_.accumulatedLength() + bytes > static_cast<long>(RxBufferSize))
-            return engine_.accumulatedLength() + bytes;
-        if (input == StepInput::Settle && Held() == Disposition::Noise)
-            return engine_.accumulatedLength();
+        if (input == StepInput::Delivery && m_engine.accumulatedLength() + bytes > static_cast<long>(RxBufferSize))
+            return m_engine.accumulatedLength() + bytes;
+        if (input == StepInput::Settle && held() == Disposition::Noise)
+            return m_engine.accumulatedLength();
         return std::nullopt;
     }
 
     // bytes is the size of the receive event, or -1 for other steps. Returns
     // whether the step ran to its end, without a data file error.
     template <typename Action>
-    bool Step(const char* what, long bytes, StepInput input, Action action)
+    bool step(const char* what, long bytes, StepInput input, Action action)
     {
-        host_.BeginStep();
-        const int shrinkLinesBefore = host_.ShrinkLines();
-        const std::optional<long> drop = ExpectedDrop(input, bytes);
+        m_host.beginStep();
+        const int shrinkLinesBefore = m_host.shrinkLines();
+        const std::optional<long> drop = expectedDrop(input, bytes);
         bool completed = true;
         try {
             action();
         } catch (const DataFileError& error) {
-            if (!tampered_ && !FolderInTheWay())
-                Violation(std::string("data file error with no data file changed while in use: ") + error.what());
-            if (Tracing())
+            if (!m_tampered && !folderInTheWay())
+                violation(std::string("data file error with no data file changed while in use: ") + error.what());
+            if (tracing())
                 std::fprintf(stderr, "    DataFileError: %s\n", error.what());
             completed = false;
         } catch (const std::exception& error) {
-            Violation(std::string("exception escaped the engine: ") + error.what());
+            violation(std::string("exception escaped the engine: ") + error.what());
         } catch (...) {
-            Violation("exception of no standard type escaped the engine");
+            violation("exception of no standard type escaped the engine");
         }
         // An error leaves the step half done, the settle wait as it was; the
         // engine is back in step once a delivery or settle runs through.
         if (!completed)
-            settleInStep_ = false;
+            m_settleInStep = false;
         else if (input == StepInput::Delivery || input == StepInput::Settle)
-            settleInStep_ = true;
-        if (Tracing())
-            TraceStep(what, bytes);
-        if (host_.ShrinkLines() != shrinkLinesBefore && !tampered_)
-            Violation("data file reported as changed, though nothing changed it");
-        CheckEngine(input);
-        CheckDrop(drop);
-        if (!FileInUse())
-            tampered_ = false;
+            m_settleInStep = true;
+        if (tracing())
+            traceStep(what, bytes);
+        if (m_host.shrinkLines() != shrinkLinesBefore && !m_tampered)
+            violation("data file reported as changed, though nothing changed it");
+        checkEngine(input);
+        checkDrop(drop);
+        if (!fileInUse())
+            m_tampered = false;
         return completed;
     }
 
-    void CheckEngine(StepInput input)
+    void checkEngine(StepInput input)
     {
-        if (engine_.accumulatedLength() < 0 || engine_.accumulatedLength() > static_cast<int>(RxBufferSize))
-            Violation("accumulatedLength " + std::to_string(engine_.accumulatedLength()) + " outside 0.." + std::to_string(RxBufferSize));
-        const int maxState = engine_.writeMode() ? 4 : 2;
-        if (engine_.sessionState() < 0 || engine_.sessionState() > maxState)
-            Violation("sessionState " + std::to_string(engine_.sessionState()) + " outside 0.." + std::to_string(maxState)
-                      + (engine_.writeMode() ? " in a write session" : " in a read session"));
-        if (settleInStep_ && host_.SettleArmed() != Waits(Held()))
-            Violation(std::string(host_.SettleArmed() ? "settle wait armed" : "no settle wait armed") + " while "
-                      + HeldText() + (Waits(Held()) ? " wait" : " do not wait") + " for quiet");
-        host_.CheckStepAnswers(engine_.writeMode(), input);
-        scratch_.CheckChanges();
+        if (m_engine.accumulatedLength() < 0 || m_engine.accumulatedLength() > static_cast<int>(RxBufferSize))
+            violation("accumulatedLength " + std::to_string(m_engine.accumulatedLength()) + " outside 0.." + std::to_string(RxBufferSize));
+        const int maxState = m_engine.writeMode() ? 4 : 2;
+        if (m_engine.sessionState() < 0 || m_engine.sessionState() > maxState)
+            violation("sessionState " + std::to_string(m_engine.sessionState()) + " outside 0.." + std::to_string(maxState)
+                      + (m_engine.writeMode() ? " in a write session" : " in a read session"));
+        if (m_settleInStep && m_host.settleArmed() != waits(held()))
+            violation(std::string(m_host.settleArmed() ? "settle wait armed" : "no settle wait armed") + " while "
+                      + heldText() + (waits(held()) ? " wait" : " do not wait") + " for quiet");
+        m_host.checkStepAnswers(m_engine.writeMode(), input);
+        m_scratch.checkChanges();
     }
 
-    std::string HeldText() const
+    std::string heldText() const
     {
-        return std::to_string(engine_.accumulatedLength()) + " bytes held in state " + std::to_string(engine_.sessionState());
+        return std::to_string(m_engine.accumulatedLength()) + " bytes held in state " + std::to_string(m_engine.sessionState());
     }
 
-    void CheckDrop(const std::optional<long>& drop) const
+    void checkDrop(const std::optional<long>& drop) const
     {
-        const std::vector<long>& lines = host_.NoiseDrops();
+        const std::vector<long>& lines = m_host.noiseDrops();
         if (drop ? lines.size() != 1 || lines[0] != *drop : !lines.empty()) {
             std::string counts;
             for (const long count : lines)
                 counts += " " + std::to_string(count) + " B";
-            Violation("noise lines of" + (counts.empty() ? std::string(" none") : counts) + " where "
+            violation("noise lines of" + (counts.empty() ? std::string(" none") : counts) + " where "
                       + (drop ? std::to_string(*drop) + " B were" : std::string("nothing was")) + " dropped");
         }
-        if (drop && engine_.accumulatedLength() != 0)
-            Violation(HeldText() + " after the noise line");
+        if (drop && m_engine.accumulatedLength() != 0)
+            violation(heldText() + " after the noise line");
     }
 
-    void TraceStep(const char* what, long bytes) const
+    void traceStep(const char* what, long bytes) const
     {
         static const char* const dispositions[] = {"keep", "act", "settle", "noise"};
         std::fprintf(stderr, "%-8s", what);
@@ -227,133 +227,133 @@ private:
         else
             std::fprintf(stderr, "        ");
         std::fprintf(stderr, " -> state %d, accumulatedLength %4d (%-6s), timer %-5s, settle %-5s, answers:",
-                     engine_.sessionState(), engine_.accumulatedLength(), dispositions[static_cast<int>(Held())],
-                     host_.TimerArmed() ? "armed" : "off", host_.SettleArmed() ? "armed" : "off");
-        for (const PortCall& call : host_.StepCalls())
+                     m_engine.sessionState(), m_engine.accumulatedLength(), dispositions[static_cast<int>(held())],
+                     m_host.timerArmed() ? "armed" : "off", m_host.settleArmed() ? "armed" : "off");
+        for (const PortCall& call : m_host.stepCalls())
             std::fprintf(stderr, " %s%zu", call.isString ? "S" : "B", call.bytes.size());
-        for (const long drop : host_.NoiseDrops())
+        for (const long drop : m_host.noiseDrops())
             std::fprintf(stderr, " (noise %ld B)", drop);
         std::fprintf(stderr, "\n");
     }
 
-    void Deliver(std::string_view bytes, const char* what)
+    void deliver(std::string_view bytes, const char* what)
     {
-        if (lineGone_)
+        if (m_lineGone)
             return;
         // An empty delivery comes as a view without a buffer, the hardest case.
         const std::string_view delivered = bytes.empty() ? std::string_view() : bytes;
-        const long held = engine_.accumulatedLength() + static_cast<long>(bytes.size());
-        const bool fits = held <= static_cast<long>(RxBufferSize);
-        const bool whole = fits && Appended(bytes) == Disposition::Act;
-        const int stateBefore = engine_.sessionState();
-        const auto receive = [&] { engine_.processReceived(delivered); };
-        if (!Step(what, static_cast<long>(bytes.size()), StepInput::Delivery, receive))
+        const long heldCount = m_engine.accumulatedLength() + static_cast<long>(bytes.size());
+        const bool fits = heldCount <= static_cast<long>(RxBufferSize);
+        const bool whole = fits && appended(bytes) == Disposition::Act;
+        const int stateBefore = m_engine.sessionState();
+        const auto receive = [&] { m_engine.processReceived(delivered); };
+        if (!step(what, static_cast<long>(bytes.size()), StepInput::Delivery, receive))
             return;
-        if (whole && Held() == Disposition::Act)
-            Violation("a whole message of " + HeldText() + " left unanswered");
+        if (whole && held() == Disposition::Act)
+            violation("a whole message of " + heldText() + " left unanswered");
         // Only a whole message is acted on at once; a count that may be the
         // first piece of a longer one waits for quiet.
         if (fits && !whole
-            && (engine_.accumulatedLength() != held || engine_.sessionState() != stateBefore || !host_.StepCalls().empty()))
-            Violation("acted on " + std::to_string(held) + " bytes in state " + std::to_string(stateBefore)
-                      + " that are no whole message: now " + HeldText() + ", "
-                      + std::to_string(host_.StepCalls().size()) + " answers");
+            && (m_engine.accumulatedLength() != heldCount || m_engine.sessionState() != stateBefore || !m_host.stepCalls().empty()))
+            violation("acted on " + std::to_string(heldCount) + " bytes in state " + std::to_string(stateBefore)
+                      + " that are no whole message: now " + heldText() + ", "
+                      + std::to_string(m_host.stepCalls().size()) + " answers");
     }
 
-    void Tick()
+    void tick()
     {
         // The timer ticks only while the engine has it armed.
-        if (lineGone_ || !host_.TimerArmed())
+        if (m_lineGone || !m_host.timerArmed())
             return;
-        Step("tick", -1, StepInput::Tick, [&] { engine_.responseTimeoutElapsed(); });
+        step("tick", -1, StepInput::Tick, [&] { m_engine.responseTimeoutElapsed(); });
     }
 
     // The host calls settleElapsed once the settle wait runs out; a stray
     // call, with none armed, must change nothing.
-    void Settle(bool stray)
+    void settle(bool stray)
     {
-        const bool armed = host_.SettleArmed();
-        if (lineGone_ || !(armed || stray))
+        const bool armed = m_host.settleArmed();
+        if (m_lineGone || !(armed || stray))
             return;
-        const bool mustDoNothing = !armed && settleInStep_;
-        const int stateBefore = engine_.sessionState();
-        const int heldBefore = engine_.accumulatedLength();
+        const bool mustDoNothing = !armed && m_settleInStep;
+        const int stateBefore = m_engine.sessionState();
+        const int heldBefore = m_engine.accumulatedLength();
         // Only a delivery acts on a whole message; one is left held where
         // acting on it failed.
-        const bool wholeBefore = Held() == Disposition::Act;
-        if (!Step(armed ? "settle" : "stray", -1, StepInput::Settle, [&] {
-                host_.SettleRanOut();
-                engine_.settleElapsed();
+        const bool wholeBefore = held() == Disposition::Act;
+        if (!step(armed ? "settle" : "stray", -1, StepInput::Settle, [&] {
+                m_host.settleRanOut();
+                m_engine.settleElapsed();
             }))
             return;
-        if (Waits(Held()))
-            Violation(HeldText() + " still wait for quiet after the settle wait");
-        if (Held() == Disposition::Act && !wholeBefore)
-            Violation("a whole message of " + HeldText() + " left after the settle wait");
+        if (waits(held()))
+            violation(heldText() + " still wait for quiet after the settle wait");
+        if (held() == Disposition::Act && !wholeBefore)
+            violation("a whole message of " + heldText() + " left after the settle wait");
         if (mustDoNothing
-            && (engine_.sessionState() != stateBefore || engine_.accumulatedLength() != heldBefore || !host_.StepCalls().empty()))
-            Violation("settleElapsed with no settle wait armed acted: state " + std::to_string(stateBefore) + " -> "
-                      + std::to_string(engine_.sessionState()) + ", held " + std::to_string(heldBefore) + " -> "
-                      + std::to_string(engine_.accumulatedLength()) + ", " + std::to_string(host_.StepCalls().size())
+            && (m_engine.sessionState() != stateBefore || m_engine.accumulatedLength() != heldBefore || !m_host.stepCalls().empty()))
+            violation("settleElapsed with no settle wait armed acted: state " + std::to_string(stateBefore) + " -> "
+                      + std::to_string(m_engine.sessionState()) + ", held " + std::to_string(heldBefore) + " -> "
+                      + std::to_string(m_engine.accumulatedLength()) + ", " + std::to_string(m_host.stepCalls().size())
                       + " answers");
     }
 
-    void CheckTimersDisarmed(const char* after) const
+    void checkTimersDisarmed(const char* after) const
     {
-        if (host_.TimerArmed() || host_.SettleArmed())
-            Violation(std::string(host_.TimerArmed() ? "time-out" : "settle wait") + " still armed after " + after);
+        if (m_host.timerArmed() || m_host.settleArmed())
+            violation(std::string(m_host.timerArmed() ? "time-out" : "settle wait") + " still armed after " + after);
     }
 
     // What the program's Reset and the start of a new session do.
-    void Reset(bool writeMode)
+    void reset(bool writeMode)
     {
-        Step("reset", -1, StepInput::Host, [&] {
-            host_.Reset();
-            engine_.returnToIdle();
-            engine_.setWriteMode(writeMode);
-            lineGone_ = false;
-            settleInStep_ = true;
+        step("reset", -1, StepInput::Host, [&] {
+            m_host.reset();
+            m_engine.returnToIdle();
+            m_engine.setWriteMode(writeMode);
+            m_lineGone = false;
+            m_settleInStep = true;
         });
-        CheckTimersDisarmed("returnToIdle");
-        if (engine_.sessionState() != 0 || engine_.accumulatedLength() != 0)
-            Violation("returnToIdle left state " + std::to_string(engine_.sessionState()) + " with "
-                      + std::to_string(engine_.accumulatedLength()) + " bytes held");
+        checkTimersDisarmed("returnToIdle");
+        if (m_engine.sessionState() != 0 || m_engine.accumulatedLength() != 0)
+            violation("returnToIdle left state " + std::to_string(m_engine.sessionState()) + " with "
+                      + std::to_string(m_engine.accumulatedLength()) + " bytes held");
     }
 
     // The port reports its line gone, and the session driver tells the engine
     // (lineLost: cancelTimers, and a file being received is incomplete); the
     // program stays in the session until Reset, the port delivers nothing.
-    void LineLost()
+    void lineLost()
     {
-        if (lineGone_)
+        if (m_lineGone)
             return;
-        const int stateBefore = engine_.sessionState();
-        const int heldBefore = engine_.accumulatedLength();
+        const int stateBefore = m_engine.sessionState();
+        const int heldBefore = m_engine.accumulatedLength();
         // What is held may wait for quiet that no longer comes.
-        settleInStep_ = false;
-        Step("lost", -1, StepInput::Host, [&] { engine_.lineLost(); });
-        CheckTimersDisarmed("lineLost");
-        if (engine_.sessionState() != stateBefore || engine_.accumulatedLength() != heldBefore)
-            Violation("lineLost changed state " + std::to_string(stateBefore) + " with "
-                      + std::to_string(heldBefore) + " bytes held to state " + std::to_string(engine_.sessionState())
-                      + " with " + std::to_string(engine_.accumulatedLength()));
-        lineGone_ = true;
+        m_settleInStep = false;
+        step("lost", -1, StepInput::Host, [&] { m_engine.lineLost(); });
+        checkTimersDisarmed("lineLost");
+        if (m_engine.sessionState() != stateBefore || m_engine.accumulatedLength() != heldBefore)
+            violation("lineLost changed state " + std::to_string(stateBefore) + " with "
+                      + std::to_string(heldBefore) + " bytes held to state " + std::to_string(m_engine.sessionState())
+                      + " with " + std::to_string(m_engine.accumulatedLength()));
+        m_lineGone = true;
     }
 
-    void Touch()
+    void touch()
     {
-        if (FileInUse())
-            tampered_ = true;
+        if (fileInUse())
+            m_tampered = true;
     }
 
     // The data file name for five name bytes, made here rather than by the
     // engine so that a fault there cannot lead the fuzzer's own files astray.
-    static std::string NameFrom(ProgramReader& program)
+    static std::string nameFrom(ProgramReader& program)
     {
         static const char digits[] = "0123456789ABCDEF";
         std::uint8_t name[5];
         for (std::uint8_t& byte : name)
-            byte = program.Byte();
+            byte = program.byte();
         std::string fileName;
         for (const int i : {0, 1, 3, 4, 2}) {
             if (i == 2)
@@ -364,66 +364,66 @@ private:
         return fileName;
     }
 
-    void CreateFile(ProgramReader& program)
+    void createFile(ProgramReader& program)
     {
-        const std::string fileName = NameFrom(program);
-        const unsigned size = program.Word() & CreateSizeMask;
-        const std::uint8_t seed = program.Byte();
-        if (scratch_.IsOwnFolder(fileName))
+        const std::string fileName = nameFrom(program);
+        const unsigned size = program.word() & CreateSizeMask;
+        const std::uint8_t seed = program.byte();
+        if (m_scratch.isOwnFolder(fileName))
             return;
-        Touch();
-        const std::string content = DataFileContent(size, seed);
-        std::ofstream(scratch_.Work() / fileName, std::ios::binary | std::ios::trunc)
+        touch();
+        const std::string content = dataFileContent(size, seed);
+        std::ofstream(m_scratch.work() / fileName, std::ios::binary | std::ios::trunc)
             .write(content.data(), static_cast<std::streamsize>(content.size()));
-        Step("create", -1, StepInput::Host, [] {});
+        step("create", -1, StepInput::Host, [] {});
     }
 
-    void CreateFolder(ProgramReader& program)
+    void createFolder(ProgramReader& program)
     {
-        scratch_.MakeFolder(NameFrom(program));
-        Step("folder", -1, StepInput::Host, [] {});
+        m_scratch.makeFolder(nameFrom(program));
+        step("folder", -1, StepInput::Host, [] {});
     }
 
     // The index-th of the data files seen so far, if it is still a file.
-    bool PickDataFile(std::uint8_t index, fs::path& path) const
+    bool pickDataFile(std::uint8_t index, fs::path& path) const
     {
-        const std::vector<std::string>& files = scratch_.KnownDataFiles();
+        const std::vector<std::string>& files = m_scratch.knownDataFiles();
         if (files.empty())
             return false;
-        path = scratch_.Work() / files[index % files.size()];
+        path = m_scratch.work() / files[index % files.size()];
         std::error_code error;
         return fs::is_regular_file(path, error);
     }
 
-    void DeleteFile(std::uint8_t index)
+    void deleteFile(std::uint8_t index)
     {
         fs::path path;
-        if (!PickDataFile(index, path))
+        if (!pickDataFile(index, path))
             return;
-        Touch();
+        touch();
         fs::remove(path);
-        Step("delete", -1, StepInput::Host, [] {});
+        step("delete", -1, StepInput::Host, [] {});
     }
 
-    void ResizeFile(std::uint8_t index, unsigned size)
+    void resizeFile(std::uint8_t index, unsigned size)
     {
         fs::path path;
-        if (!PickDataFile(index, path))
+        if (!pickDataFile(index, path))
             return;
-        Touch();
+        touch();
         fs::resize_file(path, size);
-        Step("resize", -1, StepInput::Host, [] {});
+        step("resize", -1, StepInput::Host, [] {});
     }
 
-    TransferEngine& engine_;
-    CheckingHost& host_;
-    ScratchFolder& scratch_;
+    TransferEngine& m_engine;
+    CheckingHost& m_host;
+    ScratchFolder& m_scratch;
     // A data file was changed while the engine had one in use.
-    bool tampered_ = false;
+    bool m_tampered = false;
     // The settle wait is armed exactly when what is held waits for quiet.
-    bool settleInStep_ = true;
+    bool m_settleInStep = true;
     // The line is lost: nothing comes from it until Reset.
-    bool lineGone_ = false;
+    bool m_lineGone = false;
 };
 
 } // namespace
@@ -436,20 +436,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace norvane::fuzz;
 
     static ScratchFolder scratch;
-    scratch.Clear();
+    scratch.clear();
 
     ProgramReader program(std::string_view(reinterpret_cast<const char*>(data), size));
-    const std::uint8_t config = program.Byte();
-    std::string folder = scratch.Work().string();
+    const std::uint8_t config = program.byte();
+    std::string folder = scratch.work().string();
     if (config & ConfigTrailingSeparator)
-        folder += PathSeparator();
+        folder += pathSeparator();
 
     CheckingHost host(folder);
     TransferEngine engine(host);
     engine.setWriteMode((config & ConfigWriteMode) != 0);
     Interpreter interpreter(engine, host, scratch);
-    while (!program.AtEnd())
-        interpreter.Run(program);
-    scratch.CheckAll();
+    while (!program.atEnd())
+        interpreter.run(program);
+    scratch.checkAll();
     return 0;
 }

@@ -24,17 +24,17 @@ public:
     FolderWatch& operator=(const FolderWatch&) = delete;
 
     // False when the folder cannot be watched; the caller lists it then.
-    bool Add(const std::string& folder);
+    bool add(const std::string& folder);
     // Stops watching all but the first count folders.
-    void KeepFirst(std::size_t count);
+    void keepFirst(std::size_t count);
 
     // Appends what happened since the last call. False when events were lost,
     // so the caller must list the folders to know.
-    bool Take(std::vector<Event>& events);
+    bool take(std::vector<Event>& events);
 
 private:
-    int fd_ = -1;
-    std::vector<int> watches_;
+    int m_fd = -1;
+    std::vector<int> m_watches;
 };
 
 } // namespace norvane::fuzz

@@ -6,52 +6,52 @@
 namespace norvane::fuzz {
 
 ProgramReader::ProgramReader(std::string_view input)
-    : input_(input)
+    : m_input(input)
 {
 }
 
-bool ProgramReader::AtEnd() const
+bool ProgramReader::atEnd() const
 {
-    return at_ >= input_.size();
+    return m_at >= m_input.size();
 }
 
-std::uint8_t ProgramReader::Byte()
+std::uint8_t ProgramReader::byte()
 {
-    if (AtEnd())
+    if (atEnd())
         return 0;
-    return static_cast<std::uint8_t>(input_[at_++]);
+    return static_cast<std::uint8_t>(m_input[m_at++]);
 }
 
-unsigned ProgramReader::Word()
+unsigned ProgramReader::word()
 {
-    const unsigned low = Byte();
-    return low | static_cast<unsigned>(Byte()) << 8;
+    const unsigned low = byte();
+    return low | static_cast<unsigned>(byte()) << 8;
 }
 
-Op ProgramReader::NextOp()
+Op ProgramReader::nextOp()
 {
-    return static_cast<Op>(Byte() % OpCount);
+    return static_cast<Op>(byte() % OpCount);
 }
 
-std::string_view ProgramReader::Delivery()
+std::string_view ProgramReader::delivery()
 {
-    std::size_t count = Byte();
+    std::size_t count = byte();
     if (count & 0x80)
-        count = (count & 0x7F) << 8 | Byte();
-    count = std::min(count, input_.size() - std::min(at_, input_.size()));
-    const std::string_view bytes = input_.substr(std::min(at_, input_.size()), count);
-    at_ += count;
+        count = (count & 0x7F) << 8 | byte();
+    count = std::min(count, m_input.size() - std::min(m_at, m_input.size()));
+    const std::string_view bytes = m_input.substr(std::min(m_at, m_input.size()), count);
+    m_at += count;
     return bytes;
 }
 
-std::string WakeUpBytes(std::uint8_t last)
+std::string wakeUpBytes(std::uint8_t last)
 {
     std::string block(511, '\0');
     block += static_cast<char>(last);
     return block;
 }
 
-std::string FrameBytes(unsigned length, std::uint8_t flags, std::uint8_t fill)
+std::string frameBytes(unsigned length, std::uint8_t flags, std::uint8_t fill)
 {
     std::string frame(length, static_cast<char>(fill));
     if (length > 0)
@@ -74,7 +74,7 @@ std::string FrameBytes(unsigned length, std::uint8_t flags, std::uint8_t fill)
     return frame;
 }
 
-std::string DataFileContent(unsigned size, std::uint8_t seed)
+std::string dataFileContent(unsigned size, std::uint8_t seed)
 {
     // Seed 0 gives zero bytes (records with a PLU number), others vary; the
     // pattern repeats every 256 bytes.
@@ -90,40 +90,40 @@ std::string DataFileContent(unsigned size, std::uint8_t seed)
 
 ProgramWriter::ProgramWriter(std::uint8_t config)
 {
-    Put(config);
+    put(config);
 }
 
-void ProgramWriter::Put(std::uint8_t byte)
+void ProgramWriter::put(std::uint8_t byte)
 {
-    bytes_ += static_cast<char>(byte);
+    m_bytes += static_cast<char>(byte);
 }
 
-void ProgramWriter::PutWord(unsigned word)
+void ProgramWriter::putWord(unsigned word)
 {
-    Put(static_cast<std::uint8_t>(word & 0xFF));
-    Put(static_cast<std::uint8_t>(word >> 8 & 0xFF));
+    put(static_cast<std::uint8_t>(word & 0xFF));
+    put(static_cast<std::uint8_t>(word >> 8 & 0xFF));
 }
 
-ProgramWriter& ProgramWriter::Deliver(std::string_view bytes)
+ProgramWriter& ProgramWriter::deliver(std::string_view bytes)
 {
     if (bytes.size() > 0x7FFF)
         throw std::length_error("a delivery holds at most 32767 bytes");
-    Put(static_cast<std::uint8_t>(Op::Deliver));
+    put(static_cast<std::uint8_t>(Op::Deliver));
     if (bytes.size() < 0x80) {
-        Put(static_cast<std::uint8_t>(bytes.size()));
+        put(static_cast<std::uint8_t>(bytes.size()));
     } else {
-        Put(static_cast<std::uint8_t>(0x80 | bytes.size() >> 8));
-        Put(static_cast<std::uint8_t>(bytes.size() & 0xFF));
+        put(static_cast<std::uint8_t>(0x80 | bytes.size() >> 8));
+        put(static_cast<std::uint8_t>(bytes.size() & 0xFF));
     }
-    bytes_ += bytes;
+    m_bytes += bytes;
     return *this;
 }
 
-ProgramWriter& ProgramWriter::DeliverSplit(std::string_view bytes, const std::vector<std::size_t>& pieces)
+ProgramWriter& ProgramWriter::deliverSplit(std::string_view bytes, const std::vector<std::size_t>& pieces)
 {
     std::size_t at = 0;
     for (const std::size_t piece : pieces) {
-        Deliver(bytes.substr(at, piece));
+        deliver(bytes.substr(at, piece));
         at += piece;
     }
     if (at != bytes.size())
@@ -131,86 +131,86 @@ ProgramWriter& ProgramWriter::DeliverSplit(std::string_view bytes, const std::ve
     return *this;
 }
 
-ProgramWriter& ProgramWriter::Tick(int count)
+ProgramWriter& ProgramWriter::tick(int count)
 {
     for (int i = 0; i < count; ++i)
-        Put(static_cast<std::uint8_t>(Op::Tick));
+        put(static_cast<std::uint8_t>(Op::Tick));
     return *this;
 }
 
-ProgramWriter& ProgramWriter::WakeUp(std::uint8_t last)
+ProgramWriter& ProgramWriter::wakeUp(std::uint8_t last)
 {
-    Put(static_cast<std::uint8_t>(Op::WakeUp));
-    Put(last);
+    put(static_cast<std::uint8_t>(Op::WakeUp));
+    put(last);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::Frame(unsigned length, std::uint8_t flags, std::uint8_t fill)
+ProgramWriter& ProgramWriter::frame(unsigned length, std::uint8_t flags, std::uint8_t fill)
 {
-    Put(static_cast<std::uint8_t>(Op::Frame));
-    Put(static_cast<std::uint8_t>(length & 0xFF));
-    Put(static_cast<std::uint8_t>((flags & ~FrameLengthHighMask) | (length >> 8 & FrameLengthHighMask)));
-    Put(fill);
+    put(static_cast<std::uint8_t>(Op::Frame));
+    put(static_cast<std::uint8_t>(length & 0xFF));
+    put(static_cast<std::uint8_t>((flags & ~FrameLengthHighMask) | (length >> 8 & FrameLengthHighMask)));
+    put(fill);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::CreateFile(const std::uint8_t nameBytes[5], unsigned size, std::uint8_t seed)
+ProgramWriter& ProgramWriter::createFile(const std::uint8_t nameBytes[5], unsigned size, std::uint8_t seed)
 {
-    Put(static_cast<std::uint8_t>(Op::CreateFile));
+    put(static_cast<std::uint8_t>(Op::CreateFile));
     for (int i = 0; i < 5; ++i)
-        Put(nameBytes[i]);
-    PutWord(size & CreateSizeMask);
-    Put(seed);
+        put(nameBytes[i]);
+    putWord(size & CreateSizeMask);
+    put(seed);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::CreateFolder(const std::uint8_t nameBytes[5])
+ProgramWriter& ProgramWriter::createFolder(const std::uint8_t nameBytes[5])
 {
-    Put(static_cast<std::uint8_t>(Op::CreateFolder));
+    put(static_cast<std::uint8_t>(Op::CreateFolder));
     for (int i = 0; i < 5; ++i)
-        Put(nameBytes[i]);
+        put(nameBytes[i]);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::DeleteFile(std::uint8_t index)
+ProgramWriter& ProgramWriter::deleteFile(std::uint8_t index)
 {
-    Put(static_cast<std::uint8_t>(Op::DeleteFile));
-    Put(index);
+    put(static_cast<std::uint8_t>(Op::DeleteFile));
+    put(index);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::ResizeFile(std::uint8_t index, unsigned size)
+ProgramWriter& ProgramWriter::resizeFile(std::uint8_t index, unsigned size)
 {
-    Put(static_cast<std::uint8_t>(Op::ResizeFile));
-    Put(index);
-    PutWord(size);
+    put(static_cast<std::uint8_t>(Op::ResizeFile));
+    put(index);
+    putWord(size);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::Reset(bool writeMode)
+ProgramWriter& ProgramWriter::reset(bool writeMode)
 {
-    Put(static_cast<std::uint8_t>(Op::Reset));
-    Put(writeMode ? 1 : 0);
+    put(static_cast<std::uint8_t>(Op::Reset));
+    put(writeMode ? 1 : 0);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::Settle()
+ProgramWriter& ProgramWriter::settle()
 {
-    Put(static_cast<std::uint8_t>(Op::Settle));
-    Put(0);
+    put(static_cast<std::uint8_t>(Op::Settle));
+    put(0);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::StraySettle()
+ProgramWriter& ProgramWriter::straySettle()
 {
-    Put(static_cast<std::uint8_t>(Op::Settle));
-    Put(StraySettleMask);
+    put(static_cast<std::uint8_t>(Op::Settle));
+    put(StraySettleMask);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::LineLost()
+ProgramWriter& ProgramWriter::lineLost()
 {
-    Put(static_cast<std::uint8_t>(Op::LineLost));
+    put(static_cast<std::uint8_t>(Op::LineLost));
     return *this;
 }
 

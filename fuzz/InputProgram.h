@@ -68,22 +68,22 @@ class ProgramReader {
 public:
     explicit ProgramReader(std::string_view input);
 
-    bool AtEnd() const;
-    std::uint8_t Byte();
-    unsigned Word(); // two bytes, low first
-    Op NextOp();
+    bool atEnd() const;
+    std::uint8_t byte();
+    unsigned word(); // two bytes, low first
+    Op nextOp();
     // The bytes of a Deliver operation after its opcode.
-    std::string_view Delivery();
+    std::string_view delivery();
 
 private:
-    std::string_view input_;
-    std::size_t at_ = 0;
+    std::string_view m_input;
+    std::size_t m_at = 0;
 };
 
 // What the WakeUp, Frame and CreateFile operations stand for.
-std::string WakeUpBytes(std::uint8_t last);
-std::string FrameBytes(unsigned length, std::uint8_t flags, std::uint8_t fill);
-std::string DataFileContent(unsigned size, std::uint8_t seed);
+std::string wakeUpBytes(std::uint8_t last);
+std::string frameBytes(unsigned length, std::uint8_t flags, std::uint8_t fill);
+std::string dataFileContent(unsigned size, std::uint8_t seed);
 
 // Builds programs; the seed corpus is made with it.
 class ProgramWriter {
@@ -91,28 +91,28 @@ public:
     explicit ProgramWriter(std::uint8_t config);
 
     // One receive event per piece; pieces of zero length are empty events.
-    ProgramWriter& Deliver(std::string_view bytes);
-    ProgramWriter& DeliverSplit(std::string_view bytes, const std::vector<std::size_t>& pieces);
-    ProgramWriter& Tick(int count = 1);
-    ProgramWriter& WakeUp(std::uint8_t last);
-    ProgramWriter& Frame(unsigned length, std::uint8_t flags, std::uint8_t fill);
-    ProgramWriter& CreateFile(const std::uint8_t nameBytes[5], unsigned size, std::uint8_t seed);
-    ProgramWriter& CreateFolder(const std::uint8_t nameBytes[5]);
-    ProgramWriter& DeleteFile(std::uint8_t index);
-    ProgramWriter& ResizeFile(std::uint8_t index, unsigned size);
-    ProgramWriter& Reset(bool writeMode);
-    ProgramWriter& Settle();
+    ProgramWriter& deliver(std::string_view bytes);
+    ProgramWriter& deliverSplit(std::string_view bytes, const std::vector<std::size_t>& pieces);
+    ProgramWriter& tick(int count = 1);
+    ProgramWriter& wakeUp(std::uint8_t last);
+    ProgramWriter& frame(unsigned length, std::uint8_t flags, std::uint8_t fill);
+    ProgramWriter& createFile(const std::uint8_t nameBytes[5], unsigned size, std::uint8_t seed);
+    ProgramWriter& createFolder(const std::uint8_t nameBytes[5]);
+    ProgramWriter& deleteFile(std::uint8_t index);
+    ProgramWriter& resizeFile(std::uint8_t index, unsigned size);
+    ProgramWriter& reset(bool writeMode);
+    ProgramWriter& settle();
     // SettleElapsed also when the settle wait is not armed.
-    ProgramWriter& StraySettle();
-    ProgramWriter& LineLost();
+    ProgramWriter& straySettle();
+    ProgramWriter& lineLost();
 
-    const std::string& Bytes() const { return bytes_; }
+    const std::string& bytes() const { return m_bytes; }
 
 private:
-    void Put(std::uint8_t byte);
-    void PutWord(unsigned word);
+    void put(std::uint8_t byte);
+    void putWord(unsigned word);
 
-    std::string bytes_;
+    std::string m_bytes;
 };
 
 } // namespace norvane::fuzz

@@ -20,49 +20,49 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    const std::filesystem::path& Work() const { return work_; }
+    const std::filesystem::path& work() const { return m_work; }
 
     // Removes everything in the working folder, so inputs do not see each
     // other's data files.
-    void Clear();
+    void clear();
 
     // A folder in the working folder, named like a data file, that stands in
     // the way of one; nothing else may create or remove a folder there, nor
     // put anything into this one.
-    void MakeFolder(const std::string& name);
-    bool IsOwnFolder(const std::string& name) const;
+    void makeFolder(const std::string& name);
+    bool isOwnFolder(const std::string& name) const;
 
     // Lists the folders and checks them whole: anything but data files, their
-    // partial copies and the folders of MakeFolder in the working folder,
+    // partial copies and the folders of makeFolder in the working folder,
     // anything beside it, or one of those folders gone or not empty, is a
     // violation.
-    void CheckAll();
+    void checkAll();
 
     // The same check for what happened since the last one, from the watch;
     // it lists the folders only where they cannot be watched.
-    void CheckChanges();
+    void checkChanges();
 
     // The data files and partial copies created since Clear, sorted; some
     // may be gone since.
-    const std::vector<std::string>& KnownDataFiles() const { return known_; }
+    const std::vector<std::string>& knownDataFiles() const { return m_known; }
 
 private:
-    void CheckOwnFolders() const;
-    void Know(const std::string& name);
+    void checkOwnFolders() const;
+    void know(const std::string& name);
 
-    std::filesystem::path root_;
-    std::filesystem::path work_;
-    FolderWatch watch_;
-    bool watched_ = false;
-    std::vector<FolderWatch::Event> events_;
-    std::set<std::string> ownFolders_;
-    std::vector<std::string> known_;
+    std::filesystem::path m_root;
+    std::filesystem::path m_work;
+    FolderWatch m_watch;
+    bool m_watched = false;
+    std::vector<FolderWatch::Event> m_events;
+    std::set<std::string> m_ownFolders;
+    std::vector<std::string> m_known;
 };
 
 // Eight upper-case hexadecimal digits, a point and two more.
-bool IsDataFileName(const std::string& name);
+bool isDataFileName(const std::string& name);
 // A data file name and ".partial": a file being received lies there until it
 // is complete.
-bool IsPartialFileName(const std::string& name);
+bool isPartialFileName(const std::string& name);
 
 } // namespace norvane::fuzz

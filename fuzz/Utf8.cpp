@@ -5,7 +5,7 @@
 
 namespace norvane::fuzz {
 
-bool IsValidUtf8(std::string_view text)
+bool isValidUtf8(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size()) {

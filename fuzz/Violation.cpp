@@ -4,7 +4,7 @@
 
 namespace norvane::fuzz {
 
-void Violation(const std::string& what)
+void violation(const std::string& what)
 {
     std::fprintf(stderr, "\n==norvane-fuzz== VIOLATION: %s\n", what.c_str());
     std::fflush(stderr);

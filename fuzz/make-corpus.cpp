@@ -11,7 +11,7 @@ using namespace norvane::fuzz;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
+std::string bytes(std::initializer_list<int> values)
 {
     std::string bytes;
     for (const int value : values)
@@ -19,7 +19,7 @@ std::string Bytes(std::initializer_list<int> values)
     return bytes;
 }
 
-std::string WakeUpBlock()
+std::string wakeUpBlock()
 {
     std::string block(511, ' ');
     block += '\r';
@@ -27,7 +27,7 @@ std::string WakeUpBlock()
 }
 
 // A frame of a record file: byte 3 zero gives the PLU number of bytes 4 to 6.
-std::string RecordFrame(unsigned length, bool last, int byte3, int plu)
+std::string recordFrame(unsigned length, bool last, int byte3, int plu)
 {
     std::string frame(length, '\x11');
     frame[0] = 0x02;
@@ -44,119 +44,119 @@ std::string RecordFrame(unsigned length, bool last, int byte3, int plu)
 
 const std::uint8_t RecordFileName[5] = {0x12, 0x37, 0x01, 0xAB, 0x0C};
 const std::uint8_t PlainFileName[5] = {0x45, 0x01, 0x02, 0x67, 0x89};
-const std::string RecordFileHeader = Bytes({0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C, 0x00, 0x00});
-const std::string PlainFileHeader = Bytes({0x02, 0x45, 0x01, 0x02, 0x67, 0x89, 0x00, 0x00});
-const std::string MissingFileHeader = Bytes({0x02, 0xAA, 0x01, 0x03, 0xBB, 0xCC, 0x00, 0x00});
-const std::string Ack = Bytes({0x06});
-const std::string Eot = Bytes({0x04});
+const std::string RecordFileHeader = bytes({0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C, 0x00, 0x00});
+const std::string PlainFileHeader = bytes({0x02, 0x45, 0x01, 0x02, 0x67, 0x89, 0x00, 0x00});
+const std::string MissingFileHeader = bytes({0x02, 0xAA, 0x01, 0x03, 0xBB, 0xCC, 0x00, 0x00});
+const std::string Ack = bytes({0x06});
+const std::string Eot = bytes({0x04});
 
 // Two files: a record file of three frames, then a plain file whose frame is
 // followed by a six-byte message; pieces of several sizes; EOT at the end.
 // The six-byte message and EOT could each begin something longer, so they
 // are acted on once the line has stayed quiet.
-ProgramWriter ReadTwoFiles()
+ProgramWriter readTwoFiles()
 {
     ProgramWriter p(0);
-    p.DeliverSplit(WakeUpBlock(), {100, 100, 312});
-    p.DeliverSplit(RecordFileHeader, {3, 5});
-    p.Deliver(RecordFrame(20, false, 0, 0x001234));
-    p.DeliverSplit(RecordFrame(20, false, 1, 0), {2, 18});
-    p.Deliver(RecordFrame(20, true, 0, 0x00120A));
-    p.Deliver(PlainFileHeader);
-    p.Deliver(RecordFrame(30, false, 0, 0));
-    p.Deliver(Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})).Settle();
-    p.Deliver(Eot).Settle();
+    p.deliverSplit(wakeUpBlock(), {100, 100, 312});
+    p.deliverSplit(RecordFileHeader, {3, 5});
+    p.deliver(recordFrame(20, false, 0, 0x001234));
+    p.deliverSplit(recordFrame(20, false, 1, 0), {2, 18});
+    p.deliver(recordFrame(20, true, 0, 0x00120A));
+    p.deliver(PlainFileHeader);
+    p.deliver(recordFrame(30, false, 0, 0));
+    p.deliver(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})).settle();
+    p.deliver(Eot).settle();
     return p;
 }
 
 // The 1300-byte record file sent in three chunks, a second file asked for by
 // the nine-byte header, a missing file, the first file again, and the end.
-ProgramWriter Write1300()
+ProgramWriter write1300()
 {
     ProgramWriter p(ConfigWriteMode | ConfigTrailingSeparator);
-    p.CreateFile(RecordFileName, 1300, 0);
-    p.CreateFile(PlainFileName, 300, 7);
-    p.Deliver(WakeUpBlock());
-    p.Deliver(RecordFileHeader);
-    p.Deliver(Ack).Deliver(Ack).Deliver(Ack);
-    p.Deliver(Ack + PlainFileHeader);
-    p.Deliver(Ack);
-    p.Deliver(Ack + MissingFileHeader);
-    p.Deliver(RecordFileHeader);
-    p.Deliver(Ack).Deliver(Ack).Deliver(Ack);
-    p.Deliver(Bytes({0x06, 0x04})).Settle();
+    p.createFile(RecordFileName, 1300, 0);
+    p.createFile(PlainFileName, 300, 7);
+    p.deliver(wakeUpBlock());
+    p.deliver(RecordFileHeader);
+    p.deliver(Ack).deliver(Ack).deliver(Ack);
+    p.deliver(Ack + PlainFileHeader);
+    p.deliver(Ack);
+    p.deliver(Ack + MissingFileHeader);
+    p.deliver(RecordFileHeader);
+    p.deliver(Ack).deliver(Ack).deliver(Ack);
+    p.deliver(bytes({0x06, 0x04})).settle();
     return p;
 }
 
 // Silence in the middle of a file: a frame completed after the fourth NAK,
 // then ten NAKs and the EOT, a frame that still comes, Reset.
-ProgramWriter ReadTimeout()
+ProgramWriter readTimeout()
 {
     ProgramWriter p(0);
-    p.Deliver(WakeUpBlock());
-    p.Deliver(RecordFileHeader);
-    p.Deliver(RecordFrame(40, false, 0, 1));
-    p.Tick(3);
-    p.Deliver(RecordFrame(40, false, 0, 2).substr(0, 10));
-    p.Tick();
-    p.Deliver(RecordFrame(40, false, 0, 2));
-    p.Tick(11);
-    p.Deliver(RecordFrame(40, true, 0, 3));
-    p.Tick();
-    p.Reset(false);
+    p.deliver(wakeUpBlock());
+    p.deliver(RecordFileHeader);
+    p.deliver(recordFrame(40, false, 0, 1));
+    p.tick(3);
+    p.deliver(recordFrame(40, false, 0, 2).substr(0, 10));
+    p.tick();
+    p.deliver(recordFrame(40, false, 0, 2));
+    p.tick(11);
+    p.deliver(recordFrame(40, true, 0, 3));
+    p.tick();
+    p.reset(false);
     return p;
 }
 
 // A data file removed while it is sent, then put back shorter, then grown.
-ProgramWriter WriteChangedFile()
+ProgramWriter writeChangedFile()
 {
     ProgramWriter p(ConfigWriteMode);
-    p.CreateFile(RecordFileName, 600, 3);
-    p.Deliver(WakeUpBlock());
-    p.Deliver(RecordFileHeader);
-    p.DeleteFile(0);
-    p.Deliver(Ack);
-    p.CreateFile(RecordFileName, 100, 3);
-    p.Deliver(Ack);
-    p.ResizeFile(0, 2000);
-    p.Deliver(Ack);
-    p.Deliver(Bytes({0x06, 0x04})).Settle();
+    p.createFile(RecordFileName, 600, 3);
+    p.deliver(wakeUpBlock());
+    p.deliver(RecordFileHeader);
+    p.deleteFile(0);
+    p.deliver(Ack);
+    p.createFile(RecordFileName, 100, 3);
+    p.deliver(Ack);
+    p.resizeFile(0, 2000);
+    p.deliver(Ack);
+    p.deliver(bytes({0x06, 0x04})).settle();
     return p;
 }
 
 // What a regular exchange never holds: a wake-up block without CR, an
 // overlong frame, more bytes than the buffer takes; then a write session.
-ProgramWriter ReadUnexpectedData()
+ProgramWriter readUnexpectedData()
 {
     ProgramWriter p(ConfigTrailingSeparator);
-    p.WakeUp(0x00).Settle();
-    p.WakeUp(0x0D);
-    p.Deliver(RecordFileHeader);
-    p.Frame(600, 0, 0x20);
-    p.Frame(512, FrameEndsFile, 0x20);
-    p.Deliver(RecordFileHeader);
-    p.Deliver(std::string(2100, '\x55'));
-    p.Deliver("");
-    p.Reset(true);
-    p.WakeUp(0x0D);
-    p.Deliver(PlainFileHeader);
-    p.Deliver(Eot).Settle();
+    p.wakeUp(0x00).settle();
+    p.wakeUp(0x0D);
+    p.deliver(RecordFileHeader);
+    p.frame(600, 0, 0x20);
+    p.frame(512, FrameEndsFile, 0x20);
+    p.deliver(RecordFileHeader);
+    p.deliver(std::string(2100, '\x55'));
+    p.deliver("");
+    p.reset(true);
+    p.wakeUp(0x0D);
+    p.deliver(PlainFileHeader);
+    p.deliver(Eot).settle();
     return p;
 }
 
 // A folder named like the data file: the read session cannot create the
 // file, the write session finds none; Reset in between.
-ProgramWriter FolderInTheWay()
+ProgramWriter folderInTheWay()
 {
     ProgramWriter p(0);
-    p.CreateFolder(RecordFileName);
-    p.Deliver(WakeUpBlock());
-    p.Deliver(RecordFileHeader);
-    p.Deliver(RecordFrame(20, true, 0, 1));
-    p.Reset(true);
-    p.Deliver(WakeUpBlock());
-    p.Deliver(RecordFileHeader);
-    p.Deliver(Eot).Settle();
+    p.createFolder(RecordFileName);
+    p.deliver(wakeUpBlock());
+    p.deliver(RecordFileHeader);
+    p.deliver(recordFrame(20, true, 0, 1));
+    p.reset(true);
+    p.deliver(wakeUpBlock());
+    p.deliver(RecordFileHeader);
+    p.deliver(Eot).settle();
     return p;
 }
 
@@ -165,24 +165,24 @@ ProgramWriter FolderInTheWay()
 // header's first byte alone, a frame's first six bytes alone, a tick while
 // they wait, a four-byte frame and a six-byte message each in two pieces, a
 // stray settle call; then the line goes with one byte waiting, and Reset.
-ProgramWriter ReadSplitLine()
+ProgramWriter readSplitLine()
 {
     ProgramWriter p(0);
-    p.Deliver(Bytes({0x55})).WakeUp(0x0D).Settle();
-    p.WakeUp(0x0D);
-    p.DeliverSplit(RecordFileHeader, {1, 7});
-    const std::string frame = RecordFrame(20, false, 0, 0x000042);
-    p.DeliverSplit(frame, {6, 14});
-    p.Deliver(frame.substr(0, 6)).Tick();
-    p.Deliver(frame);
-    p.DeliverSplit(FrameBytes(4, 0, 0x11), {2, 2}).Settle();
-    p.DeliverSplit(Bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06}), {3, 3}).Settle();
-    p.StraySettle();
-    p.Deliver(Eot).Settle();
-    p.StraySettle();
-    p.WakeUp(0x0D);
-    p.Deliver(Eot).LineLost();
-    p.Reset(false);
+    p.deliver(bytes({0x55})).wakeUp(0x0D).settle();
+    p.wakeUp(0x0D);
+    p.deliverSplit(RecordFileHeader, {1, 7});
+    const std::string frame = recordFrame(20, false, 0, 0x000042);
+    p.deliverSplit(frame, {6, 14});
+    p.deliver(frame.substr(0, 6)).tick();
+    p.deliver(frame);
+    p.deliverSplit(frameBytes(4, 0, 0x11), {2, 2}).settle();
+    p.deliverSplit(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06}), {3, 3}).settle();
+    p.straySettle();
+    p.deliver(Eot).settle();
+    p.straySettle();
+    p.wakeUp(0x0D);
+    p.deliver(Eot).lineLost();
+    p.reset(false);
     return p;
 }
 
@@ -192,29 +192,29 @@ ProgramWriter ReadSplitLine()
 // bytes, the closing bytes one at a time with a stray settle call between
 // them; then the line goes in the next session while its header waits, and
 // Reset.
-ProgramWriter WriteSplitLine()
+ProgramWriter writeSplitLine()
 {
     ProgramWriter p(ConfigWriteMode);
-    p.CreateFile(RecordFileName, 700, 5);
-    p.CreateFile(PlainFileName, 40, 9);
-    p.WakeUp(0x00).Settle();
-    p.WakeUp(0x0D);
-    p.DeliverSplit(RecordFileHeader, {1, 7});
-    p.Deliver(Ack + Ack).Settle();
-    p.Deliver(Ack).Deliver(Ack);
-    p.DeliverSplit(Ack + PlainFileHeader, {2, 7});
-    p.Deliver(Ack);
-    p.Deliver(Ack).StraySettle().Deliver(Eot).Settle();
-    p.WakeUp(0x0D);
-    p.Deliver(RecordFileHeader.substr(0, 5)).LineLost();
-    p.Reset(true);
+    p.createFile(RecordFileName, 700, 5);
+    p.createFile(PlainFileName, 40, 9);
+    p.wakeUp(0x00).settle();
+    p.wakeUp(0x0D);
+    p.deliverSplit(RecordFileHeader, {1, 7});
+    p.deliver(Ack + Ack).settle();
+    p.deliver(Ack).deliver(Ack);
+    p.deliverSplit(Ack + PlainFileHeader, {2, 7});
+    p.deliver(Ack);
+    p.deliver(Ack).straySettle().deliver(Eot).settle();
+    p.wakeUp(0x0D);
+    p.deliver(RecordFileHeader.substr(0, 5)).lineLost();
+    p.reset(true);
     return p;
 }
 
-bool Save(const std::string& folder, const char* name, const ProgramWriter& program)
+bool save(const std::string& folder, const char* name, const ProgramWriter& program)
 {
     std::ofstream file(folder + "/" + name, std::ios::binary | std::ios::trunc);
-    file.write(program.Bytes().data(), static_cast<std::streamsize>(program.Bytes().size()));
+    file.write(program.bytes().data(), static_cast<std::streamsize>(program.bytes().size()));
     file.close();
     if (!file) {
         std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name);
@@ -232,12 +232,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const bool ok = Save(folder, "read-two-files", ReadTwoFiles()) && Save(folder, "write-1300", Write1300())
-                    && Save(folder, "read-timeout", ReadTimeout())
-                    && Save(folder, "write-changed-file", WriteChangedFile())
-                    && Save(folder, "read-unexpected-data", ReadUnexpectedData())
-                    && Save(folder, "folder-in-the-way", FolderInTheWay())
-                    && Save(folder, "read-split-line", ReadSplitLine())
-                    && Save(folder, "write-split-line", WriteSplitLine());
+    const bool ok = save(folder, "read-two-files", readTwoFiles()) && save(folder, "write-1300", write1300())
+                    && save(folder, "read-timeout", readTimeout())
+                    && save(folder, "write-changed-file", writeChangedFile())
+                    && save(folder, "read-unexpected-data", readUnexpectedData())
+                    && save(folder, "folder-in-the-way", folderInTheWay())
+                    && save(folder, "read-split-line", readSplitLine())
+                    && save(folder, "write-split-line", writeSplitLine());
     return ok ? 0 : 1;
 }

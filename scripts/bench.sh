@@ -32,6 +32,7 @@
 # (the USB adapter's latency period, default 16).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/x-session.sh
 
 files=${BENCH_FILES:-1000}
 slots=${BENCH_SLOTS:-2000}
@@ -197,18 +198,7 @@ round() { # platform round
 }
 
 # A real X server with a window manager, for the xcb platform.
-start_x() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  x_pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
-  XDG_CONFIG_HOME="$work/openbox" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  x_pids+=($!)
-  sleep 0.5
-}
-
-case " $platforms " in *" xcb "*) start_x ;; esac
+case " $platforms " in *" xcb "*) start_x_session "$work" x_pids ;; esac
 for r in $(seq "$rounds"); do
   for p in $platforms; do
     echo "bench: round $r of $rounds, $p: the program, then the responders..." >&2

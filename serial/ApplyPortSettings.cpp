@@ -6,44 +6,44 @@
 
 namespace norvane {
 
-void ApplyPortSettings(SerialLine& port, const PortSettings& settings,
+void applyPortSettings(SerialLine& port, const PortSettings& settings,
                        const std::function<void()>& showSettingsError)
 {
     if (port.isOpen())
         port.close();
 
     try {
-        if (settings.PortNo >= 1 && settings.PortNo <= 9)
-            port.setDeviceName(QStringLiteral("COM%1").arg(settings.PortNo));
+        if (settings.portNo >= 1 && settings.portNo <= 9)
+            port.setDeviceName(QStringLiteral("COM%1").arg(settings.portNo));
 
-        switch (settings.BaudRate) {
+        switch (settings.baudRate) {
         case 1200:
         case 2400:
         case 4800:
         case 9600:
         case 19200:
         case 38400:
-            port.setBaudRate(settings.BaudRate);
+            port.setBaudRate(settings.baudRate);
             break;
         default:
             break;
         }
 
-        if (settings.DataBits == 7)
+        if (settings.dataBits == 7)
             port.setDataBits(QSerialPort::Data7);
-        else if (settings.DataBits == 8)
+        else if (settings.dataBits == 8)
             port.setDataBits(QSerialPort::Data8);
 
-        if (settings.Parity == QLatin1String("E"))
+        if (settings.parity == QLatin1String("E"))
             port.setParity(QSerialPort::EvenParity);
-        if (settings.Parity == QLatin1String("O"))
+        if (settings.parity == QLatin1String("O"))
             port.setParity(QSerialPort::OddParity);
-        if (settings.Parity == QLatin1String("N"))
+        if (settings.parity == QLatin1String("N"))
             port.setParity(QSerialPort::NoParity);
 
-        if (settings.StopBits == 1)
+        if (settings.stopBits == 1)
             port.setStopBits(QSerialPort::OneStop);
-        else if (settings.StopBits == 2)
+        else if (settings.stopBits == 2)
             port.setStopBits(QSerialPort::TwoStop);
     } catch (const std::exception&) {
         showSettingsError();

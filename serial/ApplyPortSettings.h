@@ -15,7 +15,7 @@ inline constexpr char SettingsErrorCaption[] = "Błąd konfiguracji COM";
 // Closes the port and hands it the recognised values of settings; any other
 // value leaves that property as it was. Should setting one fail, the ones set
 // before it keep their new values and showSettingsError is called.
-void ApplyPortSettings(SerialLine& port, const PortSettings& settings,
+void applyPortSettings(SerialLine& port, const PortSettings& settings,
                        const std::function<void()>& showSettingsError);
 
 } // namespace norvane

@@ -4,7 +4,7 @@
 
 namespace norvane {
 
-QString DefaultDevicePath(const QString& deviceName)
+QString defaultDevicePath(const QString& deviceName)
 {
 #ifdef Q_OS_WIN
     return deviceName;

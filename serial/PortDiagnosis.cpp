@@ -26,27 +26,27 @@ namespace norvane {
 namespace {
 
 // The path, with the port name that led to it where that differs.
-QString Named(const QString& path, const QString& portName)
+QString named(const QString& path, const QString& portName)
 {
     if (portName.isEmpty() || portName == path)
         return path;
     return QStringLiteral("%1 (%2)").arg(path, portName);
 }
 
-QString NoDeviceText(const QString& path, const QString& portName)
+QString noDeviceText(const QString& path, const QString& portName)
 {
-    return QStringLiteral("Nie ma urządzenia %1.").arg(Named(path, portName));
+    return QStringLiteral("Nie ma urządzenia %1.").arg(named(path, portName));
 }
 
 // Messages of the system end in a full stop on some platforms, not on others.
-QString WithoutFullStop(QString text)
+QString withoutFullStop(QString text)
 {
     while (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
 }
 
-QString InUseText(const QString& path, const QList<PortHolder>& holders)
+QString inUseText(const QString& path, const QList<PortHolder>& holders)
 {
     if (holders.isEmpty())
         return QStringLiteral("Port %1 jest zajęty przez inny program.").arg(path);
@@ -61,7 +61,7 @@ QString InUseText(const QString& path, const QList<PortHolder>& holders)
              named.join(QStringLiteral(", ")));
 }
 
-void Refuse(PortDiagnosis& result, PortProblem problem, const QString& reason)
+void refuse(PortDiagnosis& result, PortProblem problem, const QString& reason)
 {
     result.mayOpen = false;
     result.problem = problem;
@@ -71,7 +71,7 @@ void Refuse(PortDiagnosis& result, PortProblem problem, const QString& reason)
 #ifdef Q_OS_UNIX
 
 // QSerialPort's own rule: a name that is not a path is a device in /dev.
-QString SystemLocation(const QString& deviceName)
+QString systemLocation(const QString& deviceName)
 {
     if (deviceName.startsWith(QLatin1Char('/')) || deviceName.startsWith(QLatin1String("./"))
         || deviceName.startsWith(QLatin1String("../")))
@@ -79,13 +79,13 @@ QString SystemLocation(const QString& deviceName)
     return QStringLiteral("/dev/") + deviceName;
 }
 
-QString UserName(uid_t uid)
+QString userName(uid_t uid)
 {
     const passwd* entry = ::getpwuid(uid);
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
 }
 
-QString GroupName(gid_t gid)
+QString groupName(gid_t gid)
 {
     const group* entry = ::getgrgid(gid);
     return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(gid);
@@ -93,7 +93,7 @@ QString GroupName(gid_t gid)
 
 // The kernel's check for reading and writing: the owner's bits for the owner,
 // else the group's for a member, else the others'; root passes every one.
-bool MayReadWrite(const struct stat& device, const PortUser& user)
+bool mayReadWrite(const struct stat& device, const PortUser& user)
 {
     if (user.uid == 0)
         return true;
@@ -105,14 +105,14 @@ bool MayReadWrite(const struct stat& device, const PortUser& user)
     return (device.st_mode & needed) == needed;
 }
 
-QString NoPermissionText(const QString& path, const struct stat& device, const PortUser& user)
+QString noPermissionText(const QString& path, const struct stat& device, const PortUser& user)
 {
     const mode_t groupReadWrite = S_IRGRP | S_IWGRP;
     const bool groupWouldDo = (device.st_mode & groupReadWrite) == groupReadWrite
                               && device.st_uid != user.uid && !user.groups.contains(device.st_gid);
     if (groupWouldDo) {
         // A group joined takes effect at the next login only.
-        const QString name = GroupName(device.st_gid);
+        const QString name = groupName(device.st_gid);
         return QStringLiteral("Brak uprawnień do %1: dołącz do grupy %2 "
                               "(sudo usermod -aG %2 $USER) i zaloguj się ponownie.")
             .arg(path, name);
@@ -120,29 +120,29 @@ QString NoPermissionText(const QString& path, const struct stat& device, const P
     const mode_t ownerReadWrite = S_IRUSR | S_IWUSR;
     if ((device.st_mode & ownerReadWrite) == ownerReadWrite && device.st_uid != user.uid)
         return QStringLiteral("Brak uprawnień do %1: otworzyć go może tylko użytkownik %2.")
-            .arg(path, UserName(device.st_uid));
+            .arg(path, userName(device.st_uid));
     return QStringLiteral("Brak uprawnień do %1 (prawa %2, właściciel %3, grupa %4).")
         .arg(path, QString::number(device.st_mode & 0777, 8).rightJustified(4, QLatin1Char('0')),
-             UserName(device.st_uid), GroupName(device.st_gid));
+             userName(device.st_uid), groupName(device.st_gid));
 }
 
-QString NotADeviceText(const QString& path, const QString& portName, const struct stat& entry)
+QString notADeviceText(const QString& path, const QString& portName, const struct stat& entry)
 {
-    const QString named = Named(path, portName);
+    const QString device = named(path, portName);
     if (S_ISREG(entry.st_mode))
         return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz zwykłym plikiem.")
-            .arg(named);
+            .arg(device);
     if (S_ISDIR(entry.st_mode))
-        return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz folderem.").arg(named);
-    return QStringLiteral("%1 nie jest urządzeniem szeregowym.").arg(named);
+        return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz folderem.").arg(device);
+    return QStringLiteral("%1 nie jest urządzeniem szeregowym.").arg(device);
 }
 
-bool IsRunning(pid_t pid)
+bool isRunning(pid_t pid)
 {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
-QString CommandName(qint64 pid)
+QString commandName(qint64 pid)
 {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (!comm.open(QIODevice::ReadOnly))
@@ -153,7 +153,7 @@ QString CommandName(qint64 pid)
 // A lock file starts with the holder's pid in decimal: QLockFile writes it
 // on a line of its own, other programs pad it with blanks. Locks of
 // processes that have ended are left over, not held.
-void AddLockHolders(const QStringList& lockFiles, QMap<qint64, PortHolder>& holders)
+void addLockHolders(const QStringList& lockFiles, QMap<qint64, PortHolder>& holders)
 {
     for (const QString& path : lockFiles) {
         QFile lock(path);
@@ -161,15 +161,15 @@ void AddLockHolders(const QStringList& lockFiles, QMap<qint64, PortHolder>& hold
             continue;
         bool isNumber = false;
         const qint64 pid = lock.readLine(64).trimmed().toLongLong(&isNumber);
-        if (isNumber && IsRunning(static_cast<pid_t>(pid)))
-            holders.insert(pid, {pid, CommandName(pid)});
+        if (isNumber && isRunning(static_cast<pid_t>(pid)))
+            holders.insert(pid, {pid, commandName(pid)});
     }
 }
 
 // Open descriptors show in /proc: every process's to root, one's own
 // otherwise. Only links into /dev are looked at, so that no other file
 // system (a network one that hangs) is asked about its files.
-void AddDescriptorHolders(dev_t device, QMap<qint64, PortHolder>& holders)
+void addDescriptorHolders(dev_t device, QMap<qint64, PortHolder>& holders)
 {
     DIR* processes = ::opendir("/proc");
     if (!processes)
@@ -192,7 +192,7 @@ void AddDescriptorHolders(dev_t device, QMap<qint64, PortHolder>& holders)
             struct stat opened {};
             if (::stat(link.constData(), &opened) == 0 && S_ISCHR(opened.st_mode)
                 && opened.st_rdev == device) {
-                holders.insert(pid, {pid, CommandName(pid)});
+                holders.insert(pid, {pid, commandName(pid)});
                 break;
             }
         }
@@ -204,12 +204,12 @@ void AddDescriptorHolders(dev_t device, QMap<qint64, PortHolder>& holders)
 // Lock files for the path itself and, where it is a link such as
 // /dev/serial/by-id/..., for the device it leads to: another program may
 // have opened the device by that name.
-QStringList LockFileCandidates(const QString& location, const QStringList& lockDirectories)
+QStringList lockFileCandidates(const QString& location, const QStringList& lockDirectories)
 {
-    QStringList names{SerialLockFileName(location)};
+    QStringList names{serialLockFileName(location)};
     const QString target = QFileInfo(location).canonicalFilePath();
-    if (!target.isEmpty() && SerialLockFileName(target) != names.constFirst())
-        names << SerialLockFileName(target);
+    if (!target.isEmpty() && serialLockFileName(target) != names.constFirst())
+        names << serialLockFileName(target);
     QStringList files;
     for (const QString& folder : lockDirectories) {
         for (const QString& name : names)
@@ -222,7 +222,7 @@ QStringList LockFileCandidates(const QString& location, const QStringList& lockD
 
 } // namespace
 
-PortUser PortUser::Current()
+PortUser PortUser::current()
 {
     PortUser user;
 #ifdef Q_OS_UNIX
@@ -239,7 +239,7 @@ PortUser PortUser::Current()
     return user;
 }
 
-QStringList SerialLockDirectories()
+QStringList serialLockDirectories()
 {
 #ifdef Q_OS_UNIX
     return {QStringLiteral("/var/lock"),        QStringLiteral("/etc/locks"),
@@ -251,7 +251,7 @@ QStringList SerialLockDirectories()
 #endif
 }
 
-QString SerialLockFileName(const QString& devicePath)
+QString serialLockFileName(const QString& devicePath)
 {
     QString name = devicePath;
     if (name.startsWith(QLatin1String("/dev/")))
@@ -260,40 +260,40 @@ QString SerialLockFileName(const QString& devicePath)
     return QStringLiteral("LCK..") + name;
 }
 
-PortDiagnosis DiagnosePort(const QString& devicePath, const QString& portName,
+PortDiagnosis diagnosePort(const QString& devicePath, const QString& portName,
                            const PortUser& user, const QStringList& lockDirectories)
 {
     PortDiagnosis result;
     result.devicePath = devicePath;
 #ifdef Q_OS_UNIX
-    const QString location = SystemLocation(devicePath);
+    const QString location = systemLocation(devicePath);
     struct stat entry {};
     if (::stat(QFile::encodeName(location).constData(), &entry) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            Refuse(result, PortProblem::NoDevice, NoDeviceText(devicePath, portName));
+            refuse(result, PortProblem::NoDevice, noDeviceText(devicePath, portName));
         else
-            Refuse(result, PortProblem::SystemError,
+            refuse(result, PortProblem::SystemError,
                    QStringLiteral("Nie można sprawdzić %1: %2.")
-                       .arg(Named(devicePath, portName), qt_error_string(error)));
+                       .arg(named(devicePath, portName), qt_error_string(error)));
         return result;
     }
     result.exists = true;
     result.isCharDevice = S_ISCHR(entry.st_mode);
     if (!result.isCharDevice) {
-        Refuse(result, PortProblem::NotADevice, NotADeviceText(devicePath, portName, entry));
+        refuse(result, PortProblem::NotADevice, notADeviceText(devicePath, portName, entry));
         return result;
     }
-    if (!MayReadWrite(entry, user)) {
-        Refuse(result, PortProblem::NoPermission, NoPermissionText(devicePath, entry, user));
+    if (!mayReadWrite(entry, user)) {
+        refuse(result, PortProblem::NoPermission, noPermissionText(devicePath, entry, user));
         return result;
     }
     QMap<qint64, PortHolder> holders;
-    AddLockHolders(LockFileCandidates(location, lockDirectories), holders);
-    AddDescriptorHolders(entry.st_rdev, holders);
+    addLockHolders(lockFileCandidates(location, lockDirectories), holders);
+    addDescriptorHolders(entry.st_rdev, holders);
     result.holders = holders.values();
     if (!result.holders.isEmpty()) {
-        Refuse(result, PortProblem::InUse, InUseText(devicePath, result.holders));
+        refuse(result, PortProblem::InUse, inUseText(devicePath, result.holders));
         return result;
     }
     result.mayOpen = true;
@@ -309,15 +309,15 @@ PortDiagnosis DiagnosePort(const QString& devicePath, const QString& portName,
     result.isCharDevice = result.exists;
     result.mayOpen = result.exists;
     if (!result.exists)
-        Refuse(result, PortProblem::NoDevice, NoDeviceText(devicePath, portName));
+        refuse(result, PortProblem::NoDevice, noDeviceText(devicePath, portName));
 #endif
     return result;
 }
 
-PortDiagnosis DiagnoseOpenFailure(const QString& devicePath, const QString& portName,
+PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& portName,
                                   QSerialPort::SerialPortError error, const QString& errorText)
 {
-    PortDiagnosis result = DiagnosePort(devicePath, portName);
+    PortDiagnosis result = diagnosePort(devicePath, portName);
     // A device that is not opened exclusively can be shared, so a holder
     // explains only a refusal: QSerialPort reports its lock file taken, and
     // an exclusive holder, both as a PermissionError.
@@ -325,24 +325,24 @@ PortDiagnosis DiagnoseOpenFailure(const QString& devicePath, const QString& port
                                 || error == QSerialPort::PermissionError;
     if (!result.mayOpen && holderExplains)
         return result;
-    const QString systemReason = WithoutFullStop(errorText);
+    const QString systemReason = withoutFullStop(errorText);
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
     case QSerialPort::ResourceError:
         // The node is there but no port answers behind it, as for a ttyS
         // number the computer has no serial port for.
-        Refuse(result, PortProblem::NoDevice,
+        refuse(result, PortProblem::NoDevice,
                QStringLiteral("Urządzenie %1 istnieje, ale nie odpowiada: %2.")
-                   .arg(Named(devicePath, portName), systemReason));
+                   .arg(named(devicePath, portName), systemReason));
         break;
 #ifndef Q_OS_UNIX
     case QSerialPort::PermissionError:
         // Windows refuses a port that another program has open as "access denied".
-        Refuse(result, PortProblem::InUse, InUseText(devicePath, {}));
+        refuse(result, PortProblem::InUse, inUseText(devicePath, {}));
         break;
 #endif
     default:
-        Refuse(result, PortProblem::SystemError,
+        refuse(result, PortProblem::SystemError,
                QStringLiteral("Nie można otworzyć %1: %2.").arg(devicePath, systemReason));
         break;
     }

@@ -19,7 +19,7 @@ struct PortUser {
     QList<uint> groups; // the primary group and every supplementary one
 
     // The effective user and groups of this process.
-    static PortUser Current();
+    static PortUser current();
 };
 
 enum class PortProblem {
@@ -43,23 +43,23 @@ struct PortDiagnosis {
 };
 
 // The folders QSerialPort keeps its lock files in, in the order it tries them.
-QStringList SerialLockDirectories();
+QStringList serialLockDirectories();
 
 // The lock file name QSerialPort uses for a device: "LCK..ttyUSB0" for /dev/ttyUSB0.
-QString SerialLockFileName(const QString& devicePath);
+QString serialLockFileName(const QString& devicePath);
 
 // Looks at the device without opening it: an open raises DTR and RTS, which
 // can disturb the device or a session running on it. portName ("COM1") is
 // shown beside the path where it helps to find the mapping that named it.
 // Only the lock files in lockDirectories are consulted.
-PortDiagnosis DiagnosePort(const QString& devicePath, const QString& portName = {},
-                           const PortUser& user = PortUser::Current(),
-                           const QStringList& lockDirectories = SerialLockDirectories());
+PortDiagnosis diagnosePort(const QString& devicePath, const QString& portName = {},
+                           const PortUser& user = PortUser::current(),
+                           const QStringList& lockDirectories = serialLockDirectories());
 
 // After QSerialPort failed to open devicePath with error and errorText: the
 // look at the device, and where that finds nothing in the way, what the
 // error itself says. The result never has mayOpen.
-PortDiagnosis DiagnoseOpenFailure(const QString& devicePath, const QString& portName,
+PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& portName,
                                   QSerialPort::SerialPortError error, const QString& errorText);
 
 } // namespace norvane

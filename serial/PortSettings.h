@@ -8,11 +8,11 @@ namespace norvane {
 // values the settings dialog offers: unknown values stay in memory, are ignored
 // when applied to the port and are saved back as they are.
 struct PortSettings {
-    int PortNo = 0;   // 1 means "COM1"
-    int BaudRate = 0; // bits per second
-    int DataBits = 0;
-    int StopBits = 0;
-    QString Parity;   // "E", "O" or "N", compared exactly
+    int portNo = 0;   // 1 means "COM1"
+    int baudRate = 0; // bits per second
+    int dataBits = 0;
+    int stopBits = 0;
+    QString parity;   // "E", "O" or "N", compared exactly
 };
 
 } // namespace norvane

@@ -42,7 +42,7 @@ void SerialLine::open()
 
     QString device = m_resolver ? m_resolver(m_deviceName) : QString();
     if (device.isEmpty())
-        device = DefaultDevicePath(m_deviceName);
+        device = defaultDevicePath(m_deviceName);
 
     // QSerialPort applies these while opening the device.
     m_port->setPortName(device);
@@ -53,7 +53,7 @@ void SerialLine::open()
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
         PortDiagnosis diagnosis =
-            DiagnoseOpenFailure(device, m_deviceName, m_port->error(), m_port->errorString());
+            diagnoseOpenFailure(device, m_deviceName, m_port->error(), m_port->errorString());
         throw SerialLineError(QStringLiteral("Cannot open %1 (%2): %3")
                                .arg(m_deviceName, device, m_port->errorString())
                                .toStdString(),

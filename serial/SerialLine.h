@@ -27,7 +27,7 @@ public:
     static constexpr int WriteTimeoutMs = 1000;
 
     // Maps a port name ("COM1") to the device to open; an empty result
-    // means no mapping, and DefaultDevicePath applies.
+    // means no mapping, and defaultDevicePath applies.
     using DeviceResolver = std::function<QString(const QString& deviceName)>;
 
     explicit SerialLine(QObject* parent = nullptr);

@@ -4,7 +4,7 @@
 
 namespace norvane {
 
-int BitsPerCharacter(QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
+int bitsPerCharacter(QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                      QSerialPort::StopBits stopBits)
 {
     const int parityBits = parity == QSerialPort::NoParity ? 0 : 1;
@@ -12,7 +12,7 @@ int BitsPerCharacter(QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
     return 1 + static_cast<int>(dataBits) + parityBits + stop;
 }
 
-int DefaultSettleMs(qint32 baudRate, int bitsPerCharacter)
+int defaultSettleMs(qint32 baudRate, int bitsPerCharacter)
 {
     if (baudRate <= 0)
         return MinimumDefaultSettleMs;
@@ -21,7 +21,7 @@ int DefaultSettleMs(qint32 baudRate, int bitsPerCharacter)
     return static_cast<int>(std::max<qint64>(MinimumDefaultSettleMs, ms));
 }
 
-SettleTime ChooseSettleTime(const QString& setting, int defaultMs)
+SettleTime chooseSettleTime(const QString& setting, int defaultMs)
 {
     if (setting.isNull())
         return {defaultMs, true};
@@ -32,7 +32,7 @@ SettleTime ChooseSettleTime(const QString& setting, int defaultMs)
     return {ms, true};
 }
 
-QString RejectedSettleSettingLine(const QString& setting, int usedMs)
+QString rejectedSettleSettingLine(const QString& setting, int usedMs)
 {
     return QStringLiteral("Nieprawidłowa wartość SettleMs \"%1\" (dozwolone %2-%3), przyjęto %4 ms")
         .arg(setting)

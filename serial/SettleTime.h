@@ -17,12 +17,12 @@ inline constexpr int HighestSettleMs = 500;
 
 // Start bit, data bits, parity bit where there is one, stop bits (one and a
 // half counting as two).
-int BitsPerCharacter(QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
+int bitsPerCharacter(QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                      QSerialPort::StopBits stopBits);
 
 // The larger of MinimumDefaultSettleMs and SettleCharacters character times,
 // rounded up to whole milliseconds.
-int DefaultSettleMs(qint32 baudRate, int bitsPerCharacter);
+int defaultSettleMs(qint32 baudRate, int bitsPerCharacter);
 
 struct SettleTime {
     int ms = MinimumDefaultSettleMs;
@@ -34,9 +34,9 @@ struct SettleTime {
 // The settle time for a setting as the settings file gives it: a null text
 // (no setting) and anything but a whole number from LowestSettleMs to
 // HighestSettleMs, the empty text included, give defaultMs.
-SettleTime ChooseSettleTime(const QString& setting, int defaultMs);
+SettleTime chooseSettleTime(const QString& setting, int defaultMs);
 
 // The status line for a setting that was not accepted.
-QString RejectedSettleSettingLine(const QString& setting, int usedMs);
+QString rejectedSettleSettingLine(const QString& setting, int usedMs);
 
 } // namespace norvane

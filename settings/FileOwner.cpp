@@ -11,7 +11,7 @@
 
 namespace norvane {
 
-void CopyOwner(QFileDevice& file, const QFileInfo& from)
+void copyOwner(QFileDevice& file, const QFileInfo& from)
 {
 #ifdef Q_OS_UNIX
     const int fd = file.handle();

@@ -16,39 +16,39 @@ namespace norvane {
 
 namespace {
 
-bool IsBlank(QChar c)
+bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
 }
 
-QStringView TrimBlanks(QStringView text)
+QStringView trimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin]))
+    while (begin < end && isBlank(text[begin]))
         ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
+    while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
 }
 
-bool IsQuote(QChar c)
+bool isQuote(QChar c)
 {
     return c == u'"' || c == u'\'';
 }
 
-bool IsQuoted(QStringView text)
+bool isQuoted(QStringView text)
 {
-    return text.size() >= 2 && IsQuote(text.front()) && text.back() == text.front();
+    return text.size() >= 2 && isQuote(text.front()) && text.back() == text.front();
 }
 
-bool SameName(QStringView a, QStringView b)
+bool sameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Each line without its LF or CRLF ending.
-QList<QByteArray> SplitLines(const QByteArray& data)
+QList<QByteArray> splitLines(const QByteArray& data)
 {
     if (data.isEmpty())
         return {};
@@ -69,47 +69,47 @@ struct Line {
     QString rawValue; // everything after the key's '='
 };
 
-Line Parse(const QByteArray& raw)
+Line parse(const QByteArray& raw)
 {
     const QString text = QString::fromUtf8(raw);
-    const QStringView body = TrimBlanks(text);
+    const QStringView body = trimBlanks(text);
     if (body.isEmpty() || body.startsWith(u';'))
         return {Line::Filler, {}, {}};
     if (body.startsWith(u'[')) {
         const qsizetype close = body.lastIndexOf(u']');
         if (close > 0)
-            return {Line::Section, TrimBlanks(body.mid(1, close - 1)).toString(), {}};
+            return {Line::Section, trimBlanks(body.mid(1, close - 1)).toString(), {}};
     }
     const qsizetype equals = body.indexOf(u'=');
     if (equals < 0)
         return {Line::Other, {}, {}};
-    return {Line::Key, TrimBlanks(body.left(equals)).toString(), body.mid(equals + 1).toString()};
+    return {Line::Key, trimBlanks(body.left(equals)).toString(), body.mid(equals + 1).toString()};
 }
 
-QString DecodeValue(QStringView raw)
+QString decodeValue(QStringView raw)
 {
-    QStringView value = TrimBlanks(raw);
-    if (IsQuoted(value))
+    QStringView value = trimBlanks(raw);
+    if (isQuoted(value))
         value = value.mid(1, value.size() - 2);
     return value.toString();
 }
 
-// The text to put after '=' so that DecodeValue gives back exactly `value`.
-QString EncodeValue(const QString& value)
+// The text to put after '=' so that decodeValue gives back exactly `value`.
+QString encodeValue(const QString& value)
 {
     const bool needsQuotes = !value.isEmpty()
-        && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
+        && (isBlank(value.front()) || isBlank(value.back()) || isQuoted(value));
     return needsQuotes ? u'"' + value + u'"' : value;
 }
 
-bool Acceptable(const QFileInfo& info)
+bool acceptable(const QFileInfo& info)
 {
     return !info.exists() || (info.isFile() && info.size() <= IniFile::MaxFileSize);
 }
 
 // Bounded even if the file grew since it was looked at. False when the file
 // cannot be read or has grown past the limit.
-bool ReadContent(QFile& file, QByteArray& content)
+bool readContent(QFile& file, QByteArray& content)
 {
     content = file.read(IniFile::MaxFileSize + 1);
     return file.error() == QFileDevice::NoError && content.size() <= IniFile::MaxFileSize;
@@ -117,14 +117,14 @@ bool ReadContent(QFile& file, QByteArray& content)
 
 // A file whose permission bits let nobody write it is left alone: the system
 // would let root write it all the same.
-bool AnyWriteBit(const QFileInfo& info)
+bool anyWriteBit(const QFileInfo& info)
 {
     return info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
 }
 
 // Permissions as the file's mode bits give them; Qt's user bits tell what
 // this process may do and are no part of the mode.
-QFile::Permissions ModeOf(const QFileInfo& info)
+QFile::Permissions modeOf(const QFileInfo& info)
 {
     return info.permissions()
         & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
@@ -139,14 +139,14 @@ enum class Replaced { Yes, CannotReplace, WriteFailed };
 // file stays as it was. Unbuffered, because a buffered QSaveFile commits a
 // short write (disk full, file size limit) as if it had succeeded;
 // unbuffered, write() itself reports how much went out.
-Replaced ReplaceAtomically(const QString& path, const QFileInfo& old, const QByteArray& content)
+Replaced replaceAtomically(const QString& path, const QFileInfo& old, const QByteArray& content)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Replaced::CannotReplace;
     if (old.exists()) {
-        CopyOwner(out, old);
-        out.setPermissions(ModeOf(old));
+        copyOwner(out, old);
+        out.setPermissions(modeOf(old));
     }
     if (out.write(content) != content.size()) {
         out.cancelWriting();
@@ -160,7 +160,7 @@ Replaced ReplaceAtomically(const QString& path, const QFileInfo& old, const QByt
 // For a writable file in a folder that takes no new file. A short write (a
 // full disk, a file size limit) puts the old content back: it fits in the
 // space the file already had.
-bool RewriteInPlace(const QString& path, const QByteArray& old, const QByteArray& content)
+bool rewriteInPlace(const QString& path, const QByteArray& old, const QByteArray& content)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
@@ -180,69 +180,69 @@ IniWriteError::IniWriteError(const QString& path)
 }
 
 IniFile::IniFile(QString path)
-    : path_(std::move(path))
+    : m_path(std::move(path))
 {
 }
 
-bool IniFile::Acceptable() const
+bool IniFile::acceptable() const
 {
-    return norvane::Acceptable(QFileInfo(path_));
+    return norvane::acceptable(QFileInfo(m_path));
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key,
+QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
     // Looked at before opening: opening a FIFO would wait for a writer.
-    if (!Acceptable())
+    if (!acceptable())
         return defaultValue;
-    QFile file(path_);
+    QFile file(m_path);
     QByteArray content;
-    if (!file.open(QIODevice::ReadOnly) || !ReadContent(file, content))
+    if (!file.open(QIODevice::ReadOnly) || !readContent(file, content))
         return defaultValue;
     bool inSection = false;
-    for (const QByteArray& raw : SplitLines(content)) {
-        const Line line = Parse(raw);
+    for (const QByteArray& raw : splitLines(content)) {
+        const Line line = parse(raw);
         if (line.kind == Line::Section) {
             if (inSection)
                 break;
-            inSection = SameName(line.name, section);
-        } else if (inSection && line.kind == Line::Key && SameName(line.name, key)) {
-            return DecodeValue(line.rawValue);
+            inSection = sameName(line.name, section);
+        } else if (inSection && line.kind == Line::Key && sameName(line.name, key)) {
+            return decodeValue(line.rawValue);
         }
     }
     return defaultValue;
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     if (value.contains(u'\n') || value.contains(u'\r'))
-        throw IniWriteError(path_);
+        throw IniWriteError(m_path);
 
-    const QFileInfo old(path_);
+    const QFileInfo old(m_path);
     QByteArray content;
     if (old.exists()) {
-        if (!norvane::Acceptable(old) || !AnyWriteBit(old))
-            throw IniWriteError(path_);
-        QFile current(path_);
-        if (!current.open(QIODevice::ReadOnly) || !ReadContent(current, content))
-            throw IniWriteError(path_);
+        if (!norvane::acceptable(old) || !anyWriteBit(old))
+            throw IniWriteError(m_path);
+        QFile current(m_path);
+        if (!current.open(QIODevice::ReadOnly) || !readContent(current, content))
+            throw IniWriteError(m_path);
     }
 
-    QList<QByteArray> lines = SplitLines(content);
+    QList<QByteArray> lines = splitLines(content);
     bool inSection = false;
     qsizetype insertAt = -1; // where a missing key goes; -1 while no section matches
     qsizetype keyAt = -1;
     QString keyName;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line line = Parse(lines[i]);
+        const Line line = parse(lines[i]);
         if (line.kind == Line::Section) {
             if (inSection)
                 break;
-            inSection = SameName(line.name, section);
+            inSection = sameName(line.name, section);
             if (inSection)
                 insertAt = i + 1;
         } else if (inSection) {
-            if (line.kind == Line::Key && SameName(line.name, key)) {
+            if (line.kind == Line::Key && sameName(line.name, key)) {
                 keyAt = i;
                 keyName = line.name;
                 break;
@@ -252,7 +252,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         }
     }
 
-    const QString encoded = EncodeValue(value);
+    const QString encoded = encodeValue(value);
     if (keyAt >= 0) {
         // The key keeps the spelling it has in the file.
         lines[keyAt] = (keyName + u'=' + encoded).toUtf8();
@@ -269,17 +269,17 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         replacement += '\n';
     }
 
-    switch (ReplaceAtomically(path_, old, replacement)) {
+    switch (replaceAtomically(m_path, old, replacement)) {
     case Replaced::Yes:
         return;
     case Replaced::CannotReplace:
-        if (old.exists() && RewriteInPlace(path_, content, replacement))
+        if (old.exists() && rewriteInPlace(m_path, content, replacement))
             return;
         break;
     case Replaced::WriteFailed:
         break;
     }
-    throw IniWriteError(path_);
+    throw IniWriteError(m_path);
 }
 
 } // namespace norvane

@@ -31,19 +31,19 @@ public:
 
     explicit IniFile(QString path);
 
-    const QString& FileName() const { return path_; }
+    const QString& fileName() const { return m_path; }
 
     // True when nothing is at the path, or a regular file (or a link to one)
     // of at most MaxFileSize bytes. Anything else (a larger file, a folder, a
     // FIFO, a link to a device) reads as a missing file and is never written,
     // so that no read can block or fill the memory.
-    bool Acceptable() const;
+    bool acceptable() const;
 
     // The value of the key, less surrounding blanks and one pair of matching
     // enclosing quotation marks (" or '). The default comes back only when the
     // file, the section or the key is missing (an unreadable file counts as
     // missing); a key with nothing after '=' reads as the empty text.
-    QString ReadString(const QString& section, const QString& key,
+    QString readString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
 
     // Stores "key=value" at once, replacing only that key's line and keeping
@@ -62,12 +62,12 @@ public:
     //
     // Raises IniWriteError, leaving the file as it was, when the file cannot
     // be written, when none of its permission bits allows writing (root
-    // included), when it is not Acceptable() or its content cannot be read,
+    // included), when it is not acceptable() or its content cannot be read,
     // and for a value holding a line break, which no INI line can carry.
-    void WriteString(const QString& section, const QString& key, const QString& value);
+    void writeString(const QString& section, const QString& key, const QString& value);
 
 private:
-    QString path_;
+    QString m_path;
 };
 
 } // namespace norvane

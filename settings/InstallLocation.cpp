@@ -7,12 +7,12 @@
 
 namespace norvane {
 
-QStringList InstalledBinFolders()
+QStringList installedBinFolders()
 {
     return {QStringLiteral(NORVANE_INSTALL_BIN_DIR), QStringLiteral(NORVANE_PACKAGE_BIN_DIR)};
 }
 
-bool RunsInstalled(const QString& exeDir, const QStringList& binFolders)
+bool runsInstalled(const QString& exeDir, const QStringList& binFolders)
 {
     // QDir compares canonical paths where the folders exist: /bin and /usr/bin
     // are one folder on a merged system.
@@ -21,9 +21,9 @@ bool RunsInstalled(const QString& exeDir, const QStringList& binFolders)
                        [&exe](const QString& folder) { return QDir(folder) == exe; });
 }
 
-bool RunsInstalled()
+bool runsInstalled()
 {
-    return RunsInstalled(QCoreApplication::applicationDirPath(), InstalledBinFolders());
+    return runsInstalled(QCoreApplication::applicationDirPath(), installedBinFolders());
 }
 
 } // namespace norvane

@@ -8,11 +8,11 @@ namespace norvane {
 // The folders an installed program runs from: the bin folder of the install
 // prefix the build was configured with (cmake --install) and that of the
 // Debian package.
-QStringList InstalledBinFolders();
+QStringList installedBinFolders();
 
 // True when exeDir is one of binFolders (links and spelling aside).
-bool RunsInstalled(const QString& exeDir, const QStringList& binFolders);
-// The same for the running executable and InstalledBinFolders().
-bool RunsInstalled();
+bool runsInstalled(const QString& exeDir, const QStringList& binFolders);
+// The same for the running executable and installedBinFolders().
+bool runsInstalled();
 
 } // namespace norvane

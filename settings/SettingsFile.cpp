@@ -31,119 +31,119 @@ const QString kDefaultParity = QStringLiteral("E");
 const QString kDefaultStopBits = QStringLiteral("1");
 
 // The one place that names the separator of folder texts.
-QChar Separator()
+QChar separator()
 {
     return QDir::separator();
 }
 
-QString WithTrailingSeparator(const QString& folder)
+QString withTrailingSeparator(const QString& folder)
 {
     const QString native = QDir::toNativeSeparators(folder);
-    return native.endsWith(Separator()) ? native : native + Separator();
+    return native.endsWith(separator()) ? native : native + separator();
 }
 
-QString InFolder(const QString& folder)
+QString inFolder(const QString& folder)
 {
     return QDir(folder).filePath(kFileName);
 }
 
 } // namespace
 
-QString SettingsFilePath(const QString& exeDir, bool installed)
+QString settingsFilePath(const QString& exeDir, bool installed)
 {
     if (!installed)
-        return InFolder(exeDir);
+        return inFolder(exeDir);
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     if (userFolder.isEmpty())
-        return InFolder(exeDir);
+        return inFolder(exeDir);
     // A folder that cannot be made shows up as the write error of the first save.
     QDir().mkpath(userFolder);
-    return InFolder(userFolder);
+    return inFolder(userFolder);
 }
 
-QString SettingsFilePath()
+QString settingsFilePath()
 {
-    return SettingsFilePath(QCoreApplication::applicationDirPath(), RunsInstalled());
+    return settingsFilePath(QCoreApplication::applicationDirPath(), runsInstalled());
 }
 
-QString DefaultWorkingFolder(const QString& exeDir, bool installed)
+QString defaultWorkingFolder(const QString& exeDir, bool installed)
 {
-    return WithTrailingSeparator(installed ? QDir::homePath() : exeDir);
+    return withTrailingSeparator(installed ? QDir::homePath() : exeDir);
 }
 
-QString DefaultWorkingFolder()
+QString defaultWorkingFolder()
 {
-    return DefaultWorkingFolder(QCoreApplication::applicationDirPath(), RunsInstalled());
+    return defaultWorkingFolder(QCoreApplication::applicationDirPath(), runsInstalled());
 }
 
-bool SettingsFileAcceptable(const QString& path)
+bool settingsFileAcceptable(const QString& path)
 {
-    return IniFile(path).Acceptable();
+    return IniFile(path).acceptable();
 }
 
-void CreateDefaultSettings(const QString& path, const QString& defaultFolderWithSeparator)
+void createDefaultSettings(const QString& path, const QString& defaultFolderWithSeparator)
 {
     IniFile ini(path);
-    ini.WriteString(kCom, kPortNo, kDefaultPortNo);
-    ini.WriteString(kCom, kBaudRate, kDefaultBaudRate);
-    ini.WriteString(kCom, kDataBits, kDefaultDataBits);
-    ini.WriteString(kCom, kParity, kDefaultParity);
-    ini.WriteString(kCom, kStopBits, kDefaultStopBits);
-    ini.WriteString(kSettings, kDefaultDir, defaultFolderWithSeparator);
+    ini.writeString(kCom, kPortNo, kDefaultPortNo);
+    ini.writeString(kCom, kBaudRate, kDefaultBaudRate);
+    ini.writeString(kCom, kDataBits, kDefaultDataBits);
+    ini.writeString(kCom, kParity, kDefaultParity);
+    ini.writeString(kCom, kStopBits, kDefaultStopBits);
+    ini.writeString(kSettings, kDefaultDir, defaultFolderWithSeparator);
 }
 
-LoadedSettings LoadSettings(const QString& path, const QString& defaultFolderWithSeparator)
+LoadedSettings loadSettings(const QString& path, const QString& defaultFolderWithSeparator)
 {
     const IniFile ini(path);
     LoadedSettings loaded;
     const auto readInteger = [&](const QString& key, const QString& defaultText) {
-        const QString text = ini.ReadString(kCom, key, defaultText);
+        const QString text = ini.readString(kCom, key, defaultText);
         try {
-            return StrToInt(text);
+            return strToInt(text);
         } catch (const ConvertError& error) {
             loaded.badValues.append({key, QString::fromUtf8(error.what())});
-            return StrToInt(defaultText);
+            return strToInt(defaultText);
         }
     };
-    loaded.port.PortNo = readInteger(kPortNo, kDefaultPortNo);
-    loaded.port.BaudRate = readInteger(kBaudRate, kDefaultBaudRate);
-    loaded.port.DataBits = readInteger(kDataBits, kDefaultDataBits);
-    loaded.port.Parity = ini.ReadString(kCom, kParity, kDefaultParity);
-    loaded.port.StopBits = readInteger(kStopBits, kDefaultStopBits);
+    loaded.port.portNo = readInteger(kPortNo, kDefaultPortNo);
+    loaded.port.baudRate = readInteger(kBaudRate, kDefaultBaudRate);
+    loaded.port.dataBits = readInteger(kDataBits, kDefaultDataBits);
+    loaded.port.parity = ini.readString(kCom, kParity, kDefaultParity);
+    loaded.port.stopBits = readInteger(kStopBits, kDefaultStopBits);
 
-    loaded.workingFolder = ini.ReadString(kSettings, kDefaultDir, defaultFolderWithSeparator);
+    loaded.workingFolder = ini.readString(kSettings, kDefaultDir, defaultFolderWithSeparator);
     // One trailing separator goes, but not the root's own.
-    if (loaded.workingFolder.endsWith(Separator()) && loaded.workingFolder != Separator())
+    if (loaded.workingFolder.endsWith(separator()) && loaded.workingFolder != separator())
         loaded.workingFolder.chop(1);
     return loaded;
 }
 
-void SaveSettings(const QString& path, const PortSettings& settings,
+void saveSettings(const QString& path, const PortSettings& settings,
                   const QString& workingFolder, const QStringList& keep)
 {
     IniFile ini(path);
     const auto write = [&](const QString& section, const QString& key, const QString& value) {
         if (!keep.contains(key))
-            ini.WriteString(section, key, value);
+            ini.writeString(section, key, value);
     };
-    write(kCom, kPortNo, QString::number(settings.PortNo));
-    write(kCom, kBaudRate, QString::number(settings.BaudRate));
-    write(kCom, kDataBits, QString::number(settings.DataBits));
-    write(kCom, kParity, settings.Parity);
-    write(kCom, kStopBits, QString::number(settings.StopBits));
+    write(kCom, kPortNo, QString::number(settings.portNo));
+    write(kCom, kBaudRate, QString::number(settings.baudRate));
+    write(kCom, kDataBits, QString::number(settings.dataBits));
+    write(kCom, kParity, settings.parity);
+    write(kCom, kStopBits, QString::number(settings.stopBits));
     write(kSettings, kDefaultDir, workingFolder);
 }
 
-QString LookupPortDevice(const QString& path, const QString& deviceName)
+QString lookupPortDevice(const QString& path, const QString& deviceName)
 {
-    return IniFile(path).ReadString(kPorts, deviceName, QString());
+    return IniFile(path).readString(kPorts, deviceName, QString());
 }
 
-QString LookupSettleSetting(const QString& path)
+QString lookupSettleSetting(const QString& path)
 {
     // No value holds a line break: this default tells a missing key from an empty one.
     const QString missing = QStringLiteral("\n");
-    const QString value = IniFile(path).ReadString(kPorts, QStringLiteral("SettleMs"), missing);
+    const QString value = IniFile(path).readString(kPorts, QStringLiteral("SettleMs"), missing);
     if (value == missing)
         return QString();
     return value.isNull() ? QStringLiteral("") : value;

@@ -15,28 +15,28 @@ namespace norvane {
 // only reads. Every function opens the file anew for each key it reads or
 // writes. Folder texts use the platform's separator ("/" on Linux).
 
-// The settings file. An installed program (RunsInstalled()) uses the user's
+// The settings file. An installed program (runsInstalled()) uses the user's
 // own, in the application's configuration folder, which is created when
 // missing; any other keeps it beside the executable in exeDir.
-QString SettingsFilePath(const QString& exeDir, bool installed);
+QString settingsFilePath(const QString& exeDir, bool installed);
 // The same for the running executable.
-QString SettingsFilePath();
+QString settingsFilePath();
 
 // The working folder a new settings file starts with, ending in the separator:
 // the user's home folder for an installed program, else exeDir.
-QString DefaultWorkingFolder(const QString& exeDir, bool installed);
+QString defaultWorkingFolder(const QString& exeDir, bool installed);
 // The same for the running executable.
-QString DefaultWorkingFolder();
+QString defaultWorkingFolder();
 
 // False when something is at path that the program neither reads nor writes
 // (a file over IniFile::MaxFileSize, a folder, a FIFO, a link to a device):
 // every key then reads as missing and every write fails.
-bool SettingsFileAcceptable(const QString& path);
+bool settingsFileAcceptable(const QString& path);
 
 // Writes the six default keys, Com first and then Settings, one write each;
 // DefaultDir takes defaultFolderWithSeparator. The caller does this only when
 // no file exists at path. Raises IniWriteError.
-void CreateDefaultSettings(const QString& path, const QString& defaultFolderWithSeparator);
+void createDefaultSettings(const QString& path, const QString& defaultFolderWithSeparator);
 
 // A key whose text is not an integer, and the conversion's message about it
 // ("'TEXT' is not a valid integer value").
@@ -56,24 +56,24 @@ struct LoadedSettings {
 // Reads each key on its own, so that a bad value costs only that value:
 // missing keys and integers that do not convert take their defaults, and
 // DefaultDir defaults to defaultFolderWithSeparator. The file is never written.
-LoadedSettings LoadSettings(const QString& path, const QString& defaultFolderWithSeparator);
+LoadedSettings loadSettings(const QString& path, const QString& defaultFolderWithSeparator);
 
 // Writes the six keys: the integers as decimal text, Parity and the working
 // folder exactly as given; the keys named in keep are not written, so that
 // the text they hold stays for the user to mend. Every other line of the file
 // is kept. Raises IniWriteError, leaving the keys written before the failing
 // one in the file.
-void SaveSettings(const QString& path, const PortSettings& settings,
+void saveSettings(const QString& path, const PortSettings& settings,
                   const QString& workingFolder, const QStringList& keep = {});
 
 // The device configured for a port name such as "COM1": the value of that key
 // in section Ports, or the empty text when the key, the section or the file is
 // missing (or the value is empty).
-QString LookupPortDevice(const QString& path, const QString& deviceName);
+QString lookupPortDevice(const QString& path, const QString& deviceName);
 
 // The key SettleMs of section Ports as written (an empty value as the empty
 // text), or a null text when it, the section or the file is missing. Read at
 // every session start, never written.
-QString LookupSettleSetting(const QString& path);
+QString lookupSettleSetting(const QString& path);
 
 } // namespace norvane

@@ -9,7 +9,7 @@ namespace norvane {
 
 namespace {
 
-int DigitValue(QChar c, int base)
+int digitValue(QChar c, int base)
 {
     const char16_t u = c.unicode();
     int digit = -1;
@@ -29,7 +29,7 @@ ConvertError::ConvertError(const QString& text)
 {
 }
 
-int StrToInt(const QString& text)
+int strToInt(const QString& text)
 {
     QStringView rest(text);
     while (!rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t'))
@@ -57,7 +57,7 @@ int StrToInt(const QString& text)
     const std::int64_t limit = std::int64_t(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     std::int64_t magnitude = 0;
     for (const QChar c : rest) {
-        const int digit = DigitValue(c, base);
+        const int digit = digitValue(c, base);
         if (digit < 0)
             throw ConvertError(text);
         magnitude = magnitude * base + digit;

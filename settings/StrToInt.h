@@ -18,6 +18,6 @@ public:
 // case after "$", "x" or "0x" (the prefix in either case). Nothing may follow
 // the digits, trailing blanks included. Raises ConvertError for any other
 // text, the empty text and a value outside -2147483648..2147483647.
-int StrToInt(const QString& text);
+int strToInt(const QString& text);
 
 } // namespace norvane

@@ -13,12 +13,12 @@ namespace norvane::bench {
 
 namespace {
 
-std::uint8_t At(const std::string& bytes, std::size_t i)
+std::uint8_t at(const std::string& bytes, std::size_t i)
 {
     return static_cast<std::uint8_t>(bytes[i]);
 }
 
-const std::uint8_t* Bytes(const std::string& bytes)
+const std::uint8_t* bytes(const std::string& bytes)
 {
     return reinterpret_cast<const std::uint8_t*>(bytes.data());
 }
@@ -33,32 +33,32 @@ BaselineResponder::BaselineResponder(bool writeSession, std::string folder, File
 {
 }
 
-void BaselineResponder::Feed(const std::string& bytes)
+void BaselineResponder::feed(const std::string& bytes)
 {
     if (m_finished || bytes.empty())
         return;
     const bool lengthKnown = m_held.size() > 2;
     m_held += bytes;
     if (!lengthKnown && m_held.size() > 2)
-        m_expectedLength = DecodeLength(At(m_held, 1), At(m_held, 2));
-    if (Held() == Disposition::Act)
-        Step();
+        m_expectedLength = decodeLength(at(m_held, 1), at(m_held, 2));
+    if (held() == Disposition::Act)
+        step();
 }
 
-bool BaselineResponder::WaitsForQuiet() const
+bool BaselineResponder::waitsForQuiet() const
 {
-    const Disposition held = Held();
-    return !m_finished && (held == Disposition::Settle || held == Disposition::Noise);
+    const Disposition disposition = held();
+    return !m_finished && (disposition == Disposition::Settle || disposition == Disposition::Noise);
 }
 
-void BaselineResponder::LineQuiet()
+void BaselineResponder::lineQuiet()
 {
     if (m_finished)
         return;
-    switch (Held()) {
+    switch (held()) {
     case Disposition::Settle:
         ++m_settled;
-        Step();
+        step();
         break;
     case Disposition::Noise:
         ++m_noiseDrops;
@@ -70,22 +70,22 @@ void BaselineResponder::LineQuiet()
     }
 }
 
-Disposition BaselineResponder::Held() const
+Disposition BaselineResponder::held() const
 {
-    const bool endsInCr = m_held.size() == WakeUpLength && At(m_held, WakeUpLength - 1) == CR;
-    return DispositionOf(m_write, m_state, static_cast<int>(m_held.size()), m_expectedLength, endsInCr);
+    const bool endsInCr = m_held.size() == WakeUpLength && at(m_held, WakeUpLength - 1) == CR;
+    return dispositionOf(m_write, m_state, static_cast<int>(m_held.size()), m_expectedLength, endsInCr);
 }
 
 // Called only for a count the rule acts on, at once or after quiet.
-void BaselineResponder::Step()
+void BaselineResponder::step()
 {
     if (m_write)
-        WriteStep();
+        writeStep();
     else
-        ReadStep();
+        readStep();
 }
 
-void BaselineResponder::Answer(const char* data, std::size_t size)
+void BaselineResponder::answer(const char* data, std::size_t size)
 {
     if (size > 0 && !m_send(data, size)) {
         m_problem = "the line took no answer";
@@ -93,104 +93,104 @@ void BaselineResponder::Answer(const char* data, std::size_t size)
     }
 }
 
-void BaselineResponder::AnswerByte(std::uint8_t byte)
+void BaselineResponder::answerByte(std::uint8_t byte)
 {
     const char c = static_cast<char>(byte);
-    Answer(&c, 1);
+    answer(&c, 1);
 }
 
-bool BaselineResponder::WakeUpOrEndStep(std::size_t n)
+bool BaselineResponder::wakeUpOrEndStep(std::size_t n)
 {
     if (m_state == 0) {
         if (n == WakeUpLength) {
-            const bool accepted = At(m_held, WakeUpLength - 1) == CR;
+            const bool accepted = at(m_held, WakeUpLength - 1) == CR;
             m_held.clear();
             if (accepted) {
                 m_state = 1;
-                AnswerByte(ACK);
+                answerByte(ACK);
             }
         }
         return true;
     }
     if (m_state == 1 && n == 1) {
-        m_finished = At(m_held, 0) == EOT;
+        m_finished = at(m_held, 0) == EOT;
         m_held.clear();
         return true;
     }
     return false;
 }
 
-void BaselineResponder::ReadStep()
+void BaselineResponder::readStep()
 {
     const std::size_t n = m_held.size();
-    if (WakeUpOrEndStep(n))
+    if (wakeUpOrEndStep(n))
         return;
     switch (m_state) {
     case 1:
         if (n == FileHeaderLength) {
-            m_path = DataFilePath(m_folder, DataFileName(Bytes(m_held) + 1));
+            m_path = dataFilePath(m_folder, dataFileName(bytes(m_held) + 1));
             m_slot = 0;
             m_held.clear();
             m_state = 2;
-            AnswerByte(ACK);
+            answerByte(ACK);
         }
         break;
     default:
         if (n == SixByteMessageLength) {
-            if (!Store(true))
+            if (!store(true))
                 return;
             m_held.clear();
             m_state = 1;
-            AnswerByte(ACK);
+            answerByte(ACK);
         } else if (n > 2 && static_cast<int>(n) == m_expectedLength) {
-            const bool last = At(m_held, n - 2) == ETX;
-            if (!Store(last))
+            const bool last = at(m_held, n - 2) == ETX;
+            if (!store(last))
                 return;
             if (last)
                 m_state = 1;
             m_held.clear();
-            AnswerByte(ACK);
+            answerByte(ACK);
         }
         break;
     }
 }
 
-void BaselineResponder::WriteStep()
+void BaselineResponder::writeStep()
 {
     const std::size_t n = m_held.size();
-    if (WakeUpOrEndStep(n))
+    if (wakeUpOrEndStep(n))
         return;
     switch (m_state) {
     case 1:
         if (n == FileHeaderLength)
-            FileHeader(0);
+            fileHeader(0);
         break;
     case 2:
         if (n == 1)
-            Chunk();
+            chunk();
         break;
     default:
         if (n == 2) {
             m_held.clear();
             m_finished = true;
-            AnswerByte(ACK);
+            answerByte(ACK);
         } else if (n == FileHeaderLength + 1) {
-            FileHeader(1);
+            fileHeader(1);
         }
         break;
     }
 }
 
-void BaselineResponder::FileHeader(std::size_t h)
+void BaselineResponder::fileHeader(std::size_t h)
 {
     const std::string header = m_held.substr(h, 6);
     m_held.clear();
-    m_path = DataFilePath(m_folder, DataFileName(Bytes(header) + 1));
+    m_path = dataFilePath(m_folder, dataFileName(bytes(header) + 1));
     bool present = false;
     try {
         if (m_work == FileWork::AsTheProgram) {
-            present = DataFileExists(m_path);
-            m_size = present ? static_cast<std::size_t>(DataFileSize(m_path)) : 0;
+            present = dataFileExists(m_path);
+            m_size = present ? static_cast<std::size_t>(dataFileSize(m_path)) : 0;
         } else {
             std::ifstream file(m_path, std::ios::binary);
             present = static_cast<bool>(file);
@@ -204,7 +204,7 @@ void BaselineResponder::FileHeader(std::size_t h)
     }
     if (!present) {
         m_state = 1;
-        AnswerByte(EOT);
+        answerByte(EOT);
         return;
     }
     m_chunk = 0;
@@ -212,19 +212,19 @@ void BaselineResponder::FileHeader(std::size_t h)
     std::string reply = header;
     std::uint8_t check = ETB;
     for (std::size_t i = 1; i < 6; ++i)
-        check ^= At(header, i);
+        check ^= at(header, i);
     reply += static_cast<char>(ETB);
     reply += static_cast<char>(check);
-    Answer(reply.data(), reply.size());
+    answer(reply.data(), reply.size());
 }
 
-void BaselineResponder::Chunk()
+void BaselineResponder::chunk()
 {
     m_held.clear();
     const std::size_t offset = m_chunk * SlotSize;
     const bool last = offset + SlotSize > m_size;
     const std::size_t count = last ? m_size - offset : SlotSize;
-    if (!ReadChunk(offset, count))
+    if (!readChunk(offset, count))
         return;
     if (last)
         m_state = 3;
@@ -232,18 +232,18 @@ void BaselineResponder::Chunk()
         ++m_chunk;
 }
 
-bool BaselineResponder::Store(bool fileComplete)
+bool BaselineResponder::store(bool fileComplete)
 {
     if (m_work == FileWork::Bare)
         return true;
-    const std::string partial = PartialDataFilePath(m_path);
+    const std::string partial = partialDataFilePath(m_path);
     try {
         if (m_slot == 0)
-            StartDataFile(partial);
-        StoreInSlot(partial, m_slot, Bytes(m_held), m_held.size());
+            startDataFile(partial);
+        storeInSlot(partial, m_slot, bytes(m_held), m_held.size());
         ++m_slot;
         if (fileComplete)
-            CompleteDataFile(partial, m_path);
+            completeDataFile(partial, m_path);
     } catch (const DataFileError& error) {
         m_problem = error.what();
         m_finished = true;
@@ -252,22 +252,22 @@ bool BaselineResponder::Store(bool fileComplete)
     return true;
 }
 
-bool BaselineResponder::ReadChunk(std::size_t offset, std::size_t count)
+bool BaselineResponder::readChunk(std::size_t offset, std::size_t count)
 {
     if (m_work == FileWork::Bare) {
-        Answer(m_content.data() + offset, count);
+        answer(m_content.data() + offset, count);
         return true;
     }
     // Padded with zero bytes should the file have shrunk, as the program does.
     std::array<std::uint8_t, SlotSize> chunk{};
     try {
-        ReadSlot(m_path, static_cast<int>(m_chunk), chunk.data(), count);
+        readSlot(m_path, static_cast<int>(m_chunk), chunk.data(), count);
     } catch (const DataFileError& error) {
         m_problem = error.what();
         m_finished = true;
         return false;
     }
-    Answer(reinterpret_cast<const char*>(chunk.data()), count);
+    answer(reinterpret_cast<const char*>(chunk.data()), count);
     return true;
 }
 

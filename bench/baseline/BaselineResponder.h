@@ -13,8 +13,8 @@ namespace norvane::bench {
 // by the number of bytes held, as the program does, and answers a whole
 // message at once. A count that may also be the first piece of a longer
 // message, and line noise, wait for the line to stay quiet for the settle
-// time (the program's rule, norvane::DispositionOf); the caller watches the
-// line and calls LineQuiet.
+// time (the program's rule, norvane::dispositionOf); the caller watches the
+// line and calls lineQuiet.
 //
 // Bare, a read session acknowledges without storing anything and a write
 // session serves the data files of a folder, each read whole at its file
@@ -31,36 +31,36 @@ public:
     BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send);
 
     // Bytes as they came off the line, any number of them.
-    void Feed(const std::string& bytes);
+    void feed(const std::string& bytes);
 
     // What is held waits for the settle time of quiet.
-    bool WaitsForQuiet() const;
+    bool waitsForQuiet() const;
     // The line has stayed quiet for the settle time since the last Feed.
-    void LineQuiet();
+    void lineQuiet();
 
     // Counts held over the session: acted on after quiet, dropped as noise.
-    int SettledCounts() const { return m_settled; }
-    int NoiseDrops() const { return m_noiseDrops; }
+    int settledCounts() const { return m_settled; }
+    int noiseDrops() const { return m_noiseDrops; }
 
     // The device has ended the session (or the line failed: see Problem).
-    bool Finished() const { return m_finished; }
-    const std::string& Problem() const { return m_problem; }
+    bool finished() const { return m_finished; }
+    const std::string& problem() const { return m_problem; }
 
 private:
-    Disposition Held() const;
-    void Step();
+    Disposition held() const;
+    void step();
     // Both sessions alike: the wake-up block, and the EOT that ends a session
     // between files. True when it has dealt with what is held.
-    bool WakeUpOrEndStep(std::size_t n);
-    void ReadStep();
-    void WriteStep();
-    void FileHeader(std::size_t h);
-    void Chunk();
+    bool wakeUpOrEndStep(std::size_t n);
+    void readStep();
+    void writeStep();
+    void fileHeader(std::size_t h);
+    void chunk();
     // The program's file work; false, with the problem noted, on a file error.
-    bool Store(bool fileComplete);
-    bool ReadChunk(std::size_t offset, std::size_t count);
-    void Answer(const char* data, std::size_t size);
-    void AnswerByte(std::uint8_t byte);
+    bool store(bool fileComplete);
+    bool readChunk(std::size_t offset, std::size_t count);
+    void answer(const char* data, std::size_t size);
+    void answerByte(std::uint8_t byte);
 
     bool m_write;
     std::string m_folder;

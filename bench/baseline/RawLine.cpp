@@ -15,7 +15,7 @@ RawLine::~RawLine()
         ::close(m_fd);
 }
 
-bool RawLine::Open(const std::string& path, std::string* error)
+bool RawLine::open(const std::string& path, std::string* error)
 {
     m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_fd < 0) {
@@ -38,7 +38,7 @@ bool RawLine::Open(const std::string& path, std::string* error)
     return true;
 }
 
-std::string RawLine::Receive(int timeoutMs, bool* hungUp)
+std::string RawLine::receive(int timeoutMs, bool* hungUp)
 {
     std::string bytes;
     pollfd entry{m_fd, POLLIN, 0};
@@ -64,7 +64,7 @@ std::string RawLine::Receive(int timeoutMs, bool* hungUp)
     return bytes;
 }
 
-bool RawLine::SendAll(const char* data, std::size_t size)
+bool RawLine::sendAll(const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(m_fd, data, size);

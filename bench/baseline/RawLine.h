@@ -15,14 +15,14 @@ public:
     RawLine& operator=(const RawLine&) = delete;
 
     // False, with the reason in error, when the device cannot be opened.
-    bool Open(const std::string& path, std::string* error);
+    bool open(const std::string& path, std::string* error);
 
     // Waits up to timeoutMs for received bytes or a hang-up. Returns the
     // bytes read (possibly none); hungUp is set once the far end has gone.
-    std::string Receive(int timeoutMs, bool* hungUp);
+    std::string receive(int timeoutMs, bool* hungUp);
 
     // Hands every byte to the system, waiting for room when it has none.
-    bool SendAll(const char* data, std::size_t size);
+    bool sendAll(const char* data, std::size_t size);
 
 private:
     int m_fd = -1;

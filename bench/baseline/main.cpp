@@ -19,7 +19,7 @@ constexpr int SilenceLimitMs = 60000;
 // The program's shortest default settle time.
 constexpr int DefaultSettleMs = 50;
 
-int Usage()
+int usage()
 {
     std::cerr << "Usage: norvane-bench-baseline --link PATH --session read|write [--folder DIR] [--settle-ms MS]\n"
                  "                              [--files bare|program]\n"
@@ -33,7 +33,7 @@ int Usage()
     return 2;
 }
 
-bool Exists(const std::string& path)
+bool exists(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
@@ -60,14 +60,14 @@ int main(int argc, char* argv[])
         else if (std::strcmp(argv[i], "--files") == 0)
             files = argv[i + 1];
         else
-            return Usage();
+            return usage();
     }
     if (argc % 2 == 0 || link.empty() || (session != "read" && session != "write") || settleMs < 1
         || settleMs > 500 || (files != "bare" && files != "program"))
-        return Usage();
+        return usage();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!Exists(link)) {
+    while (!exists(link)) {
         if (std::chrono::steady_clock::now() > deadline) {
             std::cerr << "norvane-bench-baseline: " << link << " did not appear\n";
             return 3;
@@ -76,38 +76,38 @@ int main(int argc, char* argv[])
     }
     RawLine line;
     std::string error;
-    if (!line.Open(link, &error)) {
+    if (!line.open(link, &error)) {
         std::cerr << "norvane-bench-baseline: " << error << '\n';
         return 3;
     }
     const auto work = files == "program" ? BaselineResponder::FileWork::AsTheProgram : BaselineResponder::FileWork::Bare;
     BaselineResponder responder(session == "write", folder, work,
-                                [&line](const char* data, std::size_t size) { return line.SendAll(data, size); });
+                                [&line](const char* data, std::size_t size) { return line.sendAll(data, size); });
     bool hungUp = false;
-    while (!responder.Finished() && !hungUp) {
-        const bool waits = responder.WaitsForQuiet();
-        const std::string bytes = line.Receive(waits ? settleMs : SilenceLimitMs, &hungUp);
+    while (!responder.finished() && !hungUp) {
+        const bool waits = responder.waitsForQuiet();
+        const std::string bytes = line.receive(waits ? settleMs : SilenceLimitMs, &hungUp);
         if (bytes.empty() && !hungUp) {
             if (waits) {
-                responder.LineQuiet();
+                responder.lineQuiet();
                 continue;
             }
             std::cerr << "norvane-bench-baseline: the device was silent for " << SilenceLimitMs << " ms\n";
             return 4;
         }
-        responder.Feed(bytes);
+        responder.feed(bytes);
     }
-    std::cout << "baseline: settle_ms=" << settleMs << " settled=" << responder.SettledCounts()
-              << " noise_drops=" << responder.NoiseDrops() << std::endl;
-    if (!responder.Problem().empty() || !responder.Finished()) {
+    std::cout << "baseline: settle_ms=" << settleMs << " settled=" << responder.settledCounts()
+              << " noise_drops=" << responder.noiseDrops() << std::endl;
+    if (!responder.problem().empty() || !responder.finished()) {
         std::cerr << "norvane-bench-baseline: "
-                  << (responder.Problem().empty() ? "the device went away during the session" : responder.Problem())
+                  << (responder.problem().empty() ? "the device went away during the session" : responder.problem())
                   << '\n';
         return 4;
     }
     // Stay on the line until the device has taken the last answer and gone.
     while (!hungUp) {
-        if (line.Receive(10000, &hungUp).empty() && !hungUp)
+        if (line.receive(10000, &hungUp).empty() && !hungUp)
             break;
     }
     return 0;

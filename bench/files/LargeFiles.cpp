@@ -10,7 +10,7 @@ namespace {
 
 constexpr int LastFrameLength = 300;
 
-QByteArray RandomBytes(std::mt19937& random, int count)
+QByteArray randomBytes(std::mt19937& random, int count)
 {
     QByteArray bytes(count, '\0');
     for (char& byte : bytes)
@@ -18,7 +18,7 @@ QByteArray RandomBytes(std::mt19937& random, int count)
     return bytes;
 }
 
-device::DeviceFile LargeFile(const device::NameBytes& name, int slotCount, bool records, std::mt19937& random)
+device::DeviceFile largeFile(const device::NameBytes& name, int slotCount, bool records, std::mt19937& random)
 {
     device::DeviceFile file{name, {}};
     quint32 plu = 1000;
@@ -26,8 +26,8 @@ device::DeviceFile LargeFile(const device::NameBytes& name, int slotCount, bool 
         const bool last = slot == slotCount;
         const int bodyLength = (last ? LastFrameLength : device::MaxFrameLength) - device::FrameOverhead;
         const QByteArray body = records
-            ? device::pluRecordBody(plu += 7, RandomBytes(random, bodyLength - 4))
-            : RandomBytes(random, bodyLength);
+            ? device::pluRecordBody(plu += 7, randomBytes(random, bodyLength - 4))
+            : randomBytes(random, bodyLength);
         file.messages.append(device::buildFrame(body, last));
     }
     return file;
@@ -35,11 +35,11 @@ device::DeviceFile LargeFile(const device::NameBytes& name, int slotCount, bool 
 
 } // namespace
 
-QList<device::DeviceFile> LargeFiles(int slotCount)
+QList<device::DeviceFile> largeFiles(int slotCount)
 {
     std::mt19937 random(512);
-    return {LargeFile({0x00, device::RecordFileKind, 0x02, 0x00, 0x01}, slotCount, true, random),
-            LargeFile({0x00, 0x10, 0x02, 0x00, 0x02}, slotCount, false, random)};
+    return {largeFile({0x00, device::RecordFileKind, 0x02, 0x00, 0x01}, slotCount, true, random),
+            largeFile({0x00, 0x10, 0x02, 0x00, 0x02}, slotCount, false, random)};
 }
 
 } // namespace norvane::bench

@@ -11,6 +11,6 @@ namespace norvane::bench {
 // 512-byte frames and a shorter last frame, so their sizes are no multiple of
 // 512. Their names have the extension 02, which the old-data check of a read
 // session does not look for.
-QList<device::DeviceFile> LargeFiles(int slotCount);
+QList<device::DeviceFile> largeFiles(int slotCount);
 
 } // namespace norvane::bench

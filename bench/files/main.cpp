@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     if (count > 0)
         files = device::generateFiles(count, seed);
     if (slotCount > 0)
-        files += bench::LargeFiles(slotCount);
+        files += bench::largeFiles(slotCount);
     QString error;
     if (!device::writeDataFiles(folder, files, &error)) {
         err << "norvane-bench-files: " << error << Qt::endl;

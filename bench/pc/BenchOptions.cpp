@@ -2,7 +2,7 @@
 
 namespace norvane::bench {
 
-std::optional<BenchOptions> ParseBenchOptions(const QStringList& arguments, QString* error)
+std::optional<BenchOptions> parseBenchOptions(const QStringList& arguments, QString* error)
 {
     BenchOptions options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -64,7 +64,7 @@ std::optional<BenchOptions> ParseBenchOptions(const QStringList& arguments, QStr
     return options;
 }
 
-QString BenchUsage()
+QString benchUsage()
 {
     return QStringLiteral(R"(Usage: norvane-bench-pc --folder DIR [--timeout S] [--baud B] [--settle-ms MS] STEP...
 

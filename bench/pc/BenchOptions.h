@@ -30,8 +30,8 @@ struct BenchOptions {
 
 // arguments as QCoreApplication::arguments() gives them, program name first.
 // Nothing, with the reason in error, when they are not good.
-std::optional<BenchOptions> ParseBenchOptions(const QStringList& arguments, QString* error);
+std::optional<BenchOptions> parseBenchOptions(const QStringList& arguments, QString* error);
 
-QString BenchUsage();
+QString benchUsage();
 
 } // namespace norvane::bench

@@ -9,12 +9,12 @@ namespace norvane::bench {
 
 BoxAnswerer::BoxAnswerer()
 {
-    connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::Look);
+    connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::look);
     m_timer.setInterval(20);
     m_timer.start();
 }
 
-void BoxAnswerer::Look()
+void BoxAnswerer::look()
 {
     if (m_busy)
         return;
@@ -30,7 +30,7 @@ void BoxAnswerer::Look()
         return;
     }
     const QString text = box ? box->windowTitle() + QStringLiteral(": ") + box->text() : modal->windowTitle();
-    emit UnexpectedBox(text.simplified());
+    emit unexpectedBox(text.simplified());
     if (box && !box->buttons().isEmpty())
         box->buttons().constFirst()->click();
     else

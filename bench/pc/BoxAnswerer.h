@@ -16,14 +16,14 @@ public:
     BoxAnswerer();
 
     // A paused answerer does not wake the event loop.
-    void Pause() { m_timer.stop(); }
-    void Resume() { m_timer.start(); }
+    void pause() { m_timer.stop(); }
+    void resume() { m_timer.start(); }
 
 signals:
-    void UnexpectedBox(const QString& text);
+    void unexpectedBox(const QString& text);
 
 private:
-    void Look();
+    void look();
 
     QTimer m_timer;
     bool m_busy = false;

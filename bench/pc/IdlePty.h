@@ -13,8 +13,8 @@ public:
     IdlePty(const IdlePty&) = delete;
     IdlePty& operator=(const IdlePty&) = delete;
 
-    bool IsValid() const { return m_master >= 0; }
-    QString SlavePath() const { return m_slavePath; }
+    bool isValid() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
 
 private:
     int m_master = -1;

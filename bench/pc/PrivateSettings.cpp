@@ -5,7 +5,7 @@
 
 namespace norvane::bench {
 
-bool WritePrivateSettings(const QString& workingFolder, const BenchLine& line, const QString& device,
+bool writePrivateSettings(const QString& workingFolder, const BenchLine& line, const QString& device,
                           QString* error)
 {
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/kestro.ini");

@@ -11,7 +11,7 @@ namespace norvane::bench {
 // the working folder and COM1 mapped to device. The program reads the mapping at every open, so rewriting the file
 // between sessions points the next session at another device. False, with
 // the reason in error, when it cannot be written.
-bool WritePrivateSettings(const QString& workingFolder, const BenchLine& line, const QString& device,
+bool writePrivateSettings(const QString& workingFolder, const BenchLine& line, const QString& device,
                           QString* error);
 
 } // namespace norvane::bench

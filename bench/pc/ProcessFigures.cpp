@@ -13,12 +13,12 @@ namespace norvane::bench {
 
 namespace {
 
-long long Microseconds(const timeval& time)
+long long microseconds(const timeval& time)
 {
     return static_cast<long long>(time.tv_sec) * 1000000 + time.tv_usec;
 }
 
-long long VmRssKb()
+long long vmRssKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -30,7 +30,7 @@ long long VmRssKb()
     return -1;
 }
 
-int OpenFds()
+int openFds()
 {
     const QDir fds(QStringLiteral("/proc/self/fd"));
     if (!fds.exists())
@@ -39,7 +39,7 @@ int OpenFds()
     return static_cast<int>(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()) - 1;
 }
 
-int Threads()
+int threads()
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
     return tasks.exists() ? static_cast<int>(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) : -1;
@@ -47,17 +47,17 @@ int Threads()
 
 } // namespace
 
-ProcessFigures CurrentFigures()
+ProcessFigures currentFigures()
 {
     ProcessFigures figures;
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) == 0) {
-        figures.cpuUs = Microseconds(usage.ru_utime) + Microseconds(usage.ru_stime);
+        figures.cpuUs = microseconds(usage.ru_utime) + microseconds(usage.ru_stime);
         figures.maxRssKb = usage.ru_maxrss;
     }
-    figures.vmRssKb = VmRssKb();
-    figures.openFds = OpenFds();
-    figures.threads = Threads();
+    figures.vmRssKb = vmRssKb();
+    figures.openFds = openFds();
+    figures.threads = threads();
 #ifdef __GLIBC__
     const struct mallinfo2 heap = mallinfo2();
     figures.heapKb = static_cast<long long>((heap.uordblks + heap.hblkhd) / 1024);
@@ -65,7 +65,7 @@ ProcessFigures CurrentFigures()
     return figures;
 }
 
-void ReturnFreeMemory()
+void returnFreeMemory()
 {
 #ifdef __GLIBC__
     malloc_trim(0);

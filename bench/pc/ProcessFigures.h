@@ -12,10 +12,10 @@ struct ProcessFigures {
     long long heapKb = -1;    // memory the allocator has handed out and not got back; -1 where unknown
 };
 
-ProcessFigures CurrentFigures();
+ProcessFigures currentFigures();
 
 // Hands memory the allocator holds free back to the system, where it can, so
 // that resident memory shows what is in use rather than the high-water mark.
-void ReturnFreeMemory();
+void returnFreeMemory();
 
 } // namespace norvane::bench

@@ -25,7 +25,7 @@ const QString WriteEndLine = QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU");
 const QString LostLine = QString::fromUtf8(ConnectionLostText);
 
 // Waits in the event loop; every window keeps working meanwhile.
-void RunEventLoopFor(int milliseconds)
+void runEventLoopFor(int milliseconds)
 {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
@@ -42,7 +42,7 @@ WindowOperator::WindowOperator(MainWindow& mainWindow, BoxAnswerer& boxes, QStri
 {
 }
 
-bool WindowOperator::WaitForPath(const QString& path, int timeoutMs)
+bool WindowOperator::waitForPath(const QString& path, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!QFileInfo::exists(path)) {
@@ -54,14 +54,14 @@ bool WindowOperator::WaitForPath(const QString& path, int timeoutMs)
     return true;
 }
 
-StepOutcome WindowOperator::RunSession(bool write, const QString& link, int timeoutS)
+StepOutcome WindowOperator::runSession(bool write, const QString& link, int timeoutS)
 {
     StepOutcome outcome;
-    if (!WaitForPath(link, 30000)) {
+    if (!waitForPath(link, 30000)) {
         outcome.problem = QStringLiteral("%1 did not appear within 30 s").arg(link);
         return outcome;
     }
-    if (!WritePrivateSettings(m_folder, m_line, link, &outcome.problem))
+    if (!writePrivateSettings(m_folder, m_line, link, &outcome.problem))
         return outcome;
 
     QEventLoop loop;
@@ -92,14 +92,14 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
                     finish(sawEnd ? QString() : QStringLiteral("the device went away before the end of the session"));
             }
         });
-    const QMetaObject::Connection boxes = connect(&m_boxes, &BoxAnswerer::UnexpectedBox, this,
+    const QMetaObject::Connection boxes = connect(&m_boxes, &BoxAnswerer::unexpectedBox, this,
                                                   [&](const QString& text) { finish(QStringLiteral("box: ") + text); });
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, this,
             [&] { finish(QStringLiteral("no end of the session within %1 s").arg(timeoutS)); });
 
-    const ProcessFigures before = CurrentFigures();
+    const ProcessFigures before = currentFigures();
     clock.start();
     (write ? m_window.writeButton() : m_window.readButton())->click();
     if (!m_window.serialLine().isOpen())
@@ -109,44 +109,44 @@ StepOutcome WindowOperator::RunSession(bool write, const QString& link, int time
         loop.exec();
     }
     outcome.wallUs = clock.nsecsElapsed() / 1000;
-    outcome.cpuUs = CurrentFigures().cpuUs - before.cpuUs;
+    outcome.cpuUs = currentFigures().cpuUs - before.cpuUs;
     disconnect(lines);
     disconnect(boxes);
     m_window.resetButton()->click();
     return outcome;
 }
 
-StepOutcome WindowOperator::RunIdle(int seconds)
+StepOutcome WindowOperator::runIdle(int seconds)
 {
     StepOutcome outcome;
     IdlePty device;
-    if (!device.IsValid()) {
+    if (!device.isValid()) {
         outcome.problem = QStringLiteral("no pseudo-terminal for the idle port");
         return outcome;
     }
-    if (!WritePrivateSettings(m_folder, m_line, device.SlavePath(), &outcome.problem))
+    if (!writePrivateSettings(m_folder, m_line, device.slavePath(), &outcome.problem))
         return outcome;
 
-    m_boxes.Pause();
+    m_boxes.pause();
     m_window.writeButton()->click();
     if (!m_window.serialLine().isOpen()) {
-        m_boxes.Resume();
+        m_boxes.resume();
         outcome.problem = QStringLiteral("the port did not open");
         return outcome;
     }
     // Let the start of the session settle (repaints) before measuring.
-    RunEventLoopFor(300);
-    const ProcessFigures before = CurrentFigures();
+    runEventLoopFor(300);
+    const ProcessFigures before = currentFigures();
     QElapsedTimer clock;
     clock.start();
-    RunEventLoopFor(seconds * 1000);
+    runEventLoopFor(seconds * 1000);
     outcome.wallUs = clock.nsecsElapsed() / 1000;
-    outcome.cpuUs = CurrentFigures().cpuUs - before.cpuUs;
+    outcome.cpuUs = currentFigures().cpuUs - before.cpuUs;
     outcome.ok = m_window.serialLine().isOpen();
     if (!outcome.ok)
         outcome.problem = QStringLiteral("the port closed while idle");
     m_window.resetButton()->click();
-    m_boxes.Resume();
+    m_boxes.resume();
     return outcome;
 }
 

@@ -29,14 +29,14 @@ public:
 
     // Starts a read (Odczyt) or write (Zapis) session on the device at link,
     // waits until the device has ended it and gone away, then presses Reset.
-    StepOutcome RunSession(bool write, const QString& link, int timeoutS);
+    StepOutcome runSession(bool write, const QString& link, int timeoutS);
 
     // Starts a write session on a device that stays silent and measures the
     // CPU time the program uses over that many seconds, then presses Reset.
-    StepOutcome RunIdle(int seconds);
+    StepOutcome runIdle(int seconds);
 
 private:
-    bool WaitForPath(const QString& path, int timeoutMs);
+    bool waitForPath(const QString& path, int timeoutMs);
 
     MainWindow& m_window;
     BoxAnswerer& m_boxes;

@@ -1,5 +1,5 @@
 // Drives the program's own windows through sessions on the offscreen platform
-// and reports what the process used; see BenchUsage.
+// and reports what the process used; see benchUsage.
 #include "app/CenterOnDesktop.h"
 #include "app/MainWindow.h"
 #include "app/FolderDialog.h"
@@ -19,7 +19,7 @@ using namespace norvane::bench;
 
 namespace {
 
-QString StepName(BenchStep::Kind kind)
+QString stepName(BenchStep::Kind kind)
 {
     switch (kind) {
     case BenchStep::Read: return QStringLiteral("read");
@@ -45,13 +45,13 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     QString error;
-    const std::optional<BenchOptions> options = ParseBenchOptions(QApplication::arguments(), &error);
+    const std::optional<BenchOptions> options = parseBenchOptions(QApplication::arguments(), &error);
     if (!options) {
-        err << "norvane-bench-pc: " << error << Qt::endl << BenchUsage();
+        err << "norvane-bench-pc: " << error << Qt::endl << benchUsage();
         return 2;
     }
     // The start-up reads the working folder from the settings file.
-    if (!WritePrivateSettings(options->folder, options->line, QString(), &error)) {
+    if (!writePrivateSettings(options->folder, options->line, QString(), &error)) {
         err << "norvane-bench-pc: " << error << Qt::endl;
         return 2;
     }
@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
     FolderDialog folderDialog(&mainWindow);
     PortDialog portDialog(&mainWindow);
     mainWindow.setDialogs(&folderDialog, &portDialog);
-    CenterOnDesktop(&mainWindow);
+    centerOnDesktop(&mainWindow);
     mainWindow.show();
     QApplication::processEvents();
 
@@ -68,11 +68,11 @@ int main(int argc, char* argv[])
     WindowOperator driver(mainWindow, boxes, options->folder, options->line);
     int status = 0;
     for (const BenchStep& step : options->steps) {
-        out << "pc: step=" << StepName(step.kind);
+        out << "pc: step=" << stepName(step.kind);
         if (step.kind == BenchStep::Figures) {
-            const ProcessFigures now = CurrentFigures();
-            ReturnFreeMemory();
-            const ProcessFigures trimmed = CurrentFigures();
+            const ProcessFigures now = currentFigures();
+            returnFreeMemory();
+            const ProcessFigures trimmed = currentFigures();
             out << " label=" << step.value << " fds=" << now.openFds << " threads=" << now.threads
                 << " vmrss_kb=" << now.vmRssKb << " vmrss_trimmed_kb=" << trimmed.vmRssKb
                 << " heap_kb=" << now.heapKb
@@ -80,8 +80,8 @@ int main(int argc, char* argv[])
             continue;
         }
         const StepOutcome outcome = step.kind == BenchStep::Idle
-            ? driver.RunIdle(step.value.toInt())
-            : driver.RunSession(step.kind == BenchStep::Write, step.value, options->sessionTimeoutS);
+            ? driver.runIdle(step.value.toInt())
+            : driver.runSession(step.kind == BenchStep::Write, step.value, options->sessionTimeoutS);
         out << " ok=" << (outcome.ok ? 1 : 0) << " wall_us=" << outcome.wallUs;
         if (step.kind != BenchStep::Idle)
             out << " end_us=" << outcome.endUs;
@@ -94,7 +94,7 @@ int main(int argc, char* argv[])
             break;
         }
     }
-    out << "pc: maxrss_kb=" << CurrentFigures().maxRssKb << " status=" << status << Qt::endl;
+    out << "pc: maxrss_kb=" << currentFigures().maxRssKb << " status=" << status << Qt::endl;
     mainWindow.close();
     return status;
 }

@@ -25,23 +25,23 @@ public:
     }
 
     // The answer to message; the line goes quiet after it.
-    std::string Send(const QByteArray& message)
+    std::string send(const QByteArray& message)
     {
         m_answer.clear();
-        m_responder.Feed(message.toStdString());
-        if (m_responder.WaitsForQuiet())
-            m_responder.LineQuiet();
+        m_responder.feed(message.toStdString());
+        if (m_responder.waitsForQuiet())
+            m_responder.lineQuiet();
         return m_answer;
     }
 
-    std::optional<int> Outcome(QString* error) const
+    std::optional<int> outcome(QString* error) const
     {
-        if (m_responder.NoiseDrops() > 0)
-            *error = QStringLiteral("%1 device messages were taken for line noise").arg(m_responder.NoiseDrops());
-        else if (!m_responder.Finished() || !m_responder.Problem().empty())
+        if (m_responder.noiseDrops() > 0)
+            *error = QStringLiteral("%1 device messages were taken for line noise").arg(m_responder.noiseDrops());
+        else if (!m_responder.finished() || !m_responder.problem().empty())
             *error = QStringLiteral("the session did not come to its end");
         else
-            return m_responder.SettledCounts();
+            return m_responder.settledCounts();
         return std::nullopt;
     }
 
@@ -52,23 +52,23 @@ private:
 
 } // namespace
 
-std::optional<int> ReadSessionSettleWaits(const QList<device::DeviceFile>& files, QString* error)
+std::optional<int> readSessionSettleWaits(const QList<device::DeviceFile>& files, QString* error)
 {
     WholeMessages pc(false, QString());
-    pc.Send(device::wakeUpBlock());
+    pc.send(device::wakeUpBlock());
     for (const device::DeviceFile& file : files) {
-        pc.Send(device::fileHeader(file.name));
+        pc.send(device::fileHeader(file.name));
         for (const QByteArray& message : file.messages)
-            pc.Send(message);
+            pc.send(message);
     }
-    pc.Send(QByteArray(1, device::control::EOT));
-    return pc.Outcome(error);
+    pc.send(QByteArray(1, device::control::EOT));
+    return pc.outcome(error);
 }
 
-std::optional<int> WriteSessionSettleWaits(const QString& folder, const QStringList& names, QString* error)
+std::optional<int> writeSessionSettleWaits(const QString& folder, const QStringList& names, QString* error)
 {
     WholeMessages pc(true, folder);
-    pc.Send(device::wakeUpBlock());
+    pc.send(device::wakeUpBlock());
     // After a file's last chunk the answer to it goes with the next header.
     bool afterLastChunk = false;
     for (const QString& name : names) {
@@ -78,18 +78,18 @@ std::optional<int> WriteSessionSettleWaits(const QString& folder, const QStringL
             return std::nullopt;
         }
         const QByteArray header = device::fileHeader(*bytes);
-        const std::string reply = pc.Send(afterLastChunk ? device::control::ACK + header : header);
+        const std::string reply = pc.send(afterLastChunk ? device::control::ACK + header : header);
         afterLastChunk = reply.size() == device::HeaderReplyLength;
         if (!afterLastChunk)
             continue;
         std::string chunk;
         do
-            chunk = pc.Send(QByteArray(1, device::control::ACK));
+            chunk = pc.send(QByteArray(1, device::control::ACK));
         while (chunk.size() == static_cast<std::size_t>(device::SlotSize));
     }
-    pc.Send(afterLastChunk ? QByteArray(1, device::control::ACK) + device::control::EOT
+    pc.send(afterLastChunk ? QByteArray(1, device::control::ACK) + device::control::EOT
                            : QByteArray(1, device::control::EOT));
-    return pc.Outcome(error);
+    return pc.outcome(error);
 }
 
 } // namespace norvane::bench

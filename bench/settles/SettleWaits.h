@@ -19,9 +19,9 @@ namespace norvane::bench {
 // the reason in error, when the session does not come to its end that way.
 
 // A read session that saves files (their messages as the device sends them).
-std::optional<int> ReadSessionSettleWaits(const QList<device::DeviceFile>& files, QString* error);
+std::optional<int> readSessionSettleWaits(const QList<device::DeviceFile>& files, QString* error);
 
 // A write session that asks the data files of folder for names, in turn.
-std::optional<int> WriteSessionSettleWaits(const QString& folder, const QStringList& names, QString* error);
+std::optional<int> writeSessionSettleWaits(const QString& folder, const QStringList& names, QString* error);
 
 } // namespace norvane::bench

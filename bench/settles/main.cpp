@@ -47,15 +47,15 @@ int main(int argc, char* argv[])
         QStringList skipped;
         const auto files = device::readDataFolder(folder, &skipped, &error);
         if (files)
-            waits = bench::ReadSessionSettleWaits(*files, &error);
+            waits = bench::readSessionSettleWaits(*files, &error);
     } else {
-        waits = bench::WriteSessionSettleWaits(folder, parser.positionalArguments(), &error);
+        waits = bench::writeSessionSettleWaits(folder, parser.positionalArguments(), &error);
     }
     if (!waits) {
         err << "norvane-bench-settles: " << error << Qt::endl;
         return 1;
     }
-    const int settleMs = DefaultSettleMs(baud, BitsPerCharacter(QSerialPort::Data8, QSerialPort::EvenParity,
+    const int settleMs = defaultSettleMs(baud, bitsPerCharacter(QSerialPort::Data8, QSerialPort::EvenParity,
                                                                 QSerialPort::OneStop));
     QTextStream(stdout) << "settles: waits=" << *waits << " settle_ms=" << settleMs << Qt::endl;
     return 0;

@@ -2,8 +2,8 @@
 // that wrap within their box and stay one entry each, selection by mouse and
 // keys, and a window that keeps painting the bar and the logs while messages
 // stream in.
-#include "DeviceMessages.h"
-#include "DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -358,8 +358,8 @@ void Logs::barAndLogsPaintedDuringTransfer()
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
-    device.Write(WakeUpBlock());
-    QCOMPARE(device.Read(1), Ack);
+    device.write(wakeUp());
+    QCOMPARE(device.read(1), Ack);
     QTest::qWait(2 * DisplayFrame::IntervalMs);
 
     BarCoverage coverage(mainWindow.centralWidget(), mainWindow.progressBar());
@@ -371,12 +371,12 @@ void Logs::barAndLogsPaintedDuringTransfer()
     const int framesPerFile = 20;
     int frame = 0;
     for (int file = 0; file < files; ++file) {
-        device.Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xA0, static_cast<std::uint8_t>(file)));
-        QCOMPARE(device.Read(1), Ack);
+        device.write(fileHeader(hex("12 37 01 A0") + static_cast<char>(file)));
+        QCOMPARE(device.read(1), Ack);
         for (int slot = 0; slot < framesPerFile; ++slot, ++frame) {
             const char end = slot == framesPerFile - 1 ? 0x03 : 0x17;
-            device.Write(Frame(40, static_cast<std::uint8_t>(slot), 0x1000 + frame, end, frame));
-            QCOMPARE(device.Read(1), Ack);
+            device.write(recordFrame(40, end, static_cast<char>(slot), 0x1000 + frame, frame));
+            QCOMPARE(device.read(1), Ack);
         }
     }
     const QList<int> paintedWhileStreaming = withoutRepeats(bar.painted());
@@ -384,12 +384,12 @@ void Logs::barAndLogsPaintedDuringTransfer()
     // Slowly now: each step stays for several frames.
     const int slowFrames = 4;
     QList<int> slowSteps;
-    device.Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xB0, 0x00));
-    QCOMPARE(device.Read(1), Ack);
+    device.write(fileHeader(hex("12 37 01 B0 00")));
+    QCOMPARE(device.read(1), Ack);
     for (int slot = 0; slot < slowFrames; ++slot, ++frame) {
         const char end = slot == slowFrames - 1 ? 0x03 : 0x17;
-        device.Write(Frame(40, static_cast<std::uint8_t>(slot), 0x1000 + frame, end, frame));
-        QCOMPARE(device.Read(1), Ack);
+        device.write(recordFrame(40, end, static_cast<char>(slot), 0x1000 + frame, frame));
+        QCOMPARE(device.read(1), Ack);
         slowSteps.append(mainWindow.progressBar()->value());
         QTest::qWait(4 * DisplayFrame::IntervalMs);
     }

@@ -1,6 +1,6 @@
 // The menu items: each does what its toolbar button does and is enabled and
 // disabled together with it; the About box.
-#include "DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorKeys.h"
 #include "tests/support/ProgramFixture.h"
@@ -106,7 +106,7 @@ void Menu::itemDoesWhatItsButtonDoes()
 
     if (command == Command::FolderDialog) {
         // Only some keys: the save that follows the dialog writes all of them.
-        writeSettings("[Com]\nPortNo=1\nBaudRate=9600\n[Ports]\nCOM1=" + m_device->SlavePath().toUtf8()
+        writeSettings("[Com]\nPortNo=1\nBaudRate=9600\n[Ports]\nCOM1=" + m_device->slavePath().toUtf8()
                       + "\n[Settings]\nDefaultDir=" + m_folder->path().toUtf8() + "\n");
     }
     ModalAnswerer operatorAtBoxes;
@@ -136,7 +136,7 @@ void Menu::itemDoesWhatItsButtonDoes()
         break;
     case Command::Reset:
         NORVANE_CHECK(verifyIdle(mainWindow));
-        QVERIFY(m_device->HungUp());
+        QVERIFY(m_device->hungUp());
         break;
     case Command::PortDialog:
         QCOMPARE(operatorAtBoxes.seen().size(), 1);
@@ -209,9 +209,9 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
             return true;
         if (!box->isActiveWindow())
             return false;
-        title = box->Title->text();
-        maker = box->Maker->text();
-        hasIcon = !box->Icon->pixmap().isNull();
+        title = box->title->text();
+        maker = box->maker->text();
+        hasIcon = !box->icon->pixmap().isNull();
         for (QLabel* label : box->findChildren<QLabel*>()) {
             if (label->width() < label->sizeHint().width())
                 cut.append(label->text());
@@ -219,8 +219,8 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
         width = box->width();
         awayFromCentre = offCentre(box);
         owner = box->parentWidget();
-        firstFocus = QApplication::focusWidget() == box->Ok ? box : nullptr;
-        box->Ok->click();
+        firstFocus = QApplication::focusWidget() == box->ok ? box : nullptr;
+        box->ok->click();
         return true;
     });
     ProgramUnderTest program;

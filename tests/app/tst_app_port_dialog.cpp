@@ -1,6 +1,6 @@
 // The serial port settings dialog: the lists show the settings, a confirmed
 // choice is proved by opening the port and saved only when it opens.
-#include "DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorKeys.h"
 #include "tests/support/ProgramFixture.h"
@@ -58,14 +58,14 @@ std::function<bool(QDialog*)> choose(const QList<int>& positions)
 QString member(const PortSettings& settings, const QString& key)
 {
     if (key == "PortNo")
-        return QString::number(settings.PortNo);
+        return QString::number(settings.portNo);
     if (key == "BaudRate")
-        return QString::number(settings.BaudRate);
+        return QString::number(settings.baudRate);
     if (key == "DataBits")
-        return QString::number(settings.DataBits);
+        return QString::number(settings.dataBits);
     if (key == "StopBits")
-        return QString::number(settings.StopBits);
-    return settings.Parity;
+        return QString::number(settings.stopBits);
+    return settings.parity;
 }
 
 void verifyMemory(const PortSettings& settings, const QStringList& expected)
@@ -108,7 +108,7 @@ private:
 // pseudo-terminal, COM4 a device that does not exist.
 QByteArray PortDialogTest::settings(const QByteArray& com) const
 {
-    const QByteArray device = m_device->SlavePath().toUtf8();
+    const QByteArray device = m_device->slavePath().toUtf8();
     return "; kept by every save\n[Com]\n" + com + "[Settings]\nDefaultDir="
            + m_folder->path().toUtf8() + "\n[Ports]\nCOM1=" + device + "\nCOM3=" + device
            + "\nCOM4=" + m_folder->path().toUtf8() + "/no-such-tty\n";
@@ -165,7 +165,7 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
     QCOMPARE(mainWindow.serialLine().stopBits(), QSerialPort::TwoStop);
     // Opened for the test and closed again at once.
     QVERIFY(!mainWindow.serialLine().isOpen());
-    QVERIFY(m_device->HungUp());
+    QVERIFY(m_device->hungUp());
 
     QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("3"));
     QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("9600"));
@@ -173,7 +173,7 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
     QCOMPARE(settingsValue("Com", "Parity"), QStringLiteral("N"));
     QCOMPARE(settingsValue("Com", "StopBits"), QStringLiteral("2"));
     QCOMPARE(settingsValue("Settings", "DefaultDir"), mainWindow.workingFolderEdit()->text());
-    QCOMPARE(settingsValue("Ports", "COM3"), m_device->SlavePath());
+    QCOMPARE(settingsValue("Ports", "COM3"), m_device->slavePath());
     QVERIFY(settingsLines().contains("; kept by every save"));
     NORVANE_CHECK(verifyIdle(mainWindow));
 }
@@ -192,7 +192,7 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     QFETCH(bool, missing);
 
     QSerialPort other;
-    other.setPortName(m_device->SlavePath());
+    other.setPortName(m_device->slavePath());
     QVERIFY(other.open(QIODevice::ReadWrite));
     const QByteArray file =
         settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n");
@@ -212,7 +212,7 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     const QString cause =
         missing ? missingDeviceCause()
                 : QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
-                      .arg(m_device->SlavePath(), QString::number(QCoreApplication::applicationPid()),
+                      .arg(m_device->slavePath(), QString::number(QCoreApplication::applicationPid()),
                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
     NORVANE_CHECK(verifySettingsErrorBox(operatorAtBoxes.seen()[1], cause));
     QCOMPARE(operatorAtBoxes.seen()[2].className, QStringLiteral("norvane::PortDialog"));
@@ -245,7 +245,7 @@ void PortDialogTest::aFailedChoiceCanBeCorrected()
     QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("3"));
     QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("38400"));
     QVERIFY(!mainWindow.serialLine().isOpen());
-    QVERIFY(m_device->HungUp());
+    QVERIFY(m_device->hungUp());
 }
 
 void PortDialogTest::valuesTheListsDoNotKnow_data()
@@ -305,8 +305,8 @@ void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
     operatorAtBoxes.thenDialog("Anuluj", noteShown(secondShowing));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    mainWindow.portSettings().PortNo = 10;
-    mainWindow.portSettings().BaudRate = 57600;
+    mainWindow.portSettings().portNo = 10;
+    mainWindow.portSettings().baudRate = 57600;
 
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
     QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);

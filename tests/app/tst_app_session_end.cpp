@@ -1,6 +1,6 @@
 // Leaving a session: Reset from every stage, and closing the main window.
-#include "DeviceMessages.h"
-#include "DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -56,7 +56,7 @@ void SessionEnd::init()
     // A file the write session can send.
     QFile file(QDir(m_folder->path()).filePath("0A370B0C.02"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(Frame(20, 0, 0x001234, 0x03, 1) + QByteArray(492, '\0') + QByteArray(100, 'x'));
+    file.write(recordFrame(20, 0x03, 0, 0x001234, 1) + QByteArray(492, '\0') + QByteArray(100, 'x'));
 }
 
 void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
@@ -78,26 +78,26 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
     if (stage == Stage::ReadArmed || stage == Stage::WriteArmed)
         return;
 
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
     if (stage == Stage::WriteUnderWay) {
-        m_device->Write(FileHeader(0x02, 0x0A, 0x37, 0x02, 0x0B, 0x0C));
-        QCOMPARE(m_device->Read(8).size(), 8);
-        m_device->Write(Ack);
-        QCOMPARE(m_device->Read(512).size(), 512);
+        m_device->write(fileHeader(hex("0A 37 02 0B 0C")));
+        QCOMPARE(m_device->read(8).size(), 8);
+        m_device->write(Ack);
+        QCOMPARE(m_device->read(512).size(), 512);
         QCOMPARE(mainWindow.engine().sessionState(), 2);
         return;
     }
-    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(fileHeader(hex("1A 37 01 0B 05")));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
+    QCOMPARE(m_device->read(1), Ack);
     QVERIFY(mainWindow.responseTimer()->isActive());
     if (stage == Stage::ReadUnderWay)
         return;
-    m_device->Write(Frame(30, 1, 0, 0x03, 2));
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(QByteArray(1, 0x04));
+    m_device->write(recordFrame(30, 0x03, 1, 0, 2));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(QByteArray(1, 0x04));
     QTRY_COMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1),
                  QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
     QCOMPARE(mainWindow.engine().sessionState(), 0);
@@ -138,9 +138,9 @@ void SessionEnd::resetReturnsToIdle()
     QVERIFY(operatorAtBoxes.seen().isEmpty());
     // The device sees the line hang up, and the device is free again.
     if (stage != Stage::Idle)
-        QVERIFY(m_device->HungUp());
+        QVERIFY(m_device->hungUp());
     QSerialPort again;
-    again.setPortName(m_device->SlavePath());
+    again.setPortName(m_device->slavePath());
     QVERIFY(again.open(QIODevice::ReadWrite));
     again.close();
     // A file being received keeps what had been written to it, apart from
@@ -165,16 +165,16 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
     QVERIFY(logPath.startsWith(QCoreApplication::applicationDirPath()));
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(Frame(30, 1, 0, 0x03, 2));
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x02, 0x0B, 0x05));
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(fileHeader(hex("1A 37 01 0B 05")));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(recordFrame(30, 0x03, 1, 0, 2));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(fileHeader(hex("1A 37 02 0B 05")));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
+    QCOMPARE(m_device->read(1), Ack);
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
 
     QFile log(logPath);
@@ -225,7 +225,7 @@ void SessionEnd::closingTheWindowClosesThePort()
     QVERIFY(!mainWindow.isVisible());
     QVERIFY(!mainWindow.serialLine().isOpen());
     if (stage != Stage::Idle)
-        QVERIFY(m_device->HungUp());
+        QVERIFY(m_device->hungUp());
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 

@@ -1,7 +1,7 @@
 // Trouble during a session: an error out of the engine is shown in the
 // standard error box and the program goes on; a device that goes away.
-#include "DeviceMessages.h"
-#include "DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -42,29 +42,29 @@ void SessionFailures::dataFileThatCannotBeCreated()
     // The folder is there when the session starts and gone by the first frame.
     const QString missing = m_folder->path() + QStringLiteral("/missing");
     QVERIFY(QDir().mkpath(missing));
-    writeSettings(standardSettings(missing, {{"COM1", m_device->SlavePath()}}));
+    writeSettings(standardSettings(missing, {{"COM1", m_device->slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    const QByteArray frame = Frame(20, 0, 0x001234, 0x17, 1);
+    const QByteArray frame = recordFrame(20, 0x17, 0, 0x001234, 1);
     int heldWhileShown = -1;
     operatorAtBoxes.thenBox(QMessageBox::Ok, [&] {
         // A byte that comes while the box is open waits for a later event.
-        m_device->Write(QByteArray(1, 0x15));
-        QVERIFY(m_device->WaitPending(1));
-        QTRY_COMPARE(m_device->Pending(), 0);
+        m_device->write(QByteArray(1, 0x15));
+        QVERIFY(m_device->waitPending(1));
+        QTRY_COMPARE(m_device->pending(), 0);
         QTest::qWait(20);
         heldWhileShown = mainWindow.engine().accumulatedLength();
     });
-    m_device->OpenWatcher();
+    QVERIFY(m_device->holdSlave());
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(QDir(missing).removeRecursively());
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(frame);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(fileHeader(hex("12 37 01 AB 0C")));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(frame);
 
     QTRY_COMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyFileErrorBox(operatorAtBoxes.seen().constFirst(), "Quillmark Norvane", "1237AB0C.01"));
@@ -73,7 +73,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     // and the byte that came meanwhile is appended after the box.
     QCOMPARE(heldWhileShown, frame.size());
     QTRY_COMPARE(mainWindow.engine().accumulatedLength(), frame.size() + 1);
-    QVERIFY(m_device->ReadNow().isEmpty());
+    QVERIFY(m_device->readNow().isEmpty());
     QCOMPARE(mainWindow.engine().sessionState(), 2);
     QVERIFY(!mainWindow.responseTimer()->isActive());
     NORVANE_CHECK(verifySessionLocked(mainWindow));
@@ -84,12 +84,12 @@ void SessionFailures::dataFileThatCannotBeCreated()
     NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("1237AB0C.01", false)}));
     QVERIFY(QDir().mkpath(missing));
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C));
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(frame);
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(fileHeader(hex("12 37 01 AB 0C")));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(frame);
+    QCOMPARE(m_device->read(1), Ack);
     QCOMPARE(QFileInfo(QDir(missing).filePath("1237AB0C.01.partial")).size(), frame.size());
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
 }
@@ -113,12 +113,12 @@ void SessionFailures::deviceThatGoesAway()
     MainWindow& mainWindow = program.mainWindow;
     QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
     if (woken) {
-        m_device->Write(WakeUpBlock());
-        QCOMPARE(m_device->Read(1), Ack);
+        m_device->write(wakeUp());
+        QCOMPARE(m_device->read(1), Ack);
     }
     const QStringList before = mainWindow.statusLog()->lines();
 
-    m_device->CloseMaster();
+    m_device->closeMaster();
 
     QTRY_VERIFY(!mainWindow.serialLine().isOpen());
     QTRY_VERIFY(mainWindow.statusLog()->count() > before.size());

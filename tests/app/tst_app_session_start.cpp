@@ -1,7 +1,7 @@
 // Starting a read or a write session: the start texts, the question about old
 // data files, a port that cannot be opened, a start while the port is open.
-#include "DeviceMessages.h"
-#include "DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -189,7 +189,7 @@ void SessionStart::emptyWorkingFolderIsTheRoot()
     const QString current = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder->path()));
     const auto restore = qScopeGuard([current] { QDir::setCurrent(current); });
-    writeSettings(standardSettings("/", {{"COM1", m_device->SlavePath()}}));
+    writeSettings(standardSettings("/", {{"COM1", m_device->slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -227,7 +227,7 @@ void SessionStart::answerNoReturnsToIdle()
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyQuestion(operatorAtBoxes.seen().constFirst()));
     NORVANE_CHECK(verifyIdle(mainWindow));
-    QVERIFY(m_device->HungUp());
+    QVERIFY(m_device->hungUp());
     // The direction is set only by a start that goes through.
     QCOMPARE(mainWindow.engine().writeMode(), previousWasWrite);
     QVERIFY(QFileInfo::exists(QDir(m_folder->path()).filePath("1237AB0C.01")));
@@ -242,12 +242,12 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
 
     mainWindow.readButton()->click();
     QVERIFY(operatorAtBoxes.seen().isEmpty());
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), QByteArray("\x06"));
-    m_device->Write(FileHeader(0x02, 0x0A, 0x10, 0x01, 0x0B, 0x0C));
-    QCOMPARE(m_device->Read(1), QByteArray("\x06"));
-    m_device->Write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
-    QCOMPARE(m_device->Read(1), QByteArray("\x06"));
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), QByteArray("\x06"));
+    m_device->write(fileHeader(hex("0A 10 01 0B 0C")));
+    QCOMPARE(m_device->read(1), QByteArray("\x06"));
+    m_device->write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
+    QCOMPARE(m_device->read(1), QByteArray("\x06"));
     QVERIFY(QFileInfo::exists(QDir(m_folder->path()).filePath("0A100B0C.01")));
     mainWindow.resetButton()->click();
 
@@ -267,7 +267,7 @@ void SessionStart::deviceLostDuringTheQuestion()
 
     operatorAtBoxes.thenBox(QMessageBox::Yes, [&] {
         // The adapter is pulled while the operator still reads the question.
-        m_device->CloseMaster();
+        m_device->closeMaster();
         QTRY_VERIFY(!mainWindow.serialLine().isOpen());
     });
     mainWindow.readButton()->click();
@@ -299,15 +299,15 @@ void SessionStart::bytesDuringTheQuestion()
     bool heldWhileAsking = false;
     operatorAtBoxes.thenBox(answerYes ? QMessageBox::Yes : QMessageBox::No, [&] {
         // The device wakes the PC while the operator still reads the question.
-        m_device->Write(WakeUpBlock());
-        QVERIFY(m_device->WaitPending(512));
-        QTRY_COMPARE(m_device->Pending(), 0); // the port has taken them
+        m_device->write(wakeUp());
+        QVERIFY(m_device->waitPending(512));
+        QTRY_COMPARE(m_device->pending(), 0); // the port has taken them
         QTest::qWait(50);
         heldWhileAsking = mainWindow.engine().accumulatedLength() == 0 && mainWindow.engine().sessionState() == 0
-                          && m_device->ReadNow().isEmpty();
+                          && m_device->readNow().isEmpty();
     });
     // A descriptor of the test's own shows when the port has taken the bytes.
-    m_device->OpenWatcher();
+    QVERIFY(m_device->holdSlave());
 
     mainWindow.readButton()->click();
 
@@ -316,20 +316,20 @@ void SessionStart::bytesDuringTheQuestion()
     if (answerYes) {
         // Taken in the read direction after the start texts: the wake-up
         // block clears the status log and is answered.
-        QCOMPARE(m_device->Read(1), QByteArray("\x06"));
+        QCOMPARE(m_device->read(1), QByteArray("\x06"));
         QCOMPARE(mainWindow.engine().sessionState(), 1);
         QCOMPARE(mainWindow.statusLog()->count(), 0);
         NORVANE_CHECK(verifySessionLocked(mainWindow));
     } else {
         QTest::qWait(50);
         NORVANE_CHECK(verifyIdle(mainWindow));
-        QVERIFY(m_device->ReadNow().isEmpty());
+        QVERIFY(m_device->readNow().isEmpty());
         // Nor does the next session get them.
         mainWindow.writeButton()->click();
         QVERIFY(mainWindow.serialLine().isOpen());
         QTest::qWait(50);
         QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
-        QVERIFY(m_device->ReadNow().isEmpty());
+        QVERIFY(m_device->readNow().isEmpty());
     }
 }
 
@@ -350,7 +350,7 @@ void SessionStart::portCannotBeOpened()
 
     QSerialPort other;
     if (heldByAnother) {
-        other.setPortName(m_device->SlavePath());
+        other.setPortName(m_device->slavePath());
         QVERIFY(other.open(QIODevice::ReadWrite));
     } else {
         writeSettings(standardSettings(m_folder->path(), {{"COM1", m_folder->path() + "/no-such-tty"}}));
@@ -366,7 +366,7 @@ void SessionStart::portCannotBeOpened()
     const QString cause =
         heldByAnother
             ? QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
-                  .arg(m_device->SlavePath(), QString::number(QCoreApplication::applicationPid()),
+                  .arg(m_device->slavePath(), QString::number(QCoreApplication::applicationPid()),
                        QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15))
             : QStringLiteral("Nie ma urządzenia %1/no-such-tty (COM1).").arg(m_folder->path());
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
@@ -412,7 +412,7 @@ void SessionStart::unusableWorkingFolder()
     const QString current = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder->path()));
     const auto restore = qScopeGuard([current] { QDir::setCurrent(current); });
-    writeSettings(standardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    writeSettings(standardSettings(folder, {{"COM1", m_device->slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
@@ -450,8 +450,8 @@ void SessionStart::startWhilePortIsOpenDoesNothing()
     MainWindow& mainWindow = program.mainWindow;
     (firstWrite ? mainWindow.writeButton() : mainWindow.readButton())->click();
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), QByteArray("\x06"));
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), QByteArray("\x06"));
     mainWindow.statusLog()->addItem(QStringLiteral("marker"));
     NORVANE_CHECK(createEntries(m_folder->path(), {"1237AB0C.01"}));
 

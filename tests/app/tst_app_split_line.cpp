@@ -1,8 +1,8 @@
 // The session on a line that splits messages and paces them: the settle time
 // the program chooses, a frame slower than the response time-out, and the
 // waits that Reset and a lost line must leave behind.
-#include "DeviceMessages.h"
-#include "DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -32,7 +32,7 @@ QString lastStatusLine(const MainWindow& mainWindow)
 void sendPaced(DevicePty& device, const QByteArray& bytes, int pieceBytes, int pauseMs)
 {
     for (qsizetype at = 0; at < bytes.size(); at += pieceBytes) {
-        device.Write(bytes.mid(at, pieceBytes));
+        device.write(bytes.mid(at, pieceBytes));
         QTest::qWait(pauseMs);
     }
 }
@@ -65,12 +65,12 @@ void SplitLine::startReadTransfer(MainWindow& mainWindow)
 {
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(FileHeader(0x02, 0x1A, 0x37, 0x01, 0x0B, 0x05));
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(Frame(40, 0, 0x00120A, 0x17, 1));
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(fileHeader(hex("1A 37 01 0B 05")));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
+    QCOMPARE(m_device->read(1), Ack);
     QVERIFY(mainWindow.responseTimer()->isActive());
 }
 
@@ -102,7 +102,7 @@ void SplitLine::settleTimeChosenAtStart()
     QFETCH(QString, setting);
     QFETCH(int, settleMs);
     QFETCH(bool, rejected);
-    QByteArray settings = standardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}, baud.toInt());
+    QByteArray settings = standardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}, baud.toInt());
     if (!setting.isNull())
         settings += "SettleMs=" + setting.toUtf8() + "\n";
     writeSettings(settings);
@@ -134,11 +134,11 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     MainWindow& mainWindow = program.mainWindow;
     NORVANE_CHECK(startReadTransfer(mainWindow));
 
-    const QByteArray slow = Frame(512, 0, 0x000001, 0x03, 2);
+    const QByteArray slow = recordFrame(512, 0x03, 0, 0x000001, 2);
     sendPaced(*m_device, slow, 32, 95); // 16 pieces over about 1.5 s
-    QCOMPARE(m_device->Read(1, 3000), Ack);
+    QCOMPARE(m_device->read(1, 3000), Ack);
     QTest::qWait(200);
-    QCOMPARE(m_device->ReadNow(), QByteArray());
+    QCOMPARE(m_device->readNow(), QByteArray());
     QFile stored(QDir(m_folder->path()).filePath("1A370B05.01"));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll().mid(512), slow);
@@ -159,12 +159,12 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
     clock.start();
     qint64 previous = 0;
     for (int nak = 1; nak <= 10; ++nak) {
-        QCOMPARE(m_device->Read(1, 1500), Nak);
+        QCOMPARE(m_device->read(1, 1500), Nak);
         const qint64 now = clock.elapsed();
         QVERIFY2(qAbs(now - previous - 1000) <= 100, qPrintable(QString("NAK %1 after %2 ms").arg(nak).arg(now - previous)));
         previous = now;
     }
-    QCOMPARE(m_device->Read(1, 1500), QByteArray("\x04"));
+    QCOMPARE(m_device->read(1, 1500), QByteArray("\x04"));
     QCOMPARE(lastStatusLine(mainWindow), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
     QVERIFY(!mainWindow.responseTimer()->isActive());
 }
@@ -188,11 +188,11 @@ void SplitLine::waitsEndWithResetAndLostLine()
     NORVANE_CHECK(startReadTransfer(mainWindow));
 
     // Whole, but the engine cannot tell it from the first piece of a frame yet.
-    m_device->Write(QByteArray(6, 'A'));
+    m_device->write(QByteArray(6, 'A'));
     QTRY_VERIFY(mainWindow.session().settleTimer()->isActive());
     const QString incomplete = incompleteLine("1A370B05.01", true);
     if (lineLost) {
-        m_device->CloseMaster();
+        m_device->closeMaster();
         QTRY_COMPARE(lastStatusLine(mainWindow), incomplete);
         const QStringList lines = mainWindow.statusLog()->lines();
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Utracono połączenie z portem szeregowym."));
@@ -206,7 +206,7 @@ void SplitLine::waitsEndWithResetAndLostLine()
     QTest::qWait(1300);
     QCOMPARE(mainWindow.statusLog()->lines(), before);
     if (!lineLost)
-        QCOMPARE(m_device->ReadNow(), QByteArray());
+        QCOMPARE(m_device->readNow(), QByteArray());
     QFile file(QDir(m_folder->path()).filePath("1A370B05.01.partial"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.size(), 40);

@@ -1,12 +1,13 @@
 // Start-up: the settings file is created or loaded, the serial settings reach
 // the port, and the main window opens idle; a bad value costs only itself,
 // and a file that is not read is never written.
-#include "DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorKeys.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "app/CenterOnDesktop.h"
+#include "tests/support/PortSettingsTesting.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,23 +30,6 @@ using namespace norvane;
 using namespace norvane::test;
 
 namespace {
-
-struct Expected {
-    int portNo;
-    int baudRate;
-    int dataBits;
-    QString parity;
-    int stopBits;
-};
-
-void verifyPortSettings(const PortSettings& actual, const Expected& expected)
-{
-    QCOMPARE(actual.PortNo, expected.portNo);
-    QCOMPARE(actual.BaudRate, expected.baudRate);
-    QCOMPARE(actual.DataBits, expected.dataBits);
-    QCOMPARE(actual.Parity, expected.parity);
-    QCOMPARE(actual.StopBits, expected.stopBits);
-}
 
 // What the serial line is set to: the device and the line format.
 struct Line {
@@ -71,7 +55,6 @@ enum class Refused { Oversized, LinkToDevZero, Fifo, Folder };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Expected)
 Q_DECLARE_METATYPE(Line)
 Q_DECLARE_METATYPE(Refused)
 
@@ -107,7 +90,7 @@ void StartUp::firstStartCreatesTheDefaults()
         "[Com]", "PortNo=1", "BaudRate=19200", "DataBits=8", "Parity=E", "StopBits=1",
         "[Settings]", "DefaultDir=" + exeDir + "/"}));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), exeDir);
-    NORVANE_CHECK(verifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
+    QCOMPARE(mainWindow.portSettings(), (PortSettings{1, 19200, 8, 1, "E"}));
     NORVANE_CHECK(verifyLine(mainWindow.serialLine(), DefaultLine));
 
     NORVANE_CHECK(verifyIdle(mainWindow));
@@ -121,40 +104,40 @@ void StartUp::firstStartCreatesTheDefaults()
 void StartUp::loadsTheSettingsFile_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<Expected>("settings");
+    QTest::addColumn<PortSettings>("settings");
     QTest::addColumn<QString>("workingFolder");
     QTest::addColumn<Line>("line");
 
     QTest::newRow("every value known")
         << QByteArray("[Com]\nPortNo=3\nBaudRate=9600\nDataBits=7\nParity=O\nStopBits=2\n"
                       "[Settings]\nDefaultDir=/srv/kasa/\n")
-        << Expected{3, 9600, 7, "O", 2} << "/srv/kasa"
+        << PortSettings{3, 9600, 7, 2, "O"} << "/srv/kasa"
         << Line{"COM3", 9600, QSerialPort::Data7, QSerialPort::OddParity, QSerialPort::TwoStop};
     QTest::newRow("names in another case, blanks and quotes")
         << QByteArray("[COM]\nportno = 2\nBAUDRATE=\"2400\"\nDataBits=8\nParity=N\nStopBits=1\n"
                       "[settings]\ndefaultdir=/srv/dane\n")
-        << Expected{2, 2400, 8, "N", 1} << "/srv/dane"
+        << PortSettings{2, 2400, 8, 1, "N"} << "/srv/dane"
         << Line{"COM2", 2400, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop};
     QTest::newRow("two trailing separators lose one")
         << QByteArray("[Com]\nPortNo=1\n[Settings]\nDefaultDir=/srv/a//\n")
-        << Expected{1, 19200, 8, "E", 1} << "/srv/a/" << DefaultLine;
+        << PortSettings{1, 19200, 8, 1, "E"} << "/srv/a/" << DefaultLine;
     QTest::newRow("unknown values stay in memory, the port keeps its own")
         << QByteArray("[Com]\nPortNo=12\nBaudRate=57600\nDataBits=6\nParity=e\nStopBits=3\n"
                       "[Settings]\nDefaultDir=/srv\n")
-        << Expected{12, 57600, 6, "e", 3} << "/srv" << DefaultLine;
+        << PortSettings{12, 57600, 6, 3, "e"} << "/srv" << DefaultLine;
     QTest::newRow("the root stays the root")
         << QByteArray("[Com]\nPortNo=1\n[Settings]\nDefaultDir=/\n")
-        << Expected{1, 19200, 8, "E", 1} << "/" << DefaultLine;
+        << PortSettings{1, 19200, 8, 1, "E"} << "/" << DefaultLine;
     QTest::newRow("empty working folder stays empty")
         << QByteArray("[Com]\nPortNo=4\n[Settings]\nDefaultDir=\n")
-        << Expected{4, 19200, 8, "E", 1} << ""
+        << PortSettings{4, 19200, 8, 1, "E"} << ""
         << Line{"COM4", 19200, QSerialPort::Data8, QSerialPort::EvenParity, QSerialPort::OneStop};
 }
 
 void StartUp::loadsTheSettingsFile()
 {
     QFETCH(QByteArray, file);
-    QFETCH(Expected, settings);
+    QFETCH(PortSettings, settings);
     QFETCH(QString, workingFolder);
     QFETCH(Line, line);
 
@@ -163,7 +146,7 @@ void StartUp::loadsTheSettingsFile()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    NORVANE_CHECK(verifyPortSettings(mainWindow.portSettings(), settings));
+    QCOMPARE(mainWindow.portSettings(), settings);
     QCOMPARE(mainWindow.workingFolderEdit()->text(), workingFolder);
     NORVANE_CHECK(verifyLine(mainWindow.serialLine(), line));
     NORVANE_CHECK(verifyIdle(mainWindow));
@@ -175,7 +158,7 @@ void StartUp::badValueCostsOnlyThatValue_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<Expected>("settings");
+    QTest::addColumn<PortSettings>("settings");
     QTest::addColumn<int>("baudrate");
     QTest::addColumn<QSerialPort::StopBits>("stopbits");
 
@@ -187,30 +170,30 @@ void StartUp::badValueCostsOnlyThatValue_data()
     };
     QTest::newRow("PortNo with a trailing letter")
         << file("3x", "9600", "7", "2") << QStringList{"'3x' is not a valid integer value."}
-        << Expected{1, 9600, 7, "O", 2} << 9600 << QSerialPort::TwoStop;
+        << PortSettings{1, 9600, 7, 2, "O"} << 9600 << QSerialPort::TwoStop;
     QTest::newRow("BaudRate abc")
         << file("3", "abc", "7", "2") << QStringList{"'abc' is not a valid integer value."}
-        << Expected{3, 19200, 7, "O", 2} << 19200 << QSerialPort::TwoStop;
+        << PortSettings{3, 19200, 7, 2, "O"} << 19200 << QSerialPort::TwoStop;
     QTest::newRow("BaudRate empty")
         << file("3", "", "7", "2") << QStringList{"'' is not a valid integer value."}
-        << Expected{3, 19200, 7, "O", 2} << 19200 << QSerialPort::TwoStop;
+        << PortSettings{3, 19200, 7, 2, "O"} << 19200 << QSerialPort::TwoStop;
     QTest::newRow("DataBits as a word")
         << file("3", "9600", "seven", "2") << QStringList{"'seven' is not a valid integer value."}
-        << Expected{3, 9600, 8, "O", 2} << 9600 << QSerialPort::TwoStop;
+        << PortSettings{3, 9600, 8, 2, "O"} << 9600 << QSerialPort::TwoStop;
     QTest::newRow("StopBits as a fraction")
         << file("3", "9600", "7", "1.5") << QStringList{"'1.5' is not a valid integer value."}
-        << Expected{3, 9600, 7, "O", 1} << 9600 << QSerialPort::OneStop;
+        << PortSettings{3, 9600, 7, 1, "O"} << 9600 << QSerialPort::OneStop;
     QTest::newRow("two bad values, a box each")
         << file("3", "fast", "7", "two")
         << QStringList{"'fast' is not a valid integer value.", "'two' is not a valid integer value."}
-        << Expected{3, 19200, 7, "O", 1} << 19200 << QSerialPort::OneStop;
+        << PortSettings{3, 19200, 7, 1, "O"} << 19200 << QSerialPort::OneStop;
 }
 
 void StartUp::badValueCostsOnlyThatValue()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, messages);
-    QFETCH(Expected, settings);
+    QFETCH(PortSettings, settings);
     QFETCH(int, baudrate);
     QFETCH(QSerialPort::StopBits, stopbits);
 
@@ -227,7 +210,7 @@ void StartUp::badValueCostsOnlyThatValue()
     for (int i = 0; i < messages.size(); ++i)
         NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[i], "Quillmark Norvane", messages[i]));
     // The rest of the start-up ran: every other value loaded and applied.
-    NORVANE_CHECK(verifyPortSettings(mainWindow.portSettings(), settings));
+    QCOMPARE(mainWindow.portSettings(), settings);
     QCOMPARE(mainWindow.workingFolderEdit()->text(), QStringLiteral("/srv/kasa"));
     QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
     QCOMPARE(mainWindow.serialLine().dataBits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
@@ -248,7 +231,7 @@ void StartUp::portDialogChoiceReplacesBadValue()
     DevicePty& device = *m_device;
     const QByteArray file = "[Com]\nPortNo=1\nBaudRate=96OO\nDataBits=7\nParity=O\nStopBits=2\n"
                             "[Settings]\nDefaultDir=/srv/kasa\n[Ports]\nCOM1="
-        + device.SlavePath().toUtf8() + "\n";
+        + device.slavePath().toUtf8() + "\n";
     writeSettings(file);
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenBox(QMessageBox::Ok);
@@ -310,7 +293,7 @@ void StartUp::refusedSettingsFile()
                                          "domyślne.\nDo końca pracy programu ustawienia nie będą w nim "
                                          "zapisywane.",
                                    QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok));
-    NORVANE_CHECK(verifyPortSettings(mainWindow.portSettings(), {1, 19200, 8, "E", 1}));
+    QCOMPARE(mainWindow.portSettings(), (PortSettings{1, 19200, 8, 1, "E"}));
     QCOMPARE(mainWindow.workingFolderEdit()->text(), QCoreApplication::applicationDirPath());
     NORVANE_CHECK(verifyIdle(mainWindow));
 
@@ -385,7 +368,7 @@ void StartUp::strayKeyAfterStartUpStartsNothing()
 
     // A port that opens: a session could start.
     DevicePty& device = *m_device;
-    writeSettings(standardSettings(QDir::tempPath(), {{"COM1", device.SlavePath()}}));
+    writeSettings(standardSettings(QDir::tempPath(), {{"COM1", device.slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -408,7 +391,7 @@ void StartUp::mainWindowCentredAtItsFirstShowing()
     FolderDialog folderDialog(&mainWindow);
     PortDialog portDialog(&mainWindow);
     mainWindow.setDialogs(&folderDialog, &portDialog);
-    CenterOnDesktop(&mainWindow);
+    centerOnDesktop(&mainWindow);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 

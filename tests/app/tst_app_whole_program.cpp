@@ -1,7 +1,7 @@
 // The whole program against a device on a pseudo-terminal: the device saves
 // two files, and after Reset reads both back byte for byte.
-#include "DeviceMessages.h"
-#include "DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
@@ -43,33 +43,33 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     DevicePty& device = *m_device;
     const QDir folder(m_folder->filePath(QStringLiteral("Dane sklepu żółć")));
     QVERIFY(folder.mkpath("."));
-    writeSettings(standardSettings(folder.path(), {{"COM1", device.SlavePath()}}));
+    writeSettings(standardSettings(folder.path(), {{"COM1", device.slavePath()}}));
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     // A record file (kind byte 0x37) of two frames, and a plain file of one
     // frame followed by a six-byte message.
-    const QByteArray recordHeader = FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C);
-    const QByteArray recordFrame1 = Frame(20, 0x00, 0x001234, 0x17, 1);
-    const QByteArray recordFrame2 = Frame(300, 0x01, 0x0A0B0C, 0x03, 2);
-    const QByteArray plainHeader = FileHeader(0x05, 0x05, 0x10, 0x02, 0x00, 0x01);
-    const QByteArray plainFrame = Frame(100, 0x00, 0x111111, 0x17, 3);
+    const QByteArray recordHeader = fileHeader(hex("12 37 01 AB 0C"));
+    const QByteArray recordFrame1 = recordFrame(20, 0x17, 0x00, 0x001234, 1);
+    const QByteArray recordFrame2 = recordFrame(300, 0x03, 0x01, 0x0A0B0C, 2);
+    const QByteArray plainHeader = fileHeader(hex("05 10 02 00 01"), 0x05);
+    const QByteArray plainFrame = recordFrame(100, 0x17, 0x00, 0x111111, 3);
     const QByteArray sixBytes("\x01\x02\x00\x00\x05\x06", 6);
 
     // Read session: the device saves its files.
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.seen().isEmpty());
     QCOMPARE(mainWindow.statusLog()->lines(), readStartLines());
-    for (const QByteArray& message : {WakeUpBlock(), recordHeader, recordFrame1, recordFrame2,
+    for (const QByteArray& message : {wakeUp(), recordHeader, recordFrame1, recordFrame2,
                                       plainHeader, plainFrame, sixBytes}) {
-        device.Write(message);
-        QCOMPARE(device.Read(1), Ack);
+        device.write(message);
+        QCOMPARE(device.read(1), Ack);
     }
-    device.Write(Eot);
+    device.write(Eot);
     QTRY_COMPARE(mainWindow.engine().sessionState(), 0);
     QTest::qWait(50);
-    QVERIFY(device.ReadNow().isEmpty());
+    QVERIFY(device.readNow().isEmpty());
 
     const QString recordPath = folder.filePath("1237AB0C.01");
     const QString plainPath = folder.filePath("05100001.02");
@@ -95,36 +95,36 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
 
     QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
-    QVERIFY(device.HungUp());
+    QVERIFY(device.hungUp());
 
     // Write session: the device reads both files back.
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.seen().isEmpty());
     QCOMPARE(mainWindow.statusLog()->lines(), writeStartLines());
-    device.Write(WakeUpBlock());
-    QCOMPARE(device.Read(1), Ack);
+    device.write(wakeUp());
+    QCOMPARE(device.read(1), Ack);
     QCOMPARE(mainWindow.statusLog()->count(), 0);
 
-    device.Write(recordHeader);
-    QCOMPARE(device.Read(8), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
-    device.Write(Ack);
-    QCOMPARE(device.Read(512), recordFile.left(512));
-    device.Write(Ack);
-    QCOMPARE(device.Read(300), recordFile.mid(512));
+    device.write(recordHeader);
+    QCOMPARE(device.read(8), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
+    device.write(Ack);
+    QCOMPARE(device.read(512), recordFile.left(512));
+    device.write(Ack);
+    QCOMPARE(device.read(300), recordFile.mid(512));
 
     // The answer to the last chunk and the next file header in one message.
-    device.Write(Ack + plainHeader);
-    QCOMPARE(device.Read(8), QByteArray("\x05\x05\x10\x02\x00\x01\x17\x01", 8));
-    device.Write(Ack);
-    QCOMPARE(device.Read(512), plainFile.left(512));
-    device.Write(Ack);
-    QCOMPARE(device.Read(6), sixBytes);
+    device.write(Ack + plainHeader);
+    QCOMPARE(device.read(8), QByteArray("\x05\x05\x10\x02\x00\x01\x17\x01", 8));
+    device.write(Ack);
+    QCOMPARE(device.read(512), plainFile.left(512));
+    device.write(Ack);
+    QCOMPARE(device.read(6), sixBytes);
 
     // The answer to the last chunk and one more byte end the exchange.
-    device.Write(Ack + Eot);
-    QCOMPARE(device.Read(1), Ack);
+    device.write(Ack + Eot);
+    QCOMPARE(device.read(1), Ack);
     QTest::qWait(50);
-    QVERIFY(device.ReadNow().isEmpty());
+    QVERIFY(device.readNow().isEmpty());
 
     QCOMPARE(mainWindow.statusLog()->lines(),
              QStringList({"Odczyt z pliku 1237AB0C.01", "Odczyt z pliku 05100001.02", "> ZAKOŃCZENIE SESJI ZAPISU"}));
@@ -148,22 +148,22 @@ void WholeProgram::silentDeviceIsAskedAgain()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    const QByteArray frame = Frame(40, 0x00, 0x000001, 0x17, 4);
+    const QByteArray frame = recordFrame(40, 0x17, 0x00, 0x000001, 4);
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     for (const QByteArray& message :
-         {WakeUpBlock(), FileHeader(0x02, 0x0A, 0x37, 0x01, 0x0B, 0x0C), frame}) {
-        device.Write(message);
-        QCOMPARE(device.Read(1), Ack);
+         {wakeUp(), fileHeader(hex("0A 37 01 0B 0C")), frame}) {
+        device.write(message);
+        QCOMPARE(device.read(1), Ack);
     }
     QVERIFY(mainWindow.responseTimer()->isActive());
     QCOMPARE(mainWindow.responseTimer()->interval(), 1000);
     QVERIFY(!mainWindow.responseTimer()->isSingleShot());
 
     // A second later the PC asks again; the frame sent again takes the next slot.
-    QCOMPARE(device.Read(1, 3000), QByteArray("\x15"));
-    device.Write(frame);
-    QCOMPARE(device.Read(1), Ack);
+    QCOMPARE(device.read(1, 3000), QByteArray("\x15"));
+    device.write(frame);
+    QCOMPARE(device.read(1), Ack);
     QCOMPARE(fileContent(m_folder->filePath("0A370B0C.01.partial")),
              frame + QByteArray(512 - 40, '\0') + frame);
 

@@ -1,6 +1,6 @@
 #include "LineTap.h"
 
-#include "tests/support/PtyPairOpening.h"
+#include "tests/support/DevicePty.h"
 
 #include <QFile>
 
@@ -60,18 +60,14 @@ LineTap::~LineTap()
 
 bool LineTap::start()
 {
-    const norvane::test::PtyMasterSide side = norvane::test::OpenPtyMaster();
-    if (side.master < 0)
-        return false;
-    m_programMaster = side.master;
+    m_programSide = std::make_unique<norvane::test::DevicePty>();
     // A master shows a hang-up only once its slave has been open: opened and
     // closed here, it shows one for as long as the program's port is not open.
-    const int slave = ::open(QFile::encodeName(side.slavePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave < 0)
+    if (!m_programSide->isValid() || !m_programSide->holdSlave())
         return false;
-    ::close(slave);
+    m_programSide->releaseSlave();
     QFile::remove(m_programLink);
-    if (!QFile::link(side.slavePath, m_programLink))
+    if (!QFile::link(m_programSide->slavePath(), m_programLink))
         return false;
     m_timer.start();
     return true;
@@ -93,7 +89,7 @@ void LineTap::openDevice()
 void LineTap::poll()
 {
     // Nothing holds the program's side open but the program's port.
-    const bool programOpen = !HungUp(m_programMaster);
+    const bool programOpen = !m_programSide->hungUp();
     if (programOpen && !m_programOpened) {
         m_programOpened = true;
         openDevice();
@@ -108,11 +104,11 @@ void LineTap::poll()
     m_fromDevice += fromDevice;
     if (!m_programClosed) {
         m_toProgram += fromDevice;
-        WriteNow(m_programMaster, m_toProgram);
+        WriteNow(m_programSide->masterFd(), m_toProgram);
     }
     // What the program wrote just before it closed its port is still there.
     QByteArray fromProgram;
-    ReadNow(m_programMaster, fromProgram);
+    ReadNow(m_programSide->masterFd(), fromProgram);
     m_fromProgram += fromProgram;
     m_toDevice += fromProgram;
     WriteNow(m_device, m_toDevice);
@@ -125,10 +121,8 @@ void LineTap::finish()
     m_timer.stop();
     if (m_device >= 0)
         ::close(m_device);
-    if (m_programMaster >= 0)
-        ::close(m_programMaster);
+    m_programSide.reset();
     m_device = -1;
-    m_programMaster = -1;
     if (m_programOpened)
         m_done = true;
     QFile::remove(m_programLink);

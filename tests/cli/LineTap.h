@@ -5,6 +5,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
+namespace norvane::test {
+class DevicePty;
+}
+
 // Stands on the line between the device simulator and the program and keeps
 // every byte that goes either way. The simulator makes its pseudo-terminal
 // behind deviceLink (its --pty); the program opens programLink, a link to a
@@ -37,7 +43,7 @@ private:
 
     QString m_deviceLink;
     QString m_programLink;
-    int m_programMaster = -1;
+    std::unique_ptr<norvane::test::DevicePty> m_programSide;
     int m_device = -1;
     bool m_programOpened = false;
     bool m_programClosed = false;

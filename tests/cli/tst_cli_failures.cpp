@@ -6,9 +6,10 @@
 #include "CommandFixture.h"
 #include "OpenWatch.h"
 
+#include "tests/support/DeviceMessages.h"
 #include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
-#include "tests/support/PtyPairOpening.h"
+#include "tests/support/DevicePty.h"
 #include "tools/norvane-device/FileGenerator.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 using norvane::device::generateFiles;
+using norvane::test::DevicePty;
 
 namespace {
 
@@ -48,7 +50,7 @@ private slots:
     void idleInTheMiddleOfAWriteSession();
 
 private:
-    norvane::test::PtyMasterSide m_pty; // a line no device talks on
+    std::unique_ptr<DevicePty> m_pty; // a line no device talks on
     QByteArray m_settings;
 };
 
@@ -57,8 +59,8 @@ void TestCliFailures::init()
     CommandFixture::init();
     if (QTest::currentTestFailed())
         return;
-    m_pty = norvane::test::OpenPtyMaster();
-    QVERIFY(m_pty.master >= 0);
+    m_pty = std::make_unique<DevicePty>();
+    QVERIFY(m_pty->isValid());
     m_cli->writeSettings(QStringLiteral("[Com]\nPortNo=1\nBaudRate=38400\n[Settings]\nDefaultDir=%1\n"
                                         "[Ports]\nCOM1=%2\nCOM3=/nonexistent/ttyACM3\n")
                              .arg(working(), side("line")));
@@ -67,9 +69,7 @@ void TestCliFailures::init()
 
 void TestCliFailures::cleanup()
 {
-    if (m_pty.master >= 0)
-        ::close(m_pty.master);
-    m_pty = {};
+    m_pty.reset();
     QCOMPARE(m_cli->settings(), m_settings);
     CommandFixture::cleanup();
 }
@@ -157,7 +157,7 @@ void TestCliFailures::refused()
         break;
     }
     case Scene::PortHeld:
-        holder.setPortName(m_pty.slavePath);
+        holder.setPortName(m_pty->slavePath());
         QVERIFY(holder.open(QIODevice::ReadWrite));
         break;
     case Scene::ReadOnlyFolder:
@@ -166,12 +166,12 @@ void TestCliFailures::refused()
         QVERIFY(QFile::setPermissions(working(), QFile::ReadOwner | QFile::ExeOwner));
         break;
     }
-    arguments.replaceInStrings("{pty}", m_pty.slavePath);
+    arguments.replaceInStrings("{pty}", m_pty->slavePath());
     arguments.replaceInStrings("{working}", working());
     arguments.replaceInStrings("{file}", file);
     const QMap<QString, QByteArray> before = folderContents(working());
 
-    OpenWatch opens(m_pty.slavePath);
+    OpenWatch opens(m_pty->slavePath());
     QVERIFY(opens.valid());
     const int opensBefore = opens.opens();
     QCOMPARE(m_cli->run(arguments, 10000), status);
@@ -187,7 +187,7 @@ void TestCliFailures::refused()
 
 void TestCliFailures::interruptedWhileWaitingForTheDevice()
 {
-    m_cli->start({"read", "--port", m_pty.slavePath});
+    m_cli->start({"read", "--port", m_pty->slavePath()});
     QVERIFY2(QTest::qWaitFor([&] { return m_cli->process().state() == QProcess::NotRunning
                                           || m_cli->err().contains("Ctrl-C przerywa."); }, 10000),
              m_cli->transcript());
@@ -268,11 +268,10 @@ void TestCliFailures::idleInTheMiddleOfAWriteSession()
 {
     // The device wakes the program up and then says nothing more: a write
     // session has no time-out of its own.
-    m_cli->start({"write", "--port", m_pty.slavePath, "--idle-timeout", "0.5"});
+    m_cli->start({"write", "--port", m_pty->slavePath(), "--idle-timeout", "0.5"});
     QVERIFY2(QTest::qWaitFor([&] { return m_cli->err().contains("Ctrl-C przerywa."); }, 10000), m_cli->transcript());
-    const QByteArray wakeUp = QByteArray(511, '\x55') + '\r';
-    QCOMPARE(::write(m_pty.master, wakeUp.constData(), size_t(wakeUp.size())), ssize_t(wakeUp.size()));
-    QCOMPARE(norvane::test::ReadAtLeast(m_pty.master, 1, 5000, 2), QByteArray(1, '\x06'));
+    m_pty->write(norvane::test::wakeUp());
+    QCOMPARE(m_pty->read(1), QByteArray(1, '\x06'));
     QVERIFY(m_cli->waitForFinished(10000));
     QCOMPARE(m_cli->status(), 6);
     QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("1"));

@@ -5,7 +5,7 @@
 #include "NorvaneCommand.h"
 #include "OpenWatch.h"
 
-#include "tests/support/PtyPairOpening.h"
+#include "tests/support/DevicePty.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,6 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -55,10 +53,10 @@ void TestCliPorts::mappedAndMissing()
     QVERIFY(folder.isValid());
     NorvaneCommand cli(folder.path());
     QVERIFY(cli.valid());
-    const norvane::test::PtyMasterSide pty = norvane::test::OpenPtyMaster();
-    QVERIFY(pty.master >= 0);
+    const norvane::test::DevicePty pty;
+    QVERIFY(pty.isValid());
     const QString link = folder.filePath("adapter");
-    QVERIFY(QFile::link(pty.slavePath, link));
+    QVERIFY(QFile::link(pty.slavePath(), link));
     cli.writeSettings(QStringLiteral("[Com]\nPortNo=2\n[Ports]\nCOM2=%1\nCOM4=/nonexistent/ttyUSB7\n").arg(link));
     const QByteArray settings = cli.settings();
     QSerialPort holder;
@@ -67,7 +65,7 @@ void TestCliPorts::mappedAndMissing()
         QVERIFY(holder.open(QIODevice::ReadWrite));
     }
 
-    OpenWatch opens(pty.slavePath);
+    OpenWatch opens(pty.slavePath());
     QVERIFY(opens.valid());
     QCOMPARE(cli.run({"ports"}), 0);
     QCOMPARE(opens.opens(), 0);
@@ -85,10 +83,9 @@ void TestCliPorts::mappedAndMissing()
     QCOMPARE(cli.settings(), settings);
 
     // The watch sees an open: the check above means something.
-    QFile opened(pty.slavePath);
+    QFile opened(pty.slavePath());
     QVERIFY(opened.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
     QCOMPARE(opens.opens(), 1);
-    ::close(pty.master);
 }
 
 void TestCliPorts::withoutSettingsFile()

@@ -3,7 +3,26 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <string_view>
+
 namespace norvane::test {
+
+void feed(TransferEngine& engine, const QByteArray& bytes)
+{
+    engine.processReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void feedPieces(TransferEngine& engine, const QByteArray& bytes, const QList<int>& pieces)
+{
+    qsizetype at = 0;
+    for (int piece : pieces) {
+        feed(engine, bytes.mid(at, piece));
+        at += piece;
+    }
+    if (at != bytes.size())
+        qFatal("pieces add up to %lld of %lld bytes", static_cast<long long>(at),
+               static_cast<long long>(bytes.size()));
+}
 
 EngineFixture::EngineFixture(bool writeMode)
 {

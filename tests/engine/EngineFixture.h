@@ -1,13 +1,19 @@
 #pragma once
 
-#include "Messages.h"
 #include "RecordingHost.h"
 
 #include "engine/TransferEngine.h"
+#include "tests/support/DeviceMessages.h"
 
+#include <QList>
 #include <QTemporaryDir>
 
 namespace norvane::test {
+
+// One receive event with these bytes.
+void feed(TransferEngine& engine, const QByteArray& bytes);
+// One receive event per piece; the pieces must add up to the message's length.
+void feedPieces(TransferEngine& engine, const QByteArray& bytes, const QList<int>& pieces);
 
 // An engine in one session direction, its recording host and a fresh working
 // folder of real files.

@@ -1,5 +1,7 @@
 #include "RecordingHost.h"
 
+#include <stdexcept>
+
 namespace norvane::test {
 
 void RecordingHost::writeByte(std::uint8_t byte)
@@ -11,6 +13,10 @@ void RecordingHost::writeByte(std::uint8_t byte)
 
 void RecordingHost::writeString(const std::string& bytes)
 {
+    if (failingWrites > 0) {
+        --failingWrites;
+        throw std::runtime_error("Output buffer is full. Please check comm status.");
+    }
     const QByteArray copy(bytes.data(), static_cast<qsizetype>(bytes.size()));
     writes.append({PortWrite::String, copy});
     line += copy;

@@ -50,6 +50,10 @@ public:
     QStringList addedLines(LogId log) const;
     QList<bool> addedSelections(LogId log) const;
 
+    // writeString throws, queuing nothing, this many times from now on, as
+    // the port does when its write queue stays full.
+    int failingWrites = 0;
+
     QList<PortWrite> writes;
     QByteArray line; // every byte written, in order
 

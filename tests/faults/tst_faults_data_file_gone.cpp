@@ -1,8 +1,8 @@
 // A data file that goes away between its file header and one of its chunks
 // in a write session: the error box shows, nothing goes out for that answer
 // byte, and once the file is back the next answer byte gets the same chunk.
-#include "tests/app/DeviceMessages.h"
-#include "tests/app/DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -75,9 +75,9 @@ private:
 void DataFileGone::init()
 {
     NORVANE_CHECK(ProgramFixture::init());
-    m_files = {{FileHeader(0x02, 0x12, 0x37, 0x01, 0xAB, 0x0C), QStringLiteral("1237AB0C.01"), patternContent(1),
+    m_files = {{fileHeader(hex("12 37 01 AB 0C")), QStringLiteral("1237AB0C.01"), patternContent(1),
                 QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8)},
-               {FileHeader(0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E), QStringLiteral("0A0B0D0E.0C"), patternContent(2),
+               {fileHeader(hex("0A 0B 0C 0D 0E")), QStringLiteral("0A0B0D0E.0C"), patternContent(2),
                 QByteArray("\x02\x0A\x0B\x0C\x0D\x0E\x17\x19", 8)}};
     for (const StoredFile& file : std::as_const(m_files))
         QVERIFY(store(pathOf(file), file.content));
@@ -86,8 +86,8 @@ void DataFileGone::init()
 void DataFileGone::expectChunk(const StoredFile& file, int index)
 {
     const QByteArray expected = file.chunk(index);
-    m_device->Write(QByteArray(1, AnswerByte));
-    const QByteArray got = m_device->Read(expected.size());
+    m_device->write(QByteArray(1, AnswerByte));
+    const QByteArray got = m_device->read(expected.size());
     QVERIFY2(got == expected, qPrintable(QStringLiteral("chunk %1 of %2: %3 bytes, %4 expected")
                                              .arg(index).arg(file.name).arg(got.size()).arg(expected.size())));
 }
@@ -112,36 +112,36 @@ void DataFileGone::chunkOfAFileThatWentAway()
     ModalAnswerer operatorAtBoxes;
     QByteArray sentWhileShown;
     for (int i = 0; i < 2; ++i)
-        operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { sentWhileShown += m_device->ReadNow(); });
+        operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { sentWhileShown += m_device->readNow(); });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
 
     QByteArray header = m_files[0].header;
     for (int i = 0; i < fileIndex; ++i) {
-        m_device->Write(header);
-        QCOMPARE(m_device->Read(8), m_files[i].reply);
+        m_device->write(header);
+        QCOMPARE(m_device->read(8), m_files[i].reply);
         for (int chunk = 0; chunk < m_files[i].chunks(); ++chunk)
             NORVANE_CHECK(expectChunk(m_files[i], chunk));
         // After a file's last chunk the next header follows the answer byte to it.
         header = AnswerByte + m_files[i + 1].header;
     }
     const StoredFile& file = m_files[fileIndex];
-    m_device->Write(header);
-    QCOMPARE(m_device->Read(8), file.reply);
+    m_device->write(header);
+    QCOMPARE(m_device->read(8), file.reply);
     for (int chunk = 0; chunk < goneBefore; ++chunk)
         NORVANE_CHECK(expectChunk(file, chunk));
 
     QVERIFY(QFile::remove(pathOf(file)));
     // Asked twice while the file is gone: an error box each time, nothing sent.
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        m_device->Write(QByteArray(1, AnswerByte));
+        m_device->write(QByteArray(1, AnswerByte));
         QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.seen().size(), attempt, 5000);
-        QCOMPARE(m_device->Read(1, 200), QByteArray());
+        QCOMPARE(m_device->read(1, 200), QByteArray());
     }
     QCOMPARE(sentWhileShown, QByteArray());
     for (const SeenModal& box : operatorAtBoxes.seen())
@@ -150,8 +150,8 @@ void DataFileGone::chunkOfAFileThatWentAway()
     QVERIFY(store(pathOf(file), file.content));
     for (int chunk = goneBefore; chunk < file.chunks(); ++chunk)
         NORVANE_CHECK(expectChunk(file, chunk));
-    m_device->Write(QByteArray(1, AnswerByte) + '\x04');
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(QByteArray(1, AnswerByte) + '\x04');
+    QCOMPARE(m_device->read(1), Ack);
     QCOMPARE(mainWindow.statusLog()->lines().constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
     QVERIFY(!mainWindow.statusLog()->lines().join('\n').contains(QStringLiteral("zmienił się")));
     QCOMPARE(operatorAtBoxes.seen().size(), 2);

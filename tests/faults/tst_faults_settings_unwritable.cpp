@@ -4,7 +4,7 @@
 // stays exactly as it was, the same file with the same mode. A writable file
 // in a folder that takes no new file is rewritten where it is.
 #include "FaultConditions.h"
-#include "tests/app/DevicePty.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
@@ -188,7 +188,7 @@ void SettingsUnwritable::init()
     NORVANE_CHECK(ProgramFixture::init());
     QVERIFY(QDir(m_folder->path()).mkdir("dane"));
     // The keys come first: a write cut short at the limit has changed them.
-    m_settings = standardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}) + padding();
+    m_settings = standardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}) + padding();
     QVERIFY(m_settings.size() > static_cast<qsizetype>(SizeLimit));
     writeSettings(m_settings);
     QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));

@@ -2,8 +2,8 @@
 // the error box shows, the device gets no ACK for the message that could not
 // be stored, and every file (and slot) stored before stays as it was.
 #include "FaultConditions.h"
-#include "tests/app/DeviceMessages.h"
-#include "tests/app/DevicePty.h"
+#include "tests/support/DeviceMessages.h"
+#include "tests/support/DevicePty.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
@@ -27,9 +27,9 @@ constexpr char Etx = 0x03; // the end mark of a file's last frame
 constexpr char Etb = 0x17; // the end mark of any other frame
 const QByteArray Ack("\x06");
 
-const QByteArray HeaderA = FileHeader(0x02, 0x1A, 0x10, 0x01, 0x0B, 0x05);
+const QByteArray HeaderA = fileHeader(hex("1A 10 01 0B 05"));
 const QString NameA = QStringLiteral("1A100B05.01");
-const QByteArray HeaderB = FileHeader(0x02, 0x2B, 0x10, 0x01, 0x0C, 0x06);
+const QByteArray HeaderB = fileHeader(hex("2B 10 01 0C 06"));
 const QString NameB = QStringLiteral("2B100C06.01");
 
 // What a data file holds for these messages: one per 512-byte slot.
@@ -121,8 +121,8 @@ private:
 
 void WorkingFolderFaults::exchange(const QByteArray& message)
 {
-    m_device->Write(message);
-    QCOMPARE(m_device->Read(1), Ack);
+    m_device->write(message);
+    QCOMPARE(m_device->read(1), Ack);
 }
 
 void WorkingFolderFaults::messageThatCannotBeStored_data()
@@ -148,19 +148,19 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     FolderFault trouble(fault, folder);
     if (!trouble.prepare())
         QSKIP("this fault needs a file system of its own, and mounting one is not permitted here");
-    writeSettings(standardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    writeSettings(standardSettings(folder, {{"COM1", m_device->slavePath()}}));
 
     ModalAnswerer operatorAtBoxes;
     QByteArray sentWhileShown;
-    operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->ReadNow(); });
+    operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { sentWhileShown = m_device->readNow(); });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
     QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    exchange(WakeUpBlock());
+    exchange(wakeUp());
 
-    const QList<QByteArray> framesA{Frame(20, 1, 0, Etb, 1), Frame(30, 1, 0, Etx, 2)};
+    const QList<QByteArray> framesA{recordFrame(20, Etb, 1, 0, 1), recordFrame(30, Etx, 1, 0, 2)};
     exchange(HeaderA);
     for (const QByteArray& frame : framesA)
         exchange(frame);
@@ -169,18 +169,18 @@ void WorkingFolderFaults::messageThatCannotBeStored()
 
     QList<QByteArray> framesB;
     for (int i = 0; i < storedFrames; ++i)
-        framesB.append(Frame(20, 1, 0, Etb, 10 + i));
+        framesB.append(recordFrame(20, Etb, 1, 0, 10 + i));
     exchange(HeaderB);
     for (const QByteArray& frame : std::as_const(framesB))
         exchange(frame);
     const QByteArray storedB = slotsOf(framesB);
 
     QVERIFY2(trouble.start(storedFrames), "the fault could not be made to happen");
-    const QByteArray failing = Frame(512, 1, 0, Etb, 99);
-    m_device->Write(failing);
+    const QByteArray failing = recordFrame(512, Etb, 1, 0, 99);
+    m_device->write(failing);
     QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.seen().size(), 1, 5000);
     // Whatever the program would answer has left the port by now.
-    const QByteArray sentAfter = m_device->Read(1, 300);
+    const QByteArray sentAfter = m_device->read(1, 300);
     trouble.stop();
 
     NORVANE_CHECK(verifyFileErrorBox(operatorAtBoxes.seen().constFirst(), "Quillmark Norvane", NameB));
@@ -215,10 +215,10 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
         QSKIP("a read-only folder needs a file system of its own here, and mounting one is not permitted");
     QFile stored(folder + '/' + NameA);
     QVERIFY(stored.open(QIODevice::WriteOnly));
-    stored.write(Frame(30, 1, 0, Etx, 2));
+    stored.write(recordFrame(30, Etx, 1, 0, 2));
     stored.close();
     QVERIFY(readOnly.start(0));
-    writeSettings(standardSettings(folder, {{"COM1", m_device->SlavePath()}}));
+    writeSettings(standardSettings(folder, {{"COM1", m_device->slavePath()}}));
 
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenBox(QMessageBox::Ok);
@@ -233,12 +233,12 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
 
     QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
-    m_device->Write(WakeUpBlock());
-    QCOMPARE(m_device->Read(1), Ack);
-    m_device->Write(HeaderA);
-    QCOMPARE(m_device->Read(8).size(), 8);
-    m_device->Write(Ack);
-    QCOMPARE(m_device->Read(30), Frame(30, 1, 0, Etx, 2));
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(HeaderA);
+    QCOMPARE(m_device->read(8).size(), 8);
+    m_device->write(Ack);
+    QCOMPARE(m_device->read(30), recordFrame(30, Etx, 1, 0, 2));
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     readOnly.stop();
 }

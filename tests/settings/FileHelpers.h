@@ -7,13 +7,13 @@
 
 namespace norvane::test {
 
-inline QByteArray ReadBytes(const QString& path)
+inline QByteArray readBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline bool WriteBytes(const QString& path, const QByteArray& bytes)
+inline bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -21,7 +21,7 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 
 // Everything in a folder, hidden entries included, so that a left-over
 // temporary file shows.
-inline QStringList Entries(const QString& folder)
+inline QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                       | QDir::NoDotAndDotDot,

@@ -36,9 +36,9 @@ void ProgramFixture::init()
     m_folder = std::make_unique<QTemporaryDir>();
     m_device = std::make_unique<DevicePty>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(m_device->IsValid());
+    QVERIFY(m_device->isValid());
     if (m_settings == Settings::Standard)
-        writeSettings(standardSettings(m_folder->path(), {{"COM1", m_device->SlavePath()}}));
+        writeSettings(standardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}));
 }
 
 void ProgramFixture::cleanup()

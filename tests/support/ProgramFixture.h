@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/app/DevicePty.h"
+#include "tests/support/DevicePty.h"
 
 #include <QObject>
 #include <QTemporaryDir>

@@ -116,7 +116,7 @@ void ScriptedPc::onReadable()
     consider(false);
 }
 
-void ScriptedPc::readStep()
+bool ScriptedPc::wakeUpOrEnd()
 {
     const qsizetype held = m_held.size();
     if (m_state == 0 && held == 512) {
@@ -124,14 +124,24 @@ void ScriptedPc::readStep()
             m_state = 1;
             send(QByteArray(1, ACK));
         }
-        m_held.clear();
     } else if (m_state == 1 && held == 1) {
         if (m_held[0] == EOT) {
             m_state = 0;
             m_ended = true;
         }
-        m_held.clear();
-    } else if (m_state == 1 && held == 8) {
+    } else {
+        return false;
+    }
+    m_held.clear();
+    return true;
+}
+
+void ScriptedPc::readStep()
+{
+    if (wakeUpOrEnd())
+        return;
+    const qsizetype held = m_held.size();
+    if (m_state == 1 && held == 8) {
         m_file = QDir(m_folder).filePath(nameOf(m_held, 0));
         m_slot = 0;
         m_state = 2;
@@ -188,20 +198,10 @@ void ScriptedPc::onTick()
 
 void ScriptedPc::writeStep()
 {
+    if (wakeUpOrEnd())
+        return;
     const qsizetype held = m_held.size();
-    if (m_state == 0 && held == 512) {
-        if (m_held[511] == CR) {
-            m_state = 1;
-            send(QByteArray(1, ACK));
-        }
-        m_held.clear();
-    } else if (m_state == 1 && held == 1) {
-        if (m_held[0] == EOT) {
-            m_state = 0;
-            m_ended = true;
-        }
-        m_held.clear();
-    } else if (m_state == 1 && held == 8) {
+    if (m_state == 1 && held == 8) {
         header(0);
     } else if (m_state == 3 && held == 9) {
         header(1);

@@ -52,6 +52,9 @@ private:
     Held held() const;
     void consider(bool quiet);
     void onReadable();
+    // What both directions do alike: the wake-up block in state 0 and a single
+    // byte in state 1. False when the count held is none of these.
+    bool wakeUpOrEnd();
     void readStep();
     void writeStep();
     void onTick();

@@ -1,4 +1,4 @@
-#include "PtyPair.h"
+#include "tests/support/DevicePty.h"
 
 #include "tests/support/DeviceSimulator.h"
 #include "tools/norvane-device/DeviceMessages.h"
@@ -8,6 +8,8 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+
+using norvane::test::DevicePty;
 
 namespace {
 
@@ -143,8 +145,8 @@ void TestDeviceCommandLine::portCannotBeOpened()
 
 void TestDeviceCommandLine::portInUse()
 {
-    PtyPair pty;
-    QVERIFY(pty.isOpen());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     QSerialPort holder;
     holder.setPortName(pty.slavePath());
     QVERIFY(holder.open(QIODevice::ReadWrite));

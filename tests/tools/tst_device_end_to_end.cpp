@@ -1,11 +1,10 @@
-#include "PtyPair.h"
 #include "ScriptedPc.h"
 
+#include "tests/support/DevicePty.h"
 #include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
-#include "tools/norvane-device/LineFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +15,8 @@
 #include <chrono>
 #include <memory>
 #include <random>
+
+using norvane::test::DevicePty;
 
 namespace {
 
@@ -63,15 +64,15 @@ private:
     std::unique_ptr<ScriptedPc> storingPc() const;
 
     // Each run gets a pseudo-terminal pair and a working folder of its own.
-    std::unique_ptr<PtyPair> m_pty;
+    std::unique_ptr<DevicePty> m_pty;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DeviceSimulator> m_device;
 };
 
 void TestDeviceEndToEnd::init()
 {
-    m_pty = std::make_unique<PtyPair>();
-    QVERIFY(m_pty->isOpen());
+    m_pty = std::make_unique<DevicePty>(DevicePty::Slave::Held);
+    QVERIFY(m_pty->isValid());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
@@ -108,7 +109,11 @@ void TestDeviceEndToEnd::checkLineTime(const DeviceSimulator &run, const QString
     };
     const qsizetype modelAt = arguments.indexOf("--line");
     const QString model = modelAt < 0 ? QStringLiteral("whole") : arguments.at(modelAt + 1);
-    const std::chrono::nanoseconds c = norvane::device::LineFormat{option("--baud", 19200), 8, 'E', 1}.characterTime();
+    // A character of 8E1 (11 bits) at the speeds the runs use.
+    const QMap<int, qint64> characterNs{{19200, 572916}, {38400, 286458}};
+    const int baud = option("--baud", 19200);
+    QVERIFY2(characterNs.contains(baud), qPrintable(QStringLiteral("no character time for %1 baud").arg(baud)));
+    const std::chrono::nanoseconds c(characterNs.value(baud));
     const auto us = [](std::chrono::nanoseconds t) { return std::chrono::duration_cast<std::chrono::microseconds>(t).count(); };
     const qint64 bytes =
         run.summary().value("bytes_sent").toLongLong() + run.summary().value("bytes_received").toLongLong();

@@ -1,4 +1,3 @@
-#include "tools/norvane-device/ControlBytes.h"
 #include "tools/norvane-device/DataFileName.h"
 #include "tools/norvane-device/DeviceMessages.h"
 #include "tools/norvane-device/LengthField.h"
@@ -19,6 +18,7 @@ private slots:
     void parseDataFileNameRefuses_data();
     void parseDataFileNameRefuses();
     void fileHeaderCarriesTheNameBytes();
+    void headerReplyCheckByte_data();
     void headerReplyCheckByte();
     void frameLayout_data();
     void frameLayout();
@@ -36,7 +36,7 @@ void TestDeviceMessages::lengthField_data()
     QTest::newRow("6") << 6 << QByteArray("\x00\x06", 2);
     QTest::newRow("100") << 100 << QByteArray("\x01\x00", 2);
     QTest::newRow("409") << 409 << QByteArray("\x04\x09", 2);
-    QTest::newRow("largest") << MaxLengthFieldValue << QByteArray("\xFF\x99", 2);
+    QTest::newRow("largest") << 25599 << QByteArray("\xFF\x99", 2);
 }
 
 void TestDeviceMessages::lengthField()
@@ -97,45 +97,63 @@ void TestDeviceMessages::fileHeaderCarriesTheNameBytes()
 {
     const NameBytes name{0x12, 0x37, 0x01, 0xAB, 0x0C};
     const QByteArray header = fileHeader(name);
-    QCOMPARE(header.size(), FileHeaderLength);
-    QCOMPARE(header.mid(1, 5), QByteArray("\x12\x37\x01\xAB\x0C", 5));
+    // STX, never EOT, ahead of the name bytes.
+    QCOMPARE(header, QByteArray("\x02\x12\x37\x01\xAB\x0C\x00\x00", 8));
     QVERIFY(isRecordFile(name));
-    QVERIFY(header[0] != control::EOT);
     // A PC that echoes the header instead of building its reply is caught.
     QVERIFY(header != expectedHeaderReply(header));
 }
 
+void TestDeviceMessages::headerReplyCheckByte_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("1237AB0C.01") << QByteArray("\x02\x12\x37\x01\xAB\x0C\x55\x66", 8)
+                                 << QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8);
+    QTest::newRow("1A370B05.01") << QByteArray("\x02\x1A\x37\x01\x0B\x05\x00\x00", 8)
+                                 << QByteArray("\x02\x1A\x37\x01\x0B\x05\x17\x35", 8);
+    QTest::newRow("all zero") << QByteArray(8, '\0') << QByteArray("\x00\x00\x00\x00\x00\x00\x17\x17", 8);
+    QTest::newRow("all FF") << QByteArray(8, '\xFF') << QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\x17\xE8", 8);
+}
+
+// Header bytes 0 to 5, ETB, then the XOR of header bytes 1 to 5 and ETB.
 void TestDeviceMessages::headerReplyCheckByte()
 {
-    const QByteArray header("\x02\x12\x37\x01\xAB\x0C\x55\x66", 8);
-    QCOMPARE(expectedHeaderReply(header), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, reply);
+    QCOMPARE(expectedHeaderReply(header), reply);
 }
 
 void TestDeviceMessages::frameLayout_data()
 {
     QTest::addColumn<int>("bodyLength");
     QTest::addColumn<bool>("last");
-    QTest::newRow("short, not last") << 4 << false;
-    QTest::newRow("short, last") << 4 << true;
-    QTest::newRow("37 bytes") << 32 << false;
-    QTest::newRow("full slot, last") << MaxFrameLength - FrameOverhead << true;
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<char>("mark");
+    QTest::addColumn<char>("check"); // the XOR of bytes 1 to the end mark
+    QTest::newRow("short, not last") << 4 << false << QByteArray("\x00\x09", 2) << '\x17' << '\x1E';
+    QTest::newRow("short, last") << 4 << true << QByteArray("\x00\x09", 2) << '\x03' << '\x0A';
+    QTest::newRow("37 bytes") << 32 << false << QByteArray("\x00\x37", 2) << '\x17' << '\x20';
+    QTest::newRow("full slot, last") << 507 << true << QByteArray("\x05\x12", 2) << '\x03' << '\xF4';
 }
 
+// STX, the length field, the body, the end mark and the check byte.
 void TestDeviceMessages::frameLayout()
 {
     QFETCH(int, bodyLength);
     QFETCH(bool, last);
+    QFETCH(QByteArray, field);
+    QFETCH(char, mark);
+    QFETCH(char, check);
     QByteArray body(bodyLength, '\0');
     for (int i = 0; i < bodyLength; ++i)
         body[i] = char(i * 7 + 3); // control bytes among the data
     const QByteArray frame = buildFrame(body, last);
-    QCOMPARE(frame.size(), bodyLength + FrameOverhead);
-    QCOMPARE(decodeLengthField(frame[1], frame[2]), int(frame.size()));
+    QCOMPARE(frame.size(), bodyLength + 5);
+    QCOMPARE(frame[0], '\x02');
+    QCOMPARE(frame.mid(1, 2), field);
     QCOMPARE(frame.mid(3, bodyLength), body);
-    QCOMPARE(endMark(frame), last ? control::ETX : control::ETB);
-    char check = 0;
-    for (qsizetype i = 1; i < frame.size() - 1; ++i)
-        check ^= frame[i];
+    QCOMPARE(endMark(frame), mark);
     QCOMPARE(frame.back(), check);
 }
 
@@ -151,16 +169,15 @@ void TestDeviceMessages::pluRecordBody()
 void TestDeviceMessages::sixByteMessage()
 {
     const QByteArray message = norvane::device::sixByteMessage(char(0x99));
-    QCOMPARE(message.size(), SixByteMessageLength);
+    // STX, length field 00 06, the data byte, ETX, and 00 ^ 06 ^ 99 ^ 03.
+    QCOMPARE(message, QByteArray("\x02\x00\x06\x99\x03\x9C", 6));
     QVERIFY(isSixByteMessage(message));
-    QCOMPARE(decodeLengthField(message[1], message[2]), SixByteMessageLength);
 }
 
 void TestDeviceMessages::wakeUpBlock()
 {
     const QByteArray block = norvane::device::wakeUpBlock();
-    QCOMPARE(block.size(), WakeUpBlockLength);
-    QCOMPARE(block.back(), control::CR);
+    QCOMPARE(block, QByteArray(511, '\0') + '\r');
 }
 
 QTEST_APPLESS_MAIN(TestDeviceMessages)

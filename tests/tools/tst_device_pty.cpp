@@ -32,9 +32,8 @@ class TestDevicePty : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void save_data();
-    void save();
-    void load();
+    void exchange_data();
+    void exchange();
     void waitsForASerialPortProgram();
     void pcClosesThePort();
     void refusesWhatIsNoSymbolicLink_data();
@@ -55,22 +54,37 @@ void TestDevicePty::init()
     QVERIFY(m_dir->isValid());
 }
 
-void TestDevicePty::save_data()
+void TestDevicePty::exchange_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("generated") << QStringList{"--generate", "5", "--seed", "9"};
-    QTest::newRow("uart") << QStringList{"--generate", "2", "--seed", "3", "--line", "uart", "--baud", "38400"};
-    QTest::newRow("usb, stray byte") << QStringList{"--generate", "2", "--seed", "3", "--line", "usb", "--baud", "38400",
-                                                    "--stray-byte", "--wake-repeat", "300"};
+    QTest::addColumn<int>("status");
+    QTest::newRow("save, generated") << QStringList{"save", "--generate", "5", "--seed", "9"} << 0;
+    QTest::newRow("save, uart") << QStringList{"save", "--generate", "2", "--seed", "3", "--line", "uart", "--baud", "38400"}
+                                << 0;
+    QTest::newRow("save, usb, stray byte")
+        << QStringList{"save", "--generate", "2", "--seed", "3", "--line", "usb", "--baud", "38400", "--stray-byte",
+                       "--wake-repeat", "300"}
+        << 0;
+    // The PC's folder lacks the second file: the device ends with status 5.
+    QTest::newRow("load") << QStringList{"load", "--end-wait", "80", "1A370B05.01", "12345678.9A", "00370001.01"} << 5;
 }
 
-void TestDevicePty::save()
+// Whichever way the files go, the device's copy (what it sent, or what it
+// received) and the PC's folder end up the same.
+void TestDevicePty::exchange()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    const bool load = arguments.first() == "load";
     const QString link = path("line");
     QVERIFY(QDir().mkpath(path("pc")));
+    if (load) {
+        QString error;
+        QVERIFY(norvane::device::writeDataFile(path("pc"), "1A370B05.01", QByteArray(1300, 'a'), &error));
+        QVERIFY(norvane::device::writeDataFile(path("pc"), "00370001.01", QByteArray(1024, 'b'), &error));
+    }
     DeviceSimulator device;
-    device.start(QStringList{"save", "--pty", link, "--out", path("expected")} + Quick + arguments);
+    device.start(QStringList{arguments.first(), "--pty", link, "--out", path("device")} + Quick + arguments.mid(1));
     QTRY_VERIFY(!device.slavePath().isEmpty());
     QVERIFY2(device.slavePath().startsWith("/dev/"), qPrintable(device.errors()));
     QCOMPARE(QFileInfo(link).symLinkTarget(), device.slavePath());
@@ -80,34 +94,13 @@ void TestDevicePty::save()
 
     RawTerminal port(link);
     QVERIFY(port.isOpen());
-    ScriptedPc pc(port.fd(), ScriptedPc::Mode::Read, path("pc"));
+    ScriptedPc pc(port.fd(), load ? ScriptedPc::Mode::Write : ScriptedPc::Mode::Read, path("pc"));
     QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
-    QVERIFY2(device.status() == 0, qPrintable(device.errors()));
+    QVERIFY2(device.status() == status, qPrintable(device.errors()));
     // The closing EOT reached the PC, and the line stayed open until the PC
     // had waited for quiet and acted on it.
     QTRY_VERIFY(pc.ended());
-    QCOMPARE(folderContents(path("pc")), folderContents(path("expected")));
-    QVERIFY(!QFileInfo(link).isSymLink());
-}
-
-void TestDevicePty::load()
-{
-    const QString link = path("line");
-    QString error;
-    QVERIFY(norvane::device::writeDataFile(path("pc"), "1A370B05.01", QByteArray(1300, 'a'), &error));
-    QVERIFY(norvane::device::writeDataFile(path("pc"), "00370001.01", QByteArray(1024, 'b'), &error));
-    DeviceSimulator device;
-    device.start(QStringList{"load", "--pty", link, "--out", path("received"), "--end-wait", "80"} + Quick
-                 + QStringList{"1A370B05.01", "12345678.9A", "00370001.01"});
-    QTRY_VERIFY(!device.slavePath().isEmpty());
-
-    RawTerminal port(link);
-    QVERIFY(port.isOpen());
-    ScriptedPc pc(port.fd(), ScriptedPc::Mode::Write, path("pc"));
-    QTRY_VERIFY_WITH_TIMEOUT(!device.running(), 20000);
-    QVERIFY2(device.status() == 5, qPrintable(device.errors()));
-    QTRY_VERIFY(pc.ended());
-    QCOMPARE(folderContents(path("received")), folderContents(path("pc")));
+    QCOMPARE(folderContents(path("device")), folderContents(path("pc")));
     QVERIFY(!QFileInfo(link).isSymLink());
 }
 

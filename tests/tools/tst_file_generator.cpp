@@ -1,7 +1,6 @@
-#include "tools/norvane-device/ControlBytes.h"
+#include "tests/support/DeviceMessages.h"
 #include "tools/norvane-device/DeviceMessages.h"
 #include "tools/norvane-device/FileGenerator.h"
-#include "tools/norvane-device/LengthField.h"
 #include "tools/norvane-device/SlotLayout.h"
 
 #include <QSet>
@@ -62,9 +61,9 @@ void TestFileGenerator::everyFileIsWhatADeviceSends()
                 QVERIFY2(last, "a six-byte message ends its file");
                 continue;
             }
-            QVERIFY(m.size() > SixByteMessageLength && m.size() <= MaxFrameLength);
-            QCOMPARE(decodeLengthField(m[1], m[2]), int(m.size()));
-            QCOMPARE(endMark(m) == control::ETX, last);
+            QVERIFY(m.size() > 6 && m.size() <= 512);
+            QCOMPARE(m.mid(1, 2), norvane::test::lengthField(int(m.size())));
+            QCOMPARE(endMark(m) == '\x03', last);
             if (isRecordFile(file.name))
                 QVERIFY(m.size() >= 9); // room for the PLU bytes
         }
@@ -91,8 +90,8 @@ void TestFileGenerator::coversEveryShape()
     bool sixByteEnd = false, pluRecord = false, otherRecord = false, plainFile = false, gap = false;
     for (const DeviceFile &file : files) {
         const QByteArray content = dataFileContent(file.messages);
-        slotMultiple = slotMultiple || content.size() % SlotSize == 0;
-        partialLastSlot = partialLastSlot || (content.size() % SlotSize != 0 && !isSixByteMessage(file.messages.back()));
+        slotMultiple = slotMultiple || content.size() % 512 == 0;
+        partialLastSlot = partialLastSlot || (content.size() % 512 != 0 && !isSixByteMessage(file.messages.back()));
         sixByteEnd = sixByteEnd || (file.messages.size() > 1 && isSixByteMessage(file.messages.back()));
         plainFile = plainFile || !isRecordFile(file.name);
         for (qsizetype j = 0; j < file.messages.size(); ++j) {
@@ -100,8 +99,8 @@ void TestFileGenerator::coversEveryShape()
             if (isSixByteMessage(m))
                 continue;
             shortFrame = shortFrame || m.size() <= 64;
-            fullFrame = fullFrame || m.size() == MaxFrameLength;
-            gap = gap || (j + 1 < file.messages.size() && m.size() < SlotSize);
+            fullFrame = fullFrame || m.size() == 512;
+            gap = gap || (j + 1 < file.messages.size() && m.size() < 512);
             if (isRecordFile(file.name)) {
                 pluRecord = pluRecord || m[3] == 0;
                 otherRecord = otherRecord || m[3] != 0;

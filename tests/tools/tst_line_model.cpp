@@ -23,6 +23,9 @@ char *toString(const LinePiece &piece)
 namespace {
 
 const LineFormat Fast{38400, 8, 'E', 1};
+// The character times of Fast (11 bits) and of 1200 7N1 (9 bits).
+constexpr qint64 FastNs = 286458;
+constexpr qint64 SlowNs = 7500000;
 
 LineModel model(LineKind kind, quint32 seed = 1, std::chrono::milliseconds latency = 16ms,
                 LineFormat line = Fast)
@@ -41,8 +44,8 @@ class TestLineModel : public QObject {
 private slots:
     void piecesHoldTheirInvariants_data();
     void piecesHoldTheirInvariants();
-    void usbPeriods_data();
-    void usbPeriods();
+    void fixedPlans_data();
+    void fixedPlans();
     void sameSeedSameCuts_data();
     void sameSeedSameCuts();
     void anyCutHitsTheCountsThePcActsOn_data();
@@ -59,6 +62,7 @@ void TestLineModel::piecesHoldTheirInvariants_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("latencyMs");
     QTest::addColumn<LineFormat>("line");
+    QTest::addColumn<qint64>("characterNs"); // 1 second times the bits a character, over the baud rate
     const LineFormat slow{1200, 7, 'N', 1};
     const struct {
         const char *name;
@@ -66,13 +70,13 @@ void TestLineModel::piecesHoldTheirInvariants_data()
     } kinds[] = {{"whole", LineKind::Whole}, {"usb", LineKind::Usb}, {"uart", LineKind::Uart}, {"anycut", LineKind::AnyCut}};
     for (const auto &kind : kinds) {
         for (quint32 seed : {1u, 2u, 77u}) {
-            QTest::addRow("%s, seed %u", kind.name, seed) << kind.kind << seed << 16 << Fast;
-            QTest::addRow("%s, seed %u, 1200 baud", kind.name, seed) << kind.kind << seed << 16 << slow;
+            QTest::addRow("%s, seed %u", kind.name, seed) << kind.kind << seed << 16 << Fast << FastNs;
+            QTest::addRow("%s, seed %u, 1200 baud", kind.name, seed) << kind.kind << seed << 16 << slow << SlowNs;
         }
     }
-    QTest::newRow("usb, latency 1") << LineKind::Usb << 1u << 1 << Fast;
-    QTest::newRow("usb, latency 1 at 1200 baud") << LineKind::Usb << 1u << 1 << slow;
-    QTest::newRow("usb, latency 255") << LineKind::Usb << 1u << 255 << Fast;
+    QTest::newRow("usb, latency 1") << LineKind::Usb << 1u << 1 << Fast << FastNs;
+    QTest::newRow("usb, latency 1 at 1200 baud") << LineKind::Usb << 1u << 1 << slow << SlowNs;
+    QTest::newRow("usb, latency 255") << LineKind::Usb << 1u << 255 << Fast << FastNs;
 }
 
 void TestLineModel::piecesHoldTheirInvariants()
@@ -81,9 +85,10 @@ void TestLineModel::piecesHoldTheirInvariants()
     QFETCH(quint32, seed);
     QFETCH(int, latencyMs);
     QFETCH(LineFormat, line);
+    QFETCH(qint64, characterNs);
     const std::chrono::milliseconds latency(latencyMs);
     LineModel lineModel = model(kind, seed, latency, line);
-    const std::chrono::nanoseconds c = line.characterTime();
+    const std::chrono::nanoseconds c(characterNs);
     const bool paced = kind != LineKind::Whole;
     // One model cuts message after message, as in a session.
     for (int size : Sizes) {
@@ -147,34 +152,67 @@ void TestLineModel::piecesHoldTheirInvariants()
     }
 }
 
-void TestLineModel::usbPeriods_data()
+void TestLineModel::fixedPlans_data()
 {
-    QTest::addColumn<LineFormat>("line");
+    QTest::addColumn<LineKind>("kind");
+    QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("latencyMs");
-    QTest::addColumn<int>("size");
-    QTest::addColumn<QList<LinePiece>>("pieces");
+    QTest::addColumn<LineFormat>("line");
+    QTest::addColumn<QList<int>>("sizes"); // messages cut one after the other
+    QTest::addColumn<QList<QList<LinePiece>>>("plans");
+    QTest::addColumn<QList<qint64>>("lastByteNs");
+    using Plans = QList<QList<LinePiece>>;
     // 9600 8N1: a character each 1041666 ns. A 4 ms period started by the
     // first byte at 1.04 ms ends at 5.04 ms and holds bytes 1 to 4; the last
     // piece waits out its period after the message's last byte.
     const LineFormat line9600{9600, 8, 'N', 1};
-    QTest::newRow("latency periods")
-        << line9600 << 4 << 10
-        << QList<LinePiece>{{0, 4, 5041666ns}, {4, 4, 9208330ns}, {8, 2, 13374994ns}};
-    // 38400 8N1 with a long period: full packets go when their 62nd byte is in.
+    QTest::newRow("usb, latency periods")
+        << LineKind::Usb << 1u << 4 << line9600 << QList<int>{10}
+        << Plans{{{0, 4, 5041666ns}, {4, 4, 9208330ns}, {8, 2, 13374994ns}}} << QList<qint64>{10416660};
+    // 38400 8N1 (260416 ns a character) with a long period: full packets go
+    // when their 62nd byte is in.
     const LineFormat line38400{38400, 8, 'N', 1};
-    QTest::newRow("full packets")
-        << line38400 << 100 << 130
-        << QList<LinePiece>{{0, 62, 260416ns * 62}, {62, 62, 260416ns * 124}, {124, 6, 260416ns * 125 + 100ms}};
+    QTest::newRow("usb, full packets")
+        << LineKind::Usb << 1u << 100 << line38400 << QList<int>{130}
+        << Plans{{{0, 62, 16145792ns}, {62, 62, 32291584ns}, {124, 6, 132552000ns}}} << QList<qint64>{33854080};
+    // 9600 8E2: a character each 1250 us exactly.
+    const LineFormat line9600e2{9600, 8, 'E', 2};
+    QTest::newRow("usb, 9600 8E2")
+        << LineKind::Usb << 1u << 4 << line9600e2 << QList<int>{10}
+        << Plans{{{0, 4, 5250us}, {4, 4, 10250us}, {8, 2, 15250us}}} << QList<qint64>{12500000};
+    // Trigger levels 8, 4 and 5, then one above the 3 bytes left, which come
+    // four character times after the last; the next message draws on.
+    QTest::newRow("uart, seed 1")
+        << LineKind::Uart << 1u << 16 << line9600e2 << QList<int>{20, 9}
+        << Plans{{{0, 8, 10000us}, {8, 4, 15000us}, {12, 5, 21250us}, {17, 3, 30000us}},
+                 {{0, 4, 5000us}, {4, 5, 16250us}}}
+        << QList<qint64>{25000000, 11250000};
+    // At 1250 us a character no piece is longer than 14 bytes.
+    QTest::newRow("anycut, seed 3")
+        << LineKind::AnyCut << 3u << 16 << line9600e2 << QList<int>{20, 9}
+        << Plans{{{0, 1, 1250us}, {1, 12, 16250us}, {13, 1, 17500us}, {14, 6, 25000us}},
+                 {{0, 8, 10000us}, {8, 1, 11250us}}}
+        << QList<qint64>{25000000, 11250000};
+    QTest::newRow("whole") << LineKind::Whole << 1u << 16 << line9600e2 << QList<int>{20}
+                           << Plans{{{0, 20, 0ns}}} << QList<qint64>{0};
 }
 
-void TestLineModel::usbPeriods()
+// The same seed gives the same cuts with every standard library.
+void TestLineModel::fixedPlans()
 {
-    QFETCH(LineFormat, line);
+    QFETCH(LineKind, kind);
+    QFETCH(quint32, seed);
     QFETCH(int, latencyMs);
-    QFETCH(int, size);
-    QFETCH(QList<LinePiece>, pieces);
-    LineModel usb = model(LineKind::Usb, 1, std::chrono::milliseconds(latencyMs), line);
-    QCOMPARE(usb.cut(size).pieces, pieces);
+    QFETCH(LineFormat, line);
+    QFETCH(QList<int>, sizes);
+    QFETCH(QList<QList<LinePiece>>, plans);
+    QFETCH(QList<qint64>, lastByteNs);
+    LineModel lineModel = model(kind, seed, std::chrono::milliseconds(latencyMs), line);
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const LinePlan plan = lineModel.cut(sizes[i]);
+        QCOMPARE(plan.pieces, plans[i]);
+        QCOMPARE(plan.lastByte.count(), lastByteNs[i]);
+    }
 }
 
 void TestLineModel::sameSeedSameCuts_data()
@@ -225,12 +263,13 @@ void TestLineModel::receivedBytesArePaced_data()
     QTest::addColumn<qint64>("characterTimeNs");
     QTest::addColumn<QList<qint64>>("readAtUs");  // when each byte was read
     QTest::addColumn<QList<qint64>>("arrivalUs"); // when it counts as arrived
-    const qint64 c9600 = LineFormat{9600, 8, 'E', 1}.characterTime().count(); // 1145833 ns
+    const qint64 c9600 = 1145833; // ns a character at 9600 8E1 (11 bits)
     QList<qint64> chunkRead(512, 0);
     QList<qint64> chunkArrival;
     for (int i = 1; i <= 512; ++i)
         chunkArrival.append(c9600 * i / 1000);
-    // 512 bytes the PC wrote at once come in whole after 587 ms at 9600 8E1.
+    // 512 bytes the PC wrote at once come in one character time apart, the
+    // last after 586666 us.
     QTest::newRow("a chunk written at once") << c9600 << chunkRead << chunkArrival;
     QTest::newRow("bytes slower than the line")
         << qint64(1000000) << QList<qint64>{0, 5000, 20000} << QList<qint64>{1000, 6000, 21000};

@@ -11,9 +11,11 @@ using namespace norvane::device;
 
 namespace {
 
+// A frame of length bytes in all: STX, the length field, the end mark and the
+// check byte take 5 of them.
 QByteArray frameOf(int length, bool last, char fill = 'a')
 {
-    return buildFrame(QByteArray(length - FrameOverhead, fill), last);
+    return buildFrame(QByteArray(length - 5, fill), last);
 }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -63,7 +65,7 @@ void TestSlotLayout::roundTrip()
     const QByteArray content = dataFileContent(messages);
     QCOMPARE(content.size(), size);
     for (qsizetype n = 0; n < messages.size(); ++n)
-        QCOMPARE(content.mid(n * SlotSize, messages[n].size()), messages[n]);
+        QCOMPARE(content.mid(n * 512, messages[n].size()), messages[n]);
     QString error;
     const std::optional<QList<QByteArray>> split = splitDataFile(content, &error);
     QVERIFY2(split, qPrintable(error));

@@ -82,14 +82,10 @@ private slots:
     void endAfterLastChunk_data();
     void endAfterLastChunk();
     void nineBytesSplitAfterTwoEnd();
-    void singleByteInState1_data();
-    void singleByteInState1();
-    void wakeUp_data();
-    void wakeUp();
     void newWakeUpAfterEnd_data();
     void newWakeUpAfterEnd();
-    void dataFileRemovedBeforeChunk_data();
-    void dataFileRemovedBeforeChunk();
+    void chunkNotSent_data();
+    void chunkNotSent();
     void fileShrinksWhileSent_data();
     void fileShrinksWhileSent();
 };
@@ -104,7 +100,7 @@ void WriteSessionTest::typicalExchange()
     f.host.addLogLine(LogId::Status, "> Gotowość do zapisu...", true);
     f.host.position = 5;
 
-    f.send(norvane::test::wakeUp());
+    f.send(wakeUp());
     QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.statusClears, 1);
     QCOMPARE(f.host.positionsSet, QList<int>{0});
@@ -378,60 +374,6 @@ void WriteSessionTest::nineBytesSplitAfterTwoEnd()
     QCOMPARE(f.engine.accumulatedLength(), 7);
 }
 
-void WriteSessionTest::singleByteInState1_data()
-{
-    QTest::addColumn<QByteArray>("byte");
-    QTest::addColumn<int>("state");
-    QTest::newRow("EOT ends the exchange") << hex("04") << 0;
-    QTest::newRow("ACK is dropped") << hex("06") << 1;
-    QTest::newRow("zero is dropped") << hex("00") << 1;
-}
-
-void WriteSessionTest::singleByteInState1()
-{
-    QFETCH(QByteArray, byte);
-    QFETCH(int, state);
-    EngineFixture f(true);
-    f.wakeUp();
-    f.send(byte);
-    QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.sessionState(), state);
-    QCOMPARE(f.engine.accumulatedLength(), 0);
-    if (state == 0) {
-        QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ZAPISU"});
-        QCOMPARE(f.host.positionsSet, QList<int>{0});
-        QCOMPARE(f.host.visibilitySet, QList<bool>{false});
-    } else {
-        QVERIFY(f.host.statusAdded.isEmpty());
-        QVERIFY(f.host.visibilitySet.isEmpty());
-    }
-}
-
-void WriteSessionTest::wakeUp_data()
-{
-    QTest::addColumn<char>("last");
-    QTest::newRow("CR") << '\r';
-    QTest::newRow("LF") << '\n';
-    QTest::newRow("zero") << '\0';
-}
-
-// The bar is reset and shown whatever the block ends in; only CR is answered.
-void WriteSessionTest::wakeUp()
-{
-    QFETCH(char, last);
-    EngineFixture f(true);
-    f.host.addLogLine(LogId::Status, "> Gotowość do zapisu...", true);
-    f.host.position = 17;
-    f.sendPieces(norvane::test::wakeUp(last), {100, 100, 312});
-    const bool accepted = last == '\r';
-    QCOMPARE(f.host.calls(), accepted ? QStringList{"writeByte 06"} : QStringList{});
-    QCOMPARE(f.host.statusClears, accepted ? 1 : 0);
-    QCOMPARE(f.host.positionsSet, QList<int>{0});
-    QCOMPARE(f.host.visibilitySet, QList<bool>{true});
-    QCOMPARE(f.engine.sessionState(), accepted ? 1 : 0);
-    QCOMPARE(f.engine.accumulatedLength(), 0);
-}
-
 void WriteSessionTest::newWakeUpAfterEnd_data()
 {
     QTest::addColumn<bool>("afterFile");
@@ -456,7 +398,7 @@ void WriteSessionTest::newWakeUpAfterEnd()
     const QStringList recordLog = f.host.lines(LogId::Record);
     f.host.forget();
 
-    f.send(norvane::test::wakeUp());
+    f.send(wakeUp());
     QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.statusClears, 1);
     QCOMPARE(f.host.recordClears, 0);
@@ -468,24 +410,31 @@ void WriteSessionTest::newWakeUpAfterEnd()
     QCOMPARE(f.host.line, RecordReply);
 }
 
-void WriteSessionTest::dataFileRemovedBeforeChunk_data()
+void WriteSessionTest::chunkNotSent_data()
 {
     QTest::addColumn<bool>("later");
     QTest::addColumn<int>("chunksBefore");
-    for (bool later : {false, true}) {
-        const char* state = later ? "state 4" : "state 2";
-        QTest::addRow("%s, first chunk", state) << later << 0;
-        QTest::addRow("%s, second chunk", state) << later << 1;
-        QTest::addRow("%s, last chunk", state) << later << 2;
+    QTest::addColumn<bool>("portFails");
+    for (bool portFails : {false, true}) {
+        const char* how = portFails ? "port write fails" : "data file removed";
+        for (bool later : {false, true}) {
+            const char* state = later ? "state 4" : "state 2";
+            QTest::addRow("%s, %s, first chunk", how, state) << later << 0 << portFails;
+            QTest::addRow("%s, %s, second chunk", how, state) << later << 1 << portFails;
+            QTest::addRow("%s, %s, last chunk", how, state) << later << 2 << portFails;
+        }
     }
 }
 
-// The error leaves the step before anything goes out; the chunk index stays,
-// so the next answer byte asks for the same chunk again.
-void WriteSessionTest::dataFileRemovedBeforeChunk()
+// A chunk that cannot be read or cannot be written leaves the step with an
+// error before anything has gone out; the chunk index, the record log, the
+// bar and the state stay, so the next answer byte gets the same chunk and the
+// device still receives the file whole.
+void WriteSessionTest::chunkNotSent()
 {
     QFETCH(bool, later);
     QFETCH(int, chunksBefore);
+    QFETCH(bool, portFails);
     EngineFixture f(true);
     const QByteArray data = recordSlot(512, hex("00 00 01")) + recordSlot(512, hex("00 00 02")) + recordSlot(100, hex("00 00 03"));
     f.putFile(RecordFile, data);
@@ -496,10 +445,16 @@ void WriteSessionTest::dataFileRemovedBeforeChunk()
     QCOMPARE(state, later ? 4 : 2);
     const auto index = [&] { return later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(); };
     QCOMPARE(index(), chunksBefore);
-    QVERIFY(QFile::remove(f.path(RecordFile)));
+    if (portFails)
+        f.host.failingWrites = 1;
+    else
+        QVERIFY(QFile::remove(f.path(RecordFile)));
     f.host.forget();
 
-    QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(hex("06")));
+    if (portFails)
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.send(hex("06")));
+    else
+        QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(hex("06")));
     QVERIFY(f.host.writes.isEmpty());
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
@@ -507,10 +462,14 @@ void WriteSessionTest::dataFileRemovedBeforeChunk()
     QCOMPARE(f.engine.sessionState(), state);
     QCOMPARE(index(), chunksBefore);
 
-    f.putFile(RecordFile, data);
+    if (!portFails)
+        f.putFile(RecordFile, data);
     f.send(hex("06"));
-    QCOMPARE(f.host.line, data.mid(chunksBefore * 512, 512));
+    const QByteArray again = f.host.line;
+    QCOMPARE(again, data.mid(chunksBefore * 512, 512));
     QCOMPARE(f.host.addedLines(LogId::Record), QStringList{QString("REC#%1>  PLU#00000%1").arg(chunksBefore + 1)});
+    QCOMPARE(again + takeFile(f).join(), data.mid(chunksBefore * 512));
+    QCOMPARE(f.engine.sessionState(), 3);
 }
 
 void WriteSessionTest::fileShrinksWhileSent_data()
@@ -555,4 +514,4 @@ void WriteSessionTest::fileShrinksWhileSent()
 }
 
 QTEST_GUILESS_MAIN(WriteSessionTest)
-#include "tst_writesession.moc"
+#include "tst_engine_writesession.moc"

@@ -1,4 +1,4 @@
-#include "Pty.h"
+#include "OpenOn.h"
 
 #include "serial/SerialLineError.h"
 #include "serial/SerialLine.h"
@@ -8,11 +8,11 @@
 #include <QTest>
 
 using namespace norvane;
-using norvane::test::Pty;
+using norvane::test::DevicePty;
 
 namespace {
 
-QByteArray AllByteValues()
+QByteArray allByteValues()
 {
     QByteArray bytes;
     for (int value = 0; value < 256; ++value)
@@ -21,7 +21,7 @@ QByteArray AllByteValues()
 }
 
 // Reads what the port received, as the receive handler does.
-QByteArray Receive(SerialLine& port, qsizetype count)
+QByteArray receive(SerialLine& port, qsizetype count)
 {
     QByteArray received;
     QObject::connect(&port, &SerialLine::bytesReceived, &port,
@@ -51,53 +51,54 @@ void Transfer::bytesPassUnchanged_data()
 
     QTest::newRow("NUL, XON, XOFF, CR, ETX, FF")
         << QByteArray::fromHex("0011130d03ff");
-    QTest::newRow("every byte value") << AllByteValues();
+    QTest::newRow("every byte value") << allByteValues();
 }
 
 void Transfer::bytesPassUnchanged()
 {
     QFETCH(QByteArray, bytes);
 
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     QVERIFY(port.writeString(bytes));
-    QCOMPARE(pty.Read(bytes.size()), bytes);
+    QCOMPARE(pty.read(bytes.size()), bytes);
     QVERIFY(port.writeByte(0x13));
     QVERIFY(port.writeByte(0x00));
-    QCOMPARE(pty.Read(2), QByteArray::fromHex("1300"));
+    QCOMPARE(pty.read(2), QByteArray::fromHex("1300"));
 
-    pty.Write(bytes);
-    QCOMPARE(Receive(port, bytes.size()), bytes);
+    pty.write(bytes);
+    QCOMPARE(receive(port, bytes.size()), bytes);
 }
 
 void Transfer::writeWaitsForRoomInTheQueue()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     const QByteArray first(2000, 'a');
     const QByteArray second(100, 'b');
     QVERIFY(port.writeString(first));
     QVERIFY(port.writeString(second));
-    QCOMPARE(pty.Read(first.size() + second.size()), first + second);
+    QCOMPARE(pty.read(first.size() + second.size()), first + second);
 }
 
 void Transfer::writeLargerThanTheQueueFails()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     QElapsedTimer clock;
     clock.start();
     try {
-        port.writeString(QByteArray(SerialLine::WriteQueueSize + 1, 'x'));
+        // One byte more than the 2048 bytes the queue holds.
+        port.writeString(QByteArray(2049, 'x'));
         QFAIL("the write did not fail");
     } catch (const SerialLineError& error) {
         QCOMPARE(QString::fromUtf8(error.what()),
@@ -107,33 +108,33 @@ void Transfer::writeLargerThanTheQueueFails()
 
     // Nothing of the failed write was queued.
     QVERIFY(port.writeString("ok"));
-    QCOMPARE(pty.Read(2), QByteArray("ok"));
+    QCOMPARE(pty.read(2), QByteArray("ok"));
     QTest::qWait(50);
-    QCOMPARE(pty.ReadNow(), QByteArray());
+    QCOMPARE(pty.readNow(), QByteArray());
 }
 
 void Transfer::writesWhileClosedAreDropped()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
 
     QVERIFY(!port.writeByte(0x06));
     QVERIFY(!port.writeString("dropped"));
     QCOMPARE(port.readAvailable(), QByteArray());
 
-    OpenOn(port, pty);
+    openOn(port, pty);
     QVERIFY(port.writeByte(0x15));
-    QCOMPARE(pty.Read(1), QByteArray("\x15"));
+    QCOMPARE(pty.read(1), QByteArray("\x15"));
     port.close();
     QVERIFY(!port.writeString("late"));
 
-    OpenOn(port, pty);
+    openOn(port, pty);
     QVERIFY(port.writeByte(0x04));
-    QCOMPARE(pty.Read(1), QByteArray("\x04"));
+    QCOMPARE(pty.read(1), QByteArray("\x04"));
     QTest::qWait(50);
-    QCOMPARE(pty.ReadNow(), QByteArray());
+    QCOMPARE(pty.readNow(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(Transfer)
-#include "tst_Transfer.moc"
+#include "tst_serial_transfer.moc"

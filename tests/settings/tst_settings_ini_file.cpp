@@ -37,7 +37,7 @@ const QByteArray kRichFile = QByteArrayLiteral(
     "DefaultDir=/home/op/\n");
 
 #ifdef Q_OS_UNIX
-struct stat Status(const QString& path)
+struct stat status(const QString& path)
 {
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
@@ -50,31 +50,31 @@ struct stat Status(const QString& path)
 class SizeLimit {
 public:
     explicit SizeLimit(rlim_t bytes)
-        : oldHandler_(std::signal(SIGXFSZ, SIG_IGN))
+        : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN))
     {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
         limit.rlim_cur = bytes;
-        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~SizeLimit()
     {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
     }
     SizeLimit(const SizeLimit&) = delete;
     SizeLimit& operator=(const SizeLimit&) = delete;
-    bool Active() const { return active_; }
+    bool active() const { return m_active; }
 
 private:
-    void (*oldHandler_)(int);
-    rlimit old_ {};
-    bool active_ = false;
+    void (*m_oldHandler)(int);
+    rlimit m_old {};
+    bool m_active = false;
 };
 #endif
 
 // A file just over the size limit that starts as a settings file would.
-QByteArray Oversized()
+QByteArray oversized()
 {
     QByteArray content = "[Com]\nPortNo=3\n";
     while (content.size() <= IniFile::MaxFileSize)
@@ -122,16 +122,16 @@ private slots:
     void valueWithLineBreakIsRefused();
 
 private:
-    QString FilePath() const { return dir_->filePath("kestro.ini"); }
-    void ExpectWriteErrorLeavesFile(const QByteArray& before, const QString& value = "2");
+    QString filePath() const { return m_dir->filePath("kestro.ini"); }
+    void expectWriteErrorLeavesFile(const QByteArray& before, const QString& value = "2");
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestIniFile::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
 }
 
 void TestIniFile::readString_data()
@@ -182,16 +182,16 @@ void TestIniFile::readString()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    QCOMPARE(IniFile(FilePath()).ReadString(section, key, "<default>"), expected);
-    QCOMPARE(ReadBytes(FilePath()), content);
+    QCOMPARE(IniFile(filePath()).readString(section, key, "<default>"), expected);
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestIniFile::readMissingFileGivesDefaultAndCreatesNothing()
 {
-    QCOMPARE(IniFile(FilePath()).ReadString("Com", "PortNo", "1"), QString("1"));
-    QCOMPARE(Entries(dir_->path()), QStringList());
+    QCOMPARE(IniFile(filePath()).readString("Com", "PortNo", "1"), QString("1"));
+    QCOMPARE(entries(m_dir->path()), QStringList());
 }
 
 void TestIniFile::writeString_data()
@@ -264,12 +264,12 @@ void TestIniFile::writeString()
     QFETCH(QString, value);
     QFETCH(QByteArray, after);
     if (before != kNoFile)
-        QVERIFY(WriteBytes(FilePath(), before));
+        QVERIFY(writeBytes(filePath(), before));
 
-    IniFile(FilePath()).WriteString(section, key, value);
+    IniFile(filePath()).writeString(section, key, value);
 
-    QCOMPARE(ReadBytes(FilePath()), after);
-    QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
+    QCOMPARE(readBytes(filePath()), after);
+    QCOMPARE(entries(m_dir->path()), QStringList{"kestro.ini"});
 }
 
 void TestIniFile::writeReadsBackExactly_data()
@@ -283,23 +283,23 @@ void TestIniFile::writeReadsBackExactly_data()
 void TestIniFile::writeReadsBackExactly()
 {
     QFETCH(QString, value);
-    IniFile ini(FilePath());
-    ini.WriteString("S", "K", value);
-    ini.WriteString("S", "Next", "n");
-    QCOMPARE(ini.ReadString("S", "K", "<default>"), value);
-    QCOMPARE(ini.ReadString("S", "Next", "<default>"), QString("n"));
+    IniFile ini(filePath());
+    ini.writeString("S", "K", value);
+    ini.writeString("S", "Next", "n");
+    QCOMPARE(ini.readString("S", "K", "<default>"), value);
+    QCOMPARE(ini.readString("S", "Next", "<default>"), QString("n"));
 }
 
 void TestIniFile::everyAccessOpensTheFile()
 {
-    IniFile ini(FilePath());
-    ini.WriteString("Com", "PortNo", "1");
-    QCOMPARE(ini.ReadString("Com", "PortNo", ""), QString("1"));
+    IniFile ini(filePath());
+    ini.writeString("Com", "PortNo", "1");
+    QCOMPARE(ini.readString("Com", "PortNo", ""), QString("1"));
 
-    QVERIFY(WriteBytes(FilePath(), "[Com]\nPortNo=2\n;edited\n"));
-    QCOMPARE(ini.ReadString("Com", "PortNo", ""), QString("2"));
-    ini.WriteString("Com", "BaudRate", "9600");
-    QCOMPARE(ReadBytes(FilePath()), QByteArray("[Com]\nPortNo=2\nBaudRate=9600\n;edited\n"));
+    QVERIFY(writeBytes(filePath(), "[Com]\nPortNo=2\n;edited\n"));
+    QCOMPARE(ini.readString("Com", "PortNo", ""), QString("2"));
+    ini.writeString("Com", "BaudRate", "9600");
+    QCOMPARE(readBytes(filePath()), QByteArray("[Com]\nPortNo=2\nBaudRate=9600\n;edited\n"));
 }
 
 void TestIniFile::refusedEntry_data()
@@ -317,47 +317,47 @@ void TestIniFile::refusedEntry()
 #ifdef Q_OS_UNIX
     // Reading any of these whole would fill the memory or wait for ever.
     QFETCH(Entry, entry);
-    const QByteArray path = QFile::encodeName(FilePath());
-    const QByteArray oversized = Oversized();
+    const QByteArray path = QFile::encodeName(filePath());
+    const QByteArray tooLarge = oversized();
     switch (entry) {
     case Entry::Oversized:
-        QVERIFY(WriteBytes(FilePath(), oversized));
+        QVERIFY(writeBytes(filePath(), tooLarge));
         break;
     case Entry::LinkToDevZero:
-        QVERIFY(QFile::link("/dev/zero", FilePath()));
+        QVERIFY(QFile::link("/dev/zero", filePath()));
         break;
     case Entry::Fifo:
         QCOMPARE(::mkfifo(path.constData(), 0644), 0);
         break;
     case Entry::Folder:
-        QVERIFY(QDir(dir_->path()).mkdir("kestro.ini"));
+        QVERIFY(QDir(m_dir->path()).mkdir("kestro.ini"));
         break;
     case Entry::LinkToFolder:
-        QVERIFY(QDir(dir_->path()).mkdir("elsewhere"));
-        QVERIFY(QFile::link(dir_->filePath("elsewhere"), FilePath()));
+        QVERIFY(QDir(m_dir->path()).mkdir("elsewhere"));
+        QVERIFY(QFile::link(m_dir->filePath("elsewhere"), filePath()));
         break;
     }
-    const struct stat before = Status(FilePath());
-    const QStringList entries = Entries(dir_->path());
-    IniFile ini(FilePath());
+    const struct stat before = status(filePath());
+    const QStringList entriesBefore = entries(m_dir->path());
+    IniFile ini(filePath());
 
-    QVERIFY(!ini.Acceptable());
-    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("<default>"));
+    QVERIFY(!ini.acceptable());
+    QCOMPARE(ini.readString("Com", "PortNo", "<default>"), QString("<default>"));
     try {
-        ini.WriteString("Com", "PortNo", "4");
+        ini.writeString("Com", "PortNo", "4");
         QFAIL("The write did not fail");
     } catch (const IniWriteError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + FilePath());
+        QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + filePath());
     }
 
-    const struct stat after = Status(FilePath());
+    const struct stat after = status(filePath());
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
-    QCOMPARE(Entries(dir_->path()), entries);
+    QCOMPARE(entries(m_dir->path()), entriesBefore);
     if (entry == Entry::Oversized)
-        QCOMPARE(ReadBytes(FilePath()), oversized);
+        QCOMPARE(readBytes(filePath()), tooLarge);
     if (entry == Entry::LinkToDevZero)
-        QCOMPARE(QFile::symLinkTarget(FilePath()), QString("/dev/zero"));
+        QCOMPARE(QFile::symLinkTarget(filePath()), QString("/dev/zero"));
 #else
     QSKIP("Needs links and FIFOs");
 #endif
@@ -368,52 +368,52 @@ void TestIniFile::fileAtTheSizeLimitIsRead()
     QByteArray content = "[Com]\nPortNo=3\n";
     content += QByteArray(IniFile::MaxFileSize - content.size() - 1, ';') + '\n';
     QCOMPARE(content.size(), IniFile::MaxFileSize);
-    QVERIFY(WriteBytes(FilePath(), content));
-    IniFile ini(FilePath());
+    QVERIFY(writeBytes(filePath(), content));
+    IniFile ini(filePath());
 
-    QVERIFY(ini.Acceptable());
-    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("3"));
-    ini.WriteString("Com", "PortNo", "4");
-    QCOMPARE(ReadBytes(FilePath()), QByteArray(content).replace("PortNo=3", "PortNo=4"));
+    QVERIFY(ini.acceptable());
+    QCOMPARE(ini.readString("Com", "PortNo", "<default>"), QString("3"));
+    ini.writeString("Com", "PortNo", "4");
+    QCOMPARE(readBytes(filePath()), QByteArray(content).replace("PortNo=3", "PortNo=4"));
 }
 
 void TestIniFile::linkToAFileIsReadAndWrittenThrough()
 {
-    const QString target = dir_->filePath("kept/settings.ini");
-    QVERIFY(QDir(dir_->path()).mkdir("kept"));
-    QVERIFY(WriteBytes(target, kRichFile));
-    QVERIFY(QFile::link(target, FilePath()));
-    IniFile ini(FilePath());
+    const QString target = m_dir->filePath("kept/settings.ini");
+    QVERIFY(QDir(m_dir->path()).mkdir("kept"));
+    QVERIFY(writeBytes(target, kRichFile));
+    QVERIFY(QFile::link(target, filePath()));
+    IniFile ini(filePath());
 
-    QVERIFY(ini.Acceptable());
-    QCOMPARE(ini.ReadString("Com", "PortNo", "<default>"), QString("1"));
-    ini.WriteString("Com", "PortNo", "2");
+    QVERIFY(ini.acceptable());
+    QCOMPARE(ini.readString("Com", "PortNo", "<default>"), QString("1"));
+    ini.writeString("Com", "PortNo", "2");
 
-    QCOMPARE(QFile::symLinkTarget(FilePath()), target);
-    QCOMPARE(ReadBytes(target), QByteArray(kRichFile).replace("PortNo=1", "PortNo=2"));
-    QCOMPARE(Entries(dir_->filePath("kept")), QStringList{"settings.ini"});
+    QCOMPARE(QFile::symLinkTarget(filePath()), target);
+    QCOMPARE(readBytes(target), QByteArray(kRichFile).replace("PortNo=1", "PortNo=2"));
+    QCOMPARE(entries(m_dir->filePath("kept")), QStringList{"settings.ini"});
 }
 
 void TestIniFile::writeReplacesFileAtomically()
 {
 #ifdef Q_OS_UNIX
     const QByteArray before = kRichFile;
-    QVERIFY(WriteBytes(FilePath(), before));
+    QVERIFY(writeBytes(filePath(), before));
     struct stat oldStat {};
-    QCOMPARE(::stat(QFile::encodeName(FilePath()).constData(), &oldStat), 0);
+    QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &oldStat), 0);
     // A reader holding the old file keeps its whole old content: the file is
     // replaced, never truncated and rewritten in place.
-    QFile reader(FilePath());
+    QFile reader(filePath());
     QVERIFY(reader.open(QIODevice::ReadOnly));
 
-    IniFile(FilePath()).WriteString("Com", "PortNo", "2");
+    IniFile(filePath()).writeString("Com", "PortNo", "2");
 
     struct stat newStat {};
-    QCOMPARE(::stat(QFile::encodeName(FilePath()).constData(), &newStat), 0);
+    QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &newStat), 0);
     QVERIFY(newStat.st_ino != oldStat.st_ino);
     QCOMPARE(reader.readAll(), before);
-    QCOMPARE(ReadBytes(FilePath()), QByteArray(before).replace("PortNo=1", "PortNo=2"));
-    QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
+    QCOMPARE(readBytes(filePath()), QByteArray(before).replace("PortNo=1", "PortNo=2"));
+    QCOMPARE(entries(m_dir->path()), QStringList{"kestro.ini"});
 #else
     QSKIP("Needs inode numbers");
 #endif
@@ -436,38 +436,38 @@ void TestIniFile::replaceKeepsModeAndOwner()
     const bool root = ::geteuid() == 0;
     if (mode == 0460 && !root)
         QSKIP("Only root writes a file whose owner may not");
-    QVERIFY(WriteBytes(FilePath(), kRichFile));
-    const QByteArray path = QFile::encodeName(FilePath());
+    QVERIFY(writeBytes(filePath(), kRichFile));
+    const QByteArray path = QFile::encodeName(filePath());
     // Root replaces a file of another user's: it stays that user's.
     const uid_t owner = root ? 65534 : ::geteuid();
     const gid_t group = root ? 65534 : ::getegid();
     QCOMPARE(::chown(path.constData(), owner, group), 0);
     QCOMPARE(::chmod(path.constData(), static_cast<mode_t>(mode)), 0);
-    const ino_t inode = Status(FilePath()).st_ino;
+    const ino_t inode = status(filePath()).st_ino;
 
-    IniFile(FilePath()).WriteString("Com", "PortNo", "2");
+    IniFile(filePath()).writeString("Com", "PortNo", "2");
 
-    const struct stat after = Status(FilePath());
+    const struct stat after = status(filePath());
     QVERIFY(after.st_ino != inode);
     QCOMPARE(after.st_mode & 07777, static_cast<mode_t>(mode));
     QCOMPARE(after.st_uid, owner);
     QCOMPARE(after.st_gid, group);
-    QCOMPARE(ReadBytes(FilePath()), QByteArray(kRichFile).replace("PortNo=1", "PortNo=2"));
+    QCOMPARE(readBytes(filePath()), QByteArray(kRichFile).replace("PortNo=1", "PortNo=2"));
 #else
     QSKIP("Needs POSIX modes");
 #endif
 }
 
-void TestIniFile::ExpectWriteErrorLeavesFile(const QByteArray& before, const QString& value)
+void TestIniFile::expectWriteErrorLeavesFile(const QByteArray& before, const QString& value)
 {
     try {
-        IniFile(FilePath()).WriteString("Com", "PortNo", value);
+        IniFile(filePath()).writeString("Com", "PortNo", value);
         QFAIL("The write did not fail");
     } catch (const IniWriteError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + FilePath());
+        QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + filePath());
     }
-    QCOMPARE(ReadBytes(FilePath()), before);
-    QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
+    QCOMPARE(readBytes(filePath()), before);
+    QCOMPARE(entries(m_dir->path()), QStringList{"kestro.ini"});
 }
 
 void TestIniFile::writeIntoReadOnlyFolderRewritesInPlace_data()
@@ -483,25 +483,25 @@ void TestIniFile::writeIntoReadOnlyFolderRewritesInPlace()
     // Root passes folder permissions; the fault tests cover it with a
     // read-only mount.
     QFETCH(bool, shortWrite);
-    QVERIFY(WriteBytes(FilePath(), kRichFile));
-    const ino_t inode = Status(FilePath()).st_ino;
-    const auto writable = QFile::permissions(dir_->path());
-    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
-    const bool enforced = !QFileInfo(dir_->path()).isWritable();
+    QVERIFY(writeBytes(filePath(), kRichFile));
+    const ino_t inode = status(filePath()).st_ino;
+    const auto writable = QFile::permissions(m_dir->path());
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+    const bool enforced = !QFileInfo(m_dir->path()).isWritable();
     if (enforced && !shortWrite) {
-        IniFile(FilePath()).WriteString("Com", "PortNo", "12345");
-        QCOMPARE(ReadBytes(FilePath()), QByteArray(kRichFile).replace("PortNo=1", "PortNo=12345"));
+        IniFile(filePath()).writeString("Com", "PortNo", "12345");
+        QCOMPARE(readBytes(filePath()), QByteArray(kRichFile).replace("PortNo=1", "PortNo=12345"));
     }
     if (enforced && shortWrite) {
         const SizeLimit limit(kRichFile.size() / 2);
-        QVERIFY(limit.Active());
-        ExpectWriteErrorLeavesFile(kRichFile, "12345");
+        QVERIFY(limit.active());
+        expectWriteErrorLeavesFile(kRichFile, "12345");
     }
-    QVERIFY(QFile::setPermissions(dir_->path(), writable));
+    QVERIFY(QFile::setPermissions(m_dir->path(), writable));
     if (!enforced)
         QSKIP("Folder permissions are not enforced for this user");
-    QCOMPARE(Status(FilePath()).st_ino, inode);
-    QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
+    QCOMPARE(status(filePath()).st_ino, inode);
+    QCOMPARE(entries(m_dir->path()), QStringList{"kestro.ini"});
 #else
     QSKIP("Needs inode numbers");
 #endif
@@ -521,23 +521,23 @@ void TestIniFile::writeToReadOnlyFileFails()
     // Root is refused as well: the file's own bits decide, not what the
     // system would let this process do.
     QFETCH(int, mode);
-    QVERIFY(WriteBytes(FilePath(), kRichFile));
-    QCOMPARE(::chmod(QFile::encodeName(FilePath()).constData(), static_cast<mode_t>(mode)), 0);
-    const ino_t inode = Status(FilePath()).st_ino;
+    QVERIFY(writeBytes(filePath(), kRichFile));
+    QCOMPARE(::chmod(QFile::encodeName(filePath()).constData(), static_cast<mode_t>(mode)), 0);
+    const ino_t inode = status(filePath()).st_ino;
 
     if (mode == 0 && ::geteuid() != 0) {
         // Not even readable for this user: still refused, and still there.
         try {
-            IniFile(FilePath()).WriteString("Com", "PortNo", "2");
+            IniFile(filePath()).writeString("Com", "PortNo", "2");
             QFAIL("The write did not fail");
         } catch (const IniWriteError&) {
         }
     } else {
-        ExpectWriteErrorLeavesFile(kRichFile);
+        expectWriteErrorLeavesFile(kRichFile);
     }
-    QCOMPARE(Status(FilePath()).st_ino, inode);
-    QCOMPARE(Status(FilePath()).st_mode & 07777, static_cast<mode_t>(mode));
-    QCOMPARE(Entries(dir_->path()), QStringList{"kestro.ini"});
+    QCOMPARE(status(filePath()).st_ino, inode);
+    QCOMPARE(status(filePath()).st_mode & 07777, static_cast<mode_t>(mode));
+    QCOMPARE(entries(m_dir->path()), QStringList{"kestro.ini"});
 #else
     QSKIP("Needs POSIX modes");
 #endif
@@ -545,14 +545,14 @@ void TestIniFile::writeToReadOnlyFileFails()
 
 void TestIniFile::writeIntoMissingFolderFails()
 {
-    const QString path = dir_->filePath("missing/kestro.ini");
+    const QString path = m_dir->filePath("missing/kestro.ini");
     try {
-        IniFile(path).WriteString("Com", "PortNo", "1");
+        IniFile(path).writeString("Com", "PortNo", "1");
         QFAIL("The write did not fail");
     } catch (const IniWriteError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + path);
     }
-    QCOMPARE(Entries(dir_->path()), QStringList());
+    QCOMPARE(entries(m_dir->path()), QStringList());
 }
 
 void TestIniFile::interruptedWriteKeepsOldFile()
@@ -561,10 +561,10 @@ void TestIniFile::interruptedWriteKeepsOldFile()
     // A file size limit stops the new content part way, as a full disk would;
     // it binds every user, so this runs for root as well.
     const QByteArray before = kRichFile;
-    QVERIFY(WriteBytes(FilePath(), before));
+    QVERIFY(writeBytes(filePath(), before));
     const SizeLimit limit(16);
-    QVERIFY(limit.Active());
-    ExpectWriteErrorLeavesFile(before);
+    QVERIFY(limit.active());
+    expectWriteErrorLeavesFile(before);
 #else
     QSKIP("Needs a file size limit");
 #endif
@@ -581,9 +581,9 @@ void TestIniFile::valueWithLineBreakIsRefused_data()
 void TestIniFile::valueWithLineBreakIsRefused()
 {
     QFETCH(QString, value);
-    QVERIFY(WriteBytes(FilePath(), kRichFile));
-    ExpectWriteErrorLeavesFile(kRichFile, value);
+    QVERIFY(writeBytes(filePath(), kRichFile));
+    expectWriteErrorLeavesFile(kRichFile, value);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
-#include "tst_IniFile.moc"
+#include "tst_settings_ini_file.moc"

@@ -1,4 +1,4 @@
-#include "Pty.h"
+#include "OpenOn.h"
 
 #include "serial/SerialLineError.h"
 #include "serial/SerialLine.h"
@@ -11,11 +11,11 @@
 #include <sys/resource.h>
 
 using namespace norvane;
-using norvane::test::Pty;
+using norvane::test::DevicePty;
 
 namespace {
 
-double CpuSeconds()
+double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -49,14 +49,14 @@ void PortLifecycle::openFails()
 {
     QFETCH(bool, heldByAnotherPort);
 
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine holder;
     if (heldByAnotherPort)
-        OpenOn(holder, pty);
+        openOn(holder, pty);
 
     SerialLine port;
-    const QString path = heldByAnotherPort ? pty.SlavePath() : QStringLiteral("/dev/norvane-none");
+    const QString path = heldByAnotherPort ? pty.slavePath() : QStringLiteral("/dev/norvane-none");
     port.setDeviceResolver([path](const QString&) { return path; });
     QVERIFY_THROWS_EXCEPTION(SerialLineError, port.open());
     QVERIFY(!port.isOpen());
@@ -64,16 +64,16 @@ void PortLifecycle::openFails()
 
     if (heldByAnotherPort) {
         QVERIFY(holder.writeString("still mine"));
-        QCOMPARE(pty.Read(10), QByteArray("still mine"));
+        QCOMPARE(pty.read(10), QByteArray("still mine"));
     }
 }
 
 void PortLifecycle::openPortRefusesOpenAndNewDevice()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     const auto errorOf = [](const std::function<void()>& attempt) {
         try {
@@ -92,57 +92,57 @@ void PortLifecycle::openPortRefusesOpenAndNewDevice()
 
 void PortLifecycle::resolverIsAskedAtEveryOpen()
 {
-    Pty first;
-    Pty second;
-    QVERIFY(first.IsValid() && second.IsValid());
+    DevicePty first(DevicePty::Slave::Held);
+    DevicePty second(DevicePty::Slave::Held);
+    QVERIFY(first.isValid() && second.isValid());
 
     QStringList asked;
-    const Pty* current = &first;
+    const DevicePty* current = &first;
     SerialLine port;
     port.setDeviceResolver([&](const QString& deviceName) {
         asked << deviceName;
-        return current->SlavePath();
+        return current->slavePath();
     });
 
     port.open();
     QVERIFY(port.writeByte(0x06));
-    QCOMPARE(first.Read(1), QByteArray("\x06"));
+    QCOMPARE(first.read(1), QByteArray("\x06"));
     port.close();
 
     current = &second;
     port.setDeviceName(QStringLiteral("COM3"));
     port.open();
     QVERIFY(port.writeByte(0x15));
-    QCOMPARE(second.Read(1), QByteArray("\x15"));
-    QCOMPARE(first.ReadNow(), QByteArray());
+    QCOMPARE(second.read(1), QByteArray("\x15"));
+    QCOMPARE(first.readNow(), QByteArray());
 
     QCOMPARE(asked, (QStringList{"COM1", "COM3"}));
 }
 
 void PortLifecycle::emptyMappingOpensTheDefaultDevice()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
     // A name that is not "COMn" is a device of its own.
-    port.setDeviceName(pty.SlavePath());
+    port.setDeviceName(pty.slavePath());
     port.setDeviceResolver([](const QString&) { return QString(); });
     port.open();
     QVERIFY(port.writeByte(0x04));
-    QCOMPARE(pty.Read(1), QByteArray("\x04"));
+    QCOMPARE(pty.read(1), QByteArray("\x04"));
 }
 
 void PortLifecycle::closeDropsWhatWasNotSent()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     QVERIFY(port.writeString("never sent"));
     port.close();
     QTest::qWait(100);
-    QCOMPARE(pty.ReadNow(), QByteArray());
+    QCOMPARE(pty.readNow(), QByteArray());
 }
 
 void PortLifecycle::lostDeviceClosesThePortOnce()
@@ -151,13 +151,13 @@ void PortLifecycle::lostDeviceClosesThePortOnce()
     QSignalSpy lost(&port, &SerialLine::connectionLost);
 
     for (int open = 1; open <= 2; ++open) {
-        auto pty = std::make_unique<Pty>();
-        QVERIFY(pty->IsValid());
-        OpenOn(port, *pty);
+        auto pty = std::make_unique<DevicePty>(DevicePty::Slave::Held);
+        QVERIFY(pty->isValid());
+        openOn(port, *pty);
         QVERIFY(port.writeString("hello"));
-        QCOMPARE(pty->Read(5), QByteArray("hello"));
+        QCOMPARE(pty->read(5), QByteArray("hello"));
 
-        pty->CloseMaster();
+        pty->closeMaster();
         QTRY_COMPARE(lost.count(), open);
         QVERIFY(!port.isOpen());
         QVERIFY(!port.writeString("gone"));
@@ -165,12 +165,12 @@ void PortLifecycle::lostDeviceClosesThePortOnce()
     }
 
     // Nothing keeps running after the loss.
-    const double before = CpuSeconds();
+    const double before = cpuSeconds();
     QTest::qWait(2000);
-    const double used = CpuSeconds() - before;
+    const double used = cpuSeconds() - before;
     QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
     QCOMPARE(lost.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(PortLifecycle)
-#include "tst_PortLifecycle.moc"
+#include "tst_serial_port_lifecycle.moc"

@@ -15,17 +15,11 @@ const QByteArray ReadHeader = fileHeader(hex("12 37 01 AB 0C"));
 // Write-session files: one of a single chunk, one of three.
 const QByteArray ShortHeader = fileHeader(hex("12 37 01 AB 0C"));
 const QByteArray LongHeader = fileHeader(hex("12 37 01 AB 0D"));
+// The header replies: bytes 0 to 5, ETB, then name bytes XOR ETB.
+const QByteArray ShortReply = hex("02 12 37 01 AB 0C 17 94");
+const QByteArray LongReply = hex("02 12 37 01 AB 0D 17 95");
 const QByteArray ShortFile(300, 's');
 const QByteArray LongFile(1300, 'l');
-
-// The header reply for a file that exists.
-QByteArray reply(const QByteArray& header)
-{
-    char check = 0x17;
-    for (int i = 1; i <= 5; ++i)
-        check ^= header[i];
-    return header.left(6) + hex("17") + QByteArray(1, check);
-}
 
 QByteArray withLength(QByteArray message, int length)
 {
@@ -149,10 +143,10 @@ void SettleTest::dispositions_data()
 
     // Write state 1.
     const QByteArrayList w1{wakeUp()};
-    QTest::newRow("write 1: header") << true << w1 << QByteArrayList{ShortHeader} << reply(ShortHeader) << false << none << 2 << 0
+    QTest::newRow("write 1: header") << true << w1 << QByteArrayList{ShortHeader} << ShortReply << false << none << 2 << 0
                                     << "Odczyt z pliku 1237AB0C.01" << QByteArray();
     QTest::newRow("write 1: header as 1 + 7") << true << w1 << QByteArrayList{ShortHeader.left(1), ShortHeader.mid(1)}
-                                             << reply(ShortHeader) << false << none << 2 << 0 << "Odczyt z pliku 1237AB0C.01"
+                                             << ShortReply << false << none << 2 << 0 << "Odczyt z pliku 1237AB0C.01"
                                              << QByteArray();
     QTest::newRow("write 1: EOT waits, then ends") << true << w1 << QByteArrayList{hex("04")} << none << true << none << 0 << 0
                                                   << "> ZAKOŃCZENIE SESJI ZAPISU" << QByteArray();
@@ -174,9 +168,9 @@ void SettleTest::dispositions_data()
     // Write state 3: after the single chunk of the short file.
     const QByteArrayList w3{wakeUp(), ShortHeader, hex("06")};
     const QByteArray next = hex("06") + LongHeader;
-    QTest::newRow("write 3: answer and header") << true << w3 << QByteArrayList{next} << reply(LongHeader) << false << none << 4 << 0
+    QTest::newRow("write 3: answer and header") << true << w3 << QByteArrayList{next} << LongReply << false << none << 4 << 0
                                                << "Odczyt z pliku 1237AB0D.01" << QByteArray();
-    QTest::newRow("write 3: answer and header as 2 + 7") << true << w3 << QByteArrayList{next.left(2), next.mid(2)} << reply(LongHeader)
+    QTest::newRow("write 3: answer and header as 2 + 7") << true << w3 << QByteArrayList{next.left(2), next.mid(2)} << LongReply
                                                         << false << none << 4 << 0 << "Odczyt z pliku 1237AB0D.01" << QByteArray();
     QTest::newRow("write 3: closing two bytes wait, then end") << true << w3 << QByteArrayList{hex("06 04")} << none << true << ack << 0
                                                               << 0 << "> ZAKOŃCZENIE SESJI ZAPISU" << QByteArray();
@@ -281,4 +275,4 @@ void SettleTest::returnToIdleAndLostLine()
 }
 
 QTEST_GUILESS_MAIN(SettleTest)
-#include "tst_settle.moc"
+#include "tst_engine_settle.moc"

@@ -1,4 +1,4 @@
-#include "Pty.h"
+#include "OpenOn.h"
 
 #include "serial/DefaultDevicePath.h"
 #include "serial/SerialLine.h"
@@ -6,7 +6,7 @@
 #include <QTest>
 
 using namespace norvane;
-using norvane::test::Pty;
+using norvane::test::DevicePty;
 
 class LineSettings : public QObject {
     Q_OBJECT
@@ -38,14 +38,14 @@ void LineSettings::reachTheDevice()
     QFETCH(int, speed);
     QFETCH(QSerialPort::StopBits, stopbits);
 
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
     port.setBaudRate(baudrate);
     port.setStopBits(stopbits);
-    OpenOn(port, pty);
+    openOn(port, pty);
 
-    const termios line = pty.SlaveSettings();
+    const termios line = pty.slaveSettings();
     QCOMPARE(int(cfgetispeed(&line)), speed);
     QCOMPARE(int(cfgetospeed(&line)), speed);
     QCOMPARE(bool(line.c_cflag & CSTOPB), stopbits == QSerialPort::TwoStop);
@@ -79,8 +79,8 @@ void LineSettings::defaultDevicePath()
 {
     QFETCH(QString, deviceName);
     QFETCH(QString, path);
-    QCOMPARE(DefaultDevicePath(deviceName), path);
+    QCOMPARE(norvane::defaultDevicePath(deviceName), path);
 }
 
 QTEST_GUILESS_MAIN(LineSettings)
-#include "tst_LineSettings.moc"
+#include "tst_serial_line_settings.moc"

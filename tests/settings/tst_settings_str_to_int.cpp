@@ -48,7 +48,7 @@ void TestStrToInt::converts()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
-    QCOMPARE(StrToInt(text), expected);
+    QCOMPARE(strToInt(text), expected);
 }
 
 void TestStrToInt::rejects_data()
@@ -89,7 +89,7 @@ void TestStrToInt::rejects()
 {
     QFETCH(QString, text);
     try {
-        StrToInt(text);
+        strToInt(text);
         QFAIL("No error");
     } catch (const ConvertError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "'" + text + "' is not a valid integer value");
@@ -97,4 +97,4 @@ void TestStrToInt::rejects()
 }
 
 QTEST_GUILESS_MAIN(TestStrToInt)
-#include "tst_StrToInt.moc"
+#include "tst_settings_str_to_int.moc"

@@ -3,7 +3,7 @@
 #include "serial/SerialLineError.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/SerialLine.h"
-#include "tests/support/PtyPairOpening.h"
+#include "tests/support/DevicePty.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +25,7 @@
 #include <functional>
 
 using namespace norvane;
-using norvane::test::OpenPtyMaster;
+using norvane::test::DevicePty;
 
 Q_DECLARE_METATYPE(norvane::PortProblem)
 
@@ -35,49 +35,28 @@ constexpr uint Nobody = 65534;
 constexpr uint Dialout = 20;
 constexpr uint Tty = 5;
 
-// A pseudo-terminal whose slave nobody has open: only the master is held.
-class FreePty {
-public:
-    FreePty()
-    {
-        const test::PtyMasterSide side = OpenPtyMaster();
-        m_master = side.master;
-        m_path = side.slavePath;
-    }
-    ~FreePty()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    FreePty(const FreePty&) = delete;
-    FreePty& operator=(const FreePty&) = delete;
+// The pseudo-terminals here are made free: the test holds only their masters,
+// so the slave has no holder but the ones a test makes.
 
-    bool IsValid() const { return m_master >= 0; }
-    QString Path() const { return m_path; }
-
-    bool SetOwner(uint uid, uint gid, mode_t mode) const
-    {
-        const QByteArray path = QFile::encodeName(m_path);
-        return ::chown(path.constData(), uid, gid) == 0 && ::chmod(path.constData(), mode) == 0;
-    }
-
-private:
-    int m_master = -1;
-    QString m_path;
-};
+// Gives the pair's slave side an owner and a mode of the test's choosing.
+bool setOwner(const DevicePty& pty, uint uid, uint gid, mode_t mode)
+{
+    const QByteArray path = QFile::encodeName(pty.slavePath());
+    return ::chown(path.constData(), uid, gid) == 0 && ::chmod(path.constData(), mode) == 0;
+}
 
 // The kernel keeps a command name of at most 15 bytes.
-QString ThisCommand()
+QString thisCommand()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
 }
 
-qint64 ThisPid()
+qint64 thisPid()
 {
     return QCoreApplication::applicationPid();
 }
 
-QString Holders(const PortDiagnosis& diagnosis)
+QString holders(const PortDiagnosis& diagnosis)
 {
     QStringList named;
     for (const PortHolder& holder : diagnosis.holders)
@@ -87,7 +66,7 @@ QString Holders(const PortDiagnosis& diagnosis)
 
 // Runs check in a child process as the user nobody with no other group, and
 // returns what it wrote to out; empty when the child could not become nobody.
-QByteArray AsNobody(const std::function<QByteArray()>& check)
+QByteArray asNobody(const std::function<QByteArray()>& check)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -167,21 +146,21 @@ void PortDiagnosisTest::whatIsAtThePath()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    FreePty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty;
+    QVERIFY(pty.isValid());
     QFile file(folder.filePath("file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY(QDir(folder.path()).mkdir("folder"));
-    QVERIFY(QFile::link(pty.Path(), folder.filePath("link")));
+    QVERIFY(QFile::link(pty.slavePath(), folder.filePath("link")));
 
     QString path = folder.filePath(entry);
     if (entry == "pty")
-        path = pty.Path();
+        path = pty.slavePath();
     else if (entry == "pty without /dev/")
-        path = pty.Path().mid(5);
+        path = pty.slavePath().mid(5);
 
-    const PortDiagnosis diagnosis = DiagnosePort(path, "COM1");
+    const PortDiagnosis diagnosis = diagnosePort(path, "COM1");
 
     QCOMPARE(diagnosis.devicePath, path);
     QCOMPARE(diagnosis.exists, exists);
@@ -189,7 +168,7 @@ void PortDiagnosisTest::whatIsAtThePath()
     QCOMPARE(diagnosis.problem, problem);
     QCOMPARE(diagnosis.mayOpen, problem == PortProblem::None);
     QCOMPARE(diagnosis.reason, reason.isEmpty() ? QString() : reason.arg(path));
-    QVERIFY2(diagnosis.holders.isEmpty(), qPrintable(Holders(diagnosis)));
+    QVERIFY2(diagnosis.holders.isEmpty(), qPrintable(holders(diagnosis)));
 }
 
 void PortDiagnosisTest::permissionsOfTheDevice_data()
@@ -237,13 +216,13 @@ void PortDiagnosisTest::permissionsOfTheDevice()
 
     if (::geteuid() != 0)
         QSKIP("giving a device to another owner needs root");
-    FreePty pty;
-    QVERIFY(pty.IsValid());
-    QVERIFY(pty.SetOwner(ownerUid, ownerGid, static_cast<mode_t>(mode)));
+    DevicePty pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(setOwner(pty, ownerUid, ownerGid, static_cast<mode_t>(mode)));
 
-    const PortDiagnosis diagnosis = DiagnosePort(pty.Path(), "COM2", PortUser{uid, groups});
+    const PortDiagnosis diagnosis = diagnosePort(pty.slavePath(), "COM2", PortUser{uid, groups});
 
-    QCOMPARE(diagnosis.reason, reason.isEmpty() ? QString() : reason.arg(pty.Path()));
+    QCOMPARE(diagnosis.reason, reason.isEmpty() ? QString() : reason.arg(pty.slavePath()));
     QCOMPARE(diagnosis.mayOpen, reason.isEmpty());
     QCOMPARE(diagnosis.problem, reason.isEmpty() ? PortProblem::None : PortProblem::NoPermission);
     QVERIFY(diagnosis.exists);
@@ -268,16 +247,16 @@ void PortDiagnosisTest::anOrdinaryUserIsToldWhatTheKernelDoes()
 
     if (::geteuid() != 0)
         QSKIP("becoming another user needs root");
-    FreePty pty;
-    QVERIFY(pty.IsValid());
-    QVERIFY(pty.SetOwner(0, ownerGid, static_cast<mode_t>(mode)));
-    const QString path = pty.Path();
+    DevicePty pty;
+    QVERIFY(pty.isValid());
+    QVERIFY(setOwner(pty, 0, ownerGid, static_cast<mode_t>(mode)));
+    const QString path = pty.slavePath();
 
     // The child's own identity and its real open of the device, beside what
     // the diagnosis predicts for it.
-    const QByteArray seen = AsNobody([path] {
-        const PortUser user = PortUser::Current();
-        const PortDiagnosis diagnosis = DiagnosePort(path);
+    const QByteArray seen = asNobody([path] {
+        const PortUser user = PortUser::current();
+        const PortDiagnosis diagnosis = diagnosePort(path);
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd >= 0)
             ::close(fd);
@@ -321,20 +300,20 @@ void PortDiagnosisTest::holdersAreNamed()
     QFETCH(QString, holder);
     QFETCH(bool, askByLink);
 
-    FreePty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty;
+    QVERIFY(pty.isValid());
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString link = folder.filePath("by-id-port0");
-    QVERIFY(QFile::link(pty.Path(), link));
+    QVERIFY(QFile::link(pty.slavePath(), link));
 
     QSerialPort port;
     int plain = -1;
     if (holder == "open") {
-        plain = ::open(QFile::encodeName(pty.Path()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        plain = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(plain >= 0);
     } else {
-        port.setPortName(pty.Path());
+        port.setPortName(pty.slavePath());
         QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
     }
     if (holder == "lock only") {
@@ -349,22 +328,22 @@ void PortDiagnosisTest::holdersAreNamed()
             ::close(plain);
     });
 
-    const QString asked = askByLink ? link : pty.Path();
-    const PortDiagnosis diagnosis = DiagnosePort(asked);
+    const QString asked = askByLink ? link : pty.slavePath();
+    const PortDiagnosis diagnosis = diagnosePort(asked);
 
     QCOMPARE(diagnosis.problem, PortProblem::InUse);
     QVERIFY(!diagnosis.mayOpen);
     QCOMPARE(diagnosis.holders.size(), 1);
-    QCOMPARE(diagnosis.holders[0].pid, ThisPid());
-    QCOMPARE(diagnosis.holders[0].command, ThisCommand());
+    QCOMPARE(diagnosis.holders[0].pid, thisPid());
+    QCOMPARE(diagnosis.holders[0].command, thisCommand());
     QCOMPARE(diagnosis.reason, QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
-                                   .arg(asked, QString::number(ThisPid()), ThisCommand()));
+                                   .arg(asked, QString::number(thisPid()), thisCommand()));
 }
 
 void PortDiagnosisTest::twoHoldersAreBothNamed()
 {
-    FreePty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty;
+    QVERIFY(pty.isValid());
     QTemporaryDir locks;
     QVERIFY(locks.isValid());
     QProcess other;
@@ -375,32 +354,32 @@ void PortDiagnosisTest::twoHoldersAreBothNamed()
         other.waitForFinished();
     });
     // Another program's lock file, in the older style that pads the pid.
-    QFile lock(QDir(locks.path()).filePath(SerialLockFileName(pty.Path())));
+    QFile lock(QDir(locks.path()).filePath(serialLockFileName(pty.slavePath())));
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(other.processId()).rightJustified(10, ' ') + '\n');
     lock.close();
-    const int plain = ::open(QFile::encodeName(pty.Path()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int plain = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     QVERIFY(plain >= 0);
     const auto closePlain = qScopeGuard([plain] { ::close(plain); });
 
     const PortDiagnosis diagnosis =
-        DiagnosePort(pty.Path(), {}, PortUser::Current(), {locks.path()});
+        diagnosePort(pty.slavePath(), {}, PortUser::current(), {locks.path()});
 
     QCOMPARE(diagnosis.problem, PortProblem::InUse);
-    QList<qint64> pids{ThisPid(), other.processId()};
+    QList<qint64> pids{thisPid(), other.processId()};
     std::sort(pids.begin(), pids.end());
     const auto named = [](qint64 pid) {
         return QStringLiteral("%1 (%2)")
-            .arg(QString::number(pid), pid == ThisPid() ? ThisCommand() : QStringLiteral("sleep"));
+            .arg(QString::number(pid), pid == thisPid() ? thisCommand() : QStringLiteral("sleep"));
     };
     QCOMPARE(diagnosis.reason, QStringLiteral("Port %1 jest zajęty przez procesy %2, %3.")
-                                   .arg(pty.Path(), named(pids[0]), named(pids[1])));
+                                   .arg(pty.slavePath(), named(pids[0]), named(pids[1])));
 
     // A lock whose process has ended holds nothing.
     ::close(plain);
     other.kill();
     QVERIFY(other.waitForFinished());
-    const PortDiagnosis afterwards = DiagnosePort(pty.Path(), {}, PortUser::Current(), {locks.path()});
+    const PortDiagnosis afterwards = diagnosePort(pty.slavePath(), {}, PortUser::current(), {locks.path()});
     QVERIFY2(afterwards.mayOpen, qPrintable(afterwards.reason));
     QVERIFY(afterwards.holders.isEmpty());
 }
@@ -435,15 +414,15 @@ void PortDiagnosisTest::aFailedOpenFoldsInTheSystemsReason()
     QFETCH(PortProblem, problem);
     QFETCH(QString, reason);
 
-    FreePty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty;
+    QVERIFY(pty.isValid());
 
-    const PortDiagnosis diagnosis = DiagnoseOpenFailure(pty.Path(), "COM3", error, errorText);
+    const PortDiagnosis diagnosis = diagnoseOpenFailure(pty.slavePath(), "COM3", error, errorText);
 
     QCOMPARE(diagnosis.problem, problem);
     QVERIFY(!diagnosis.mayOpen);
     QVERIFY(diagnosis.exists);
-    QCOMPARE(diagnosis.reason, reason.arg(pty.Path()));
+    QCOMPARE(diagnosis.reason, reason.arg(pty.slavePath()));
 }
 
 void PortDiagnosisTest::aFailedOpenOfThePortCarriesTheCause_data()
@@ -463,8 +442,8 @@ void PortDiagnosisTest::aFailedOpenOfThePortCarriesTheCause()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    FreePty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty;
+    QVERIFY(pty.isValid());
     SerialLine holder;
     QString path = device;
     if (device == "missing") {
@@ -474,7 +453,7 @@ void PortDiagnosisTest::aFailedOpenOfThePortCarriesTheCause()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else if (device == "held") {
-        path = pty.Path();
+        path = pty.slavePath();
         holder.setDeviceResolver([path](const QString&) { return path; });
         holder.open();
     }
@@ -500,4 +479,4 @@ void PortDiagnosisTest::aFailedOpenOfThePortCarriesTheCause()
 }
 
 QTEST_GUILESS_MAIN(PortDiagnosisTest)
-#include "tst_PortDiagnosis.moc"
+#include "tst_serial_port_diagnosis.moc"

@@ -46,12 +46,12 @@ public:
 };
 
 // Four frames of 100 bytes, the last with ETX.
-QByteArrayList Frames()
+QByteArrayList fourFrames()
 {
     return {frame(100, 0x17), frame(100, 0x17), frame(100, 0x17), frame(100, 0x03)};
 }
 
-QByteArray Slotted(const QByteArrayList& messages)
+QByteArray slotted(const QByteArrayList& messages)
 {
     QByteArray bytes;
     for (int i = 0; i < messages.size(); ++i) {
@@ -68,13 +68,13 @@ class Session {
 public:
     Session()
     {
-        f.putFile(Name, OldContent);
+        f.putFile(Name, oldContent);
         f.wakeUp();
     }
     EngineFixture f{false};
     Journal journal;
     TransferEngine engine{f.host, f.host, &journal};
-    const QByteArray OldContent = QByteArray(777, 'o');
+    const QByteArray oldContent = QByteArray(777, 'o');
 
     void send(const QByteArray& bytes)
     {
@@ -119,13 +119,13 @@ void IncompleteTest::brokenFileKeepsOldOne()
     s.engine.setWriteMode(false);
     s.send(wakeUp());
     s.send(fileHeader(NameBytes));
-    const QByteArrayList frames = Frames();
+    const QByteArrayList frames = fourFrames();
     for (int i = 0; i < stored; ++i)
         s.send(frames[i]);
-    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    QCOMPARE(s.f.fileBytes(Name), s.oldContent);
     s.f.host.forget();
 
-    QByteArray kept = Slotted(frames.mid(0, stored));
+    QByteArray kept = slotted(frames.mid(0, stored));
     if (ending == Ending::FileError) {
         // The disk fills up at the next frame, its last one included.
         QVERIFY(QFile::remove(s.f.path(Partial)));
@@ -144,7 +144,7 @@ void IncompleteTest::brokenFileKeepsOldOne()
     s.engine.returnToIdle();
     const QString line = stored > 0 && ending != Ending::FileError ? IncompleteKept : IncompleteEmpty;
     QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{line});
-    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    QCOMPARE(s.f.fileBytes(Name), s.oldContent);
     if (ending != Ending::FileError)
         QCOMPARE(s.f.fileBytes(Partial), kept);
     QCOMPARE(s.f.fileExists(Partial), stored > 0 && ending != Ending::FileError);
@@ -165,9 +165,9 @@ void IncompleteTest::completeFileReplacesOldAndPartial()
     s.f.putFile(Partial, "left over from a broken session");
     s.send(wakeUp());
     s.send(fileHeader(NameBytes));
-    for (const QByteArray& message : Frames())
+    for (const QByteArray& message : fourFrames())
         s.send(message);
-    QCOMPARE(s.f.fileBytes(Name), Slotted(Frames()));
+    QCOMPARE(s.f.fileBytes(Name), slotted(fourFrames()));
     QVERIFY(!s.f.fileExists(Partial));
     QCOMPARE(s.journal.received, (QList<FileEvent>{{Name, 3 * 512 + 100, true}}));
     s.f.host.forget();
@@ -186,15 +186,15 @@ void IncompleteTest::earlierFilesOfTheSessionStayWhole()
     s.send(first);
     s.send(sixByteMessage());
     s.send(fileHeader(NameBytes));
-    s.send(Frames()[0]);
+    s.send(fourFrames()[0]);
     s.engine.lineLost();
     s.engine.returnToIdle();
 
-    QCOMPARE(s.f.fileBytes("01020405.03"), Slotted({first, sixByteMessage()}));
+    QCOMPARE(s.f.fileBytes("01020405.03"), slotted({first, sixByteMessage()}));
     QVERIFY(!s.f.fileExists("01020405.03.partial"));
-    QCOMPARE(s.f.fileBytes(Name), s.OldContent);
+    QCOMPARE(s.f.fileBytes(Name), s.oldContent);
     QCOMPARE(s.journal.received, (QList<FileEvent>{{"01020405.03", 512 + 6, true}, {Name, 100, false}}));
 }
 
 QTEST_GUILESS_MAIN(IncompleteTest)
-#include "tst_incomplete.moc"
+#include "tst_engine_incomplete.moc"

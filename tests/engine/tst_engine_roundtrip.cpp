@@ -2,7 +2,6 @@
 #include "EngineFixture.h"
 
 #include <QRandomGenerator>
-#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
@@ -16,6 +15,7 @@ namespace {
 struct DeviceFile {
     QByteArray nameBytes;
     QString name;
+    char check; // of the header reply: the name bytes XOR ETB
     QByteArrayList messages; // in the order sent, one slot each
 };
 
@@ -50,35 +50,34 @@ int frameLength(QRandomGenerator& rng, int lowest)
     return length;
 }
 
-// Random files; the first ones take the shapes chance may miss: a file that is
-// one six-byte message, and one whose last frame fills its slot (so the write
-// session ends it with an empty chunk).
-QList<DeviceFile> makeFiles(QRandomGenerator& rng, int count)
+// Files of fixed names, half of them record files, with random messages; the
+// first ones take the shapes chance may miss: a file that is one six-byte
+// message, and one whose last frame fills its slot (so the write session ends
+// it with an empty chunk).
+QList<DeviceFile> makeFiles(QRandomGenerator& rng)
 {
-    QList<DeviceFile> files;
-    QSet<QString> names;
-    while (files.size() < count) {
-        DeviceFile file;
-        file.nameBytes = randomBytes(rng, 5);
-        if (rng.bounded(2))
-            file.nameBytes[1] = 0x37;
-        const QByteArray h = file.nameBytes.toHex().toUpper();
-        file.name = QString::fromLatin1(h.mid(0, 4) + h.mid(6, 4) + "." + h.mid(4, 2));
-        if (names.contains(file.name))
-            continue;
-        names.insert(file.name);
-
-        const bool sixByteEnd = files.size() == 0 || (files.size() > 1 && rng.bounded(3) == 0);
-        const int frames = files.size() == 0 ? 0 : sixByteEnd ? rng.bounded(0, 6) : rng.bounded(1, 7);
+    QList<DeviceFile> files{
+        {hex("1A 37 01 0B 05"), "1A370B05.01", '\x35', {}},
+        {hex("AB 37 01 CD EF"), "AB37CDEF.01", '\xA8', {}},
+        {hex("11 12 02 33 44"), "11123344.02", '\x61', {}},
+        {hex("00 00 00 00 00"), "00000000.00", '\x17', {}},
+        {hex("12 37 01 AB 0C"), "1237AB0C.01", '\x94', {}},
+        {hex("FF FF FF FF FF"), "FFFFFFFF.FF", '\xE8', {}},
+        {hex("C3 37 7E 81 5A"), "C337815A.7E", '\x46', {}},
+        {hex("0A 0B 0C 0D 0E"), "0A0B0D0E.0C", '\x19', {}},
+    };
+    for (int n = 0; n < files.size(); ++n) {
+        DeviceFile& file = files[n];
+        const bool sixByteEnd = n == 0 || (n > 1 && rng.bounded(3) == 0);
+        const int frames = n == 0 ? 0 : sixByteEnd ? rng.bounded(0, 6) : rng.bounded(1, 7);
         for (int i = 0; i < frames; ++i) {
             const bool last = !sixByteEnd && i == frames - 1;
             // A last frame needs 5 bytes for its end mark to be free.
-            const int length = last && files.size() == 1 ? 512 : frameLength(rng, last ? 5 : 3);
+            const int length = last && n == 1 ? 512 : frameLength(rng, last ? 5 : 3);
             file.messages << randomFrame(rng, length, last);
         }
         if (sixByteEnd)
             file.messages << randomBytes(rng, 6);
-        files << file;
     }
     return files;
 }
@@ -115,7 +114,7 @@ private slots:
 void RoundTripTest::storedFilesComeBack()
 {
     QRandomGenerator rng(20240517);
-    const QList<DeviceFile> files = makeFiles(rng, 8);
+    const QList<DeviceFile> files = makeFiles(rng);
 
     // The device saves its files.
     EngineFixture reader(false);
@@ -165,10 +164,7 @@ void RoundTripTest::storedFilesComeBack()
         const QByteArray header = fileHeader(file.nameBytes, static_cast<char>(n));
         host.forget();
         feed(writer, (afterChunk ? hex("06") : QByteArray()) + header);
-        char check = 0x17;
-        for (char b : file.nameBytes)
-            check ^= b;
-        QCOMPARE(host.line, header.left(6) + hex("17") + QByteArray(1, check));
+        QCOMPARE(host.line, header.left(6) + hex("17") + QByteArray(1, file.check));
 
         QByteArrayList chunks;
         while (writer.sessionState() == 2 || writer.sessionState() == 4) {
@@ -199,4 +195,4 @@ void RoundTripTest::storedFilesComeBack()
 }
 
 QTEST_GUILESS_MAIN(RoundTripTest)
-#include "tst_roundtrip.moc"
+#include "tst_engine_roundtrip.moc"

@@ -1,6 +1,7 @@
 #include "settings/InstallLocation.h"
 #include "settings/SettingsFile.h"
 #include "tests/settings/FileHelpers.h"
+#include "tests/support/PortSettingsTesting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 
 using namespace norvane;
 using namespace norvane::test;
-
-Q_DECLARE_METATYPE(norvane::PortSettings)
 
 namespace {
 
@@ -62,25 +61,25 @@ private slots:
     void lookupMissingFile();
 
 private:
-    QString FilePath() const { return dir_->filePath("kestro.ini"); }
+    QString filePath() const { return m_dir->filePath("kestro.ini"); }
 
-    QTemporaryDir configHome_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    QTemporaryDir m_configHome;
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestSettingsFile::initTestCase()
 {
-    QVERIFY(configHome_.isValid());
+    QVERIFY(m_configHome.isValid());
     // The user's own settings land here, not in the real configuration folder.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome.path()));
     QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                .startsWith(configHome_.path()));
+                .startsWith(m_configHome.path()));
 }
 
 void TestSettingsFile::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).removeRecursively();
 }
 
@@ -105,7 +104,7 @@ void TestSettingsFile::runsInstalled()
     QFETCH(QString, exeDir);
     QFETCH(QStringList, binFolders);
     QFETCH(bool, installed);
-    const QDir root(dir_->path());
+    const QDir root(m_dir->path());
     for (const char* folder : {"usr/bin/sub", "usr/bin-copy", "usr/local/bin", "build"})
         QVERIFY(root.mkpath(folder));
     // A merged system's /bin, a link to /usr/bin.
@@ -113,7 +112,7 @@ void TestSettingsFile::runsInstalled()
     for (QString& folder : binFolders)
         folder = root.filePath(folder);
 
-    QCOMPARE(RunsInstalled(root.filePath(exeDir), binFolders), installed);
+    QCOMPARE(norvane::runsInstalled(root.filePath(exeDir), binFolders), installed);
 }
 
 void TestSettingsFile::settingsFilePath_data()
@@ -131,71 +130,61 @@ void TestSettingsFile::settingsFilePath()
 {
     QFETCH(bool, installed);
     QFETCH(bool, fileBeside);
-    const QString exeDir = dir_->path();
+    const QString exeDir = m_dir->path();
     if (fileBeside)
-        QVERIFY(WriteBytes(FilePath(), kDefaults));
+        QVERIFY(writeBytes(filePath(), kDefaults));
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 
-    const QString path = SettingsFilePath(exeDir, installed);
+    const QString path = norvane::settingsFilePath(exeDir, installed);
 
     if (installed) {
         // A file beside an installed executable is never read.
         QCOMPARE(path, userFolder + "/kestro.ini");
         QVERIFY(QFileInfo(userFolder).isDir());
         QVERIFY(!QFileInfo::exists(path));
-        QCOMPARE(DefaultWorkingFolder(exeDir, installed), QDir::homePath() + "/");
+        QCOMPARE(defaultWorkingFolder(exeDir, installed), QDir::homePath() + "/");
     } else {
         QCOMPARE(path, exeDir + "/kestro.ini");
-        QCOMPARE(DefaultWorkingFolder(exeDir, installed), exeDir + "/");
+        QCOMPARE(defaultWorkingFolder(exeDir, installed), exeDir + "/");
         QVERIFY(!QFileInfo::exists(userFolder));
     }
 }
 
 void TestSettingsFile::defaultWorkingFolderOfRootFolder()
 {
-    QCOMPARE(DefaultWorkingFolder("/", false), QString("/"));
-    QCOMPARE(DefaultWorkingFolder(dir_->path() + "/", false), dir_->path() + "/");
+    QCOMPARE(defaultWorkingFolder("/", false), QString("/"));
+    QCOMPARE(defaultWorkingFolder(m_dir->path() + "/", false), m_dir->path() + "/");
 }
 
 void TestSettingsFile::firstStartInstalled()
 {
-    const QString exeDir = dir_->path();
-    const QString path = SettingsFilePath(exeDir, true);
+    const QString exeDir = m_dir->path();
+    const QString path = norvane::settingsFilePath(exeDir, true);
     QVERIFY(!QFileInfo::exists(path));
-    CreateDefaultSettings(path, DefaultWorkingFolder(exeDir, true));
+    createDefaultSettings(path, defaultWorkingFolder(exeDir, true));
 
-    QCOMPARE(LoadSettings(path, DefaultWorkingFolder(exeDir, true)).workingFolder,
+    QCOMPARE(loadSettings(path, defaultWorkingFolder(exeDir, true)).workingFolder,
              QDir::cleanPath(QDir::homePath()));
-    QCOMPARE(Entries(exeDir), QStringList());
+    QCOMPARE(entries(exeDir), QStringList());
 }
 
 void TestSettingsFile::createDefaults()
 {
-    CreateDefaultSettings(FilePath(), "/opt/norvane/");
-    QCOMPARE(ReadBytes(FilePath()), kDefaults);
+    createDefaultSettings(filePath(), "/opt/norvane/");
+    QCOMPARE(readBytes(filePath()), kDefaults);
 
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/elsewhere/");
-    const PortSettings& settings = loaded.port;
+    const LoadedSettings loaded = loadSettings(filePath(), "/elsewhere/");
     QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
     QVERIFY(loaded.badValues.isEmpty());
-    QCOMPARE(settings.PortNo, 1);
-    QCOMPARE(settings.BaudRate, 19200);
-    QCOMPARE(settings.DataBits, 8);
-    QCOMPARE(settings.Parity, QString("E"));
-    QCOMPARE(settings.StopBits, 1);
+    QCOMPARE(loaded.port, (PortSettings{1, 19200, 8, 1, "E"}));
 }
 
 void TestSettingsFile::loadMissingFile()
 {
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/opt/norvane/");
-    const PortSettings& settings = loaded.port;
+    const LoadedSettings loaded = loadSettings(filePath(), "/opt/norvane/");
     QCOMPARE(loaded.workingFolder, QString("/opt/norvane"));
-    QCOMPARE(settings.PortNo, 1);
-    QCOMPARE(settings.BaudRate, 19200);
-    QCOMPARE(settings.DataBits, 8);
-    QCOMPARE(settings.Parity, QString("E"));
-    QCOMPARE(settings.StopBits, 1);
-    QCOMPARE(Entries(dir_->path()), QStringList());
+    QCOMPARE(loaded.port, (PortSettings{1, 19200, 8, 1, "E"}));
+    QCOMPARE(entries(m_dir->path()), QStringList());
 }
 
 void TestSettingsFile::load_data()
@@ -235,18 +224,13 @@ void TestSettingsFile::load()
     QFETCH(QByteArray, content);
     QFETCH(PortSettings, expected);
     QFETCH(QString, folder);
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
-    const PortSettings& settings = loaded.port;
+    const LoadedSettings loaded = loadSettings(filePath(), "/def/");
     QCOMPARE(loaded.workingFolder, folder);
     QVERIFY(loaded.badValues.isEmpty());
-    QCOMPARE(settings.PortNo, expected.PortNo);
-    QCOMPARE(settings.BaudRate, expected.BaudRate);
-    QCOMPARE(settings.DataBits, expected.DataBits);
-    QCOMPARE(settings.Parity, expected.Parity);
-    QCOMPARE(settings.StopBits, expected.StopBits);
-    QCOMPARE(ReadBytes(FilePath()), content);
+    QCOMPARE(loaded.port, expected);
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestSettingsFile::badValueCostsOnlyItself_data()
@@ -295,9 +279,9 @@ void TestSettingsFile::badValueCostsOnlyItself()
     QFETCH(QStringList, keys);
     QFETCH(QStringList, messages);
     QFETCH(PortSettings, expected);
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+    const LoadedSettings loaded = loadSettings(filePath(), "/def/");
 
     QStringList badKeys;
     QStringList badMessages;
@@ -307,35 +291,31 @@ void TestSettingsFile::badValueCostsOnlyItself()
     }
     QCOMPARE(badKeys, keys);
     QCOMPARE(badMessages, messages);
-    QCOMPARE(loaded.port.PortNo, expected.PortNo);
-    QCOMPARE(loaded.port.BaudRate, expected.BaudRate);
-    QCOMPARE(loaded.port.DataBits, expected.DataBits);
-    QCOMPARE(loaded.port.Parity, expected.Parity);
-    QCOMPARE(loaded.port.StopBits, expected.StopBits);
+    QCOMPARE(loaded.port, expected);
     QCOMPARE(loaded.workingFolder, QString("/srv/kasa"));
-    QCOMPARE(ReadBytes(FilePath()), content);
+    QCOMPARE(readBytes(filePath()), content);
 
     // The next save writes what was loaded and leaves the bad text for the
     // user to mend: the file stays as it was, byte for byte.
-    SaveSettings(FilePath(), loaded.port, "/srv/kasa/", badKeys);
-    QCOMPARE(ReadBytes(FilePath()), content);
+    saveSettings(filePath(), loaded.port, "/srv/kasa/", badKeys);
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestSettingsFile::refusedFileLoadsDefaults()
 {
     QByteArray content = "[Com]\nPortNo=3\nBaudRate=2400\n[Settings]\nDefaultDir=/srv/\n";
     content += QByteArray(IniFile::MaxFileSize, ';') + '\n';
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    QVERIFY(!SettingsFileAcceptable(FilePath()));
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
-    QCOMPARE(loaded.port.PortNo, 1);
-    QCOMPARE(loaded.port.BaudRate, 19200);
+    QVERIFY(!settingsFileAcceptable(filePath()));
+    const LoadedSettings loaded = loadSettings(filePath(), "/def/");
+    QCOMPARE(loaded.port.portNo, 1);
+    QCOMPARE(loaded.port.baudRate, 19200);
     QCOMPARE(loaded.workingFolder, QString("/def"));
     QVERIFY(loaded.badValues.isEmpty());
     QVERIFY_THROWS_EXCEPTION(IniWriteError,
-                             SaveSettings(FilePath(), loaded.port, loaded.workingFolder));
-    QCOMPARE(ReadBytes(FilePath()), content);
+                             saveSettings(filePath(), loaded.port, loaded.workingFolder));
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestSettingsFile::saveWritesAllKeysAndKeepsTheRest()
@@ -351,11 +331,11 @@ void TestSettingsFile::saveWritesAllKeysAndKeepsTheRest()
         "; keep 8N1 for the old unit\n"
         "[settings]\n"
         "DefaultDir=/old/\n";
-    QVERIFY(WriteBytes(FilePath(), before));
+    QVERIFY(writeBytes(filePath(), before));
 
-    SaveSettings(FilePath(), PortSettings{12, 38400, 7, 2, "e"}, "/");
+    saveSettings(filePath(), PortSettings{12, 38400, 7, 2, "e"}, "/");
 
-    QCOMPARE(ReadBytes(FilePath()),
+    QCOMPARE(readBytes(filePath()),
              QByteArray("; pointed at the USB adapter by hand\n"
                         "[Ports]\n"
                         "COM1=/dev/ttyUSB0\n"
@@ -369,13 +349,13 @@ void TestSettingsFile::saveWritesAllKeysAndKeepsTheRest()
                         "; keep 8N1 for the old unit\n"
                         "[settings]\n"
                         "DefaultDir=/\n"));
-    QCOMPARE(LookupPortDevice(FilePath(), "COM1"), QString("/dev/ttyUSB0"));
+    QCOMPARE(norvane::lookupPortDevice(filePath(), "COM1"), QString("/dev/ttyUSB0"));
 }
 
 void TestSettingsFile::saveCreatesMissingFile()
 {
-    SaveSettings(FilePath(), PortSettings{-3, 0, 8, 1, ""}, "/data/kestro");
-    QCOMPARE(ReadBytes(FilePath()),
+    saveSettings(filePath(), PortSettings{-3, 0, 8, 1, ""}, "/data/kestro");
+    QCOMPARE(readBytes(filePath()),
              QByteArray("[Com]\nPortNo=-3\nBaudRate=0\nDataBits=8\nParity=\nStopBits=1\n"
                         "[Settings]\nDefaultDir=/data/kestro\n"));
 }
@@ -396,22 +376,18 @@ void TestSettingsFile::saveThenLoadKeepsFolder()
 {
     QFETCH(QString, folder);
     const PortSettings saved{4, 4800, 7, 2, "O"};
-    SaveSettings(FilePath(), saved, folder);
+    saveSettings(filePath(), saved, folder);
 
-    const LoadedSettings loaded = LoadSettings(FilePath(), "/def/");
+    const LoadedSettings loaded = loadSettings(filePath(), "/def/");
     QCOMPARE(loaded.workingFolder, folder);
-    QCOMPARE(loaded.port.PortNo, saved.PortNo);
-    QCOMPARE(loaded.port.BaudRate, saved.BaudRate);
-    QCOMPARE(loaded.port.DataBits, saved.DataBits);
-    QCOMPARE(loaded.port.Parity, saved.Parity);
-    QCOMPARE(loaded.port.StopBits, saved.StopBits);
+    QCOMPARE(loaded.port, saved);
 }
 
 void TestSettingsFile::saveIntoMissingFolderFails()
 {
-    const QString path = dir_->filePath("gone/kestro.ini");
+    const QString path = m_dir->filePath("gone/kestro.ini");
     try {
-        SaveSettings(path, PortSettings{1, 19200, 8, 1, "E"}, "/x");
+        saveSettings(path, PortSettings{1, 19200, 8, 1, "E"}, "/x");
         QFAIL("No error");
     } catch (const IniWriteError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + path);
@@ -440,17 +416,17 @@ void TestSettingsFile::lookupPortDevice()
     QFETCH(QByteArray, content);
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QVERIFY(WriteBytes(FilePath(), content));
+    QVERIFY(writeBytes(filePath(), content));
 
-    QCOMPARE(LookupPortDevice(FilePath(), name), expected);
-    QCOMPARE(ReadBytes(FilePath()), content);
+    QCOMPARE(norvane::lookupPortDevice(filePath(), name), expected);
+    QCOMPARE(readBytes(filePath()), content);
 }
 
 void TestSettingsFile::lookupMissingFile()
 {
-    QCOMPARE(LookupPortDevice(FilePath(), "COM1"), QString());
-    QCOMPARE(Entries(dir_->path()), QStringList());
+    QCOMPARE(norvane::lookupPortDevice(filePath(), "COM1"), QString());
+    QCOMPARE(entries(m_dir->path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
-#include "tst_SettingsFile.moc"
+#include "tst_settings_file.moc"

@@ -19,7 +19,7 @@ QByteArray storeFirstFrame(EngineFixture& f)
 {
     f.wakeUp();
     f.send(fileHeader(RecordName));
-    const QByteArray first = recordFrame(100, 0x17, 0, hex("00 00 01"));
+    const QByteArray first = recordFrame(100, 0x17, 0, 0x000001);
     f.send(first);
     f.host.forget();
     return first;
@@ -108,7 +108,7 @@ void ReadTimeoutTest::frameAfterTicks()
         f.engine.responseTimeoutElapsed();
     f.host.forget();
 
-    const QByteArray second = recordFrame(200, 0x17, 0, hex("00 00 02"));
+    const QByteArray second = recordFrame(200, 0x17, 0, 0x000002);
     f.send(second);
     QCOMPARE(f.host.calls(), QStringList{"writeString 06"});
     QCOMPARE(f.host.timerCalls, (QList<bool>{false, true}));
@@ -162,4 +162,4 @@ void ReadTimeoutTest::noTimeOutAroundFiles()
 }
 
 QTEST_GUILESS_MAIN(ReadTimeoutTest)
-#include "tst_readtimeout.moc"
+#include "tst_engine_readtimeout.moc"

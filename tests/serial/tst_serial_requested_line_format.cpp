@@ -3,7 +3,7 @@
 // the port's settings calls), so what the port asks of the system is recorded
 // on its way: this program's own tcsetattr stands in front of the C library's,
 // keeps every control mode asked for, and passes it on.
-#include "Pty.h"
+#include "OpenOn.h"
 
 #include "serial/SerialLine.h"
 
@@ -30,7 +30,7 @@ extern "C" int tcsetattr(int fd, int actions, const termios* settings)
 }
 
 using namespace norvane;
-using norvane::test::Pty;
+using norvane::test::DevicePty;
 
 class RequestedLineFormat : public QObject {
     Q_OBJECT
@@ -62,14 +62,14 @@ void RequestedLineFormat::dataBitsAndParityAreAskedFor()
     QFETCH(bool, parityOn);
     QFETCH(bool, odd);
 
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
     port.setDataBits(dataBits);
     port.setParity(parity);
     port.setStopBits(stopBits);
     g_asked.clear();
-    OpenOn(port, pty);
+    openOn(port, pty);
     QVERIFY(!g_asked.isEmpty());
 
     // Each setting is asked for at least once.
@@ -82,4 +82,4 @@ void RequestedLineFormat::dataBitsAndParityAreAskedFor()
 }
 
 QTEST_GUILESS_MAIN(RequestedLineFormat)
-#include "tst_RequestedLineFormat.moc"
+#include "tst_serial_requested_line_format.moc"

@@ -50,17 +50,12 @@ private slots:
     void recordNumberRestartsPerFile();
     void sameNameTwiceReplacesFile_data();
     void sameNameTwiceReplacesFile();
-    void wakeUpWithoutCr();
-    void singleByteInState1_data();
-    void singleByteInState1();
     void frameTooLongForSlot_data();
     void frameTooLongForSlot();
     void progressSteps_data();
     void progressSteps();
-    void dataFileCannotBeCreated_data();
-    void dataFileCannotBeCreated();
-    void dataFileLostMidFile_data();
-    void dataFileLostMidFile();
+    void messageNotStored_data();
+    void messageNotStored();
 };
 
 void ReadSessionTest::typicalExchange()
@@ -89,9 +84,9 @@ void ReadSessionTest::typicalExchange()
     QVERIFY(!f.fileExists(RecordFile)); // started by its first message
     f.host.forget();
 
-    const QByteArrayList frames{recordFrame(40, 0x17, 0, hex("00 12 34")),
-                                recordFrame(512, 0x17, 1, hex("00 00 01")),
-                                recordFrame(100, 0x03, 0, hex("99 88 77"))};
+    const QByteArrayList frames{recordFrame(40, 0x17, 0, 0x001234),
+                                recordFrame(512, 0x17, 1, 0x000001),
+                                recordFrame(100, 0x03, 0, 0x998877)};
     const QStringList recordLines{"Rekord 1>  PLU#001234", "Rekord 2> ", "Rekord 3>  PLU#998877"};
     for (int i = 0; i < frames.size(); ++i) {
         const bool last = i == frames.size() - 1;
@@ -172,7 +167,7 @@ void ReadSessionTest::frameInPieces()
     QFETCH(QList<int>, pieces);
     EngineFixture f(false);
     openFile(f, RecordName);
-    const QByteArray message = recordFrame(40, 0x17, 0, hex("00 12 34"));
+    const QByteArray message = recordFrame(40, 0x17, 0, 0x001234);
     for (int i = 0, held = 0; i < pieces.size(); ++i) {
         f.send(message.mid(held, pieces[i]));
         held += pieces[i];
@@ -201,7 +196,7 @@ void ReadSessionTest::sixByteMessageStored()
     openFile(f, RecordName);
     QByteArray expected;
     for (int i = 0; i < framesBefore; ++i) {
-        const QByteArray fr = recordFrame(30, 0x17, 0, hex("00 00 01"));
+        const QByteArray fr = recordFrame(30, 0x17, 0, 0x000001);
         f.send(fr);
         expected += fr + QByteArray(512 - fr.size(), '\0');
     }
@@ -240,7 +235,7 @@ void ReadSessionTest::sixHeldMidFrame()
     QFETCH(int, state);
     EngineFixture f(false);
     openFile(f, RecordName);
-    const QByteArray message = recordFrame(length, 0x03, 0, hex("00 12 34"));
+    const QByteArray message = recordFrame(length, 0x03, 0, 0x001234);
 
     f.send(message.left(6));
     QCOMPARE(f.host.calls(), Ack);
@@ -263,7 +258,7 @@ void ReadSessionTest::slotsLeaveZeroGaps()
     openFile(f, RecordName);
     QByteArrayList frames;
     for (int i = 0; i < 4; ++i) {
-        frames << frame(20, i == 3 ? 0x03 : 0x17, QByteArray(1, char(i)));
+        frames << frame(20, i == 3 ? 0x03 : 0x17, i);
         f.send(frames.last());
     }
     const QByteArray stored = f.fileBytes(RecordFile);
@@ -309,22 +304,22 @@ void ReadSessionTest::recordLine_data()
     QTest::addColumn<QByteArray>("nameBytes");
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("byte 3 is 0") << RecordName << recordFrame(40, 0x17, 0, hex("00 12 34"))
+    QTest::newRow("byte 3 is 0") << RecordName << recordFrame(40, 0x17, 0, 0x001234)
                                  << QStringList{"Rekord 1>  PLU#001234"};
-    QTest::newRow("byte 3 is 1") << RecordName << recordFrame(40, 0x17, 1, hex("00 12 34"))
+    QTest::newRow("byte 3 is 1") << RecordName << recordFrame(40, 0x17, 1, 0x001234)
                                  << QStringList{"Rekord 1> "};
-    QTest::newRow("byte 3 is FF") << RecordName << recordFrame(40, 0x17, char(0xFF), hex("00 12 34"))
+    QTest::newRow("byte 3 is FF") << RecordName << recordFrame(40, 0x17, char(0xFF), 0x001234)
                                   << QStringList{"Rekord 1> "};
-    QTest::newRow("upper-case digits") << RecordName << recordFrame(512, 0x03, 0, hex("ab cd ef"))
+    QTest::newRow("upper-case digits") << RecordName << recordFrame(512, 0x03, 0, 0xABCDEF)
                                        << QStringList{"Rekord 1>  PLU#ABCDEF"};
-    QTest::newRow("seven bytes") << RecordName << recordFrame(7, 0x0B, 0, hex("0a 0b 0c"))
+    QTest::newRow("seven bytes") << RecordName << recordFrame(7, 0x0B, 0, 0x0A0B0C)
                                  << QStringList{"Rekord 1>  PLU#0A0B0C"};
     // Too short to hold the PLU number: the line without it.
-    QTest::newRow("five bytes") << RecordName << recordFrame(5, 0x17, 0, {}) << QStringList{"Rekord 1> "};
+    QTest::newRow("five bytes") << RecordName << recordFrame(5, 0x17, 0, 0) << QStringList{"Rekord 1> "};
     QTest::newRow("three bytes") << RecordName << frame(3, 0x00) << QStringList{"Rekord 1> "};
-    QTest::newRow("kind byte 0x12") << PlainName << recordFrame(40, 0x17, 0, hex("00 12 34"))
+    QTest::newRow("kind byte 0x12") << PlainName << recordFrame(40, 0x17, 0, 0x001234)
                                     << QStringList{};
-    QTest::newRow("kind byte 0x36") << hex("AB 36 01 CD EF") << recordFrame(40, 0x17, 0, hex("00 12 34"))
+    QTest::newRow("kind byte 0x36") << hex("AB 36 01 CD EF") << recordFrame(40, 0x17, 0, 0x001234)
                                     << QStringList{};
 }
 
@@ -347,8 +342,8 @@ void ReadSessionTest::recordNumberRestartsPerFile()
     f.wakeUp();
     for (const QByteArray& name : {RecordName, hex("AB 37 02 CD EF")}) {
         f.send(fileHeader(name));
-        f.send(recordFrame(30, 0x17, 0, hex("00 00 01")));
-        f.send(recordFrame(30, 0x03, 0, hex("00 00 02")));
+        f.send(recordFrame(30, 0x17, 0, 0x000001));
+        f.send(recordFrame(30, 0x03, 0, 0x000002));
     }
     QCOMPARE(f.host.lines(LogId::Record),
              (QStringList{"8", "Rekord 1>  PLU#000001", "Rekord 2>  PLU#000002", "8",
@@ -385,52 +380,6 @@ void ReadSessionTest::sameNameTwiceReplacesFile()
     }
     QCOMPARE(f.engine.sessionState(), 1);
     QCOMPARE(f.fileBytes(RecordFile), expected);
-}
-
-void ReadSessionTest::wakeUpWithoutCr()
-{
-    EngineFixture f(false);
-    f.host.addLogLine(LogId::Status, "> Gotowość do odczytu...", true);
-    f.send(wakeUp('\n'));
-    QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.host.statusClears, 0);
-    QCOMPARE(f.engine.accumulatedLength(), 0);
-    QCOMPARE(f.engine.sessionState(), 0);
-    // The next 512 bytes are looked at afresh.
-    f.send(wakeUp());
-    QCOMPARE(f.host.calls(), Ack);
-    QCOMPARE(f.engine.sessionState(), 1);
-}
-
-void ReadSessionTest::singleByteInState1_data()
-{
-    QTest::addColumn<QByteArray>("byte");
-    QTest::addColumn<int>("state");
-    QTest::newRow("EOT ends the session") << hex("04") << 0;
-    QTest::newRow("ACK is dropped") << hex("06") << 1;
-    QTest::newRow("zero is dropped") << hex("00") << 1;
-}
-
-void ReadSessionTest::singleByteInState1()
-{
-    QFETCH(QByteArray, byte);
-    QFETCH(int, state);
-    EngineFixture f(false);
-    f.host.progressVisible = true;
-    f.wakeUp();
-    f.send(byte);
-    QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.host.lines(LogId::Record), QStringList{"1"});
-    QCOMPARE(f.engine.accumulatedLength(), 0);
-    QCOMPARE(f.engine.sessionState(), state);
-    if (state == 0) {
-        QCOMPARE(f.host.lines(LogId::Status), QStringList{"> ZAKOŃCZENIE SESJI ODCZYTU"});
-        QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
-        QCOMPARE(f.host.visibilitySet, QList<bool>{false});
-    } else {
-        QVERIFY(f.host.status.isEmpty());
-        QVERIFY(f.host.visibilitySet.isEmpty());
-    }
 }
 
 void ReadSessionTest::frameTooLongForSlot_data()
@@ -516,88 +465,68 @@ void ReadSessionTest::progressSteps()
     QCOMPARE(f.fileBytes(RecordFile).size(), frames * 512 + 6);
 }
 
-void ReadSessionTest::dataFileCannotBeCreated_data()
+void ReadSessionTest::messageNotStored_data()
 {
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<bool>("sixBytes");
-    for (bool sixBytes : {false, true}) {
-        const char* what = sixBytes ? "six-byte message" : "frame";
-        QTest::addRow("missing folder, %s", what) << "missing" << sixBytes;
-        QTest::addRow("folder is a regular file, %s", what) << "plain-file" << sixBytes;
-        QTest::addRow("folder at the data file's path, %s", what) << "AB37CDEF.01" << sixBytes;
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("storedBefore"); // frames stored before the fault
+    // A file's last message: a folder at the data file's path stops it only
+    // when it is complete and takes its name.
+    for (const QByteArray& message : {recordFrame(40, 0x03, 0, 0x001234), sixByteMessage()}) {
+        const char* what = message.size() == 6 ? "six-byte message" : "frame";
+        QTest::addRow("missing folder, %s", what) << "missing folder" << message << 0;
+        QTest::addRow("folder is a regular file, %s", what) << "folder is a file" << message << 0;
+        QTest::addRow("folder at the data file's path, %s", what) << "folder at the path" << message << 0;
     }
+    // After slot 0 the partial file must exist.
+    const QByteArray second = recordFrame(40, 0x17, 0, 0x001235);
+    QTest::newRow("partial file removed after slot 0") << "removed" << second << 1;
+    QTest::newRow("write does not reach the disk") << "disk full" << second << 1;
 }
 
 // The error leaves the step before any answer: the message stays held, the
-// state stays 2, the time-out stays disarmed.
-void ReadSessionTest::dataFileCannotBeCreated()
+// state stays 2, the time-out stays disarmed; a message that cannot be stored
+// is never acknowledged.
+void ReadSessionTest::messageNotStored()
 {
-    QFETCH(QString, folder);
-    QFETCH(bool, sixBytes);
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, message);
+    QFETCH(int, storedBefore);
     EngineFixture f(false);
-    QString working;
-    if (folder == "missing") {
-        working = f.path("missing");
-    } else if (folder == "plain-file") {
+    if (fault == "missing folder") {
+        f.host.folder = f.path("missing");
+    } else if (fault == "folder is a file") {
         f.putFile("plain-file", "x");
-        working = f.path("plain-file");
-    } else {
+        f.host.folder = f.path("plain-file");
+    } else if (fault == "folder at the path") {
         // An empty folder where the data file should go is not a file to replace.
-        QVERIFY(QDir(f.dir.path()).mkdir(folder));
-        working = f.dir.path();
+        QVERIFY(QDir(f.dir.path()).mkdir(RecordFile));
     }
-    f.host.folder = working;
     openFile(f, RecordName);
+    for (int i = 0; i < storedBefore; ++i)
+        f.send(recordFrame(40, 0x17, 0, 0x001234));
+    if (fault == "removed" || fault == "disk full") {
+        QVERIFY(QFile::remove(f.path(RecordPartial)));
+        if (fault == "disk full") {
+            if (!QFileInfo::exists("/dev/full"))
+                QSKIP("no /dev/full here");
+            std::filesystem::create_symlink("/dev/full", f.path(RecordPartial).toStdString());
+        }
+    }
+    f.host.forget();
 
-    // A file's last frame: a folder at the data file's path stops it only
-    // when it is complete and takes its name.
-    const QByteArray message = sixBytes ? sixByteMessage() : recordFrame(40, 0x03, 0, hex("00 12 34"));
     QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(message));
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.engine.sessionState(), 2);
     QCOMPARE(f.engine.accumulatedLength(), message.size());
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
     QVERIFY(!f.host.timerArmed);
-    QCOMPARE(f.engine.saveSlotIndex(), 0);
+    QCOMPARE(f.engine.saveSlotIndex(), storedBefore);
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
-    if (folder == "AB37CDEF.01")
-        QVERIFY(QFileInfo(f.path(folder)).isDir());
-}
-
-void ReadSessionTest::dataFileLostMidFile_data()
-{
-    QTest::addColumn<bool>("diskFull");
-    QTest::newRow("removed") << false;
-    QTest::newRow("write does not reach the disk") << true;
-}
-
-// After slot 0 the data file must exist; a message that cannot be stored is
-// never acknowledged.
-void ReadSessionTest::dataFileLostMidFile()
-{
-    QFETCH(bool, diskFull);
-    EngineFixture f(false);
-    openFile(f, RecordName);
-    f.send(recordFrame(40, 0x17, 0, hex("00 12 34")));
-    QVERIFY(QFile::remove(f.path(RecordPartial)));
-    if (diskFull) {
-        if (!QFileInfo::exists("/dev/full"))
-            QSKIP("no /dev/full here");
-        std::filesystem::create_symlink("/dev/full", f.path(RecordPartial).toStdString());
-    }
-    f.host.forget();
-
-    const QByteArray message = recordFrame(40, 0x17, 0, hex("00 12 35"));
-    QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(message));
-    QVERIFY(f.host.writes.isEmpty());
-    QCOMPARE(f.engine.sessionState(), 2);
-    QCOMPARE(f.engine.accumulatedLength(), message.size());
-    QCOMPARE(f.host.timerCalls, QList<bool>{false});
-    QCOMPARE(f.engine.saveSlotIndex(), 1);
-    QVERIFY(f.host.recordAdded.isEmpty());
-    QVERIFY(f.host.positionsSet.isEmpty());
+    if (fault == "folder at the path")
+        QVERIFY(QFileInfo(f.path(RecordFile)).isDir());
 }
 
 QTEST_GUILESS_MAIN(ReadSessionTest)
-#include "tst_readsession.moc"
+#include "tst_engine_readsession.moc"

@@ -1,6 +1,6 @@
 // Gathering received bytes into messages, and the rules both directions share:
-// the length field, the data file name and path, the buffer bounds, the
-// progress step.
+// the length field, the wake-up block, a single byte in state 1, the data file
+// name and path, the buffer bounds, the progress step.
 #include "EngineFixture.h"
 
 #include "engine/DataFileName.h"
@@ -19,8 +19,10 @@ private slots:
     void lengthField_data();
     void lengthField();
     void lengthDecodedOncePerAccumulation();
-    void wakeUpInPieces_data();
-    void wakeUpInPieces();
+    void wakeUpBlock_data();
+    void wakeUpBlock();
+    void singleByteInState1_data();
+    void singleByteInState1();
     void headerInPieces_data();
     void headerInPieces();
     void nameRule_data();
@@ -53,7 +55,7 @@ void ReceiveAssemblyTest::lengthField()
 {
     QFETCH(QByteArray, field);
     QFETCH(int, length);
-    QCOMPARE(DecodeLength(static_cast<std::uint8_t>(field[0]), static_cast<std::uint8_t>(field[1])),
+    QCOMPARE(decodeLength(static_cast<std::uint8_t>(field[0]), static_cast<std::uint8_t>(field[1])),
              length);
 
     // The engine decodes bytes 1 and 2 of whatever it holds, idle or not.
@@ -85,29 +87,36 @@ void ReceiveAssemblyTest::lengthDecodedOncePerAccumulation()
     QVERIFY(f.host.writes.isEmpty());
 }
 
-void ReceiveAssemblyTest::wakeUpInPieces_data()
+void ReceiveAssemblyTest::wakeUpBlock_data()
 {
     QTest::addColumn<bool>("writeMode");
     QTest::addColumn<QList<int>>("pieces");
-    QTest::addColumn<QString>("ack");
+    QTest::addColumn<char>("last");
     for (bool writeMode : {false, true}) {
         const char* dir = writeMode ? "write" : "read";
-        // The read session answers ACK as a one-byte string, the write session as a byte.
-        const QString ack = writeMode ? "writeByte 06" : "writeString 06";
-        QTest::addRow("%s 512", dir) << writeMode << QList<int>{512} << ack;
-        QTest::addRow("%s 100+100+312", dir) << writeMode << QList<int>{100, 100, 312} << ack;
-        QTest::addRow("%s 1+511", dir) << writeMode << QList<int>{1, 511} << ack;
-        QTest::addRow("%s 511+1", dir) << writeMode << QList<int>{511, 1} << ack;
+        QTest::addRow("%s 512", dir) << writeMode << QList<int>{512} << '\r';
+        QTest::addRow("%s 100+100+312", dir) << writeMode << QList<int>{100, 100, 312} << '\r';
+        QTest::addRow("%s 1+511", dir) << writeMode << QList<int>{1, 511} << '\r';
+        QTest::addRow("%s 511+1", dir) << writeMode << QList<int>{511, 1} << '\r';
+        QTest::addRow("%s ending in LF", dir) << writeMode << QList<int>{512} << '\n';
+        QTest::addRow("%s ending in zero, 100+100+312", dir) << writeMode << QList<int>{100, 100, 312} << '\0';
     }
 }
 
-void ReceiveAssemblyTest::wakeUpInPieces()
+// State 0 of both directions: only a block ending in CR is answered, by the
+// read session as a one-byte string and by the write session as a byte. The
+// write session resets and shows its bar whatever the block ends in.
+void ReceiveAssemblyTest::wakeUpBlock()
 {
     QFETCH(bool, writeMode);
     QFETCH(QList<int>, pieces);
-    QFETCH(QString, ack);
+    QFETCH(char, last);
+    const bool accepted = last == '\r';
+    const QStringList ack{writeMode ? "writeByte 06" : "writeString 06"};
     EngineFixture f(writeMode);
-    const QByteArray block = wakeUp();
+    f.host.addLogLine(LogId::Status, writeMode ? "> Gotowość do zapisu..." : "> Gotowość do odczytu...", true);
+    f.host.position = 17;
+    const QByteArray block = wakeUp(last);
     int held = 0;
     for (int i = 0; i < pieces.size(); ++i) {
         f.send(block.mid(held, pieces[i]));
@@ -118,9 +127,58 @@ void ReceiveAssemblyTest::wakeUpInPieces()
             QCOMPARE(f.engine.sessionState(), 0);
         }
     }
-    QCOMPARE(f.host.calls(), QStringList{ack});
+    QCOMPARE(f.host.calls(), accepted ? ack : QStringList{});
+    QCOMPARE(f.host.statusClears, accepted ? 1 : 0);
+    QCOMPARE(f.host.positionsSet, writeMode ? QList<int>{0} : QList<int>{});
+    QCOMPARE(f.host.visibilitySet, writeMode ? QList<bool>{true} : QList<bool>{});
+    QCOMPARE(f.engine.sessionState(), accepted ? 1 : 0);
     QCOMPARE(f.engine.accumulatedLength(), 0);
+    if (accepted)
+        return;
+
+    // The next 512 bytes are looked at afresh.
+    f.host.forget();
+    f.send(wakeUp());
+    QCOMPARE(f.host.calls(), ack);
     QCOMPARE(f.engine.sessionState(), 1);
+}
+
+void ReceiveAssemblyTest::singleByteInState1_data()
+{
+    QTest::addColumn<bool>("writeMode");
+    QTest::addColumn<QByteArray>("byte");
+    QTest::addColumn<bool>("ends");
+    for (bool writeMode : {false, true}) {
+        const char* dir = writeMode ? "write" : "read";
+        QTest::addRow("%s, EOT ends the session", dir) << writeMode << hex("04") << true;
+        QTest::addRow("%s, ACK is dropped", dir) << writeMode << hex("06") << false;
+        QTest::addRow("%s, zero is dropped", dir) << writeMode << hex("00") << false;
+    }
+}
+
+// Once the line is quiet, EOT ends the session and hides the bar; any other
+// byte is dropped. Neither is answered.
+void ReceiveAssemblyTest::singleByteInState1()
+{
+    QFETCH(bool, writeMode);
+    QFETCH(QByteArray, byte);
+    QFETCH(bool, ends);
+    EngineFixture f(writeMode);
+    f.host.progressVisible = true;
+    f.wakeUp();
+    f.send(byte);
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.accumulatedLength(), 0);
+    QCOMPARE(f.engine.sessionState(), ends ? 0 : 1);
+    // Only the read session writes the count held to the record log in state 1.
+    QCOMPARE(f.host.lines(LogId::Record), writeMode ? QStringList{} : QStringList{"1"});
+    QCOMPARE(f.host.selections(LogId::Record), writeMode ? QList<bool>{} : QList<bool>{false});
+    const QString endLine = writeMode ? "> ZAKOŃCZENIE SESJI ZAPISU" : "> ZAKOŃCZENIE SESJI ODCZYTU";
+    QCOMPARE(f.host.lines(LogId::Status), ends ? QStringList{endLine} : QStringList{});
+    QCOMPARE(f.host.selections(LogId::Status), ends ? QList<bool>{true} : QList<bool>{});
+    // The write session puts its bar back to 0 as it hides it.
+    QCOMPARE(f.host.positionsSet, ends && writeMode ? QList<int>{0} : QList<int>{});
+    QCOMPARE(f.host.visibilitySet, ends ? QList<bool>{false} : QList<bool>{});
 }
 
 void ReceiveAssemblyTest::headerInPieces_data()
@@ -177,7 +235,7 @@ void ReceiveAssemblyTest::nameRule()
 {
     QFETCH(QByteArray, nameBytes);
     QFETCH(QString, name);
-    QCOMPARE(QString::fromStdString(DataFileName(reinterpret_cast<const std::uint8_t*>(nameBytes.constData()))),
+    QCOMPARE(QString::fromStdString(dataFileName(reinterpret_cast<const std::uint8_t*>(nameBytes.constData()))),
              name);
 
     EngineFixture f(false);
@@ -212,7 +270,7 @@ void ReceiveAssemblyTest::pathRule()
 {
     QFETCH(QString, folder);
     QFETCH(QString, path);
-    QCOMPARE(QString::fromStdString(DataFilePath(folder.toStdString(), "AB37CDEF.01")), path);
+    QCOMPARE(QString::fromStdString(dataFilePath(folder.toStdString(), "AB37CDEF.01")), path);
 
     // Both directions read the folder text afresh at each file header.
     EngineFixture read(false);
@@ -361,7 +419,7 @@ void ReceiveAssemblyTest::progressStep()
 {
     QFETCH(int, position);
     QFETCH(int, next);
-    QCOMPARE(NextProgress(position), next);
+    QCOMPARE(nextProgress(position), next);
 
     // Both directions step the bar the host shows.
     EngineFixture read(false);
@@ -382,4 +440,4 @@ void ReceiveAssemblyTest::progressStep()
 }
 
 QTEST_GUILESS_MAIN(ReceiveAssemblyTest)
-#include "tst_receiveassembly.moc"
+#include "tst_engine_receiveassembly.moc"

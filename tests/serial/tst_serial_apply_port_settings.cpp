@@ -1,25 +1,24 @@
-#include "Pty.h"
+#include "OpenOn.h"
 
 #include "serial/ApplyPortSettings.h"
 #include "serial/SerialLine.h"
+#include "tests/support/PortSettingsTesting.h"
 
 #include <QTest>
 
 using namespace norvane;
-using norvane::test::Pty;
-
-Q_DECLARE_METATYPE(norvane::PortSettings)
+using norvane::test::DevicePty;
 
 namespace {
 
-PortSettings Settings(int portNo, int baudRate, int dataBits, const QString& parity, int stopBits)
+PortSettings settings(int portNo, int baudRate, int dataBits, const QString& parity, int stopBits)
 {
     PortSettings settings;
-    settings.PortNo = portNo;
-    settings.BaudRate = baudRate;
-    settings.DataBits = dataBits;
-    settings.Parity = parity;
-    settings.StopBits = stopBits;
+    settings.portNo = portNo;
+    settings.baudRate = baudRate;
+    settings.dataBits = dataBits;
+    settings.parity = parity;
+    settings.stopBits = stopBits;
     return settings;
 }
 
@@ -47,26 +46,26 @@ void ApplyPortSettingsTest::setsRecognisedValuesOnly_data()
         << QList<PortSettings>{}
         << "COM1" << 19200 << QSerialPort::Data8 << QSerialPort::EvenParity << QSerialPort::OneStop;
     QTest::newRow("odd")
-        << QList<PortSettings>{Settings(3, 9600, 7, "O", 2)}
+        << QList<PortSettings>{settings(3, 9600, 7, "O", 2)}
         << "COM3" << 9600 << QSerialPort::Data7 << QSerialPort::OddParity << QSerialPort::TwoStop;
     QTest::newRow("none")
-        << QList<PortSettings>{Settings(9, 1200, 8, "N", 1)}
+        << QList<PortSettings>{settings(9, 1200, 8, "N", 1)}
         << "COM9" << 1200 << QSerialPort::Data8 << QSerialPort::NoParity << QSerialPort::OneStop;
     QTest::newRow("even after none")
-        << QList<PortSettings>{Settings(2, 2400, 7, "N", 2), Settings(5, 38400, 8, "E", 1)}
+        << QList<PortSettings>{settings(2, 2400, 7, "N", 2), settings(5, 38400, 8, "E", 1)}
         << "COM5" << 38400 << QSerialPort::Data8 << QSerialPort::EvenParity << QSerialPort::OneStop;
     QTest::newRow("unknown values after start-up")
-        << QList<PortSettings>{Settings(0, 57600, 6, "e", 3)}
+        << QList<PortSettings>{settings(0, 57600, 6, "e", 3)}
         << "COM1" << 19200 << QSerialPort::Data8 << QSerialPort::EvenParity << QSerialPort::OneStop;
     QTest::newRow("unknown values keep earlier ones")
-        << QList<PortSettings>{Settings(4, 4800, 7, "O", 2), Settings(10, 57600, 9, "e", 0)}
+        << QList<PortSettings>{settings(4, 4800, 7, "O", 2), settings(10, 57600, 9, "e", 0)}
         << "COM4" << 4800 << QSerialPort::Data7 << QSerialPort::OddParity << QSerialPort::TwoStop;
     QTest::newRow("parity must be exactly one letter")
-        << QList<PortSettings>{Settings(6, 4800, 7, "O", 1), Settings(6, 4800, 7, "N ", 1),
-                               Settings(6, 4800, 7, "", 1)}
+        << QList<PortSettings>{settings(6, 4800, 7, "O", 1), settings(6, 4800, 7, "N ", 1),
+                               settings(6, 4800, 7, "", 1)}
         << "COM6" << 4800 << QSerialPort::Data7 << QSerialPort::OddParity << QSerialPort::OneStop;
     QTest::newRow("each value on its own")
-        << QList<PortSettings>{Settings(7, 115200, 8, "N", 2)}
+        << QList<PortSettings>{settings(7, 115200, 8, "N", 2)}
         << "COM7" << 19200 << QSerialPort::Data8 << QSerialPort::NoParity << QSerialPort::TwoStop;
 }
 
@@ -82,7 +81,7 @@ void ApplyPortSettingsTest::setsRecognisedValuesOnly()
     SerialLine port;
     int errors = 0;
     for (const PortSettings& settings : applied)
-        ApplyPortSettings(port, settings, [&errors] { ++errors; });
+        applyPortSettings(port, settings, [&errors] { ++errors; });
 
     QCOMPARE(errors, 0);
     QCOMPARE(port.deviceName(), deviceName);
@@ -94,17 +93,17 @@ void ApplyPortSettingsTest::setsRecognisedValuesOnly()
 
 void ApplyPortSettingsTest::closesAnOpenPort()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     int errors = 0;
-    ApplyPortSettings(port, Settings(2, 9600, 8, "N", 1), [&errors] { ++errors; });
+    applyPortSettings(port, settings(2, 9600, 8, "N", 1), [&errors] { ++errors; });
     QCOMPARE(errors, 0);
     QVERIFY(!port.isOpen());
     QCOMPARE(port.deviceName(), QStringLiteral("COM2"));
 }
 
 QTEST_GUILESS_MAIN(ApplyPortSettingsTest)
-#include "tst_ApplyPortSettings.moc"
+#include "tst_serial_apply_port_settings.moc"

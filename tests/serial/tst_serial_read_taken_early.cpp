@@ -1,4 +1,4 @@
-#include "Pty.h"
+#include "OpenOn.h"
 
 #include "serial/SerialLine.h"
 
@@ -9,7 +9,7 @@
 #include <cerrno>
 
 using namespace norvane;
-using norvane::test::Pty;
+using norvane::test::DevicePty;
 
 // readAvailable also takes bytes the port has not read yet. When it runs
 // between the event loop seeing the device readable and the port's read
@@ -35,10 +35,10 @@ void ReadTakenEarly::lineStaysOpen_data()
 void ReadTakenEarly::lineStaysOpen()
 {
     QFETCH(int, leftInErrno);
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
     QSignalSpy lost(&port, &SerialLine::connectionLost);
     QByteArray received;
     connect(&port, &SerialLine::bytesReceived, this, [&](int) { received += port.readAvailable(); });
@@ -50,19 +50,19 @@ void ReadTakenEarly::lineStaysOpen()
             errno = leftInErrno;
         },
         Qt::QueuedConnection);
-    pty.Write("early");
-    QVERIFY(pty.WaitPending(5));
+    pty.write("early");
+    QVERIFY(pty.waitPending(5));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(received, QByteArray("early"));
 
-    pty.Write("later");
+    pty.write("later");
     QTRY_COMPARE(received, QByteArray("earlylater"));
     QVERIFY(port.isOpen());
     QCOMPARE(lost.count(), 0);
     QVERIFY(port.writeString("answer"));
-    QCOMPARE(pty.Read(6), QByteArray("answer"));
+    QCOMPARE(pty.read(6), QByteArray("answer"));
 }
 
 QTEST_GUILESS_MAIN(ReadTakenEarly)
-#include "tst_ReadTakenEarly.moc"
+#include "tst_serial_read_taken_early.moc"

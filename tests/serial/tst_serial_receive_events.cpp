@@ -1,4 +1,4 @@
-#include "Pty.h"
+#include "OpenOn.h"
 
 #include "serial/SerialLine.h"
 
@@ -12,19 +12,19 @@
 #include <memory>
 
 using namespace norvane;
-using norvane::test::Pty;
+using norvane::test::DevicePty;
 
 namespace {
 
 // Answers the modal box once the port has taken every byte the device sent,
 // one timer tick later so that the modal loop has run whatever that queued.
-void AnswerBoxWhenPortHasTakenAll(const Pty& pty)
+void answerBoxWhenPortHasTakenAll(const DevicePty& pty)
 {
     auto* timer = new QTimer(qApp);
     auto quietTicks = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, quietTicks, &pty] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || pty.Pending() != 0 || ++*quietTicks < 2)
+        if (!box || pty.pending() != 0 || ++*quietTicks < 2)
             return;
         box->button(QMessageBox::Ok)->click();
         timer->deleteLater();
@@ -52,29 +52,29 @@ private slots:
 
 void ReceiveEvents::eventTakesWhatWaitsAndEmptyEventsAreNotRaised()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     QList<int> counts;
     QByteArray received;
     connect(&port, &SerialLine::bytesReceived, this, [&](int count) {
         counts << count;
-        pty.Write("later");
-        QVERIFY(pty.WaitPending(5));
+        pty.write("later");
+        QVERIFY(pty.waitPending(5));
         received += port.readAvailable();
     });
 
-    pty.Write("first");
-    QVERIFY(pty.WaitPending(5));
+    pty.write("first");
+    QVERIFY(pty.waitPending(5));
     QTRY_COMPARE(counts.size(), 1);
     QCOMPARE(counts.first(), 5);
     QCOMPARE(received, QByteArray("firstlater"));
 
     // Bytes taken before their event is dispatched leave nothing to announce.
-    pty.Write("direct");
-    QVERIFY(pty.WaitPending(6));
+    pty.write("direct");
+    QVERIFY(pty.waitPending(6));
     QCOMPARE(port.readAvailable(), QByteArray("direct"));
     QTest::qWait(100);
     QCOMPARE(counts.size(), 1);
@@ -91,10 +91,10 @@ void ReceiveEvents::eventsNeverNest()
 {
     QFETCH(Wait, wait);
 
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     QList<QByteArray> deliveries;
     int depth = 0;
@@ -104,10 +104,10 @@ void ReceiveEvents::eventsNeverNest()
         deepest = std::max(deepest, ++depth);
         deliveries << port.readAvailable();
         if (deliveries.size() == 1) {
-            pty.Write("second");
-            QVERIFY(pty.WaitPending(6));
+            pty.write("second");
+            QVERIFY(pty.waitPending(6));
             if (wait == Wait::ModalBox) {
-                AnswerBoxWhenPortHasTakenAll(pty);
+                answerBoxWhenPortHasTakenAll(pty);
                 QMessageBox::critical(nullptr, QStringLiteral("Quillmark Norvane"),
                                       QStringLiteral("Receive handler waiting."));
             } else {
@@ -116,13 +116,13 @@ void ReceiveEvents::eventsNeverNest()
                 QVERIFY(port.writeString(QByteArray(2000, 'a')));
                 QVERIFY(port.writeString(QByteArray(100, 'b')));
             }
-            takenDuringHandler = pty.Pending() == 0;
+            takenDuringHandler = pty.pending() == 0;
         }
         --depth;
     });
 
-    pty.Write("first");
-    QVERIFY(pty.WaitPending(5));
+    pty.write("first");
+    QVERIFY(pty.waitPending(5));
     QTRY_COMPARE(deliveries.size(), 2);
     QVERIFY(takenDuringHandler);
     QCOMPARE(deepest, 1);
@@ -131,22 +131,22 @@ void ReceiveEvents::eventsNeverNest()
 
 void ReceiveEvents::closeInsideHandlerEndsEvents()
 {
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     int events = 0;
     connect(&port, &SerialLine::bytesReceived, this, [&](int) {
         ++events;
         port.readAvailable();
-        pty.Write("more");
-        QVERIFY(pty.WaitPending(4));
-        QVERIFY(QTest::qWaitFor([&] { return pty.Pending() == 0; }, 5000));
+        pty.write("more");
+        QVERIFY(pty.waitPending(4));
+        QVERIFY(QTest::qWaitFor([&] { return pty.pending() == 0; }, 5000));
         port.close();
     });
 
-    pty.Write("first");
+    pty.write("first");
     QTRY_COMPARE(events, 1);
     QTest::qWait(100);
     QCOMPARE(events, 1);
@@ -164,10 +164,10 @@ void ReceiveEvents::heldEvents()
 {
     QFETCH(bool, closeWhileHeld);
 
-    Pty pty;
-    QVERIFY(pty.IsValid());
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
     SerialLine port;
-    OpenOn(port, pty);
+    openOn(port, pty);
 
     int events = 0;
     QByteArray received;
@@ -177,9 +177,9 @@ void ReceiveEvents::heldEvents()
     });
 
     port.setReceiveHeld(true);
-    pty.Write("held");
-    QVERIFY(pty.WaitPending(4));
-    QTRY_COMPARE(pty.Pending(), 0);
+    pty.write("held");
+    QVERIFY(pty.waitPending(4));
+    QTRY_COMPARE(pty.pending(), 0);
     QTest::qWait(50);
     QCOMPARE(events, 0);
 
@@ -196,4 +196,4 @@ void ReceiveEvents::heldEvents()
 }
 
 QTEST_MAIN(ReceiveEvents)
-#include "tst_ReceiveEvents.moc"
+#include "tst_serial_receive_events.moc"
