@@ -12,14 +12,14 @@
 
 namespace {
 
-bool HungUp(int fd)
+bool hungUp(int fd)
 {
     pollfd entry{fd, POLLIN, 0};
     return ::poll(&entry, 1, 0) >= 0 && (entry.revents & POLLHUP) != 0;
 }
 
 // What can be read now; false once the far side has gone.
-bool ReadNow(int fd, QByteArray &into)
+bool readNow(int fd, QByteArray &into)
 {
     char chunk[4096];
     for (;;) {
@@ -33,7 +33,7 @@ bool ReadNow(int fd, QByteArray &into)
 }
 
 // Hands over what the descriptor takes now and keeps the rest.
-void WriteNow(int fd, QByteArray &pending)
+void writeNow(int fd, QByteArray &pending)
 {
     while (!pending.isEmpty()) {
         const ssize_t n = ::write(fd, pending.constData(), static_cast<size_t>(pending.size()));
@@ -100,19 +100,19 @@ void LineTap::poll()
         return;
 
     QByteArray fromDevice;
-    const bool deviceThere = ReadNow(m_device, fromDevice);
+    const bool deviceThere = readNow(m_device, fromDevice);
     m_fromDevice += fromDevice;
     if (!m_programClosed) {
         m_toProgram += fromDevice;
-        WriteNow(m_programSide->masterFd(), m_toProgram);
+        writeNow(m_programSide->masterFd(), m_toProgram);
     }
     // What the program wrote just before it closed its port is still there.
     QByteArray fromProgram;
-    ReadNow(m_programSide->masterFd(), fromProgram);
+    readNow(m_programSide->masterFd(), fromProgram);
     m_fromProgram += fromProgram;
     m_toDevice += fromProgram;
-    WriteNow(m_device, m_toDevice);
-    if (!deviceThere || HungUp(m_device))
+    writeNow(m_device, m_toDevice);
+    if (!deviceThere || hungUp(m_device))
         finish();
 }
 

@@ -253,20 +253,20 @@ void TestDeviceEndToEnd::load_data()
     QTest::addColumn<int>("wakeUps");
     const QString partial = "1A370B05.01";  // 1300 bytes: two full slots and 276
     const QString multiple = "00370001.01"; // 1024 bytes: the last chunk is empty
-    const QString short_ = "ABCDEF01.02";   // 300 bytes
+    const QString shortFile = "ABCDEF01.02";   // 300 bytes
     const QString empty = "0E0E0E0E.0E";
     const QString missing = "12345678.9A";
     QTest::newRow("present, missing, slot multiple") << QStringList{partial, missing, multiple} << QStringList{} << 5 << 1;
-    QTest::newRow("all present, anycut") << QStringList{partial, multiple, short_}
+    QTest::newRow("all present, anycut") << QStringList{partial, multiple, shortFile}
                                          << QStringList{"--line", "anycut", "--baud", "38400"} << 0 << 1;
     QTest::newRow("empty file, then missing last") << QStringList{empty, missing} << QStringList{} << 5 << 1;
     QTest::newRow("only missing") << QStringList{missing} << QStringList{} << 5 << 1;
-    QTest::newRow("lower-case name") << QStringList{short_.toLower()} << QStringList{} << 0 << 1;
-    QTest::newRow("uart") << QStringList{short_, multiple} << QStringList{"--line", "uart", "--baud", "38400"} << 0 << 1;
+    QTest::newRow("lower-case name") << QStringList{shortFile.toLower()} << QStringList{} << 0 << 1;
+    QTest::newRow("uart") << QStringList{shortFile, multiple} << QStringList{"--line", "uart", "--baud", "38400"} << 0 << 1;
     QTest::newRow("usb, missing last") << QStringList{partial, missing}
                                        << QStringList{"--line", "usb", "--baud", "38400", "--latency", "8"} << 5 << 1;
-    QTest::newRow("stray byte") << QStringList{short_} << QStringList{"--stray-byte", "--wake-repeat", "300"} << 0 << 2;
-    QTest::newRow("stray byte, anycut") << QStringList{short_}
+    QTest::newRow("stray byte") << QStringList{shortFile} << QStringList{"--stray-byte", "--wake-repeat", "300"} << 0 << 2;
+    QTest::newRow("stray byte, anycut") << QStringList{shortFile}
                                         << QStringList{"--stray-byte", "--wake-repeat", "300", "--line", "anycut",
                                                        "--baud", "38400"}
                                         << 0 << 2;
