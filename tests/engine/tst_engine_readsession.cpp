@@ -52,8 +52,6 @@ private slots:
     void sameNameTwiceReplacesFile();
     void frameTooLongForSlot_data();
     void frameTooLongForSlot();
-    void progressSteps_data();
-    void progressSteps();
     void messageNotStored_data();
     void messageNotStored();
 };
@@ -434,35 +432,6 @@ void ReadSessionTest::frameTooLongForSlot()
     // It is the last: the file is complete and takes its name.
     QCOMPARE(slot(f.fileBytes(RecordFile), framesBefore), good);
     QVERIFY(!f.fileExists(RecordPartial));
-}
-
-void ReadSessionTest::progressSteps_data()
-{
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("frames");
-    QTest::addColumn<QList<int>>("positions");
-    QTest::newRow("23 to 24") << 23 << 1 << QList<int>{24};
-    QTest::newRow("24 to 0") << 24 << 1 << QList<int>{0};
-    QList<int> filling;
-    for (int i = 1; i <= 24; ++i)
-        filling << i;
-    filling << 0;
-    QTest::newRow("25 frames") << 0 << 25 << filling;
-}
-
-void ReadSessionTest::progressSteps()
-{
-    QFETCH(int, start);
-    QFETCH(int, frames);
-    QFETCH(QList<int>, positions);
-    EngineFixture f(false);
-    openFile(f, RecordName);
-    f.host.position = start;
-    for (int i = 0; i < frames; ++i)
-        f.send(frame(60, 0x17));
-    f.send(sixByteMessage()); // no step for it
-    QCOMPARE(f.host.positionsSet, positions);
-    QCOMPARE(f.fileBytes(RecordFile).size(), frames * 512 + 6);
 }
 
 void ReadSessionTest::messageNotStored_data()

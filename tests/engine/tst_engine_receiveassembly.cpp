@@ -34,8 +34,8 @@ private slots:
     void emptyDeliveryRunsStep();
     void twoMessagesInOneCall_data();
     void twoMessagesInOneCall();
-    void progressStep_data();
-    void progressStep();
+    void progressSteps_data();
+    void progressSteps();
 };
 
 void ReceiveAssemblyTest::lengthField_data()
@@ -405,38 +405,51 @@ void ReceiveAssemblyTest::twoMessagesInOneCall()
              noise ? QStringList{QString("Odrzucono nieoczekiwane dane: %1 B").arg(both.size() + 1)} : QStringList{});
 }
 
-void ReceiveAssemblyTest::progressStep_data()
+void ReceiveAssemblyTest::progressSteps_data()
 {
-    QTest::addColumn<int>("position");
-    QTest::addColumn<int>("next");
-    QTest::newRow("0") << 0 << 1;
-    QTest::newRow("12") << 12 << 13;
-    QTest::newRow("23") << 23 << 24;
-    QTest::newRow("24") << 24 << 0;
+    QTest::addColumn<bool>("writeMode");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QList<int>>("positions");
+    QList<int> filling;
+    for (int i = 1; i <= 24; ++i)
+        filling << i;
+    filling << 0;
+    for (bool writeMode : {false, true}) {
+        const char* direction = writeMode ? "write" : "read";
+        QTest::addRow("%s, 0 to 1", direction) << writeMode << 0 << 1 << QList<int>{1};
+        QTest::addRow("%s, 12 to 13", direction) << writeMode << 12 << 1 << QList<int>{13};
+        QTest::addRow("%s, 23 to 24", direction) << writeMode << 23 << 1 << QList<int>{24};
+        QTest::addRow("%s, 24 to 0", direction) << writeMode << 24 << 1 << QList<int>{0};
+        QTest::addRow("%s, 25 messages from 0", direction) << writeMode << 0 << 25 << filling;
+    }
 }
 
-void ReceiveAssemblyTest::progressStep()
+// Both directions step the bar the host shows, once for each frame received
+// or chunk sent, from 24 back to 0; a read session's six-byte end takes no step.
+void ReceiveAssemblyTest::progressSteps()
 {
-    QFETCH(int, position);
-    QFETCH(int, next);
-    QCOMPARE(nextProgress(position), next);
+    QFETCH(bool, writeMode);
+    QFETCH(int, start);
+    QFETCH(int, messages);
+    QFETCH(QList<int>, positions);
+    if (messages == 1)
+        QCOMPARE(nextProgress(start), positions.first());
 
-    // Both directions step the bar the host shows.
-    EngineFixture read(false);
-    read.wakeUp();
-    read.send(fileHeader(hex("12 37 01 AB 0C")));
-    read.host.position = position;
-    read.send(frame(30, 0x17));
-    QCOMPARE(read.host.positionsSet, QList<int>{next});
-
-    EngineFixture write(true);
-    write.putFile("1237AB0C.01", QByteArray(100, 'd'));
-    write.wakeUp();
-    write.send(fileHeader(hex("12 37 01 AB 0C")));
-    write.host.position = position;
-    write.host.forget();
-    write.send(hex("06"));
-    QCOMPARE(write.host.positionsSet, QList<int>{next});
+    EngineFixture f(writeMode);
+    if (writeMode)
+        f.putFile("1237AB0C.01", QByteArray(messages * 512 + 100, 'd'));
+    f.wakeUp();
+    f.send(fileHeader(hex("12 37 01 AB 0C")));
+    f.host.position = start;
+    f.host.forget();
+    for (int i = 0; i < messages; ++i)
+        f.send(writeMode ? hex("06") : frame(60, 0x17));
+    if (!writeMode)
+        f.send(sixByteMessage());
+    QCOMPARE(f.host.positionsSet, positions);
+    if (!writeMode)
+        QCOMPARE(f.fileBytes("1237AB0C.01").size(), messages * 512 + 6);
 }
 
 QTEST_GUILESS_MAIN(ReceiveAssemblyTest)
