@@ -20,6 +20,11 @@ void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(window->windowHandle(), key, modifiers);
 }
 
+namespace {
+
+// Presses the keys one after another at a dialog until it closes; returns how
+// many it took, or -1 when it stayed open (it is then cancelled, so the test
+// goes on).
 int pressUntilClosed(QDialog* dialog, const QList<int>& keys)
 {
     for (int i = 0; i < keys.size(); ++i) {
@@ -31,6 +36,8 @@ int pressUntilClosed(QDialog* dialog, const QList<int>& keys)
     dialog->reject();
     return -1;
 }
+
+} // namespace
 
 QList<QWidget*> focusWalk(QWidget* window, int presses, bool backwards)
 {

@@ -16,11 +16,6 @@ namespace norvane::test {
 // widget that has the focus. The window must be the active one.
 void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// Presses the keys (QKeyCombination values) one after another at a dialog
-// until it closes; returns how many it took, or -1 when it stayed open (it is
-// then cancelled, so the test goes on).
-int pressUntilClosed(QDialog* dialog, const QList<int>& keys);
-
 // The widget that has the focus, then the one after each of presses Tabs
 // (Shift+Tab when backwards).
 QList<QWidget*> focusWalk(QWidget* window, int presses, bool backwards = false);
@@ -38,7 +33,7 @@ void verifyEveryShowing(QDialog& dialog, QAbstractButton* opener, QWidget* first
                         const QList<QWidget*>& forwards, const QList<QWidget*>& backwards);
 
 // Opens the dialog with opener and, once prepare (when given) has returned
-// true at it, presses the keys at it as pressUntilClosed does: the last key
+// true at it, presses the keys (QKeyCombination values) at it one after another: the last key
 // and no earlier one closes it, accepted or rejected as given, and no other
 // modal window shows.
 void verifyClosedByKeys(QDialog& dialog, QAbstractButton* opener, const QList<int>& keys, bool accepted,

@@ -141,6 +141,14 @@ QStringList writeStartLines()
     };
 }
 
+namespace {
+
+// Every control that a session locks, toolbar buttons first, then the menu items.
+struct NamedControl {
+    const char* name;
+    QObject* control;
+};
+
 QList<NamedControl> sessionLockedControls(const MainWindow& mainWindow)
 {
     return {{"readButton", mainWindow.readButton()}, {"writeButton", mainWindow.writeButton()},
@@ -149,6 +157,8 @@ QList<NamedControl> sessionLockedControls(const MainWindow& mainWindow)
             {"portSettingsAction", mainWindow.portSettingsAction()}, {"workingFolderAction", mainWindow.workingFolderAction()},
             {"aboutAction", mainWindow.aboutAction()}};
 }
+
+} // namespace
 
 bool isEnabled(const QObject* control)
 {

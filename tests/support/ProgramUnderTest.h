@@ -53,12 +53,6 @@ QStringList idleLines();
 QStringList readStartLines();
 QStringList writeStartLines();
 
-// Every control that a session locks, toolbar buttons first, then the menu items.
-struct NamedControl {
-    const char* name;
-    QObject* control;
-};
-QList<NamedControl> sessionLockedControls(const MainWindow& mainWindow);
 bool isEnabled(const QObject* control);
 // The status line for a file the session left incomplete.
 QString incompleteLine(const QString& name, bool partKept);
