@@ -3,7 +3,10 @@
 #include "serial/SettleTime.h"
 #include "serial/SerialLine.h"
 
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <utility>
 
 namespace norvane {
 
@@ -22,44 +25,59 @@ SessionDriver::SessionDriver(SerialLine& port, EngineDisplay& display, Guard gua
     , m_display(display)
     , m_guard(std::move(guard))
     , m_log(std::move(log))
-    , m_engine(*this, display, this)
+    , m_engine(*this, display, m_store, this)
     , m_responseTimer(new QTimer(this))
-    , m_settleTimer(new QTimer(this))
+    , m_quietTimer(new QTimer(this))
+    , m_settleMs(MinimumDefaultSettleMs)
+    , m_longQuietMs(norvane::longQuietMs(MinimumDefaultSettleMs, DefaultHeadWaitMs))
 {
     // The ticks keep a one-second rhythm and the settle wait is short: both
     // must not drift by the coarse timers' 5 %.
     m_responseTimer->setTimerType(Qt::PreciseTimer);
     m_responseTimer->setInterval(ResponseTimeoutMs);
-    m_settleTimer->setTimerType(Qt::PreciseTimer);
-    m_settleTimer->setSingleShot(true);
-    m_settleTimer->setInterval(MinimumDefaultSettleMs);
+    m_quietTimer->setTimerType(Qt::PreciseTimer);
+    m_quietTimer->setSingleShot(true);
 
     connect(m_responseTimer, &QTimer::timeout, this, &SessionDriver::onResponseTimeout);
-    connect(m_settleTimer, &QTimer::timeout, this, &SessionDriver::onSettleElapsed);
+    connect(m_quietTimer, &QTimer::timeout, this, &SessionDriver::onQuietElapsed);
     connect(&m_port, &SerialLine::bytesReceived, this, &SessionDriver::onBytesReceived);
     connect(&m_port, &SerialLine::connectionLost, this, &SessionDriver::onConnectionLost);
 }
 
-void SessionDriver::setSettleSetting(SettleSetting setting)
+void SessionDriver::setPortsSetting(PortsSetting setting)
 {
-    m_settleSetting = std::move(setting);
+    m_portsSetting = std::move(setting);
 }
 
 void SessionDriver::start(bool writeMode)
 {
     m_engine.setWriteMode(writeMode);
+    const std::string folder = m_display.workingFolder();
+    m_store.setFolder(folder);
+
+    const auto setting = [this](const char* key) {
+        return m_portsSetting ? m_portsSetting(QLatin1String(key)) : QString();
+    };
     const int defaultMs = defaultSettleMs(
         m_port.baudRate(), bitsPerCharacter(m_port.dataBits(), m_port.parity(), m_port.stopBits()));
-    const QString setting = m_settleSetting ? m_settleSetting() : QString();
-    const SettleTime settle = chooseSettleTime(setting, defaultMs);
-    m_settleTimer->setInterval(settle.ms);
+    const QString settleSetting = setting("SettleMs");
+    const SettleTime settle = chooseSettleTime(settleSetting, defaultMs);
     if (!settle.settingAccepted)
-        m_display.addLogLine(LogId::Status, rejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
+        m_display.addLogLine(LogId::Status, rejectedSettleSettingLine(settleSetting, settle.ms).toStdString(), true);
+    const QString headWaitSetting = setting("HeadWaitMs");
+    const SettleTime headWait = chooseHeadWait(headWaitSetting);
+    if (!headWait.settingAccepted)
+        m_display.addLogLine(LogId::Status,
+                             rejectedHeadWaitSettingLine(headWaitSetting, headWait.ms).toStdString(), true);
+    m_settleMs = settle.ms;
+    m_longQuietMs = norvane::longQuietMs(settle.ms, headWait.ms);
+
     m_running = true;
-    m_log.write(QStringLiteral("session-start direction=%1 port=%2 settle_ms=%3 folder=\"%4\"")
+    m_log.write(QStringLiteral("session-start direction=%1 port=%2 settle_ms=%3 long_quiet_ms=%4 folder=\"%5\"")
                     .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.deviceName())
-                    .arg(settle.ms)
-                    .arg(QString::fromStdString(m_display.workingFolder())));
+                    .arg(m_settleMs)
+                    .arg(m_longQuietMs)
+                    .arg(QString::fromStdString(folder)));
 }
 
 void SessionDriver::returnToIdle()
@@ -92,26 +110,68 @@ void SessionDriver::guarded(const std::function<void()>& event)
     });
 }
 
+void SessionDriver::deliver(const std::function<QByteArray()>& take)
+{
+    {
+        ++m_deliveries;
+        const auto done = qScopeGuard([this] { --m_deliveries; });
+        guarded([this, &take] {
+            const QByteArray bytes = take();
+            // The response time-out measures the device's silence: a frame that takes
+            // longer than the interval to arrive is not cut while its bytes come in.
+            if (!bytes.isEmpty() && m_responseTimer->isActive()) {
+                m_responseTimer->start();
+                m_tickDue = false;
+            }
+            m_engine.processReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        });
+    }
+    if (m_deliveries > 0)
+        return;
+    // A timer whose wait was started afresh since it ran out has nothing to do.
+    if (std::exchange(m_quietDue, false) && !m_quietTimer->isActive())
+        onQuietElapsed();
+    if (std::exchange(m_tickDue, false))
+        onResponseTimeout();
+}
+
 void SessionDriver::onBytesReceived()
 {
-    guarded([this] {
-        const QByteArray bytes = m_port.readAvailable();
-        // The response time-out measures the device's silence: a frame that takes
-        // longer than the interval to arrive is not cut while its bytes come in.
-        if (!bytes.isEmpty() && m_responseTimer->isActive())
-            m_responseTimer->start();
-        m_engine.processReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    });
+    deliver([this] { return m_port.readAvailable(); });
+}
+
+bool SessionDriver::deliveredFirst()
+{
+    QByteArray waiting = m_port.readAvailable();
+    if (waiting.isEmpty())
+        return false;
+    deliver([&waiting] { return std::move(waiting); });
+    return true;
 }
 
 void SessionDriver::onResponseTimeout()
 {
+    if (m_deliveries > 0) {
+        m_tickDue = true;
+        return;
+    }
+    // Bytes that came meanwhile start the interval afresh: no tick is due.
+    if (!m_responseTimer->isActive() || deliveredFirst())
+        return;
     guarded([this] { m_engine.responseTimeoutElapsed(); });
 }
 
-void SessionDriver::onSettleElapsed()
+void SessionDriver::onQuietElapsed()
 {
-    guarded([this] { m_engine.settleElapsed(); });
+    if (m_deliveries > 0) {
+        m_quietDue = true;
+        return;
+    }
+    // The line was not quiet after all when bytes wait in the port: they
+    // decide what the engine waits for next.
+    if (deliveredFirst())
+        return;
+    guarded([this] { m_engine.quietElapsed(); });
 }
 
 void SessionDriver::onConnectionLost()
@@ -143,12 +203,19 @@ void SessionDriver::setTimerArmed(bool armed)
         m_responseTimer->stop();
 }
 
-void SessionDriver::setSettleArmed(bool armed)
+void SessionDriver::setQuietWait(QuietWait wait)
 {
-    if (armed)
-        m_settleTimer->start();
-    else
-        m_settleTimer->stop();
+    switch (wait) {
+    case QuietWait::None:
+        m_quietTimer->stop();
+        break;
+    case QuietWait::Settle:
+        m_quietTimer->start(m_settleMs);
+        break;
+    case QuietWait::Long:
+        m_quietTimer->start(m_longQuietMs);
+        break;
+    }
 }
 
 } // namespace norvane

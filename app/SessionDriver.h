@@ -2,6 +2,7 @@
 
 #include "app/SessionLog.h"
 #include "engine/EngineHost.h"
+#include "engine/PosixDataStore.h"
 #include "engine/TransferEngine.h"
 
 #include <QObject>
@@ -17,7 +18,10 @@ class SerialLine;
 
 // Runs the transfer engine on the serial line: it hands the engine every
 // delivery of the port, owns the engine's two timers (the read session's
-// response time-out and the settle wait) and writes its answers to the port.
+// response time-out and the wait for quiet) and its data files, and writes its
+// answers to the port. A timer never acts on old news: the bytes that
+// already wait in the port are taken first, and a timer that runs out while
+// a delivery is still being handled (its error box open) acts after it.
 // A front end supplies the display and starts and resets sessions through it;
 // the port itself is opened and closed by the front end. Every session's
 // events go to the session log.
@@ -27,8 +31,9 @@ public:
     // Runs one event (a delivery, a tick); an error that escapes it is the
     // front end's to show.
     using Guard = std::function<void(const std::function<void()>&)>;
-    // The SettleMs setting as written, asked at every session start.
-    using SettleSetting = std::function<QString()>;
+    // A key of the settings' Ports section as written (SettleMs, HeadWaitMs),
+    // asked at every session start.
+    using PortsSetting = std::function<QString(const QString& key)>;
 
     SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, QObject* parent = nullptr);
     SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent = nullptr);
@@ -36,12 +41,16 @@ public:
     TransferEngine& engine() { return m_engine; }
     const TransferEngine& engine() const { return m_engine; }
     QTimer* responseTimer() const { return m_responseTimer; }
-    QTimer* settleTimer() const { return m_settleTimer; }
+    QTimer* quietTimer() const { return m_quietTimer; }
+    // The two waits for quiet of the session, chosen at its start.
+    int settleMs() const { return m_settleMs; }
+    int longQuietMs() const { return m_longQuietMs; }
 
-    void setSettleSetting(SettleSetting setting);
+    void setPortsSetting(PortsSetting setting);
 
-    // A session in this direction on the port just opened; the settle time
-    // is chosen for the port's line format and the setting.
+    // A session in this direction on the port just opened, in the working
+    // folder the display shows now; the waits for quiet are chosen for the
+    // port's line format and the settings.
     void start(bool writeMode);
     // State 0 with nothing held and no timer running; a file still being
     // received is incomplete. Reset and a cancelled start.
@@ -72,16 +81,22 @@ private:
     // The port's and the timers' events; each runs under the guard.
     void onBytesReceived();
     void onResponseTimeout();
-    void onSettleElapsed();
+    void onQuietElapsed();
     void onConnectionLost();
     // Runs one event under the front end's guard; an error is recorded first.
     void guarded(const std::function<void()>& event);
+    // A delivery of bytes to the engine, as an event of its own; timers
+    // that ran out meanwhile act once it has returned.
+    void deliver(const std::function<QByteArray()>& take);
+    // Bytes that came while a timer ran out: they are delivered, and the
+    // timer's action no longer applies. True when there were any.
+    bool deliveredFirst();
 
     // EngineLine
     void writeByte(std::uint8_t byte) override;
     void writeString(const std::string& bytes) override;
     void setTimerArmed(bool armed) override;
-    void setSettleArmed(bool armed) override;
+    void setQuietWait(QuietWait wait) override;
 
     // EngineRecord
     void onFileBegun(const std::string& name, bool sending) override;
@@ -95,12 +110,18 @@ private:
     SerialLine& m_port;
     EngineDisplay& m_display;
     Guard m_guard;
-    SettleSetting m_settleSetting;
+    PortsSetting m_portsSetting;
     SessionLog m_log;
     bool m_running = false;
+    PosixDataStore m_store;
     TransferEngine m_engine;
     QTimer* m_responseTimer;
-    QTimer* m_settleTimer;
+    QTimer* m_quietTimer;
+    int m_settleMs;
+    int m_longQuietMs;
+    int m_deliveries = 0; // deliveries being handled, 0 or 1
+    bool m_tickDue = false;
+    bool m_quietDue = false;
 };
 
 } // namespace norvane

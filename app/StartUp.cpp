@@ -16,7 +16,7 @@ void MainWindow::startUp()
     // settings file; they are looked up afresh at every session start.
     m_serialLine.setDeviceResolver(
         [](const QString& deviceName) { return lookupPortDevice(settingsFilePath(), deviceName); });
-    m_session.setSettleSetting([] { return lookupSettleSetting(settingsFilePath()); });
+    m_session.setPortsSetting([](const QString& key) { return lookupPortsSetting(settingsFilePath(), key); });
 
     m_engine.setRecordLogging(true);
     const QString path = settingsFilePath();

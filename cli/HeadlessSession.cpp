@@ -41,7 +41,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     })
 {
     const QString settingsPath = m_setup.settingsPath;
-    m_driver.setSettleSetting([settingsPath] { return lookupSettleSetting(settingsPath); });
+    m_driver.setPortsSetting([settingsPath](const QString& key) { return lookupPortsSetting(settingsPath, key); });
 
     // Connected after the driver's own: these run once the driver has done its part.
     connect(&m_port, &SerialLine::bytesReceived, this, &HeadlessSession::delivered);

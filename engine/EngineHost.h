@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Disposition.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,8 +9,8 @@ namespace norvane {
 
 enum class LogId { Status, Record };
 
-// Everything the transfer engine does to the world outside its data files goes
-// through these two interfaces: the session driver implements the line and
+// Everything the transfer engine does to the world outside its data files
+// (engine/DataStore.h) goes through these two interfaces: the session driver implements the line and
 // its timers over the serial port, a front end (the main window) the display,
 // and the tests both over plain recordings. Texts are UTF-8.
 class EngineLine {
@@ -22,9 +24,10 @@ public:
     // The read session's response time-out (docs/protocol.md §7); the host
     // starts it afresh on every delivery while it is armed.
     virtual void setTimerArmed(bool armed) = 0;
-    // The settle wait. Arming starts it afresh, also when it is armed
-    // already; once it runs out the host calls TransferEngine::settleElapsed.
-    virtual void setSettleArmed(bool armed) = 0;
+    // The wait for quiet on the line: the settle time, the long quiet, or
+    // none. Each call starts the wait afresh, also the one already running;
+    // once it runs out the host calls TransferEngine::quietElapsed.
+    virtual void setQuietWait(QuietWait wait) = 0;
 };
 
 class EngineDisplay {
@@ -39,7 +42,7 @@ public:
     virtual void setProgressPosition(int position) = 0;
     virtual void setProgressVisible(bool visible) = 0;
 
-    // The working folder text, read afresh for every file header.
+    // The working folder text, read when a session starts.
     virtual std::string workingFolder() const = 0;
 };
 

@@ -1,8 +1,6 @@
 // The read session: the device saves its files, the PC stores them (docs/protocol.md §6, §7).
 #include "engine/TransferEngine.h"
 
-#include "engine/DataFile.h"
-#include "engine/DataFileName.h"
 #include "engine/RecordLine.h"
 
 #include <algorithm>
@@ -64,7 +62,7 @@ void TransferEngine::readFileHeader()
     const std::string name = nameFromHeader(0);
     log(LogId::Status, "Zapis do pliku " + name);
     m_recordLogging = m_accumulation[2] == RecordFileKind;
-    m_saveFileName = dataFilePath(m_display.workingFolder(), name);
+    m_saveFileName = name;
     m_receivingName = name;
     m_receivingDeclared = false;
     if (m_record)
@@ -74,17 +72,19 @@ void TransferEngine::readFileHeader()
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
-// Messages go to the file's partial copy; the data file of that name, if
-// any, stays as it was until the file is complete.
+// Messages go to the file's staging copy; the data file of that name, if
+// any, stays as it was until the file is complete. A message that cannot be
+// stored is dropped with its error, so that the device's next repeat of it
+// starts afresh instead of joining it as noise.
 void TransferEngine::storeMessage()
 {
     std::memcpy(m_frameBuffer.data(), m_accumulation.data(), static_cast<std::size_t>(m_accumulatedLength));
-    const std::string partial = partialDataFilePath(m_saveFileName);
     try {
         if (m_saveSlotIndex == 0)
-            startDataFile(partial);
-        storeInSlot(partial, m_saveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
+            m_store.beginFile(m_saveFileName);
+        m_store.storeSlot(m_saveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
     } catch (const DataFileError&) {
+        m_accumulatedLength = 0;
         declareIncomplete(true);
         throw;
     }
@@ -95,8 +95,9 @@ void TransferEngine::storeMessage()
 void TransferEngine::completeReceivedFile(std::int64_t size)
 {
     try {
-        completeDataFile(partialDataFilePath(m_saveFileName), m_saveFileName);
+        m_store.completeFile();
     } catch (const DataFileError&) {
+        m_accumulatedLength = 0;
         declareIncomplete(true);
         throw;
     }
@@ -108,8 +109,7 @@ void TransferEngine::completeReceivedFile(std::int64_t size)
 
 std::string TransferEngine::incompleteFileLine(const std::string& name) const
 {
-    const std::string partial = partialDataFilePath(dataFilePath(m_display.workingFolder(), name));
-    if (partialDataFileSize(partial) > 0)
+    if (m_store.stagedSize(name) > 0)
         return "Niekompletny plik " + name + " – zapisano jako " + name + PartialSuffix;
     return "Niekompletny plik " + name + " – nic nie zapisano";
 }
@@ -128,7 +128,7 @@ void TransferEngine::declareIncomplete(bool showNow)
         if (showNow)
             log(LogId::Status, incompleteFileLine(name));
         if (m_record)
-            m_record->onFileReceived(name, partialDataFileSize(partialDataFilePath(m_saveFileName)), false);
+            m_record->onFileReceived(name, m_store.stagedSize(name), false);
     }
 }
 
@@ -179,7 +179,7 @@ void TransferEngine::responseTimeoutElapsed()
     ++m_retryTicks;
     if (m_retryTicks <= MaxRetries) {
         m_accumulatedLength = 0;
-        updateSettle(false);
+        updateQuietWait(false);
         m_line.writeByte(NAK);
         return;
     }

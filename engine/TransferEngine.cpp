@@ -9,15 +9,16 @@
 
 namespace norvane {
 
-TransferEngine::TransferEngine(EngineLine& line, EngineDisplay& display, EngineRecord* record)
+TransferEngine::TransferEngine(EngineLine& line, EngineDisplay& display, DataStore& store, EngineRecord* record)
     : m_line(line)
     , m_display(display)
+    , m_store(store)
     , m_record(record)
 {
 }
 
-TransferEngine::TransferEngine(EngineHost& host)
-    : TransferEngine(host, host)
+TransferEngine::TransferEngine(EngineHost& host, DataStore& store)
+    : TransferEngine(host, host, store)
 {
 }
 
@@ -32,7 +33,7 @@ void TransferEngine::processReceived(std::string_view bytes)
         const std::size_t dropped = static_cast<std::size_t>(m_accumulatedLength) + bytes.size();
         m_accumulatedLength = 0;
         log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
-        updateSettle(false);
+        updateQuietWait(false);
         return;
     }
 
@@ -51,29 +52,50 @@ void TransferEngine::processReceived(std::string_view bytes)
     if (!m_writeMode && m_sessionState == 1)
         m_display.addLogLine(LogId::Record, std::to_string(m_accumulatedLength), false);
 
-    if (heldDisposition() == Disposition::Act)
-        step();
-    updateSettle(!bytes.empty());
+    try {
+        if (heldDisposition() == Disposition::Act)
+            step();
+    } catch (...) {
+        updateQuietWait(false);
+        throw;
+    }
+    updateQuietWait(!bytes.empty());
 }
 
-void TransferEngine::settleElapsed()
+void TransferEngine::quietElapsed()
 {
-    m_settleArmed = false;
-    switch (heldDisposition()) {
-    case Disposition::Settle:
-        step();
-        break;
-    case Disposition::Noise: {
-        const int dropped = m_accumulatedLength;
-        m_accumulatedLength = 0;
-        log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
-        break;
+    const QuietWait elapsed = m_quietWait;
+    m_quietWait = QuietWait::None;
+    const Disposition held = heldDisposition();
+    // Only the wait that the bytes held ask for decides about them.
+    if (elapsed != QuietWait::None && quietWaitOf(held) == elapsed) {
+        try {
+            switch (held) {
+            case Disposition::Settle:
+            case Disposition::LongQuiet:
+                step();
+                break;
+            case Disposition::Noise:
+            case Disposition::Stale:
+                dropHeld();
+                break;
+            case Disposition::Keep:
+            case Disposition::Act:
+                break;
+            }
+        } catch (...) {
+            updateQuietWait(false);
+            throw;
+        }
     }
-    case Disposition::Keep:
-    case Disposition::Act:
-        break;
-    }
-    updateSettle(false);
+    updateQuietWait(false);
+}
+
+void TransferEngine::dropHeld()
+{
+    const int dropped = m_accumulatedLength;
+    m_accumulatedLength = 0;
+    log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
 }
 
 void TransferEngine::returnToIdle()
@@ -82,6 +104,7 @@ void TransferEngine::returnToIdle()
     m_accumulatedLength = 0;
     cancelTimers();
     declareIncomplete(false);
+    m_store.abandonFile();
     for (const std::string& name : m_incomplete)
         log(LogId::Status, incompleteFileLine(name));
     m_incomplete.clear();
@@ -91,13 +114,14 @@ void TransferEngine::lineLost()
 {
     cancelTimers();
     declareIncomplete(true);
+    m_store.abandonFile();
 }
 
 void TransferEngine::cancelTimers()
 {
-    m_settleArmed = false;
+    m_quietWait = QuietWait::None;
     m_line.setTimerArmed(false);
-    m_line.setSettleArmed(false);
+    m_line.setQuietWait(QuietWait::None);
 }
 
 Disposition TransferEngine::heldDisposition() const
@@ -114,19 +138,15 @@ void TransferEngine::step()
         readStep();
 }
 
-// The settle wait runs while the bytes held wait for quiet; restart starts it
-// afresh because more bytes have just come.
-void TransferEngine::updateSettle(bool restart)
+// The wait for quiet runs while the bytes held ask for one; restart starts
+// it afresh because more bytes have just come.
+void TransferEngine::updateQuietWait(bool restart)
 {
-    const Disposition held = heldDisposition();
-    const bool waiting = held == Disposition::Settle || held == Disposition::Noise;
-    if (waiting && (restart || !m_settleArmed)) {
-        m_settleArmed = true;
-        m_line.setSettleArmed(true);
-    } else if (!waiting && m_settleArmed) {
-        m_settleArmed = false;
-        m_line.setSettleArmed(false);
-    }
+    const QuietWait wanted = quietWaitOf(heldDisposition());
+    if (wanted == m_quietWait && !(restart && wanted != QuietWait::None))
+        return;
+    m_quietWait = wanted;
+    m_line.setQuietWait(wanted);
 }
 
 std::string TransferEngine::nameFromHeader(int h) const

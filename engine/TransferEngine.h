@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ControlBytes.h"
+#include "engine/DataStore.h"
 #include "engine/Disposition.h"
 #include "engine/EngineHost.h"
 
@@ -24,9 +25,10 @@ class TransferEngine {
     friend class test::EngineFixture;
 
 public:
-    // record, where given, hears what became of each file.
-    TransferEngine(EngineLine& line, EngineDisplay& display, EngineRecord* record = nullptr);
-    explicit TransferEngine(EngineHost& host);
+    // The data files are the store's; record, where given, hears what
+    // became of each file.
+    TransferEngine(EngineLine& line, EngineDisplay& display, DataStore& store, EngineRecord* record = nullptr);
+    TransferEngine(EngineHost& host, DataStore& store);
 
     // Every byte of one receive event, in order; any length, empty included.
     void processReceived(std::string_view bytes);
@@ -34,15 +36,16 @@ public:
     // One tick of the read session's response time-out.
     void responseTimeoutElapsed();
 
-    // The line has stayed quiet for the settle time since the last delivery:
-    // a count that waited for it is acted on, line noise is dropped.
-    void settleElapsed();
+    // The line has stayed quiet since the last delivery for the wait the
+    // engine asked for: a count that waited for it is acted on, line noise
+    // and stale pieces are dropped.
+    void quietElapsed();
 
     // Back to idle: state 0, nothing held, no timer armed; the session's
     // incomplete files get their status lines (docs/protocol.md §10) after
     // whatever the front end shows of idle.
     void returnToIdle();
-    // Disarms the time-out and the settle wait, keeping everything else.
+    // Disarms the time-out and the wait for quiet, keeping everything else.
     void cancelTimers();
     // The line has gone: nothing may be answered on it any more, and a file
     // being received cannot be completed.
@@ -56,7 +59,7 @@ public:
 
     // A read-only view of the session, in the protocol's words: the state,
     // the bytes accumulated towards the next message and its expected length,
-    // the file being received or sent and its slot.
+    // the name of the file being received or sent and its slot.
     bool writeMode() const { return m_writeMode; }
     int sessionState() const { return m_sessionState; }
     const std::array<std::uint8_t, RxBufferSize>& accumulation() const { return m_accumulation; }
@@ -68,7 +71,6 @@ public:
     bool recordLogging() const { return m_recordLogging; }
     int retryTicks() const { return m_retryTicks; }
     const std::string& loadFileName() const { return m_loadFileName; }
-    const std::string& loadFileTitle() const { return m_loadFileTitle; }
     int loadSlotCount() const { return m_loadSlotCount; }
     int loadTailLength() const { return m_loadTailLength; }
     int loadSlotIndex() const { return m_loadSlotIndex; }
@@ -77,7 +79,8 @@ public:
 private:
     Disposition heldDisposition() const;
     void step();
-    void updateSettle(bool restart);
+    void updateQuietWait(bool restart);
+    void dropHeld();
 
     void readStep();
     void readWakeUp();
@@ -113,7 +116,6 @@ private:
     int m_retryTicks = 0;
 
     std::string m_loadFileName;
-    std::string m_loadFileTitle;
     int m_loadSlotCount = 0;
     int m_loadTailLength = 0;
     int m_loadSlotIndex = 0;
@@ -123,6 +125,7 @@ private:
 
     EngineLine& m_line;
     EngineDisplay& m_display;
+    DataStore& m_store;
     EngineRecord* m_record;
     // The file whose header was taken and that is not yet complete, and
     // whether it has been declared incomplete (after a file error).
@@ -130,7 +133,7 @@ private:
     bool m_receivingDeclared = false;
     // Files of this session that were left incomplete, by name.
     std::vector<std::string> m_incomplete;
-    bool m_settleArmed = false;
+    QuietWait m_quietWait = QuietWait::None;
     // A data file that shrank while being sent is reported once.
     bool m_shrinkReported = false;
 };

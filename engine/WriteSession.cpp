@@ -1,8 +1,6 @@
 // The write session: the device reads stored files back (docs/protocol.md §8).
 #include "engine/TransferEngine.h"
 
-#include "engine/DataFile.h"
-#include "engine/DataFileName.h"
 #include "engine/RecordLine.h"
 
 namespace norvane {
@@ -67,23 +65,22 @@ void TransferEngine::writeFileHeader(int h)
 {
     m_accumulatedLength = 0;
     const std::size_t at = static_cast<std::size_t>(h);
-    m_loadFileTitle = nameFromHeader(h);
+    m_loadFileName = nameFromHeader(h);
     m_recordLogging = m_accumulation[at + 2] == RecordFileKind;
-    m_loadFileName = dataFilePath(m_display.workingFolder(), m_loadFileTitle);
 
-    if (!dataFileExists(m_loadFileName)) {
-        log(LogId::Status, "File " + m_loadFileTitle + " not present");
+    if (!m_store.fileExists(m_loadFileName)) {
+        log(LogId::Status, "File " + m_loadFileName + " not present");
         if (m_record)
-            m_record->onFileMissing(m_loadFileTitle);
+            m_record->onFileMissing(m_loadFileName);
         m_sessionState = 1;
         m_line.writeByte(EOT);
         return;
     }
 
-    log(LogId::Status, "Odczyt z pliku " + m_loadFileTitle);
+    log(LogId::Status, "Odczyt z pliku " + m_loadFileName);
     if (m_record)
-        m_record->onFileBegun(m_loadFileTitle, true);
-    const std::int64_t size = dataFileSize(m_loadFileName);
+        m_record->onFileBegun(m_loadFileName, true);
+    const std::int64_t size = m_store.fileSize(m_loadFileName);
     m_loadSlotCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
     m_loadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
     m_shrinkReported = false;
@@ -115,10 +112,10 @@ void TransferEngine::writeChunk(int& chunkIndex, int nextState)
     // The count was fixed when the header was handled; a file that has shrunk
     // since then is padded with zero bytes so the device still gets the slot.
     m_chunkBuffer.fill(0);
-    const std::size_t got = readSlot(m_loadFileName, chunkIndex, m_chunkBuffer.data(), count);
+    const std::size_t got = m_store.readSlot(m_loadFileName, chunkIndex, m_chunkBuffer.data(), count);
     if (got < count && !m_shrinkReported) {
         m_shrinkReported = true;
-        log(LogId::Status, "Plik " + m_loadFileTitle + " zmienił się podczas wysyłania");
+        log(LogId::Status, "Plik " + m_loadFileName + " zmienił się podczas wysyłania");
     }
 
     // The chunk goes out before the session moves on: a write that fails
@@ -137,7 +134,7 @@ void TransferEngine::writeChunk(int& chunkIndex, int nextState)
         m_record->onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
     m_sessionState = m_lastChunkSent ? 3 : nextState;
     if (m_lastChunkSent && m_record)
-        m_record->onFileSent(m_loadFileTitle, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
+        m_record->onFileSent(m_loadFileName, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
 }
 
 void TransferEngine::writeEnd()

@@ -139,11 +139,11 @@ QString lookupPortDevice(const QString& path, const QString& deviceName)
     return IniFile(path).readString(kPorts, deviceName, QString());
 }
 
-QString lookupSettleSetting(const QString& path)
+QString lookupPortsSetting(const QString& path, const QString& key)
 {
     // No value holds a line break: this default tells a missing key from an empty one.
     const QString missing = QStringLiteral("\n");
-    const QString value = IniFile(path).readString(kPorts, QStringLiteral("SettleMs"), missing);
+    const QString value = IniFile(path).readString(kPorts, key, missing);
     if (value == missing)
         return QString();
     return value.isNull() ? QStringLiteral("") : value;

@@ -71,9 +71,9 @@ void saveSettings(const QString& path, const PortSettings& settings,
 // missing (or the value is empty).
 QString lookupPortDevice(const QString& path, const QString& deviceName);
 
-// The key SettleMs of section Ports as written (an empty value as the empty
-// text), or a null text when it, the section or the file is missing. Read at
-// every session start, never written.
-QString lookupSettleSetting(const QString& path);
+// A key of section Ports that tunes the line (SettleMs, HeadWaitMs) as
+// written (an empty value as the empty text), or a null text when it, the
+// section or the file is missing. Read at every session start, never written.
+QString lookupPortsSetting(const QString& path, const QString& key);
 
 } // namespace norvane

@@ -1,7 +1,6 @@
 #include "bench/baseline/BaselineResponder.h"
 
 #include "engine/ControlBytes.h"
-#include "engine/DataFile.h"
 #include "engine/DataFileName.h"
 #include "engine/LengthField.h"
 
@@ -28,6 +27,7 @@ const std::uint8_t* bytes(const std::string& bytes)
 BaselineResponder::BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send)
     : m_write(writeSession)
     , m_folder(std::move(folder))
+    , m_store(m_folder)
     , m_work(work)
     , m_send(std::move(send))
 {
@@ -45,10 +45,9 @@ void BaselineResponder::feed(const std::string& bytes)
         step();
 }
 
-bool BaselineResponder::waitsForQuiet() const
+QuietWait BaselineResponder::waitsForQuiet() const
 {
-    const Disposition disposition = held();
-    return !m_finished && (disposition == Disposition::Settle || disposition == Disposition::Noise);
+    return m_finished ? QuietWait::None : quietWaitOf(held());
 }
 
 void BaselineResponder::lineQuiet()
@@ -57,10 +56,12 @@ void BaselineResponder::lineQuiet()
         return;
     switch (held()) {
     case Disposition::Settle:
+    case Disposition::LongQuiet:
         ++m_settled;
         step();
         break;
     case Disposition::Noise:
+    case Disposition::Stale:
         ++m_noiseDrops;
         m_held.clear();
         break;
@@ -128,7 +129,8 @@ void BaselineResponder::readStep()
     switch (m_state) {
     case 1:
         if (n == FileHeaderLength) {
-            m_path = dataFilePath(m_folder, dataFileName(bytes(m_held) + 1));
+            m_name = dataFileName(bytes(m_held) + 1);
+            m_path = dataFilePath(m_folder, m_name);
             m_slot = 0;
             m_held.clear();
             m_state = 2;
@@ -185,12 +187,13 @@ void BaselineResponder::fileHeader(std::size_t h)
 {
     const std::string header = m_held.substr(h, 6);
     m_held.clear();
-    m_path = dataFilePath(m_folder, dataFileName(bytes(header) + 1));
+    m_name = dataFileName(bytes(header) + 1);
+    m_path = dataFilePath(m_folder, m_name);
     bool present = false;
     try {
         if (m_work == FileWork::AsTheProgram) {
-            present = dataFileExists(m_path);
-            m_size = present ? static_cast<std::size_t>(dataFileSize(m_path)) : 0;
+            present = m_store.fileExists(m_name);
+            m_size = present ? static_cast<std::size_t>(m_store.fileSize(m_name)) : 0;
         } else {
             std::ifstream file(m_path, std::ios::binary);
             present = static_cast<bool>(file);
@@ -236,14 +239,13 @@ bool BaselineResponder::store(bool fileComplete)
 {
     if (m_work == FileWork::Bare)
         return true;
-    const std::string partial = partialDataFilePath(m_path);
     try {
         if (m_slot == 0)
-            startDataFile(partial);
-        storeInSlot(partial, m_slot, bytes(m_held), m_held.size());
+            m_store.beginFile(m_name);
+        m_store.storeSlot(m_slot, bytes(m_held), m_held.size());
         ++m_slot;
         if (fileComplete)
-            completeDataFile(partial, m_path);
+            m_store.completeFile();
     } catch (const DataFileError& error) {
         m_problem = error.what();
         m_finished = true;
@@ -261,7 +263,7 @@ bool BaselineResponder::readChunk(std::size_t offset, std::size_t count)
     // Padded with zero bytes should the file have shrunk, as the program does.
     std::array<std::uint8_t, SlotSize> chunk{};
     try {
-        readSlot(m_path, static_cast<int>(m_chunk), chunk.data(), count);
+        m_store.readSlot(m_name, static_cast<int>(m_chunk), chunk.data(), count);
     } catch (const DataFileError& error) {
         m_problem = error.what();
         m_finished = true;

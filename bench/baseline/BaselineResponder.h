@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Disposition.h"
+#include "engine/PosixDataStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +34,9 @@ public:
     // Bytes as they came off the line, any number of them.
     void feed(const std::string& bytes);
 
-    // What is held waits for the settle time of quiet.
-    bool waitsForQuiet() const;
-    // The line has stayed quiet for the settle time since the last Feed.
+    // Which quiet on the line what is held waits for.
+    QuietWait waitsForQuiet() const;
+    // The line has stayed quiet for that wait since the last feed.
     void lineQuiet();
 
     // Counts held over the session: acted on after quiet, dropped as noise.
@@ -72,6 +73,8 @@ private:
     int m_state = 0;
 
     std::string m_path;      // the data file being received or served
+    std::string m_name;      // its name
+    PosixDataStore m_store;
     int m_slot = 0;          // the slot of the next message received
     std::string m_content;   // bare: the data file being served
     std::size_t m_size = 0;  // its size

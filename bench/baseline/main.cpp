@@ -3,6 +3,7 @@
 #include "bench/baseline/BaselineResponder.h"
 #include "bench/baseline/RawLine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -12,24 +13,28 @@
 #include <thread>
 
 using namespace norvane::bench;
+using norvane::QuietWait;
 
 namespace {
 
 constexpr int SilenceLimitMs = 60000;
-// The program's shortest default settle time.
+// The program's shortest default settle time and its default frame-head wait.
 constexpr int DefaultSettleMs = 50;
+constexpr int DefaultHeadWaitMs = 500;
 
 int usage()
 {
     std::cerr << "Usage: norvane-bench-baseline --link PATH --session read|write [--folder DIR] [--settle-ms MS]\n"
-                 "                              [--files bare|program]\n"
+                 "                              [--head-wait-ms MS] [--files bare|program]\n"
                  "Waits for PATH to appear, answers one session of the device on it (a write\n"
                  "session serves the data files of DIR), then waits for the device to go away.\n"
                  "--files program does the program's file work: a read session stores every\n"
                  "message in DIR, a write session reads every chunk from its file; bare (the\n"
                  "default) stores nothing and reads each file whole at its header.\n"
                  "A count that may be the first piece of a longer message is taken after MS\n"
-                 "(1 to 500, default 50) of quiet. Prints one line of counts on stdout.\n";
+                 "(1 to 500, default 50) of quiet, a frame's head and a stale piece after the\n"
+                 "larger of that and --head-wait-ms (0 to 2000, default 500). Prints one line\n"
+                 "of counts on stdout.\n";
     return 2;
 }
 
@@ -47,6 +52,7 @@ int main(int argc, char* argv[])
     std::string session;
     std::string folder = ".";
     int settleMs = DefaultSettleMs;
+    int headWaitMs = DefaultHeadWaitMs;
     std::string files = "bare";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--link") == 0)
@@ -57,13 +63,15 @@ int main(int argc, char* argv[])
             folder = argv[i + 1];
         else if (std::strcmp(argv[i], "--settle-ms") == 0)
             settleMs = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--head-wait-ms") == 0)
+            headWaitMs = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--files") == 0)
             files = argv[i + 1];
         else
             return usage();
     }
     if (argc % 2 == 0 || link.empty() || (session != "read" && session != "write") || settleMs < 1
-        || settleMs > 500 || (files != "bare" && files != "program"))
+        || settleMs > 500 || headWaitMs < 0 || headWaitMs > 2000 || (files != "bare" && files != "program"))
         return usage();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -85,8 +93,10 @@ int main(int argc, char* argv[])
                                 [&line](const char* data, std::size_t size) { return line.sendAll(data, size); });
     bool hungUp = false;
     while (!responder.finished() && !hungUp) {
-        const bool waits = responder.waitsForQuiet();
-        const std::string bytes = line.receive(waits ? settleMs : SilenceLimitMs, &hungUp);
+        const QuietWait wait = responder.waitsForQuiet();
+        const bool waits = wait != QuietWait::None;
+        const int quietMs = wait == QuietWait::Long ? std::max(settleMs, headWaitMs) : settleMs;
+        const std::string bytes = line.receive(waits ? quietMs : SilenceLimitMs, &hungUp);
         if (bytes.empty() && !hungUp) {
             if (waits) {
                 responder.lineQuiet();

@@ -29,7 +29,7 @@ public:
     {
         m_answer.clear();
         m_responder.feed(message.toStdString());
-        if (m_responder.waitsForQuiet())
+        if (m_responder.waitsForQuiet() != QuietWait::None)
             m_responder.lineQuiet();
         return m_answer;
     }

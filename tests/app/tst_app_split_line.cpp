@@ -114,7 +114,7 @@ void SplitLine::settleTimeChosenAtStart()
     for (QToolButton* start : {mainWindow.readButton(), mainWindow.writeButton()}) {
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(mainWindow.serialLine().isOpen());
-        QCOMPARE(mainWindow.session().settleTimer()->interval(), settleMs);
+        QCOMPARE(mainWindow.session().quietTimer()->interval(), settleMs);
         QStringList expected = start == mainWindow.readButton() ? readStartLines() : writeStartLines();
         if (rejected)
             expected << QString("Nieprawidłowa wartość SettleMs \"%1\" (dozwolone 1-500), przyjęto %2 ms").arg(setting).arg(settleMs);
@@ -189,7 +189,7 @@ void SplitLine::waitsEndWithResetAndLostLine()
 
     // Whole, but the engine cannot tell it from the first piece of a frame yet.
     m_device->write(QByteArray(6, 'A'));
-    QTRY_VERIFY(mainWindow.session().settleTimer()->isActive());
+    QTRY_VERIFY(mainWindow.session().quietTimer()->isActive());
     const QString incomplete = incompleteLine("1A370B05.01", true);
     if (lineLost) {
         m_device->closeMaster();
@@ -200,7 +200,7 @@ void SplitLine::waitsEndWithResetAndLostLine()
         QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
         NORVANE_CHECK(verifyIdle(mainWindow, {incomplete}));
     }
-    QVERIFY(!mainWindow.session().settleTimer()->isActive());
+    QVERIFY(!mainWindow.session().quietTimer()->isActive());
     QVERIFY(!mainWindow.responseTimer()->isActive());
     const QStringList before = mainWindow.statusLog()->lines();
     QTest::qWait(1300);

@@ -28,8 +28,14 @@ EngineFixture::EngineFixture(bool writeMode)
 {
     if (!dir.isValid())
         qFatal("no temporary working folder");
-    host.folder = dir.path();
+    setFolder(dir.path());
     engine.setWriteMode(writeMode);
+}
+
+void EngineFixture::setFolder(const QString& folder)
+{
+    host.folder = folder;
+    store.setFolder(folder.toStdString());
 }
 
 void EngineFixture::leaveSlotIndexes(int index)
@@ -82,11 +88,11 @@ void EngineFixture::deliver(const QByteArray& bytes)
 
 void EngineFixture::quiet()
 {
-    if (!host.settleArmed)
+    if (!host.waitsForQuiet())
         return;
     // The wait has run out, as a one-shot timer does.
-    host.settleArmed = false;
-    engine.settleElapsed();
+    host.quietWait = QuietWait::None;
+    engine.quietElapsed();
 }
 
 void EngineFixture::wakeUp()

@@ -2,6 +2,7 @@
 
 #include "RecordingHost.h"
 
+#include "engine/PosixDataStore.h"
 #include "engine/TransferEngine.h"
 #include "tests/support/DeviceMessages.h"
 
@@ -21,19 +22,21 @@ class EngineFixture {
 public:
     explicit EngineFixture(bool writeMode);
 
+    // The working folder of the next session, as its start hands it over.
+    void setFolder(const QString& folder);
     QString path(const QString& name) const;
     QByteArray fileBytes(const QString& name) const;
     bool fileExists(const QString& name) const;
     void putFile(const QString& name, const QByteArray& bytes) const;
 
-    // One delivery, after which the line stays quiet: a settle wait the
+    // One delivery, after which the line stays quiet: a wait for quiet the
     // engine asks for runs out.
     void send(const QByteArray& bytes);
     // One delivery per piece, back to back, then quiet.
     void sendPieces(const QByteArray& bytes, const QList<int>& pieces);
-    // One delivery with more bytes on their way: no settle wait runs out.
+    // One delivery with more bytes on their way: no wait for quiet runs out.
     void deliver(const QByteArray& bytes);
-    // The line has stayed quiet: the settle wait runs out if it is armed.
+    // The line has stayed quiet: the wait for quiet runs out if one is armed.
     void quiet();
     // An accepted wake-up block; what it caused is forgotten.
     void wakeUp();
@@ -42,7 +45,8 @@ public:
 
     QTemporaryDir dir;
     RecordingHost host;
-    TransferEngine engine{host};
+    PosixDataStore store;
+    TransferEngine engine{host, store};
 };
 
 } // namespace norvane::test

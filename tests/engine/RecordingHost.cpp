@@ -63,11 +63,11 @@ void RecordingHost::setTimerArmed(bool armed)
     timerCalls.append(armed);
 }
 
-void RecordingHost::setSettleArmed(bool armed)
+void RecordingHost::setQuietWait(QuietWait wait)
 {
-    settleArmed = armed;
-    if (armed)
-        ++settleStarts;
+    quietWait = wait;
+    if (wait != QuietWait::None)
+        quietStarts.append(wait);
 }
 
 std::string RecordingHost::workingFolder() const
@@ -86,7 +86,7 @@ void RecordingHost::forget()
     positionsSet.clear();
     visibilitySet.clear();
     timerCalls.clear();
-    settleStarts = 0;
+    quietStarts.clear();
 }
 
 QStringList RecordingHost::calls() const

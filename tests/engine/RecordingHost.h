@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +34,7 @@ public:
     void setProgressPosition(int position) override;
     void setProgressVisible(bool visible) override;
     void setTimerArmed(bool armed) override;
-    void setSettleArmed(bool armed) override;
+    void setQuietWait(QuietWait wait) override;
     std::string workingFolder() const override;
 
     // Forgets what has been recorded so far and keeps the widgets' state
@@ -72,10 +73,13 @@ public:
 
     bool timerArmed = false;
     QList<bool> timerCalls;
-    bool settleArmed = false;
-    int settleStarts = 0; // arming calls since the last forget()
+    QuietWait quietWait = QuietWait::None;
+    QList<QuietWait> quietStarts; // waits started since the last forget()
+    bool waitsForQuiet() const { return quietWait != QuietWait::None; }
 
     QString folder;
 };
 
 } // namespace norvane::test
+
+Q_DECLARE_METATYPE(norvane::QuietWait)

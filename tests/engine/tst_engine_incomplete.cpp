@@ -2,14 +2,14 @@
 // name stays as it was, the part received is kept apart, and the operator
 // and the record hear of it.
 #include "EngineFixture.h"
+#include "RecordingStore.h"
 
-#include "engine/DataFile.h"
+#include "engine/DataStore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
-#include <filesystem>
 
 using namespace norvane;
 using namespace norvane::test;
@@ -73,15 +73,16 @@ public:
     }
     EngineFixture f{false};
     Journal journal;
-    TransferEngine engine{f.host, f.host, &journal};
+    RecordingStore store{f.store, f.host.line};
+    TransferEngine engine{f.host, f.host, store, &journal};
     const QByteArray oldContent = QByteArray(777, 'o');
 
     void send(const QByteArray& bytes)
     {
         feed(engine, bytes);
-        if (f.host.settleArmed) {
-            f.host.settleArmed = false;
-            engine.settleElapsed();
+        if (f.host.waitsForQuiet()) {
+            f.host.quietWait = QuietWait::None;
+            engine.quietElapsed();
         }
     }
 };
@@ -125,15 +126,13 @@ void IncompleteTest::brokenFileKeepsOldOne()
     QCOMPARE(s.f.fileBytes(Name), s.oldContent);
     s.f.host.forget();
 
-    QByteArray kept = slotted(frames.mid(0, stored));
+    const QByteArray kept = slotted(frames.mid(0, stored));
     if (ending == Ending::FileError) {
         // The disk fills up at the next frame, its last one included.
-        QVERIFY(QFile::remove(s.f.path(Partial)));
-        std::filesystem::create_symlink("/dev/full", s.f.path(Partial).toStdString());
+        s.store.fail("store");
         QVERIFY_THROWS_EXCEPTION(DataFileError, s.send(frames[stored]));
         QVERIFY(s.f.host.line.isEmpty());
-        // The part in place is the link, which holds nothing.
-        QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{IncompleteEmpty});
+        QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{IncompleteKept});
     } else if (ending == Ending::LineLost) {
         s.engine.lineLost();
         QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{stored > 0 ? IncompleteKept : IncompleteEmpty});
@@ -142,12 +141,10 @@ void IncompleteTest::brokenFileKeepsOldOne()
 
     // Reset: the line comes (again) after whatever idle shows.
     s.engine.returnToIdle();
-    const QString line = stored > 0 && ending != Ending::FileError ? IncompleteKept : IncompleteEmpty;
-    QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{line});
+    QCOMPARE(s.f.host.addedLines(LogId::Status), QStringList{stored > 0 ? IncompleteKept : IncompleteEmpty});
     QCOMPARE(s.f.fileBytes(Name), s.oldContent);
-    if (ending != Ending::FileError)
-        QCOMPARE(s.f.fileBytes(Partial), kept);
-    QCOMPARE(s.f.fileExists(Partial), stored > 0 && ending != Ending::FileError);
+    QCOMPARE(s.f.fileBytes(Partial), kept);
+    QCOMPARE(s.f.fileExists(Partial), stored > 0);
     QCOMPARE(s.journal.received.size(), 1);
     QCOMPARE(s.journal.received[0].name, Name);
     QVERIFY(!s.journal.received[0].complete);

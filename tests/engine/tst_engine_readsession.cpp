@@ -1,11 +1,10 @@
 // The read session: the device saves its files, the PC stores them in slots.
 #include "EngineFixture.h"
 
-#include "engine/DataFile.h"
+#include "engine/DataStore.h"
 
 #include <QtTest>
 
-#include <filesystem>
 
 using namespace norvane;
 using namespace norvane::test;
@@ -167,7 +166,7 @@ void ReadSessionTest::frameInPieces()
     openFile(f, RecordName);
     const QByteArray message = recordFrame(40, 0x17, 0, 0x001234);
     for (int i = 0, held = 0; i < pieces.size(); ++i) {
-        f.send(message.mid(held, pieces[i]));
+        f.deliver(message.mid(held, pieces[i]));
         held += pieces[i];
         QCOMPARE(f.host.writes.size(), i + 1 == pieces.size() ? 1 : 0);
     }
@@ -288,10 +287,14 @@ void ReadSessionTest::shortAccumulationNeverAFrame()
     int total = 0;
     for (int piece : pieces)
         total += piece;
-    f.sendPieces(QByteArray(total, 0x04), pieces);
+    feedPieces(f.engine, QByteArray(total, 0x04), pieces);
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.engine.accumulatedLength(), total);
     QCOMPARE(f.engine.expectedLength(), expected);
+    // Once the line stays quiet they are a stale piece, dropped unanswered.
+    f.quiet();
+    QVERIFY(f.host.writes.isEmpty());
+    QCOMPARE(f.engine.accumulatedLength(), 0);
     QCOMPARE(f.engine.sessionState(), 2);
     QCOMPARE(f.engine.saveSlotIndex(), 0);
     QVERIFY(QDir(f.dir.path()).isEmpty());
@@ -438,59 +441,44 @@ void ReadSessionTest::messageNotStored_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<int>("storedBefore"); // frames stored before the fault
     // A file's last message: a folder at the data file's path stops it only
     // when it is complete and takes its name.
     for (const QByteArray& message : {recordFrame(40, 0x03, 0, 0x001234), sixByteMessage()}) {
         const char* what = message.size() == 6 ? "six-byte message" : "frame";
-        QTest::addRow("missing folder, %s", what) << "missing folder" << message << 0;
-        QTest::addRow("folder is a regular file, %s", what) << "folder is a file" << message << 0;
-        QTest::addRow("folder at the data file's path, %s", what) << "folder at the path" << message << 0;
+        QTest::addRow("missing folder, %s", what) << "missing folder" << message;
+        QTest::addRow("folder is a regular file, %s", what) << "folder is a file" << message;
+        QTest::addRow("folder at the data file's path, %s", what) << "folder at the path" << message;
     }
-    // After slot 0 the partial file must exist.
-    const QByteArray second = recordFrame(40, 0x17, 0, 0x001235);
-    QTest::newRow("partial file removed after slot 0") << "removed" << second << 1;
-    QTest::newRow("write does not reach the disk") << "disk full" << second << 1;
 }
 
-// The error leaves the step before any answer: the message stays held, the
+// The error leaves the step before any answer: the message is dropped, the
 // state stays 2, the time-out stays disarmed; a message that cannot be stored
 // is never acknowledged.
 void ReadSessionTest::messageNotStored()
 {
     QFETCH(QString, fault);
     QFETCH(QByteArray, message);
-    QFETCH(int, storedBefore);
     EngineFixture f(false);
     if (fault == "missing folder") {
-        f.host.folder = f.path("missing");
+        f.setFolder(f.path("missing"));
     } else if (fault == "folder is a file") {
         f.putFile("plain-file", "x");
-        f.host.folder = f.path("plain-file");
+        f.setFolder(f.path("plain-file"));
     } else if (fault == "folder at the path") {
         // An empty folder where the data file should go is not a file to replace.
         QVERIFY(QDir(f.dir.path()).mkdir(RecordFile));
     }
     openFile(f, RecordName);
-    for (int i = 0; i < storedBefore; ++i)
-        f.send(recordFrame(40, 0x17, 0, 0x001234));
-    if (fault == "removed" || fault == "disk full") {
-        QVERIFY(QFile::remove(f.path(RecordPartial)));
-        if (fault == "disk full") {
-            if (!QFileInfo::exists("/dev/full"))
-                QSKIP("no /dev/full here");
-            std::filesystem::create_symlink("/dev/full", f.path(RecordPartial).toStdString());
-        }
-    }
     f.host.forget();
 
     QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(message));
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.engine.sessionState(), 2);
-    QCOMPARE(f.engine.accumulatedLength(), message.size());
+    // Dropped, so that the device's repeat starts afresh.
+    QCOMPARE(f.engine.accumulatedLength(), 0);
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
     QVERIFY(!f.host.timerArmed);
-    QCOMPARE(f.engine.saveSlotIndex(), storedBefore);
+    QCOMPARE(f.engine.saveSlotIndex(), 0);
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
     if (fault == "folder at the path")

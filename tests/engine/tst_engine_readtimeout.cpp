@@ -57,7 +57,7 @@ void ReadTimeoutTest::ticks()
     QVERIFY(f.host.timerArmed);
 
     for (int i = 1; i <= ticks; ++i) {
-        f.send(Partial);
+        f.deliver(Partial);
         f.engine.responseTimeoutElapsed();
     }
 

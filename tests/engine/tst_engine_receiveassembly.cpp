@@ -79,7 +79,7 @@ void ReceiveAssemblyTest::lengthDecodedOncePerAccumulation()
 
     const QByteArray message = frame(40, 0x17) + hex("00 00 00");
     for (int held = 1; held <= message.size(); ++held) {
-        f.send(message.mid(held - 1, 1));
+        f.deliver(message.mid(held - 1, 1));
         QCOMPARE(f.engine.accumulatedLength(), held);
         QCOMPARE(f.engine.expectedLengthKnown(), held >= 3);
         QCOMPARE(f.engine.expectedLength(), held >= 3 ? 40 : 1837);
@@ -119,7 +119,7 @@ void ReceiveAssemblyTest::wakeUpBlock()
     const QByteArray block = wakeUp(last);
     int held = 0;
     for (int i = 0; i < pieces.size(); ++i) {
-        f.send(block.mid(held, pieces[i]));
+        f.deliver(block.mid(held, pieces[i]));
         held += pieces[i];
         if (i + 1 < pieces.size()) {
             QCOMPARE(f.engine.accumulatedLength(), held);
@@ -127,6 +127,7 @@ void ReceiveAssemblyTest::wakeUpBlock()
             QCOMPARE(f.engine.sessionState(), 0);
         }
     }
+    f.quiet();
     QCOMPARE(f.host.calls(), accepted ? ack : QStringList{});
     QCOMPARE(f.host.statusClears, accepted ? 1 : 0);
     QCOMPARE(f.host.positionsSet, writeMode ? QList<int>{0} : QList<int>{});
@@ -242,7 +243,7 @@ void ReceiveAssemblyTest::nameRule()
     f.wakeUp();
     f.send(fileHeader(nameBytes));
     QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku " + name});
-    QCOMPARE(QString::fromStdString(f.engine.saveFileName()), f.path(name));
+    QCOMPARE(QString::fromStdString(f.engine.saveFileName()), name);
     f.send(frame(20, 0x03));
     QVERIFY(f.fileExists(name));
 }
@@ -271,20 +272,6 @@ void ReceiveAssemblyTest::pathRule()
     QFETCH(QString, folder);
     QFETCH(QString, path);
     QCOMPARE(QString::fromStdString(dataFilePath(folder.toStdString(), "AB37CDEF.01")), path);
-
-    // Both directions read the folder text afresh at each file header.
-    EngineFixture read(false);
-    read.wakeUp();
-    read.host.folder = folder;
-    read.send(fileHeader(hex("AB 37 01 CD EF")));
-    QCOMPARE(QString::fromStdString(read.engine.saveFileName()), path);
-
-    EngineFixture write(true);
-    write.wakeUp();
-    write.host.folder = folder;
-    write.send(fileHeader(hex("AB 37 01 CD EF")));
-    QCOMPARE(QString::fromStdString(write.engine.loadFileName()), path);
-    QCOMPARE(QString::fromStdString(write.engine.loadFileTitle()), QString("AB37CDEF.01"));
 }
 
 void ReceiveAssemblyTest::oversizedAccumulationDropped_data()
@@ -340,8 +327,8 @@ void ReceiveAssemblyTest::emptyDeliveryRunsStep()
     f.wakeUp();
     f.send({});
     QCOMPARE(f.host.lines(LogId::Record), QStringList{"0"});
-    f.send(hex("02 00 40"));
-    f.send({});
+    f.deliver(hex("02 00 40"));
+    f.deliver({});
     // A view without any buffer behind it is an empty delivery too.
     f.engine.processReceived(std::string_view());
     QCOMPARE(f.host.lines(LogId::Record), (QStringList{"0", "3", "3", "3"}));
@@ -356,32 +343,33 @@ void ReceiveAssemblyTest::twoMessagesInOneCall_data()
     QTest::addColumn<QByteArrayList>("before");
     QTest::addColumn<QByteArray>("both");
     QTest::addColumn<int>("state");
-    QTest::addColumn<bool>("noise");
+    QTest::addColumn<QuietWait>("wait");
     const QByteArray header = fileHeader(hex("12 37 01 AB 0C"));
-    QTest::newRow("read, two wake-up blocks") << false << QByteArrayList{} << wakeUp() + wakeUp() << 0 << true;
-    QTest::newRow("read, two headers") << false << QByteArrayList{wakeUp()} << header + header << 1 << true;
-    QTest::newRow("read, header and EOT") << false << QByteArrayList{wakeUp()} << header + hex("04") << 1 << true;
+    const QuietWait settle = QuietWait::Settle;
+    QTest::newRow("read, two wake-up blocks") << false << QByteArrayList{} << wakeUp() + wakeUp() << 0 << settle;
+    QTest::newRow("read, two headers") << false << QByteArrayList{wakeUp()} << header + header << 1 << settle;
+    QTest::newRow("read, header and EOT") << false << QByteArrayList{wakeUp()} << header + hex("04") << 1 << settle;
     QTest::newRow("read, two six-byte messages")
-        << false << QByteArrayList{wakeUp(), header} << sixByteMessage() + sixByteMessage() << 2 << true;
+        << false << QByteArrayList{wakeUp(), header} << sixByteMessage() + sixByteMessage() << 2 << settle;
     QTest::newRow("read, two frames")
-        << false << QByteArrayList{wakeUp(), header} << frame(30, 0x17) + frame(30, 0x03) << 2 << true;
-    QTest::newRow("write, two wake-up blocks") << true << QByteArrayList{} << wakeUp() + wakeUp() << 0 << true;
-    // Two bytes could still grow into a header: they are kept.
-    QTest::newRow("write, EOT twice") << true << QByteArrayList{wakeUp()} << hex("04 04") << 1 << false;
-    QTest::newRow("write, two answer bytes") << true << QByteArrayList{wakeUp(), header} << hex("06 06") << 2 << true;
+        << false << QByteArrayList{wakeUp(), header} << frame(30, 0x17) + frame(30, 0x03) << 2 << settle;
+    QTest::newRow("write, two wake-up blocks") << true << QByteArrayList{} << wakeUp() + wakeUp() << 0 << settle;
+    // Three bytes could still grow into a header: they go only after the long quiet.
+    QTest::newRow("write, EOT twice") << true << QByteArrayList{wakeUp()} << hex("04 04") << 1 << QuietWait::Long;
+    QTest::newRow("write, two answer bytes") << true << QByteArrayList{wakeUp(), header} << hex("06 06") << 2 << settle;
 }
 
 // Two messages in one delivery make a count no message of the state has: the
 // bytes are not answered, the count keeps growing while bytes come, and once
-// the line is quiet they are dropped as line noise where no message of the
-// state can still match.
+// the line is quiet they are dropped: as line noise where no message of the
+// state can still match, as a stale piece after the long quiet where one could.
 void ReceiveAssemblyTest::twoMessagesInOneCall()
 {
     QFETCH(bool, writeMode);
     QFETCH(QByteArrayList, before);
     QFETCH(QByteArray, both);
     QFETCH(int, state);
-    QFETCH(bool, noise);
+    QFETCH(QuietWait, wait);
     EngineFixture f(writeMode);
     f.putFile("1237AB0C.01", QByteArray(1300, 'd'));
     for (const QByteArray& message : before)
@@ -395,14 +383,14 @@ void ReceiveAssemblyTest::twoMessagesInOneCall()
     QCOMPARE(f.engine.accumulatedLength(), both.size());
     f.deliver(hex("06"));
     QCOMPARE(f.engine.accumulatedLength(), both.size() + 1);
-    QCOMPARE(f.host.settleArmed, noise);
+    QCOMPARE(f.host.quietWait, wait);
 
     f.quiet();
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.engine.sessionState(), state);
-    QCOMPARE(f.engine.accumulatedLength(), noise ? 0 : both.size() + 1);
+    QCOMPARE(f.engine.accumulatedLength(), 0);
     QCOMPARE(f.host.addedLines(LogId::Status),
-             noise ? QStringList{QString("Odrzucono nieoczekiwane dane: %1 B").arg(both.size() + 1)} : QStringList{});
+             QStringList{QString("Odrzucono nieoczekiwane dane: %1 B").arg(both.size() + 1)});
 }
 
 void ReceiveAssemblyTest::progressSteps_data()

@@ -142,8 +142,8 @@ void RoundTripTest::storedFilesComeBack()
 
     // The device reads them back, in another order and with one file missing.
     RecordingHost host;
-    host.folder = reader.dir.path();
-    TransferEngine writer(host);
+    PosixDataStore store(reader.dir.path().toStdString());
+    TransferEngine writer(host, store);
     writer.setWriteMode(true);
     feed(writer, wakeUp());
     QCOMPARE(writer.sessionState(), 1);
@@ -188,8 +188,8 @@ void RoundTripTest::storedFilesComeBack()
     host.forget();
     feed(writer, hex("06 04"));
     // The closing two bytes could be the start of a header: they wait for quiet.
-    QVERIFY(host.settleArmed);
-    writer.settleElapsed();
+    QCOMPARE(host.quietWait, QuietWait::Settle);
+    writer.quietElapsed();
     QCOMPARE(host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(writer.sessionState(), 0);
 }

@@ -2,7 +2,7 @@
 // takes them one 512-byte slot per answer byte.
 #include "EngineFixture.h"
 
-#include "engine/DataFile.h"
+#include "engine/DataStore.h"
 
 #include <QtTest>
 
@@ -186,8 +186,7 @@ void WriteSessionTest::headerReply()
     for (const PortWrite& w : f.host.writes)
         QCOMPARE(w.kind, PortWrite::Byte);
     QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"Odczyt z pliku " + name});
-    QCOMPARE(QString::fromStdString(f.engine.loadFileTitle()), name);
-    QCOMPARE(QString::fromStdString(f.engine.loadFileName()), f.path(name));
+    QCOMPARE(QString::fromStdString(f.engine.loadFileName()), name);
     QCOMPARE(f.engine.recordLogging(), recordFile);
     QCOMPARE(f.engine.loadSlotCount(), 1);
     QCOMPARE(f.engine.loadTailLength(), 188);
@@ -369,7 +368,7 @@ void WriteSessionTest::nineBytesSplitAfterTwoEnd()
     f.send(message.left(2));
     QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.engine.sessionState(), 0);
-    f.send(message.mid(2));
+    f.deliver(message.mid(2));
     QCOMPARE(f.host.writes.size(), 1);
     QCOMPARE(f.engine.accumulatedLength(), 7);
 }

@@ -171,7 +171,7 @@ void verifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines
 {
     QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(!mainWindow.responseTimer()->isActive());
-    QVERIFY(!mainWindow.session().settleTimer()->isActive());
+    QVERIFY(!mainWindow.session().quietTimer()->isActive());
     for (const NamedControl& named : sessionLockedControls(mainWindow))
         QVERIFY2(isEnabled(named.control), named.name);
     QVERIFY(mainWindow.resetButton()->isEnabled());

@@ -1,0 +1,194 @@
+#include "engine/PosixDataStore.h"
+
+#include "engine/ControlBytes.h"
+#include "engine/DataFileName.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvane {
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::string& path, int error)
+{
+    std::string message = std::string(what) + " \"" + path + "\"";
+    if (error != 0)
+        message += std::string(". ") + std::strerror(error);
+    throw DataFileError(message);
+}
+
+off_t slotOffset(int slot)
+{
+    return static_cast<off_t>(slot) * static_cast<off_t>(SlotSize);
+}
+
+bool isRegularFile(const std::string& path, struct stat* info)
+{
+    return ::lstat(path.c_str(), info) == 0 && S_ISREG(info->st_mode);
+}
+
+} // namespace
+
+PosixDataStore::PosixDataStore(std::string folder)
+    : m_folder(std::move(folder))
+{
+}
+
+PosixDataStore::~PosixDataStore()
+{
+    abandonFile();
+}
+
+void PosixDataStore::setFolder(const std::string& folder)
+{
+    abandonFile();
+    m_folder = folder;
+}
+
+std::string PosixDataStore::pathOf(const std::string& name) const
+{
+    return dataFilePath(m_folder, name);
+}
+
+void PosixDataStore::beginFile(const std::string& name)
+{
+    abandonFile();
+    const std::string partial = pathOf(name) + PartialSuffix;
+    // A leftover staging copy goes by its name, whatever it is; a link is
+    // removed, never what it points to. A folder of that name is left alone
+    // and the creation below fails on it.
+    struct stat info {};
+    if (::lstat(partial.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ::unlink(partial.c_str()) != 0)
+        fail("Cannot create file", partial, errno);
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail("Cannot create file", partial, errno);
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail("Cannot create file", partial, error);
+    }
+    m_fd = fd;
+    m_name = name;
+    m_device = static_cast<unsigned long long>(info.st_dev);
+    m_inode = static_cast<unsigned long long>(info.st_ino);
+}
+
+void PosixDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t count)
+{
+    if (m_fd < 0)
+        fail("Cannot write file", pathOf(m_name) + PartialSuffix, EBADF);
+    std::size_t written = 0;
+    while (written < count) {
+        const ssize_t n = ::pwrite(m_fd, bytes + written, count - written,
+                                   slotOffset(slot) + static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A message that did not reach the file must not be acknowledged.
+        if (n <= 0)
+            fail("Cannot write file", pathOf(m_name) + PartialSuffix, n < 0 ? errno : ENOSPC);
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+bool PosixDataStore::namesStagingFile(const std::string& path) const
+{
+    struct stat info {};
+    return isRegularFile(path, &info) && static_cast<unsigned long long>(info.st_dev) == m_device
+        && static_cast<unsigned long long>(info.st_ino) == m_inode;
+}
+
+void PosixDataStore::completeFile()
+{
+    const std::string path = pathOf(m_name);
+    const std::string partial = path + PartialSuffix;
+    if (m_fd < 0)
+        fail("Cannot write file", partial, EBADF);
+    // Something else put under the staging name must never take the data
+    // file's place.
+    if (!namesStagingFile(partial))
+        throw DataFileError("Cannot write file \"" + partial + "\". It was replaced while being received");
+    if (::fsync(m_fd) != 0)
+        fail("Cannot write file", partial, errno);
+    // The old data file stays whole until the new one takes its name; a
+    // folder of that name is never replaced.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        fail("Cannot create file", path, EISDIR);
+    if (::rename(partial.c_str(), path.c_str()) != 0)
+        fail("Cannot create file", path, errno);
+    // The new name must reach the disk too, or a power cut can bring back
+    // the old copy after the device was told this one is stored.
+    const std::string folder = m_folder.empty() ? std::string(".") : m_folder;
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        fail("Cannot write file", path, errno);
+    const bool synced = ::fsync(folderFd) == 0;
+    const int syncError = errno;
+    ::close(folderFd);
+    if (!synced)
+        fail("Cannot write file", path, syncError);
+    ::close(m_fd);
+    m_fd = -1;
+    m_name.clear();
+}
+
+void PosixDataStore::abandonFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_name.clear();
+}
+
+std::int64_t PosixDataStore::stagedSize(const std::string& name) const
+{
+    struct stat info {};
+    return isRegularFile(pathOf(name) + PartialSuffix, &info) ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+bool PosixDataStore::fileExists(const std::string& name) const
+{
+    struct stat info {};
+    return isRegularFile(pathOf(name), &info);
+}
+
+std::int64_t PosixDataStore::fileSize(const std::string& name) const
+{
+    const std::string path = pathOf(name);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        fail("Cannot open file", path, errno);
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+std::size_t PosixDataStore::readSlot(const std::string& name, int slot, std::uint8_t* buffer, std::size_t count)
+{
+    const std::string path = pathOf(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail("Cannot open file", path, errno);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, buffer + got, count - got, slotOffset(slot) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            fail("Cannot read file", path, error);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return got;
+}
+
+} // namespace norvane
