@@ -247,7 +247,7 @@ void PortWriteFailure::refuseWrites(int count)
 
 QString PortWriteFailure::sessionStart(bool writeSession) const
 {
-    return QStringLiteral("session-start direction=%1 port=COM1 settle_ms=50 folder=\"%2\"")
+    return QStringLiteral("session-start direction=%1 port=COM1 settle_ms=50 long_quiet_ms=500 folder=\"%2\"")
         .arg(writeSession ? QStringLiteral("write") : QStringLiteral("read"), m_folder->path());
 }
 

@@ -189,7 +189,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
         events << text.section(' ', 1);
     }
     QCOMPARE(events, (QStringList{
-                         QStringLiteral("session-start direction=read port=COM1 settle_ms=50 folder=\"%1\"").arg(m_folder->path()),
+                         QStringLiteral("session-start direction=read port=COM1 settle_ms=50 long_quiet_ms=500 folder=\"%1\"").arg(m_folder->path()),
                          "file-received name=1A370B05.01 size=30 complete=yes",
                          "file-received name=1A370B05.02 size=40 complete=no",
                          "session-end by=reset",

@@ -69,10 +69,10 @@ void SessionFailures::dataFileThatCannotBeCreated()
     QTRY_COMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyFileErrorBox(operatorAtBoxes.seen().constFirst(), "Quillmark Norvane", "1237AB0C.01"));
 
-    // The step ended before its answer; the frame waits, nothing is armed,
-    // and the byte that came meanwhile is appended after the box.
-    QCOMPARE(heldWhileShown, frame.size());
-    QTRY_COMPARE(mainWindow.engine().accumulatedLength(), frame.size() + 1);
+    // The step ended before its answer; the frame is dropped, nothing is
+    // armed, and the byte that came meanwhile starts afresh after the box.
+    QCOMPARE(heldWhileShown, 0);
+    QTRY_COMPARE(mainWindow.engine().accumulatedLength(), 1);
     QVERIFY(m_device->readNow().isEmpty());
     QCOMPARE(mainWindow.engine().sessionState(), 2);
     QVERIFY(!mainWindow.responseTimer()->isActive());

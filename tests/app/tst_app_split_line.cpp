@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -55,6 +56,8 @@ private slots:
     void silentDeviceStillGetsNakEverySecond();
     void waitsEndWithResetAndLostLine_data();
     void waitsEndWithResetAndLostLine();
+    void busyEventLoopTakesWaitingBytesFirst_data();
+    void busyEventLoopTakesWaitingBytesFirst();
 
 private:
     // A read session with its first frame stored: the time-out is armed.
@@ -77,34 +80,52 @@ void SplitLine::startReadTransfer(MainWindow& mainWindow)
 void SplitLine::settleTimeChosenAtStart_data()
 {
     QTest::addColumn<QString>("baud");
-    QTest::addColumn<QString>("setting"); // null: no SettleMs key
+    QTest::addColumn<QString>("key");     // the key set, if any
+    QTest::addColumn<QString>("setting"); // null: no such key
     QTest::addColumn<int>("settleMs");
-    QTest::addColumn<bool>("rejected");
-    QTest::newRow("19200 8E1: the 50 ms floor") << "19200" << QString() << 50 << false;
-    QTest::newRow("1200 8E1: 16 characters") << "1200" << QString() << 147 << false;
-    QTest::newRow("2400 8E1: 16 characters") << "2400" << QString() << 74 << false;
-    QTest::newRow("setting 20") << "19200" << "20" << 20 << false;
-    QTest::newRow("setting 1") << "1200" << "1" << 1 << false;
-    QTest::newRow("setting 500") << "19200" << "500" << 500 << false;
-    QTest::newRow("setting 0") << "1200" << "0" << 147 << true;
-    QTest::newRow("setting 501") << "19200" << "501" << 50 << true;
-    QTest::newRow("setting -5") << "19200" << "-5" << 50 << true;
-    QTest::newRow("setting 20ms") << "19200" << "20ms" << 50 << true;
-    QTest::newRow("setting 0x20") << "19200" << "0x20" << 50 << true;
-    QTest::newRow("setting empty") << "19200" << QStringLiteral("") << 50 << true;
+    QTest::addColumn<int>("longQuietMs");
+    QTest::addColumn<QString>("rejected"); // the status line for a refused setting
+    const QString settle = "SettleMs";
+    const QString head = "HeadWaitMs";
+    const QString none;
+    const auto refused = [](const QString& key, const QString& setting, const char* range, int used) {
+        return QString("Nieprawidłowa wartość %1 \"%2\" (dozwolone %3), przyjęto %4 ms").arg(key, setting, range).arg(used);
+    };
+    QTest::newRow("19200 8E1: the 50 ms floor") << "19200" << none << QString() << 50 << 500 << none;
+    QTest::newRow("9600 8E1: the 50 ms floor") << "9600" << none << QString() << 50 << 500 << none;
+    QTest::newRow("1200 8E1: 24 characters") << "1200" << none << QString() << 220 << 500 << none;
+    QTest::newRow("2400 8E1: 24 characters") << "2400" << none << QString() << 110 << 500 << none;
+    QTest::newRow("SettleMs 20") << "19200" << settle << "20" << 20 << 500 << none;
+    QTest::newRow("SettleMs 1") << "1200" << settle << "1" << 1 << 500 << none;
+    QTest::newRow("SettleMs 500") << "19200" << settle << "500" << 500 << 500 << none;
+    QTest::newRow("SettleMs 0") << "1200" << settle << "0" << 220 << 500 << refused(settle, "0", "1-500", 220);
+    QTest::newRow("SettleMs 501") << "19200" << settle << "501" << 50 << 500 << refused(settle, "501", "1-500", 50);
+    QTest::newRow("SettleMs -5") << "19200" << settle << "-5" << 50 << 500 << refused(settle, "-5", "1-500", 50);
+    QTest::newRow("SettleMs 20ms") << "19200" << settle << "20ms" << 50 << 500 << refused(settle, "20ms", "1-500", 50);
+    QTest::newRow("SettleMs 0x20") << "19200" << settle << "0x20" << 50 << 500 << refused(settle, "0x20", "1-500", 50);
+    QTest::newRow("SettleMs empty") << "19200" << settle << QStringLiteral("") << 50 << 500 << refused(settle, "", "1-500", 50);
+    QTest::newRow("HeadWaitMs 0 leaves the settle time") << "19200" << head << "0" << 50 << 50 << none;
+    QTest::newRow("HeadWaitMs below the settle time") << "1200" << head << "100" << 220 << 220 << none;
+    QTest::newRow("HeadWaitMs 2000") << "19200" << head << "2000" << 50 << 2000 << none;
+    QTest::newRow("HeadWaitMs 2001") << "19200" << head << "2001" << 50 << 500 << refused(head, "2001", "0-2000", 500);
+    QTest::newRow("HeadWaitMs -1") << "19200" << head << "-1" << 50 << 500 << refused(head, "-1", "0-2000", 500);
+    QTest::newRow("HeadWaitMs empty") << "19200" << head << QStringLiteral("") << 50 << 500 << refused(head, "", "0-2000", 500);
 }
 
-// The settle time is chosen at every session start, from the line's format
-// and the SettleMs key; a bad key says so once, under the start texts.
+// The waits for quiet are chosen at every session start, from the line's
+// format and the SettleMs and HeadWaitMs keys; a bad key says so once, under
+// the start texts.
 void SplitLine::settleTimeChosenAtStart()
 {
     QFETCH(QString, baud);
+    QFETCH(QString, key);
     QFETCH(QString, setting);
     QFETCH(int, settleMs);
-    QFETCH(bool, rejected);
+    QFETCH(int, longQuietMs);
+    QFETCH(QString, rejected);
     QByteArray settings = standardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}, baud.toInt());
     if (!setting.isNull())
-        settings += "SettleMs=" + setting.toUtf8() + "\n";
+        settings += key.toUtf8() + "=" + setting.toUtf8() + "\n";
     writeSettings(settings);
 
     ModalAnswerer operatorAtBoxes;
@@ -114,10 +135,11 @@ void SplitLine::settleTimeChosenAtStart()
     for (QToolButton* start : {mainWindow.readButton(), mainWindow.writeButton()}) {
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(mainWindow.serialLine().isOpen());
-        QCOMPARE(mainWindow.session().quietTimer()->interval(), settleMs);
+        QCOMPARE(mainWindow.session().settleMs(), settleMs);
+        QCOMPARE(mainWindow.session().longQuietMs(), longQuietMs);
         QStringList expected = start == mainWindow.readButton() ? readStartLines() : writeStartLines();
-        if (rejected)
-            expected << QString("Nieprawidłowa wartość SettleMs \"%1\" (dozwolone 1-500), przyjęto %2 ms").arg(setting).arg(settleMs);
+        if (!rejected.isNull())
+            expected << rejected;
         QCOMPARE(mainWindow.statusLog()->lines(), expected);
         QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
     }
@@ -210,6 +232,58 @@ void SplitLine::waitsEndWithResetAndLostLine()
     QFile file(QDir(m_folder->path()).filePath("1A370B05.01.partial"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.size(), 40);
+}
+
+void SplitLine::busyEventLoopTakesWaitingBytesFirst_data()
+{
+    QTest::addColumn<QString>("waiting");  // what the timer waits for
+    QTest::addColumn<QByteArray>("first");  // delivered before the loop is busy
+    QTest::addColumn<QByteArray>("rest");   // arrives while it is busy
+    QTest::addColumn<int>("busyMs");        // longer than the timer's interval
+    const QByteArray head = fileHeader(hex("1A 37 01 0B 05"));
+    const QByteArray second = recordFrame(512, 0x17, 0, 0x000002, 2);
+    QTest::newRow("the long quiet after a frame's head") << "frame" << second.left(6) << second.mid(6) << 800;
+    QTest::newRow("the settle time after a header's first byte") << "header" << head.left(1) << head.mid(1) << 300;
+    QTest::newRow("the response time-out during a frame") << "frame" << second.left(100) << second.mid(100) << 1300;
+}
+
+// A busy event loop (a slow repaint, a stalled PC) lets a timer run out in
+// the same turn as the arrival of the bytes that it waited for: they are
+// taken first, and the message they complete is answered once, whole.
+void SplitLine::busyEventLoopTakesWaitingBytesFirst()
+{
+    QFETCH(QString, waiting);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, rest);
+    QFETCH(int, busyMs);
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    NORVANE_CHECK(startReadTransfer(mainWindow));
+    if (waiting == "header") {
+        m_device->write(recordFrame(40, 0x03, 0, 0x00120B, 3));
+        QCOMPARE(m_device->read(1), Ack);
+        QCOMPARE(mainWindow.engine().sessionState(), 1);
+    }
+
+    m_device->write(first);
+    QTRY_COMPARE(mainWindow.engine().accumulatedLength(), static_cast<int>(first.size()));
+    m_device->write(rest);
+    QThread::msleep(static_cast<unsigned long>(busyMs));
+    QCOMPARE(m_device->read(1, 3000), Ack);
+    QTest::qWait(300);
+    QCOMPARE(m_device->readNow(), QByteArray());
+    QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
+    if (waiting == "header") {
+        QCOMPARE(mainWindow.engine().sessionState(), 2);
+        QCOMPARE(mainWindow.statusLog()->lines().last(), QStringLiteral("Zapis do pliku 1A370B05.01"));
+    } else {
+        QCOMPARE(mainWindow.engine().saveSlotIndex(), 2);
+        QFile stored(QDir(m_folder->path()).filePath("1A370B05.01.partial"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll().mid(512), first + rest);
+    }
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
 QTEST_MAIN(SplitLine)

@@ -87,7 +87,7 @@ void TestCliSessions::readThenWrite()
     QCOMPARE(summary.value("incomplete"), QStringLiteral("0"));
     QCOMPARE(m_cli->settings(), settings);
     const QString log = m_cli->sessionLog();
-    QVERIFY2(log.contains(QStringLiteral("session-start direction=read port=COM1 settle_ms=50 folder=\"%1\"").arg(working())), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("session-start direction=read port=COM1 settle_ms=50 long_quiet_ms=500 folder=\"%1\"").arg(working())), qPrintable(log));
     QVERIFY2(log.contains("device-end\n") && log.trimmed().endsWith("session-end by=done"), qPrintable(log));
 
     // The write names everything on its command line, over a kestro.ini that
@@ -131,16 +131,18 @@ void TestCliSessions::watchServesSessionAfterSession()
 {
     m_cli->writeSettings(settingsText(1, side("line"), "/nonexistent/ttyUSB9", 38400, working()));
     const QByteArray settings = m_cli->settings();
-    m_cli->start({"read", "--watch"});
     int files = 0;
     for (const quint32 seed : {51u, 52u}) {
         // Each run of the simulator takes its line with it at the end: the
         // program waits for the port to come back and serves the next one.
+        // The first line is there before the program starts, which needs it.
         DeviceSimulator save;
         QVERIFY2(save.startOnPty(side("line"), "save",
                                  QStringList{"--generate", "3", "--seed", QString::number(seed), "--out",
                                              side("expected")} + UsbLine),
                  save.transcript());
+        if (files == 0)
+            m_cli->start({"read", "--watch"});
         QVERIFY2(save.waitForEnd(60000), "the simulator did not end");
         QVERIFY2(save.status() == 0, save.transcript() + m_cli->transcript());
         files += 3;

@@ -134,8 +134,9 @@ void WorkingFolderFaults::messageThatCannotBeStored_data()
     QTest::newRow("file-size limit, a file's ninth frame") << Fault::FileSizeLimit << 8;
     QTest::newRow("full file system, a file's first frame") << Fault::FullFileSystem << 0;
     QTest::newRow("full file system, a file's ninth frame") << Fault::FullFileSystem << 8;
+    // Once a file's first frame is stored its staging copy is held open, so a
+    // folder made read-only later stops the file only at its rename.
     QTest::newRow("read-only folder, a file's first frame") << Fault::ReadOnlyFolder << 0;
-    QTest::newRow("read-only folder, a file's ninth frame") << Fault::ReadOnlyFolder << 8;
 }
 
 void WorkingFolderFaults::messageThatCannotBeStored()
@@ -186,9 +187,10 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     NORVANE_CHECK(verifyFileErrorBox(operatorAtBoxes.seen().constFirst(), "Quillmark Norvane", NameB));
     QCOMPARE(sentWhileShown, QByteArray());
     QCOMPARE(sentAfter, QByteArray());
-    // The message was not taken; nothing claims it was, and no time-out asks for it again.
+    // The message was not taken; nothing claims it was, and no time-out asks
+    // for it again. It is dropped, so that the device's repeat starts afresh.
     QCOMPARE(mainWindow.engine().sessionState(), 2);
-    QCOMPARE(mainWindow.engine().accumulatedLength(), static_cast<int>(failing.size()));
+    QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
     QVERIFY(!mainWindow.responseTimer()->isActive());
     // The file cannot be completed: it is named at once, and kept apart.
     const QString incomplete = incompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);
