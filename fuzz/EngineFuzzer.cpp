@@ -73,7 +73,6 @@ struct Before {
     int held = 0;
     int saveSlot = 0;
     int loadSlot = 0;
-    QuietWait wait = QuietWait::None;
 };
 
 class Interpreter {
@@ -203,7 +202,7 @@ private:
     {
         m_host.beginStep();
         m_before = {m_engine.sessionState(), m_engine.accumulatedLength(), m_engine.saveSlotIndex(),
-                    m_engine.loadSlotIndex(), m_host.quietWait()};
+                    m_engine.loadSlotIndex()};
         const int shrinkLinesBefore = m_host.shrinkLines();
         const std::optional<long> drop = expectedDrop(input, bytes);
         bool completed = true;
