@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <utility>
 
 namespace norvane::fuzz {
 
@@ -82,11 +81,6 @@ long noiseCount(const std::string& line)
 
 } // namespace
 
-CheckingHost::CheckingHost(std::string workingFolder)
-    : m_workingFolder(std::move(workingFolder))
-{
-}
-
 void CheckingHost::writeByte(std::uint8_t byte)
 {
     m_calls.push_back({false, std::string(1, static_cast<char>(byte))});
@@ -130,14 +124,23 @@ void CheckingHost::setTimerArmed(bool armed)
     m_timerArmed = armed;
 }
 
-void CheckingHost::setSettleArmed(bool armed)
+void CheckingHost::setQuietWait(QuietWait wait)
 {
-    m_settleArmed = armed;
+    m_quietWait = wait;
+    if (wait != QuietWait::None)
+        ++m_quietStarts;
 }
 
 std::string CheckingHost::workingFolder() const
 {
-    return m_workingFolder;
+    violation("the engine asked the display for the working folder; its data files are its store's");
+}
+
+bool CheckingHost::wroteAck() const
+{
+    return std::any_of(m_calls.begin(), m_calls.end(), [](const PortCall& call) {
+        return call.bytes.size() == 1 && static_cast<std::uint8_t>(call.bytes[0]) == ACK;
+    });
 }
 
 void CheckingHost::reset()
@@ -149,6 +152,7 @@ void CheckingHost::beginStep()
 {
     m_calls.clear();
     m_noiseDrops.clear();
+    m_quietStarts = 0;
 }
 
 void CheckingHost::checkStepAnswers(bool writeMode, StepInput input) const
@@ -174,10 +178,10 @@ void CheckingHost::checkStepAnswers(bool writeMode, StepInput input) const
         after = "tick";
         known = !writeMode && isControlByte(m_calls, false, NAK, EOT);
         break;
-    case StepInput::Settle:
+    case StepInput::Quiet:
         // Only a six-byte message or a short frame (read session) and the
         // closing bytes (write session) are answered after waiting.
-        after = "settle wait";
+        after = "wait for quiet";
         known = isControlByte(m_calls, !writeMode, ACK, ACK);
         break;
     case StepInput::Host:

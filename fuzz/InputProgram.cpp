@@ -194,17 +194,17 @@ ProgramWriter& ProgramWriter::reset(bool writeMode)
     return *this;
 }
 
-ProgramWriter& ProgramWriter::settle()
+ProgramWriter& ProgramWriter::quiet()
 {
-    put(static_cast<std::uint8_t>(Op::Settle));
+    put(static_cast<std::uint8_t>(Op::Quiet));
     put(0);
     return *this;
 }
 
-ProgramWriter& ProgramWriter::straySettle()
+ProgramWriter& ProgramWriter::strayQuiet()
 {
-    put(static_cast<std::uint8_t>(Op::Settle));
-    put(StraySettleMask);
+    put(static_cast<std::uint8_t>(Op::Quiet));
+    put(StrayQuietMask);
     return *this;
 }
 

@@ -25,9 +25,10 @@
 //   ResizeFile index sizeLo sizeHi  truncates or grows that data file
 //   Reset      mode                 Reset (returnToIdle), then a new session;
 //                                   setWriteMode from mode & 1
-//   Settle     stray                the line has stayed quiet: settleElapsed,
-//                                   if the settle wait is armed; when it is
-//                                   not, only if stray & 7 is 7 (a stray call)
+//   Quiet      stray                the wait for quiet that is armed, the
+//                                   settle time or the long quiet, runs out:
+//                                   quietElapsed; when none is armed, only if
+//                                   stray & 7 is 7 (a stray call)
 //   LineLost                        the line has gone (lineLost, which cancels
 //                                   the timers); nothing reaches the engine
 //                                   from it until a Reset
@@ -53,7 +54,7 @@ enum class Op : std::uint8_t {
     ResizeFile,
     Reset,
     CreateFolder,
-    Settle,
+    Quiet,
     LineLost,
 };
 constexpr std::uint8_t OpCount = 11;
@@ -62,7 +63,7 @@ constexpr std::uint8_t FrameLengthHighMask = 0x03;
 constexpr std::uint8_t FrameEndsFile = 0x04;
 constexpr std::uint8_t FrameByte3Nonzero = 0x08;
 constexpr unsigned CreateSizeMask = 0x1FFF;
-constexpr std::uint8_t StraySettleMask = 0x07;
+constexpr std::uint8_t StrayQuietMask = 0x07;
 
 class ProgramReader {
 public:
@@ -101,9 +102,10 @@ public:
     ProgramWriter& deleteFile(std::uint8_t index);
     ProgramWriter& resizeFile(std::uint8_t index, unsigned size);
     ProgramWriter& reset(bool writeMode);
-    ProgramWriter& settle();
-    // SettleElapsed also when the settle wait is not armed.
-    ProgramWriter& straySettle();
+    // The armed wait for quiet runs out.
+    ProgramWriter& quiet();
+    // quietElapsed also when no wait for quiet is armed.
+    ProgramWriter& strayQuiet();
     ProgramWriter& lineLost();
 
     const std::string& bytes() const { return m_bytes; }

@@ -64,8 +64,8 @@ ProgramWriter readTwoFiles()
     p.deliver(recordFrame(20, true, 0, 0x00120A));
     p.deliver(PlainFileHeader);
     p.deliver(recordFrame(30, false, 0, 0));
-    p.deliver(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})).settle();
-    p.deliver(Eot).settle();
+    p.deliver(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})).quiet();
+    p.deliver(Eot).quiet();
     return p;
 }
 
@@ -84,7 +84,7 @@ ProgramWriter write1300()
     p.deliver(Ack + MissingFileHeader);
     p.deliver(RecordFileHeader);
     p.deliver(Ack).deliver(Ack).deliver(Ack);
-    p.deliver(bytes({0x06, 0x04})).settle();
+    p.deliver(bytes({0x06, 0x04})).quiet();
     return p;
 }
 
@@ -120,7 +120,7 @@ ProgramWriter writeChangedFile()
     p.deliver(Ack);
     p.resizeFile(0, 2000);
     p.deliver(Ack);
-    p.deliver(bytes({0x06, 0x04})).settle();
+    p.deliver(bytes({0x06, 0x04})).quiet();
     return p;
 }
 
@@ -129,7 +129,7 @@ ProgramWriter writeChangedFile()
 ProgramWriter readUnexpectedData()
 {
     ProgramWriter p(ConfigTrailingSeparator);
-    p.wakeUp(0x00).settle();
+    p.wakeUp(0x00).quiet();
     p.wakeUp(0x0D);
     p.deliver(RecordFileHeader);
     p.frame(600, 0, 0x20);
@@ -140,7 +140,7 @@ ProgramWriter readUnexpectedData()
     p.reset(true);
     p.wakeUp(0x0D);
     p.deliver(PlainFileHeader);
-    p.deliver(Eot).settle();
+    p.deliver(Eot).quiet();
     return p;
 }
 
@@ -156,30 +156,32 @@ ProgramWriter folderInTheWay()
     p.reset(true);
     p.deliver(wakeUpBlock());
     p.deliver(RecordFileHeader);
-    p.deliver(Eot).settle();
+    p.deliver(Eot).quiet();
     return p;
 }
 
 // A read session on a line that splits messages anywhere: a stray byte ahead
 // of the wake-up block (dropped with it as noise, then the block again), the
-// header's first byte alone, a frame's first six bytes alone, a tick while
-// they wait, a four-byte frame and a six-byte message each in two pieces, a
-// stray settle call; then the line goes with one byte waiting, and Reset.
+// header's first byte alone, a frame's first six bytes alone (a frame head,
+// waiting for the long quiet), a tick while they wait, a four-byte frame and
+// a six-byte message whose length field promises a frame each in two
+// pieces, stray quietElapsed calls; then the line goes with one byte
+// waiting, and Reset.
 ProgramWriter readSplitLine()
 {
     ProgramWriter p(0);
-    p.deliver(bytes({0x55})).wakeUp(0x0D).settle();
+    p.deliver(bytes({0x55})).wakeUp(0x0D).quiet();
     p.wakeUp(0x0D);
     p.deliverSplit(RecordFileHeader, {1, 7});
     const std::string frame = recordFrame(20, false, 0, 0x000042);
     p.deliverSplit(frame, {6, 14});
     p.deliver(frame.substr(0, 6)).tick();
     p.deliver(frame);
-    p.deliverSplit(frameBytes(4, 0, 0x11), {2, 2}).settle();
-    p.deliverSplit(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06}), {3, 3}).settle();
-    p.straySettle();
-    p.deliver(Eot).settle();
-    p.straySettle();
+    p.deliverSplit(frameBytes(4, 0, 0x11), {2, 2}).quiet();
+    p.deliverSplit(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06}), {3, 3}).quiet();
+    p.strayQuiet();
+    p.deliver(Eot).quiet();
+    p.strayQuiet();
     p.wakeUp(0x0D);
     p.deliver(Eot).lineLost();
     p.reset(false);
@@ -189,25 +191,103 @@ ProgramWriter readSplitLine()
 // A write session on such a line: a wake-up block that lacks its CR, the
 // header in two pieces, two answer bytes at once (noise, and the device asks
 // again), the answer and the next header with a pause after the first two
-// bytes, the closing bytes one at a time with a stray settle call between
-// them; then the line goes in the next session while its header waits, and
+// bytes, the closing bytes one at a time with a stray quietElapsed call
+// between them; then the line goes in the next session while its header waits, and
 // Reset.
 ProgramWriter writeSplitLine()
 {
     ProgramWriter p(ConfigWriteMode);
     p.createFile(RecordFileName, 700, 5);
     p.createFile(PlainFileName, 40, 9);
-    p.wakeUp(0x00).settle();
+    p.wakeUp(0x00).quiet();
     p.wakeUp(0x0D);
     p.deliverSplit(RecordFileHeader, {1, 7});
-    p.deliver(Ack + Ack).settle();
+    p.deliver(Ack + Ack).quiet();
     p.deliver(Ack).deliver(Ack);
     p.deliverSplit(Ack + PlainFileHeader, {2, 7});
     p.deliver(Ack);
-    p.deliver(Ack).straySettle().deliver(Eot).settle();
+    p.deliver(Ack).strayQuiet().deliver(Eot).quiet();
     p.wakeUp(0x0D);
     p.deliver(RecordFileHeader.substr(0, 5)).lineLost();
     p.reset(true);
+    return p;
+}
+
+// A device that lost a byte and repeats the message after its own wait: the
+// pieces left are dropped as stale after the long quiet, each repeat is
+// answered at once. The header's first five bytes, a frame's first ten,
+// then a frame head whose pause outlasts the long quiet (it ends the file as
+// a six-byte message, the frame's rest is noise); in the next file a quiet
+// after 300 bytes of a frame too long for its slot (noise), and the file
+// ends with a six-byte message proper.
+ProgramWriter readStalePieces()
+{
+    ProgramWriter p(0);
+    p.wakeUp(0x0D);
+    p.deliver(RecordFileHeader.substr(0, 5)).quiet();
+    p.deliver(RecordFileHeader);
+    const std::string frame = recordFrame(40, false, 0, 7);
+    p.deliver(frame.substr(0, 10)).quiet();
+    p.deliver(frame);
+    p.deliver(frame.substr(0, 6)).quiet();
+    p.deliver(frame.substr(6));
+    p.quiet();
+    p.deliver(PlainFileHeader);
+    p.deliver(frameBytes(600, 0, 0x33).substr(0, 300)).quiet();
+    p.deliver(bytes({0x02, 0x00, 0x06, 0x41, 0x42, 0x43}));
+    p.deliver(Eot).quiet();
+    return p;
+}
+
+// Data files that exist while a file of their name is received: one replaced
+// whole by the complete file, one left as it was when Reset ends the session
+// before the end. In between the staging copy is removed while the file is
+// being received: the end frame cannot complete it, is not answered, and
+// neither is its repeat; then a staging copy grown behind the engine's back.
+ProgramWriter readOverExistingFiles()
+{
+    ProgramWriter p(ConfigTrailingSeparator);
+    p.createFile(RecordFileName, 900, 4);
+    p.createFile(PlainFileName, 100, 6);
+    p.wakeUp(0x0D);
+    p.deliver(RecordFileHeader);
+    p.deliver(recordFrame(100, false, 0, 1));
+    p.deliver(recordFrame(30, true, 0, 2));
+    p.deliver(PlainFileHeader);
+    p.deliver(recordFrame(50, false, 0, 3));
+    // Known so far, by name: 1237AB0C.01, 1237AB0C.01.partial, 45016789.02,
+    // 45016789.02.partial.
+    p.deleteFile(3);
+    p.deliver(recordFrame(50, true, 0, 4));
+    p.deliver(recordFrame(50, true, 0, 4));
+    p.reset(false);
+    p.wakeUp(0x0D);
+    p.deliver(RecordFileHeader);
+    p.deliver(recordFrame(60, false, 0, 5));
+    p.resizeFile(1, 1000);
+    p.deliver(recordFrame(60, true, 0, 6));
+    p.deliver(PlainFileHeader);
+    p.deliver(recordFrame(70, false, 0, 7));
+    p.reset(true);
+    return p;
+}
+
+// A write session whose device pauses inside the answer and the next
+// header (stale after the long quiet, the device asks again), and inside the
+// closing bytes, which then stay one answer byte that waits however long.
+ProgramWriter writeStalePieces()
+{
+    ProgramWriter p(ConfigWriteMode);
+    p.createFile(RecordFileName, 1024, 2);
+    p.createFile(PlainFileName, 10, 8);
+    p.wakeUp(0x0D);
+    p.deliver(RecordFileHeader);
+    p.deliver(Ack).deliver(Ack).deliver(Ack);
+    p.deliver((Ack + PlainFileHeader).substr(0, 4)).quiet();
+    p.deliver(Ack + PlainFileHeader);
+    p.deliver(Ack);
+    p.deliver(Ack).strayQuiet();
+    p.deliver(Eot).quiet();
     return p;
 }
 
@@ -238,6 +318,9 @@ int main(int argc, char** argv)
                     && save(folder, "read-unexpected-data", readUnexpectedData())
                     && save(folder, "folder-in-the-way", folderInTheWay())
                     && save(folder, "read-split-line", readSplitLine())
-                    && save(folder, "write-split-line", writeSplitLine());
+                    && save(folder, "write-split-line", writeSplitLine())
+                    && save(folder, "read-stale-pieces", readStalePieces())
+                    && save(folder, "read-over-existing-files", readOverExistingFiles())
+                    && save(folder, "write-stale-pieces", writeStalePieces());
     return ok ? 0 : 1;
 }
