@@ -10,8 +10,8 @@ LineModel::LineModel(LineModelOptions options, LineFormat line)
     const PauseRange &range = m_options.pauses;
     const std::chrono::nanoseconds unit =
         range.characterTimes ? m_characterTime : std::chrono::nanoseconds(std::chrono::milliseconds(1));
-    m_shortestPause = std::chrono::duration_cast<std::chrono::microseconds>(unit * range.low);
-    m_longestPause = std::chrono::duration_cast<std::chrono::microseconds>(unit * range.high);
+    m_shortestPause = unit * range.low;
+    m_pauseSpan = std::chrono::duration_cast<std::chrono::microseconds>(unit * (range.high - range.low));
 }
 
 LinePlan LineModel::cut(int size)
@@ -110,7 +110,7 @@ LinePlan LineModel::pausePieces(int size)
     LinePlan plan;
     std::chrono::nanoseconds at{0};
     for (int offset = 0; offset < size;) {
-        const std::chrono::microseconds pause(pick(int(m_shortestPause.count()), int(m_longestPause.count())));
+        const std::chrono::nanoseconds pause = m_shortestPause + std::chrono::microseconds(pick(0, int(m_pauseSpan.count())));
         const int fits = std::max(1, int(pause / c));
         const int length = std::min(pick(1, fits), size - offset);
         at = offset == 0 ? c * length : at + std::max<std::chrono::nanoseconds>(pause, c * length);

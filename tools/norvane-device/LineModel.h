@@ -103,8 +103,8 @@ struct LinePlan {
 //   than the line carries in the larger of 16 ms and 14 character times, the
 //   longest pause a real line leaves inside a message.
 // - Pauses: the first piece is handed over the moment its last byte has come
-//   in; each further piece a pause drawn from the range (in whole
-//   microseconds) after the piece before, the moment its last byte has come
+//   in; each further piece a pause drawn from the range (the shortest pause
+//   and whole microseconds above it) after the piece before, the moment its last byte has come
 //   in. A piece holds 1 to as many bytes as the line carries in its pause
 //   (at least 1), so the PC sees nothing for exactly the pause drawn, and
 //   its bytes come in at the character time at the end of the pause.
@@ -134,8 +134,9 @@ private:
 
     LineModelOptions m_options;
     std::chrono::nanoseconds m_characterTime;
-    std::chrono::microseconds m_shortestPause{0};
-    std::chrono::microseconds m_longestPause{0};
+    std::chrono::nanoseconds m_shortestPause{0};
+    std::chrono::microseconds m_pauseSpan{0}; // from the shortest pause to the longest
+
     std::mt19937 m_rng;
 };
 
