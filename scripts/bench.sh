@@ -10,8 +10,13 @@
 # figures are the median of the rounds and their spread. The program runs on
 # the offscreen platform and on a real X server (Xvfb with openbox). Also the
 # program's CPU time while idle with the port open, and its resident memory
-# after Reset. Then a session pair at real line speed, whose time is set
-# beside the time the line itself needs. Installs what is missing, builds
+# after Reset, and per session the CPU time (user and system, from each
+# process's own accounting) per message of the program and of both
+# responders, which a shared machine's load disturbs far less than the
+# times. Then a session pair at real line speed, whose time is set beside the
+# time the line itself needs, and a third session, a read of the same files
+# whose six-byte messages carry another length field, which shows what the
+# program's wait after a frame head costs per file. Installs what is missing, builds
 # Release in build-bench-release/, runs and prints a table, and ends with one
 # line per platform:
 #   bench: platform=P read_median_ratio=... read_p99_ratio=... read_rate_ratio=...
@@ -29,7 +34,8 @@
 # line hands over whole messages, default 2). The real-speed run:
 # BENCH_REAL_FILES (generated files read and written back, default 50; 0
 # leaves the run out), BENCH_REAL_BAUD (default 9600), BENCH_REAL_LATENCY_MS
-# (the USB adapter's latency period, default 16).
+# (the USB adapter's latency period, default 16), BENCH_REAL_SIX_LENGTH (the
+# length field of the third session's six-byte messages, default 99).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/x-session.sh
@@ -45,6 +51,7 @@ settle=${BENCH_SETTLE_MS:-2}
 real_files=${BENCH_REAL_FILES:-50}
 real_baud=${BENCH_REAL_BAUD:-9600}
 real_latency=${BENCH_REAL_LATENCY_MS:-16}
+real_six_length=${BENCH_REAL_SIX_LENGTH:-99}
 seed=7
 
 case " $platforms " in
@@ -89,6 +96,12 @@ write_files=${#large[@]}
 # The simulator ends each run with a line "summary: key=value ...".
 field() { sed -n 's/^summary: .*\b'"$2"'=\([^ ]*\).*/\1/p' "$1"; }
 pcfield() { sed -n 's/^pc: step='"$2"' .*\b'"$3"'=\([^ ]*\).*/\1/p' "$1"; }
+# A field of the program's nth step of a kind (the long read is its second read).
+pcstep() { # pc-file step n key
+  awk -v step="step=$2" -v n="$3" -v key="$4=" '$2 == step && ++seen == n {
+    for (i = 3; i <= NF; i++) if (index($i, key) == 1) print substr($i, length(key) + 1) }' "$1"
+}
+baselinefield() { sed -n 's/^baseline: .*\b'"$2"'=\([^ ]*\).*/\1/p' "$1"; }
 check_status() {
   local status
   status=$(field "$1" status)
@@ -108,9 +121,10 @@ same_files() { # from to what
 save() { "$device" save --pty "$1" --dir "$2" --quiet; }
 load() { "$device" load --pty "$1" --end-wait "$end_wait" --quiet --out "$2" "${large[@]}"; }
 
-# Keeps one session's figures: turnaround median and p99, and the rate with
-# the device's own waits (the end of each file in a write session) left out.
-keep() { # summary-file platform side session
+# Keeps one session's figures: turnaround median and p99, the rate with the
+# device's own waits (the end of each file in a write session) left out, and
+# the PC side's CPU time per message.
+keep() { # summary-file platform side session cpu-us
   local out="$work/figures/$2/$3" waits_us=0
   mkdir -p "$out"
   [ "$4" != write ] || waits_us=$((write_files * end_wait * 1000))
@@ -118,6 +132,7 @@ keep() { # summary-file platform side session
   field "$1" p99_us >>"$out/$4-p99"
   awk -v m="$(field "$1" messages)" -v e="$(field "$1" elapsed_us)" -v w="$waits_us" \
     'BEGIN { printf "%.0f\n", m * 1e6 / (e - w) }' >>"$out/$4-rate"
+  awk -v m="$(field "$1" messages)" -v c="$5" 'BEGIN { printf "%.1f\n", c / m }' >>"$out/$4-cpu"
 }
 
 # The program keeps its session log in the user's data folder; the runs here
@@ -154,12 +169,12 @@ round() { # platform round
   check_status "$dir/p-write.txt" "program, write"
   same_files "$work/source" "$dir/folder" "stored by the program"
   same_files "$work/large" "$dir/p-received" "served by the program"
-  keep "$dir/p-read.txt" "$p" program read
-  keep "$dir/p-write.txt" "$p" program write
+  keep "$dir/p-read.txt" "$p" program read "$(pcstep "$dir/pc.txt" read 1 cpu_us)"
+  keep "$dir/p-write.txt" "$p" program write "$(pcstep "$dir/pc.txt" write 1 cpu_us)"
   if [ "$long_files" -gt 0 ]; then
     check_status "$dir/p-long.txt" "program, long read"
     same_files "$work/long-source" "$dir/folder" "stored by the program, long read"
-    keep "$dir/p-long.txt" "$p" program long
+    keep "$dir/p-long.txt" "$p" program long "$(pcstep "$dir/pc.txt" read 2 cpu_us)"
   fi
   cp "$dir/pc.txt" "$work/figures/$p/pc-$r.txt"
 
@@ -169,7 +184,8 @@ round() { # platform round
     mkdir -p "$out/folder"
     cp "$work/large/"* "$out/folder/"
     respond() { # link session
-      "$baseline" --link "$1" --session "$2" --folder "$out/folder" --settle-ms "$settle" --files "$files_mode" >/dev/null
+      "$baseline" --link "$1" --session "$2" --folder "$out/folder" --settle-ms "$settle" --files "$files_mode" \
+        >"$out/$2-responder.txt"
     }
     save "$out/read.link" "$work/source" >"$out/read.txt" 2>&1 &
     save_pid=$!
@@ -182,15 +198,15 @@ round() { # platform round
     check_status "$out/read.txt" "$side, read"
     check_status "$out/write.txt" "$side, write"
     same_files "$work/large" "$out/received" "served by the $side"
-    keep "$out/read.txt" "$p" "$side" read
-    keep "$out/write.txt" "$p" "$side" write
+    keep "$out/read.txt" "$p" "$side" read "$(baselinefield "$out/read-responder.txt" cpu_us)"
+    keep "$out/write.txt" "$p" "$side" write "$(baselinefield "$out/write-responder.txt" cpu_us)"
     if [ "$long_files" -gt 0 ]; then
       save "$out/long.link" "$work/long-source" >"$out/long.txt" 2>&1 &
       save_pid=$!
       respond "$out/long.link" read
       wait "$save_pid" || true
       check_status "$out/long.txt" "$side, long read"
-      keep "$out/long.txt" "$p" "$side" long
+      keep "$out/long.txt" "$p" "$side" long "$(baselinefield "$out/read-responder.txt" cpu_us)"
     fi
     [ "$files_mode" != program ] || same_files "$work/source" "$out/folder" "stored by the $side"
   done
