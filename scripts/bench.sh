@@ -224,9 +224,11 @@ done
 
 # At real speed: the device saves generated files over a USB adapter's line
 # and then reads back what the program stored, the program at its default
-# settle time.
+# settle time; then it saves the same files again with another length field
+# in their six-byte messages, each of which the program answers only after
+# its frame-head wait.
 if [ "$real_files" -gt 0 ]; then
-  echo "bench: real speed ($real_files files read and written back, $real_baud baud, USB line; some minutes)..." >&2
+  echo "bench: real speed ($real_files files read, written back and read with six-byte length field $real_six_length, $real_baud baud, USB line; some minutes)..." >&2
   real=$work/real
   mkdir -p "$real/folder"
   "$build/bench/norvane-bench-files" --out "$real/source" --generate "$real_files" --seed "$seed" >"$real/names.txt"
@@ -237,11 +239,15 @@ if [ "$real_files" -gt 0 ]; then
   "$device" load --pty "$real/write.link" --end-wait "$end_wait" --out "$real/received" "${line[@]}" \
     "${real_names[@]}" >"$real/write.txt" 2>&1 &
   load_pid=$!
+  "$device" save --pty "$real/six.link" --dir "$real/source" --six-length "$real_six_length" --out "$real/six-expected" \
+    "${line[@]}" >"$real/six.txt" 2>&1 &
+  six_pid=$!
   pc_status=0
   XDG_DATA_HOME=$pc_data "$pc" --folder "$real/folder" --baud "$real_baud" --timeout 7200 --read "$real/read.link" --write "$real/write.link" \
-    >"$real/pc.txt" 2>"$real/pc.err" || pc_status=$?
+    --read "$real/six.link" >"$real/pc.txt" 2>"$real/pc.err" || pc_status=$?
   wait "$save_pid" || true
   wait "$load_pid" || true
+  wait "$six_pid" || true
   if [ "$pc_status" != 0 ]; then
     echo "bench: the program's real-speed run failed:" >&2
     cat "$real/pc.txt" >&2
@@ -249,12 +255,21 @@ if [ "$real_files" -gt 0 ]; then
   fi
   check_status "$real/read.txt" "real speed, read"
   check_status "$real/write.txt" "real speed, write"
+  check_status "$real/six.txt" "real speed, read with six-byte length field $real_six_length"
+  # The write session served what the first read stored; the third read
+  # replaced it.
   for name in "${real_names[@]}"; do
-    cmp -s "$real/source/$name" "$real/folder/$name" || { echo "bench: $name stored wrongly at real speed" >&2; exit 1; }
-    cmp -s "$real/source/$name" "$real/received/$name" || { echo "bench: $name served wrongly at real speed" >&2; exit 1; }
+    cmp -s "$real/source/$name" "$real/received/$name" || { echo "bench: $name stored or served wrongly at real speed" >&2; exit 1; }
+    cmp -s "$real/six-expected/$name" "$real/folder/$name" || { echo "bench: $name stored wrongly at real speed, six-byte length field $real_six_length" >&2; exit 1; }
   done
   "$settles" --session read --folder "$real/source" --baud "$real_baud" >"$real/read-settles.txt"
-  "$settles" --session write --folder "$real/folder" --baud "$real_baud" "${real_names[@]}" >"$real/write-settles.txt"
+  "$settles" --session write --folder "$real/source" --baud "$real_baud" "${real_names[@]}" >"$real/write-settles.txt"
+  "$settles" --session read --folder "$real/six-expected" --baud "$real_baud" >"$real/six-settles.txt"
+  # The files that end with a six-byte message, which alone wait longer.
+  six_files=0
+  for name in "${real_names[@]}"; do
+    [ $(($(stat -c %s "$real/source/$name") % 512)) != 6 ] || six_files=$((six_files + 1))
+  done
 fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
@@ -288,13 +303,16 @@ for p in $platforms; do
   row "$p" "read  turnaround median (µs)" read-median "<= 1.2"
   row "$p" "read  turnaround p99 (µs)" read-p99 "<= 1.5"
   row "$p" "read  messages per second" read-rate ">= 0.95"
+  row "$p" "read  CPU per message (µs)" read-cpu ""
   row "$p" "write turnaround median (µs)" write-median "<= 1.2"
   row "$p" "write turnaround p99 (µs)" write-p99 "<= 1.5"
   row "$p" "write messages per second" write-rate ">= 0.95"
+  row "$p" "write CPU per message (µs)" write-cpu ""
   long_ratio=-
   if [ "$long_files" -gt 0 ]; then
     row "$p" "long read turnaround median" long-median ""
     row "$p" "long read messages per second" long-rate ">= 0.95"
+    row "$p" "long read CPU per message" long-cpu ""
     long_ratio=$(ratio_median "$p" long-rate)
     printf '%-44s %s   %s\n' "program: long read rate / read rate" \
       "$(ratio "$(figure "$p" program long-rate)" "$(figure "$p" program read-rate)")" ">= 0.9"
@@ -313,19 +331,26 @@ if [ "$real_files" -gt 0 ]; then
   settle_ms=$(settles_field "$real/read-settles.txt" settle_ms)
   # line + settle: the simulator's line_us and one settle time for each
   # device message the settle rule makes the PC wait for.
-  real_row() { # label session
-    awk -v label="$1" -v program="$(pcfield "$real/pc.txt" "$2" end_us)" \
+  real_row() { # label session step n goal
+    awk -v label="$1" -v program="$(pcstep "$real/pc.txt" "$3" "$4" end_us)" \
+      -v cpu="$(pcstep "$real/pc.txt" "$3" "$4" cpu_us)" -v messages="$(field "$real/$2.txt" messages)" \
       -v line="$(field "$real/$2.txt" line_us)" -v waits="$(settles_field "$real/$2-settles.txt" waits)" \
-      -v ms="$settle_ms" 'BEGIN {
+      -v ms="$settle_ms" -v goal="$5" 'BEGIN {
         settle = waits * ms * 1000; need = line + settle
-        printf "%-14s %12.3f %10.3f %4d x %3d ms %12.3f %7.4f %11.2f%%   <= 1.02\n", label, program / 1e6, line / 1e6,
-          waits, ms, need / 1e6, program / need, 100 * settle / program }'
+        printf "%-22s %12.3f %10.3f %4d x %3d ms %12.3f %7.4f %11.2f%% %12.1f   %s\n", label, program / 1e6, line / 1e6,
+          waits, ms, need / 1e6, program / need, 100 * settle / program, cpu / messages, goal }'
   }
   echo
-  echo "Real speed: $real_files generated files read, then written back; $real_baud baud 8E1, USB line ($real_latency ms latency), settle time $settle_ms ms (the program's default)"
-  printf '%-14s %12s %10s %14s %12s %7s %12s   %s\n' "" "program (s)" "line (s)" "settle waits" "line+settle" "ratio" "settle share" "goal"
-  real_row "read session" read
-  real_row "write session" write
+  echo "Real speed: $real_files generated files read, then written back, then read again with length field $real_six_length in their six-byte messages; $real_baud baud 8E1, USB line ($real_latency ms latency), settle time $settle_ms ms (the program's default)"
+  printf '%-22s %12s %10s %14s %12s %7s %12s %12s   %s\n' "" "program (s)" "line (s)" "settle waits" "line+settle" "ratio" "settle share" "CPU/msg (µs)" "goal"
+  real_row "read session" read read 1 "<= 1.02"
+  real_row "write session" write write 1 "<= 1.02"
+  real_row "read, six-byte $real_six_length" six read 2 ""
+  # The same bytes on the same line: what the third read takes beyond the
+  # first is the program's wait after the six bytes of each file's end.
+  awk -v six="$(pcstep "$real/pc.txt" read 2 end_us)" -v plain="$(pcstep "$real/pc.txt" read 1 end_us)" \
+    -v sixline="$(field "$real/six.txt" line_us)" -v plainline="$(field "$real/read.txt" line_us)" -v files="$six_files" \
+    'BEGIN { if (files > 0) printf "frame-head wait: %.1f ms per file ending in a six-byte message (%d files), over the same files with length field 6\n", (six - plain - (sixline - plainline)) / files / 1000, files }'
 fi
 
 echo
