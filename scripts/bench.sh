@@ -185,7 +185,7 @@ round() { # platform round
     cp "$work/large/"* "$out/folder/"
     respond() { # link session
       "$baseline" --link "$1" --session "$2" --folder "$out/folder" --settle-ms "$settle" --files "$files_mode" \
-        >"$out/$2-responder.txt"
+        >"${1%.link}-responder.txt"
     }
     save "$out/read.link" "$work/source" >"$out/read.txt" 2>&1 &
     save_pid=$!
@@ -206,7 +206,7 @@ round() { # platform round
       respond "$out/long.link" read
       wait "$save_pid" || true
       check_status "$out/long.txt" "$side, long read"
-      keep "$out/long.txt" "$p" "$side" long "$(baselinefield "$out/read-responder.txt" cpu_us)"
+      keep "$out/long.txt" "$p" "$side" long "$(baselinefield "$out/long-responder.txt" cpu_us)"
     fi
     [ "$files_mode" != program ] || same_files "$work/source" "$out/folder" "stored by the $side"
   done
