@@ -10,8 +10,13 @@
 # figures are the median of the rounds and their spread. The program runs on
 # the offscreen platform and on a real X server (Xvfb with openbox). Also the
 # program's CPU time while idle with the port open, and its resident memory
-# after Reset. Then a session pair at real line speed, whose time is set
-# beside the time the line itself needs. Installs what is missing, builds
+# after Reset, and per session the CPU time (user and system, from each
+# process's own accounting) per message of the program and of both
+# responders, which a shared machine's load disturbs far less than the
+# times. Then a session pair at real line speed, whose time is set beside the
+# time the line itself needs, and a third session, a read of the same files
+# whose six-byte messages carry another length field, which shows what the
+# program's wait after a frame head costs per file. Installs what is missing, builds
 # Release in build-bench-release/, runs and prints a table, and ends with one
 # line per platform:
 #   bench: platform=P read_median_ratio=... read_p99_ratio=... read_rate_ratio=...
@@ -29,7 +34,8 @@
 # line hands over whole messages, default 2). The real-speed run:
 # BENCH_REAL_FILES (generated files read and written back, default 50; 0
 # leaves the run out), BENCH_REAL_BAUD (default 9600), BENCH_REAL_LATENCY_MS
-# (the USB adapter's latency period, default 16).
+# (the USB adapter's latency period, default 16), BENCH_REAL_SIX_LENGTH (the
+# length field of the third session's six-byte messages, default 99).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/x-session.sh
@@ -45,6 +51,7 @@ settle=${BENCH_SETTLE_MS:-2}
 real_files=${BENCH_REAL_FILES:-50}
 real_baud=${BENCH_REAL_BAUD:-9600}
 real_latency=${BENCH_REAL_LATENCY_MS:-16}
+real_six_length=${BENCH_REAL_SIX_LENGTH:-99}
 seed=7
 
 case " $platforms " in
@@ -89,6 +96,12 @@ write_files=${#large[@]}
 # The simulator ends each run with a line "summary: key=value ...".
 field() { sed -n 's/^summary: .*\b'"$2"'=\([^ ]*\).*/\1/p' "$1"; }
 pcfield() { sed -n 's/^pc: step='"$2"' .*\b'"$3"'=\([^ ]*\).*/\1/p' "$1"; }
+# A field of the program's nth step of a kind (the long read is its second read).
+pcstep() { # pc-file step n key
+  awk -v step="step=$2" -v n="$3" -v key="$4=" '$2 == step && ++seen == n {
+    for (i = 3; i <= NF; i++) if (index($i, key) == 1) print substr($i, length(key) + 1) }' "$1"
+}
+baselinefield() { sed -n 's/^baseline: .*\b'"$2"'=\([^ ]*\).*/\1/p' "$1"; }
 check_status() {
   local status
   status=$(field "$1" status)
@@ -108,9 +121,10 @@ same_files() { # from to what
 save() { "$device" save --pty "$1" --dir "$2" --quiet; }
 load() { "$device" load --pty "$1" --end-wait "$end_wait" --quiet --out "$2" "${large[@]}"; }
 
-# Keeps one session's figures: turnaround median and p99, and the rate with
-# the device's own waits (the end of each file in a write session) left out.
-keep() { # summary-file platform side session
+# Keeps one session's figures: turnaround median and p99, the rate with the
+# device's own waits (the end of each file in a write session) left out, and
+# the PC side's CPU time per message.
+keep() { # summary-file platform side session cpu-us
   local out="$work/figures/$2/$3" waits_us=0
   mkdir -p "$out"
   [ "$4" != write ] || waits_us=$((write_files * end_wait * 1000))
@@ -118,6 +132,7 @@ keep() { # summary-file platform side session
   field "$1" p99_us >>"$out/$4-p99"
   awk -v m="$(field "$1" messages)" -v e="$(field "$1" elapsed_us)" -v w="$waits_us" \
     'BEGIN { printf "%.0f\n", m * 1e6 / (e - w) }' >>"$out/$4-rate"
+  awk -v m="$(field "$1" messages)" -v c="$5" 'BEGIN { printf "%.1f\n", c / m }' >>"$out/$4-cpu"
 }
 
 # The program keeps its session log in the user's data folder; the runs here
@@ -154,12 +169,12 @@ round() { # platform round
   check_status "$dir/p-write.txt" "program, write"
   same_files "$work/source" "$dir/folder" "stored by the program"
   same_files "$work/large" "$dir/p-received" "served by the program"
-  keep "$dir/p-read.txt" "$p" program read
-  keep "$dir/p-write.txt" "$p" program write
+  keep "$dir/p-read.txt" "$p" program read "$(pcstep "$dir/pc.txt" read 1 cpu_us)"
+  keep "$dir/p-write.txt" "$p" program write "$(pcstep "$dir/pc.txt" write 1 cpu_us)"
   if [ "$long_files" -gt 0 ]; then
     check_status "$dir/p-long.txt" "program, long read"
     same_files "$work/long-source" "$dir/folder" "stored by the program, long read"
-    keep "$dir/p-long.txt" "$p" program long
+    keep "$dir/p-long.txt" "$p" program long "$(pcstep "$dir/pc.txt" read 2 cpu_us)"
   fi
   cp "$dir/pc.txt" "$work/figures/$p/pc-$r.txt"
 
@@ -169,7 +184,8 @@ round() { # platform round
     mkdir -p "$out/folder"
     cp "$work/large/"* "$out/folder/"
     respond() { # link session
-      "$baseline" --link "$1" --session "$2" --folder "$out/folder" --settle-ms "$settle" --files "$files_mode" >/dev/null
+      "$baseline" --link "$1" --session "$2" --folder "$out/folder" --settle-ms "$settle" --files "$files_mode" \
+        >"${1%.link}-responder.txt"
     }
     save "$out/read.link" "$work/source" >"$out/read.txt" 2>&1 &
     save_pid=$!
@@ -182,15 +198,15 @@ round() { # platform round
     check_status "$out/read.txt" "$side, read"
     check_status "$out/write.txt" "$side, write"
     same_files "$work/large" "$out/received" "served by the $side"
-    keep "$out/read.txt" "$p" "$side" read
-    keep "$out/write.txt" "$p" "$side" write
+    keep "$out/read.txt" "$p" "$side" read "$(baselinefield "$out/read-responder.txt" cpu_us)"
+    keep "$out/write.txt" "$p" "$side" write "$(baselinefield "$out/write-responder.txt" cpu_us)"
     if [ "$long_files" -gt 0 ]; then
       save "$out/long.link" "$work/long-source" >"$out/long.txt" 2>&1 &
       save_pid=$!
       respond "$out/long.link" read
       wait "$save_pid" || true
       check_status "$out/long.txt" "$side, long read"
-      keep "$out/long.txt" "$p" "$side" long
+      keep "$out/long.txt" "$p" "$side" long "$(baselinefield "$out/long-responder.txt" cpu_us)"
     fi
     [ "$files_mode" != program ] || same_files "$work/source" "$out/folder" "stored by the $side"
   done
@@ -208,9 +224,11 @@ done
 
 # At real speed: the device saves generated files over a USB adapter's line
 # and then reads back what the program stored, the program at its default
-# settle time.
+# settle time; then it saves the same files again with another length field
+# in their six-byte messages, each of which the program answers only after
+# its frame-head wait.
 if [ "$real_files" -gt 0 ]; then
-  echo "bench: real speed ($real_files files read and written back, $real_baud baud, USB line; some minutes)..." >&2
+  echo "bench: real speed ($real_files files read, written back and read with six-byte length field $real_six_length, $real_baud baud, USB line; some minutes)..." >&2
   real=$work/real
   mkdir -p "$real/folder"
   "$build/bench/norvane-bench-files" --out "$real/source" --generate "$real_files" --seed "$seed" >"$real/names.txt"
@@ -221,11 +239,15 @@ if [ "$real_files" -gt 0 ]; then
   "$device" load --pty "$real/write.link" --end-wait "$end_wait" --out "$real/received" "${line[@]}" \
     "${real_names[@]}" >"$real/write.txt" 2>&1 &
   load_pid=$!
+  "$device" save --pty "$real/six.link" --dir "$real/source" --six-length "$real_six_length" --out "$real/six-expected" \
+    "${line[@]}" >"$real/six.txt" 2>&1 &
+  six_pid=$!
   pc_status=0
   XDG_DATA_HOME=$pc_data "$pc" --folder "$real/folder" --baud "$real_baud" --timeout 7200 --read "$real/read.link" --write "$real/write.link" \
-    >"$real/pc.txt" 2>"$real/pc.err" || pc_status=$?
+    --read "$real/six.link" >"$real/pc.txt" 2>"$real/pc.err" || pc_status=$?
   wait "$save_pid" || true
   wait "$load_pid" || true
+  wait "$six_pid" || true
   if [ "$pc_status" != 0 ]; then
     echo "bench: the program's real-speed run failed:" >&2
     cat "$real/pc.txt" >&2
@@ -233,12 +255,21 @@ if [ "$real_files" -gt 0 ]; then
   fi
   check_status "$real/read.txt" "real speed, read"
   check_status "$real/write.txt" "real speed, write"
+  check_status "$real/six.txt" "real speed, read with six-byte length field $real_six_length"
+  # The write session served what the first read stored; the third read
+  # replaced it.
   for name in "${real_names[@]}"; do
-    cmp -s "$real/source/$name" "$real/folder/$name" || { echo "bench: $name stored wrongly at real speed" >&2; exit 1; }
-    cmp -s "$real/source/$name" "$real/received/$name" || { echo "bench: $name served wrongly at real speed" >&2; exit 1; }
+    cmp -s "$real/source/$name" "$real/received/$name" || { echo "bench: $name stored or served wrongly at real speed" >&2; exit 1; }
+    cmp -s "$real/six-expected/$name" "$real/folder/$name" || { echo "bench: $name stored wrongly at real speed, six-byte length field $real_six_length" >&2; exit 1; }
   done
   "$settles" --session read --folder "$real/source" --baud "$real_baud" >"$real/read-settles.txt"
-  "$settles" --session write --folder "$real/folder" --baud "$real_baud" "${real_names[@]}" >"$real/write-settles.txt"
+  "$settles" --session write --folder "$real/source" --baud "$real_baud" "${real_names[@]}" >"$real/write-settles.txt"
+  "$settles" --session read --folder "$real/six-expected" --baud "$real_baud" >"$real/six-settles.txt"
+  # The files that end with a six-byte message, which alone wait longer.
+  six_files=0
+  for name in "${real_names[@]}"; do
+    [ $(($(stat -c %s "$real/source/$name") % 512)) != 6 ] || six_files=$((six_files + 1))
+  done
 fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
@@ -272,13 +303,16 @@ for p in $platforms; do
   row "$p" "read  turnaround median (µs)" read-median "<= 1.2"
   row "$p" "read  turnaround p99 (µs)" read-p99 "<= 1.5"
   row "$p" "read  messages per second" read-rate ">= 0.95"
+  row "$p" "read  CPU per message (µs)" read-cpu ""
   row "$p" "write turnaround median (µs)" write-median "<= 1.2"
   row "$p" "write turnaround p99 (µs)" write-p99 "<= 1.5"
   row "$p" "write messages per second" write-rate ">= 0.95"
+  row "$p" "write CPU per message (µs)" write-cpu ""
   long_ratio=-
   if [ "$long_files" -gt 0 ]; then
     row "$p" "long read turnaround median" long-median ""
     row "$p" "long read messages per second" long-rate ">= 0.95"
+    row "$p" "long read CPU per message" long-cpu ""
     long_ratio=$(ratio_median "$p" long-rate)
     printf '%-44s %s   %s\n' "program: long read rate / read rate" \
       "$(ratio "$(figure "$p" program long-rate)" "$(figure "$p" program read-rate)")" ">= 0.9"
@@ -297,19 +331,26 @@ if [ "$real_files" -gt 0 ]; then
   settle_ms=$(settles_field "$real/read-settles.txt" settle_ms)
   # line + settle: the simulator's line_us and one settle time for each
   # device message the settle rule makes the PC wait for.
-  real_row() { # label session
-    awk -v label="$1" -v program="$(pcfield "$real/pc.txt" "$2" end_us)" \
+  real_row() { # label session step n goal
+    awk -v label="$1" -v program="$(pcstep "$real/pc.txt" "$3" "$4" end_us)" \
+      -v cpu="$(pcstep "$real/pc.txt" "$3" "$4" cpu_us)" -v messages="$(field "$real/$2.txt" messages)" \
       -v line="$(field "$real/$2.txt" line_us)" -v waits="$(settles_field "$real/$2-settles.txt" waits)" \
-      -v ms="$settle_ms" 'BEGIN {
+      -v ms="$settle_ms" -v goal="$5" 'BEGIN {
         settle = waits * ms * 1000; need = line + settle
-        printf "%-14s %12.3f %10.3f %4d x %3d ms %12.3f %7.4f %11.2f%%   <= 1.02\n", label, program / 1e6, line / 1e6,
-          waits, ms, need / 1e6, program / need, 100 * settle / program }'
+        printf "%-22s %12.3f %10.3f %4d x %3d ms %12.3f %7.4f %11.2f%% %12.1f   %s\n", label, program / 1e6, line / 1e6,
+          waits, ms, need / 1e6, program / need, 100 * settle / program, cpu / messages, goal }'
   }
   echo
-  echo "Real speed: $real_files generated files read, then written back; $real_baud baud 8E1, USB line ($real_latency ms latency), settle time $settle_ms ms (the program's default)"
-  printf '%-14s %12s %10s %14s %12s %7s %12s   %s\n' "" "program (s)" "line (s)" "settle waits" "line+settle" "ratio" "settle share" "goal"
-  real_row "read session" read
-  real_row "write session" write
+  echo "Real speed: $real_files generated files read, then written back, then read again with length field $real_six_length in their six-byte messages; $real_baud baud 8E1, USB line ($real_latency ms latency), settle time $settle_ms ms (the program's default)"
+  printf '%-22s %12s %10s %14s %12s %7s %12s %12s   %s\n' "" "program (s)" "line (s)" "settle waits" "line+settle" "ratio" "settle share" "CPU/msg (µs)" "goal"
+  real_row "read session" read read 1 "<= 1.02"
+  real_row "write session" write write 1 "<= 1.02"
+  real_row "read, six-byte $real_six_length" six read 2 ""
+  # The same bytes on the same line: what the third read takes beyond the
+  # first is the program's wait after the six bytes of each file's end.
+  awk -v six="$(pcstep "$real/pc.txt" read 2 end_us)" -v plain="$(pcstep "$real/pc.txt" read 1 end_us)" \
+    -v sixline="$(field "$real/six.txt" line_us)" -v plainline="$(field "$real/read.txt" line_us)" -v files="$six_files" \
+    'BEGIN { if (files > 0) printf "frame-head wait: %.1f ms per file ending in a six-byte message (%d files), over the same files with length field 6\n", (six - plain - (sixline - plainline)) / files / 1000, files }'
 fi
 
 echo

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -34,8 +35,18 @@ int usage()
                  "A count that may be the first piece of a longer message is taken after MS\n"
                  "(1 to 500, default 50) of quiet, a frame's head and a stale piece after the\n"
                  "larger of that and --head-wait-ms (0 to 2000, default 500). Prints one line\n"
-                 "of counts on stdout.\n";
+                 "of counts and its CPU time (user and system, since it started) on stdout.\n";
     return 2;
+}
+
+// User and system time this process has used.
+long long cpuMicroseconds()
+{
+    rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1;
+    const auto us = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
+    return us(usage.ru_utime) + us(usage.ru_stime);
 }
 
 bool exists(const std::string& path)
@@ -108,7 +119,7 @@ int main(int argc, char* argv[])
         responder.feed(bytes);
     }
     std::cout << "baseline: settle_ms=" << settleMs << " settled=" << responder.settledCounts()
-              << " noise_drops=" << responder.noiseDrops() << std::endl;
+              << " noise_drops=" << responder.noiseDrops() << " cpu_us=" << cpuMicroseconds() << std::endl;
     if (!responder.problem().empty() || !responder.finished()) {
         std::cerr << "norvane-bench-baseline: "
                   << (responder.problem().empty() ? "the device went away during the session" : responder.problem())

@@ -2,6 +2,7 @@
 
 #include "tests/support/DeviceSimulator.h"
 #include "tools/norvane-device/DeviceMessages.h"
+#include "tools/norvane-device/DeviceOptions.h"
 #include "tools/norvane-device/FileGenerator.h"
 
 #include <QFile>
@@ -38,6 +39,8 @@ private slots:
     void initTestCase();
     void refusesBadOptions_data();
     void refusesBadOptions();
+    void linesAndFaults_data();
+    void linesAndFaults();
     void portCannotBeOpened_data();
     void portCannotBeOpened();
     void portInUse();
@@ -81,14 +84,56 @@ void TestDeviceCommandLine::refusesBadOptions_data()
     QTest::newRow("data bits") << save + QStringList{"--generate", "3", "--data-bits", "9"} << "--data-bits: '9'";
     QTest::newRow("stop bits") << save + QStringList{"--generate", "3", "--stop-bits", "3"} << "--stop-bits: '3'";
     QTest::newRow("line model unknown") << save + QStringList{"--generate", "3", "--line", "serial"}
-                                        << "--line: 'serial' is not whole, usb, uart or anycut";
+                                        << "--line: 'serial' is not whole, usb, uart, anycut or pauses:RANGE";
     QTest::newRow("line model in capitals") << load + QStringList{"--line", "USB", "1A370B05.01"} << "--line: 'USB'";
     QTest::newRow("latency without usb") << save + QStringList{"--generate", "3", "--line", "uart", "--latency", "5"}
                                          << "--latency goes with --line usb";
     QTest::newRow("latency 0") << save + QStringList{"--generate", "3", "--line", "usb", "--latency", "0"}
                                << "--latency: 0 is outside 1..255";
     QTest::newRow("line seed on a whole line") << save + QStringList{"--generate", "3", "--line-seed", "4"}
-                                               << "--line-seed goes with --line uart or --line anycut";
+                                               << "--line-seed goes with --line uart, anycut or pauses:RANGE";
+    QTest::newRow("pauses without a range") << save + QStringList{"--generate", "3", "--line", "pauses:"}
+                                            << "--line: pauses '' is not MS, LOW-HIGH, Nc or LOWc-HIGHc";
+    QTest::newRow("pauses from more to less") << save + QStringList{"--generate", "3", "--line", "pauses:190-150"}
+                                              << "--line: pauses '190-150' run from more to less";
+    QTest::newRow("pauses in mixed units") << save + QStringList{"--generate", "3", "--line", "pauses:17c-180"}
+                                           << "mixes milliseconds and character times";
+    QTest::newRow("pauses of 0 ms") << save + QStringList{"--generate", "3", "--line", "pauses:0-10"}
+                                    << "--line: pause 0 is outside 1..2000";
+    QTest::newRow("pauses of 201 characters") << save + QStringList{"--generate", "3", "--line", "pauses:201c"}
+                                              << "--line: pause 201 is outside 1..200";
+    QTest::newRow("pauses with three bounds") << save + QStringList{"--generate", "3", "--line", "pauses:1-2-3"}
+                                              << "is not MS, LOW-HIGH, Nc or LOWc-HIGHc";
+    QTest::newRow("pause after without its time") << save + QStringList{"--generate", "3", "--pause-after", "6"}
+                                                  << "--pause-after: '6' is not BYTE:MS";
+    QTest::newRow("pause after byte 512") << save + QStringList{"--generate", "3", "--pause-after", "512:300"}
+                                          << "--pause-after: byte 512 is outside 1..511";
+    QTest::newRow("pause after, no number") << save + QStringList{"--generate", "3", "--pause-after", "6:long"}
+                                            << "--pause-after: pause 'long' is not a number";
+    QTest::newRow("lose byte of the wake-up block") << save + QStringList{"--generate", "3", "--lose-byte", "1:5"}
+                                                    << "--lose-byte: message 1 is outside 2..";
+    QTest::newRow("lose byte, four parts") << save + QStringList{"--generate", "3", "--lose-byte", "3:5:100:1"}
+                                           << "--lose-byte: '3:5:100:1' is not MSG:BYTE or MSG:BYTE:WAITMS";
+    QTest::newRow("lose byte 0") << save + QStringList{"--generate", "3", "--lose-byte", "3:0"}
+                                 << "--lose-byte: byte 0 is outside 1..512";
+    QTest::newRow("lose byte after the last message")
+        << save + QStringList{"--generate", "1", "--seed", "5", "--lose-byte", "40:1"}
+        << "--lose-byte 40:1: the session has only";
+    QTest::newRow("lose byte 9 of a file header") << save + QStringList{"--generate", "1", "--lose-byte", "2:9"}
+                                                  << "--lose-byte 2:9: message 2 is the file header of";
+    QTest::newRow("lose byte on load") << load + QStringList{"--lose-byte", "3:5", "1A370B05.01"}
+                                       << "--lose-byte is not an option of load";
+    QTest::newRow("six length above the field") << save + QStringList{"--generate", "3", "--six-length", "25600"}
+                                                << "--six-length: 25600 is outside 0..25599";
+    QTest::newRow("six length on load") << load + QStringList{"--six-length", "99", "1A370B05.01"}
+                                        << "--six-length is not an option of load";
+    QTest::newRow("header wait on save") << save + QStringList{"--generate", "3", "--header-wait", "800"}
+                                         << "--header-wait is not an option of save";
+    QTest::newRow("header wait 0") << load + QStringList{"--header-wait", "0", "1A370B05.01"}
+                                   << "--header-wait: 0 is outside 1..600000";
+    QTest::newRow("line seed with pause after only")
+        << save + QStringList{"--generate", "3", "--pause-after", "6:300", "--line-seed", "4"}
+        << "--line-seed goes with --line uart, anycut or pauses:RANGE";
     QTest::newRow("wake-repeat 0") << save + QStringList{"--generate", "3", "--wake-repeat", "0"} << "--wake-repeat: 0 is outside";
     QTest::newRow("answer timeout") << save + QStringList{"--generate", "3", "--answer-timeout", "-5"} << "--answer-timeout";
     QTest::newRow("save without files") << save << "either --dir or --generate";
@@ -119,6 +164,75 @@ void TestDeviceCommandLine::refusesBadOptions()
     const QString firstLine = device.errors().section(QLatin1Char('\n'), 0, 0);
     QVERIFY2(firstLine.startsWith("norvane-device: ") && firstLine.contains(message), device.transcript());
     QVERIFY(device.out().isEmpty());
+}
+
+Q_DECLARE_METATYPE(norvane::device::LineKind)
+
+void TestDeviceCommandLine::linesAndFaults_data()
+{
+    using norvane::device::LineKind;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<LineKind>("kind");
+    QTest::addColumn<QList<int>>("pauses");     // low, high, 1 for character times
+    QTest::addColumn<QList<int>>("pauseAfter"); // byte, ms
+    QTest::addColumn<QList<int>>("lostByte");   // message, byte, wait ms
+    QTest::addColumn<int>("sixLength");         // -1: unchanged
+    QTest::addColumn<int>("headerWaitMs");
+    const QStringList save{"save", "--port", "/dev/null", "--generate", "3"};
+    const QStringList load{"load", "--port", "/dev/null", "--out", "out", "1A370B05.01"};
+    const QList<int> noPauses{0, 0, 0};
+    const QList<int> noPause{0, 0};
+    const QList<int> noLoss{0, 0, 1000};
+    QTest::newRow("none") << save << LineKind::Whole << noPauses << noPause << noLoss << -1 << 0;
+    QTest::newRow("pauses in ms") << save + QStringList{"--line", "pauses:150-190", "--line-seed", "9"}
+                                  << LineKind::Pauses << QList<int>{150, 190, 0} << noPause << noLoss << -1 << 0;
+    QTest::newRow("pauses of one length") << save + QStringList{"--line", "pauses:300"} << LineKind::Pauses
+                                          << QList<int>{300, 300, 0} << noPause << noLoss << -1 << 0;
+    QTest::newRow("pauses in characters") << load + QStringList{"--line", "pauses:18c", "--baud", "1200"}
+                                          << LineKind::Pauses << QList<int>{18, 18, 1} << noPause << noLoss << -1 << 0;
+    QTest::newRow("pauses from 17 to 18 characters") << save + QStringList{"--line", "pauses:17c-18c"}
+                                                     << LineKind::Pauses << QList<int>{17, 18, 1} << noPause << noLoss
+                                                     << -1 << 0;
+    QTest::newRow("pause after byte 6") << save + QStringList{"--pause-after", "6:300"} << LineKind::Whole << noPauses
+                                        << QList<int>{6, 300} << noLoss << -1 << 0;
+    QTest::newRow("pause after on a usb line")
+        << load + QStringList{"--line", "usb", "--pause-after", "1:20"} << LineKind::Usb << noPauses
+        << QList<int>{1, 20} << noLoss << -1 << 0;
+    QTest::newRow("lost byte, default wait") << save + QStringList{"--lose-byte", "3:301"} << LineKind::Whole
+                                             << noPauses << noPause << QList<int>{3, 301, 1000} << -1 << 0;
+    QTest::newRow("lost byte, own wait") << save + QStringList{"--lose-byte", "2:1:250"} << LineKind::Whole
+                                         << noPauses << noPause << QList<int>{2, 1, 250} << -1 << 0;
+    QTest::newRow("six length 99") << save + QStringList{"--six-length", "99"} << LineKind::Whole << noPauses
+                                   << noPause << noLoss << 99 << 0;
+    QTest::newRow("six length 0") << save + QStringList{"--six-length", "0"} << LineKind::Whole << noPauses
+                                  << noPause << noLoss << 0 << 0;
+    QTest::newRow("header wait") << load + QStringList{"--header-wait", "800"} << LineKind::Whole << noPauses
+                                 << noPause << noLoss << -1 << 800;
+}
+
+// What the command line makes of the options that shape the line and the
+// device's faults.
+void TestDeviceCommandLine::linesAndFaults()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(norvane::device::LineKind, kind);
+    QFETCH(QList<int>, pauses);
+    QFETCH(QList<int>, pauseAfter);
+    QFETCH(QList<int>, lostByte);
+    QFETCH(int, sixLength);
+    QFETCH(int, headerWaitMs);
+    const norvane::device::ParsedCommandLine parsed =
+        norvane::device::parseCommandLine(QStringList{"norvane-device"} + arguments);
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    const norvane::device::DeviceOptions &options = *parsed.options;
+    const norvane::device::LineModelOptions &model = options.link.model;
+    QCOMPARE(model.kind, kind);
+    QCOMPARE((QList<int>{model.pauses.low, model.pauses.high, model.pauses.characterTimes ? 1 : 0}), pauses);
+    QCOMPARE((QList<int>{model.pauseAfterByte, int(model.pauseAfter.count())}), pauseAfter);
+    QCOMPARE((QList<int>{options.lostByte.message, options.lostByte.byte, int(options.lostByte.wait.count())}),
+             lostByte);
+    QCOMPARE(options.sixLength.value_or(-1), sixLength);
+    QCOMPARE(int(options.headerWait.count()), headerWaitMs);
 }
 
 void TestDeviceCommandLine::portCannotBeOpened_data()
@@ -175,7 +289,8 @@ void TestDeviceCommandLine::help()
     QCOMPARE(device.status(), 0);
     QVERIFY(device.out().contains("Exit status"));
     for (const char *option : {"--port", "--pty", "--wait-open", "--baud", "--line", "--latency", "--line-seed",
-                               "--stray-byte", "--wake-repeat", "--silent-after", "--end-wait", "--answer-timeout"})
+                               "pauses:RANGE", "--pause-after", "--stray-byte", "--wake-repeat", "--silent-after",
+                               "--lose-byte", "--six-length", "--end-wait", "--header-wait", "--answer-timeout"})
         QVERIFY2(device.out().contains(QLatin1String(option)), option);
 }
 

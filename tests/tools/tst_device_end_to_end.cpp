@@ -3,10 +3,13 @@
 #include "tests/support/DevicePty.h"
 #include "tests/support/DeviceSimulator.h"
 #include "tests/support/FolderContents.h"
+#include "tools/norvane-device/ControlBytes.h"
 #include "tools/norvane-device/DataFolder.h"
+#include "tools/norvane-device/DeviceMessages.h"
 #include "tools/norvane-device/FileGenerator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -49,8 +52,14 @@ private slots:
     void pcActingOnPartOfAMessage();
     void noAnswer_data();
     void noAnswer();
+    void lostByteIsRepeated_data();
+    void lostByteIsRepeated();
+    void headerWaitAfterALastChunk();
 
 private:
+    // Starts the device on the pseudo-terminal, quietly, with the command
+    // that leads the arguments, for the test to play the PC byte by byte.
+    void startDevice(const QStringList &arguments);
     // Runs the device on the pseudo-terminal, quietly, with the command that
     // leads the arguments.
     const DeviceSimulator &runDevice(const QStringList &arguments);
@@ -89,6 +98,13 @@ std::unique_ptr<ScriptedPc> TestDeviceEndToEnd::storingPc() const
     if (!QDir().mkpath(pcFolder()))
         return nullptr;
     return std::make_unique<ScriptedPc>(m_pty->masterFd(), ScriptedPc::Mode::Read, pcFolder());
+}
+
+void TestDeviceEndToEnd::startDevice(const QStringList &arguments)
+{
+    m_device = std::make_unique<DeviceSimulator>();
+    m_device->start(QStringList{arguments.first(), "--port", m_pty->slavePath(), "--quiet", "--answer-timeout", "5000"}
+                    + arguments.mid(1));
 }
 
 const DeviceSimulator &TestDeviceEndToEnd::runDevice(const QStringList &arguments)
@@ -368,6 +384,97 @@ void TestDeviceEndToEnd::noAnswer()
     QVERIFY2(run.errors().contains("no answer to the wake-up block within 1000 ms"), qPrintable(run.errors()));
     QCOMPARE(run.summary().value("wakeups"), QStringLiteral("3"));
     QCOMPARE(run.summary().value("bytes_sent"), QStringLiteral("1536"));
+}
+
+void TestDeviceEndToEnd::lostByteIsRepeated_data()
+{
+    QTest::addColumn<char>("answer"); // what the PC sends to the message without its byte; 0 nothing
+    QTest::addColumn<int>("waitMs");  // how long the device waits for an answer to it
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("naks");
+    QTest::newRow("no answer: the whole message after the wait") << char(0) << 400 << 0 << 0;
+    QTest::newRow("NAK: the whole message 200 ms after it") << norvane::device::control::NAK << 3000 << 0 << 1;
+    QTest::newRow("ACK: a protocol failure") << norvane::device::control::ACK << 400 << 4 << 0;
+}
+
+// The PC played byte by byte: message 3, the only frame, goes without its
+// byte 10, then whole once the PC has stayed quiet or asked for it again.
+void TestDeviceEndToEnd::lostByteIsRepeated()
+{
+    using namespace norvane::device;
+    QFETCH(char, answer);
+    QFETCH(int, waitMs);
+    QFETCH(int, status);
+    QFETCH(int, naks);
+    const QByteArray frame = buildFrame(randomContent(35, 9), true);
+    const DeviceFile file{{0x1A, 0x12, 0x01, 0x0B, 0x05}, {frame}};
+    QString error;
+    QVERIFY2(writeDataFiles(m_dir->filePath("source"), {file}, &error), qPrintable(error));
+    startDevice({"save", "--dir", m_dir->filePath("source"), "--lose-byte", QStringLiteral("3:10:%1").arg(waitMs)});
+    const QByteArray ack(1, control::ACK);
+    QCOMPARE(m_pty->read(WakeUpBlockLength), wakeUpBlock());
+    m_pty->write(ack);
+    QCOMPARE(m_pty->read(FileHeaderLength), fileHeader(file.name));
+    m_pty->write(ack);
+    QByteArray damaged = frame;
+    damaged.remove(9, 1);
+    QCOMPARE(m_pty->read(damaged.size()), damaged);
+    QElapsedTimer clock;
+    clock.start();
+    if (answer == control::NAK)
+        QTest::qWait(100);
+    if (answer != 0)
+        m_pty->write(QByteArray(1, answer));
+    if (status == 0) {
+        QCOMPARE(m_pty->read(frame.size(), 5000), frame);
+        const qint64 gap = clock.elapsed();
+        if (answer == control::NAK)
+            QVERIFY2(gap >= 290 && gap < waitMs, qPrintable(QStringLiteral("repeated after %1 ms").arg(gap)));
+        else // the port's wait may end a few milliseconds early
+            QVERIFY2(gap >= waitMs - 20, qPrintable(QStringLiteral("repeated after %1 ms").arg(gap)));
+        m_pty->write(ack);
+        QCOMPARE(m_pty->read(1), QByteArray(1, control::EOT));
+    }
+    QVERIFY(m_device->waitForEnd(10000));
+    QCOMPARE(m_device->status(), status);
+    if (status != 0) {
+        QVERIFY2(m_device->errors().contains("the PC acknowledged message 1 of 1A120B05.01 with its byte 10 lost"),
+                 qPrintable(m_device->errors()));
+        return;
+    }
+    QCOMPARE(m_device->summary().value("resends"), QStringLiteral("1"));
+    QCOMPARE(m_device->summary().value("naks"), QString::number(naks));
+}
+
+// The PC played byte by byte: the answer to a file's last chunk comes alone,
+// the next header only the header wait later.
+void TestDeviceEndToEnd::headerWaitAfterALastChunk()
+{
+    using namespace norvane::device;
+    const QString present = QStringLiteral("1237AB0C.01");
+    const QString missing = QStringLiteral("12345678.9A");
+    startDevice({"load", "--out", m_dir->filePath("received"), "--end-wait", "100", "--header-wait", "500", present,
+                 missing});
+    const QByteArray ack(1, control::ACK);
+    QCOMPARE(m_pty->read(WakeUpBlockLength), wakeUpBlock());
+    m_pty->write(ack);
+    const QByteArray header = fileHeader(*parseDataFileName(present));
+    QCOMPARE(m_pty->read(FileHeaderLength), header);
+    m_pty->write(expectedHeaderReply(header));
+    QCOMPARE(m_pty->read(1), ack);
+    const QByteArray chunk = randomContent(20, 5);
+    m_pty->write(chunk);
+    QCOMPARE(m_pty->read(1, 3000), ack);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_pty->read(FileHeaderLength, 3000), fileHeader(*parseDataFileName(missing)));
+    QVERIFY2(clock.elapsed() >= 480, qPrintable(QStringLiteral("the header came %1 ms later").arg(clock.elapsed())));
+    m_pty->write(QByteArray(1, control::EOT));
+    QCOMPARE(m_pty->read(1), QByteArray(1, control::EOT));
+    QVERIFY(m_device->waitForEnd(10000));
+    QCOMPARE(m_device->status(), 5);
+    QCOMPARE(m_device->summary().value("files"), QStringLiteral("1"));
+    QCOMPARE(fileContent(m_dir->filePath("received/" + present)), chunk);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceEndToEnd)

@@ -24,6 +24,8 @@ private slots:
     void frameLayout();
     void pluRecordBody();
     void sixByteMessage();
+    void sixByteMessageWithAnotherLength_data();
+    void sixByteMessageWithAnotherLength();
     void wakeUpBlock();
 };
 
@@ -172,6 +174,24 @@ void TestDeviceMessages::sixByteMessage()
     // STX, length field 00 06, the data byte, ETX, and 00 ^ 06 ^ 99 ^ 03.
     QCOMPARE(message, QByteArray("\x02\x00\x06\x99\x03\x9C", 6));
     QVERIFY(isSixByteMessage(message));
+}
+
+void TestDeviceMessages::sixByteMessageWithAnotherLength_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("message");
+    // The check byte follows the length field: 00 ^ 99 ^ 99 ^ 03 and so on.
+    QTest::newRow("99") << 99 << QByteArray("\x02\x00\x99\x99\x03\x03", 6);
+    QTest::newRow("512") << 512 << QByteArray("\x02\x05\x12\x99\x03\x8D", 6);
+    QTest::newRow("0") << 0 << QByteArray("\x02\x00\x00\x99\x03\x9A", 6);
+    QTest::newRow("6, unchanged") << 6 << QByteArray("\x02\x00\x06\x99\x03\x9C", 6);
+}
+
+void TestDeviceMessages::sixByteMessageWithAnotherLength()
+{
+    QFETCH(int, length);
+    QFETCH(QByteArray, message);
+    QCOMPARE(norvane::device::withLengthField(norvane::device::sixByteMessage(char(0x99)), length), message);
 }
 
 void TestDeviceMessages::wakeUpBlock()

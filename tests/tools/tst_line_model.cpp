@@ -10,6 +10,7 @@ using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(LineKind)
 Q_DECLARE_METATYPE(LineFormat)
 Q_DECLARE_METATYPE(LinePiece)
+Q_DECLARE_METATYPE(PauseRange)
 
 namespace norvane::device {
 
@@ -30,7 +31,20 @@ constexpr qint64 SlowNs = 7500000;
 LineModel model(LineKind kind, quint32 seed = 1, std::chrono::milliseconds latency = 16ms,
                 LineFormat line = Fast)
 {
-    return LineModel(LineModelOptions{kind, latency, seed}, line);
+    LineModelOptions options;
+    options.kind = kind;
+    options.latency = latency;
+    options.seed = seed;
+    return LineModel(options, line);
+}
+
+LineModel pausesModel(PauseRange range, quint32 seed, LineFormat line)
+{
+    LineModelOptions options;
+    options.kind = LineKind::Pauses;
+    options.seed = seed;
+    options.pauses = range;
+    return LineModel(options, line);
 }
 
 // Message sizes the protocol sends, and the sizes around a USB packet.
@@ -46,6 +60,8 @@ private slots:
     void piecesHoldTheirInvariants();
     void fixedPlans_data();
     void fixedPlans();
+    void pausesKeepTheirRange_data();
+    void pausesKeepTheirRange();
     void sameSeedSameCuts_data();
     void sameSeedSameCuts();
     void anyCutHitsTheCountsThePcActsOn_data();
@@ -135,6 +151,7 @@ void TestLineModel::piecesHoldTheirInvariants()
                 QCOMPARE(piece.at, lastIn);
                 break;
             case LineKind::Whole:
+            case LineKind::Pauses: // pausesKeepTheirRange
                 break;
             }
         }
@@ -161,40 +178,75 @@ void TestLineModel::fixedPlans_data()
     QTest::addColumn<QList<int>>("sizes"); // messages cut one after the other
     QTest::addColumn<QList<QList<LinePiece>>>("plans");
     QTest::addColumn<QList<qint64>>("lastByteNs");
+    QTest::addColumn<PauseRange>("pauses");   // with LineKind::Pauses
+    QTest::addColumn<int>("pauseAfterByte");  // 0: none
+    QTest::addColumn<int>("pauseAfterMs");
+    QTest::addColumn<QList<qint64>>("pausesNs"); // the line's pauses inside each message
     using Plans = QList<QList<LinePiece>>;
+    const PauseRange noPauses;
+    const QList<qint64> none{0, 0};
     // 9600 8N1: a character each 1041666 ns. A 4 ms period started by the
     // first byte at 1.04 ms ends at 5.04 ms and holds bytes 1 to 4; the last
     // piece waits out its period after the message's last byte.
     const LineFormat line9600{9600, 8, 'N', 1};
     QTest::newRow("usb, latency periods")
         << LineKind::Usb << 1u << 4 << line9600 << QList<int>{10}
-        << Plans{{{0, 4, 5041666ns}, {4, 4, 9208330ns}, {8, 2, 13374994ns}}} << QList<qint64>{10416660};
+        << Plans{{{0, 4, 5041666ns}, {4, 4, 9208330ns}, {8, 2, 13374994ns}}} << QList<qint64>{10416660} << noPauses << 0 << 0 << none;
     // 38400 8N1 (260416 ns a character) with a long period: full packets go
     // when their 62nd byte is in.
     const LineFormat line38400{38400, 8, 'N', 1};
     QTest::newRow("usb, full packets")
         << LineKind::Usb << 1u << 100 << line38400 << QList<int>{130}
-        << Plans{{{0, 62, 16145792ns}, {62, 62, 32291584ns}, {124, 6, 132552000ns}}} << QList<qint64>{33854080};
+        << Plans{{{0, 62, 16145792ns}, {62, 62, 32291584ns}, {124, 6, 132552000ns}}} << QList<qint64>{33854080} << noPauses << 0 << 0 << none;
     // 9600 8E2: a character each 1250 us exactly.
     const LineFormat line9600e2{9600, 8, 'E', 2};
     QTest::newRow("usb, 9600 8E2")
         << LineKind::Usb << 1u << 4 << line9600e2 << QList<int>{10}
-        << Plans{{{0, 4, 5250us}, {4, 4, 10250us}, {8, 2, 15250us}}} << QList<qint64>{12500000};
+        << Plans{{{0, 4, 5250us}, {4, 4, 10250us}, {8, 2, 15250us}}} << QList<qint64>{12500000} << noPauses << 0 << 0 << none;
     // Trigger levels 8, 4 and 5, then one above the 3 bytes left, which come
     // four character times after the last; the next message draws on.
     QTest::newRow("uart, seed 1")
         << LineKind::Uart << 1u << 16 << line9600e2 << QList<int>{20, 9}
         << Plans{{{0, 8, 10000us}, {8, 4, 15000us}, {12, 5, 21250us}, {17, 3, 30000us}},
                  {{0, 4, 5000us}, {4, 5, 16250us}}}
-        << QList<qint64>{25000000, 11250000};
+        << QList<qint64>{25000000, 11250000} << noPauses << 0 << 0 << none;
     // At 1250 us a character no piece is longer than 14 bytes.
     QTest::newRow("anycut, seed 3")
         << LineKind::AnyCut << 3u << 16 << line9600e2 << QList<int>{20, 9}
         << Plans{{{0, 1, 1250us}, {1, 12, 16250us}, {13, 1, 17500us}, {14, 6, 25000us}},
                  {{0, 8, 10000us}, {8, 1, 11250us}}}
-        << QList<qint64>{25000000, 11250000};
+        << QList<qint64>{25000000, 11250000} << noPauses << 0 << 0 << none;
     QTest::newRow("whole") << LineKind::Whole << 1u << 16 << line9600e2 << QList<int>{20}
-                           << Plans{{{0, 20, 0ns}}} << QList<qint64>{0};
+                           << Plans{{{0, 20, 0ns}}} << QList<qint64>{0} << noPauses << 0 << 0 << none;
+    // Written at once: the first 6 bytes, 300 ms later the rest; a message of
+    // 6 bytes has nothing after its byte 6.
+    QTest::newRow("whole, pause after byte 6")
+        << LineKind::Whole << 1u << 16 << line9600e2 << QList<int>{20, 6}
+        << Plans{{{0, 6, 0ns}, {6, 14, 300ms}}, {{0, 6, 0ns}}} << QList<qint64>{300000000, 0} << noPauses << 6
+        << 300 << QList<qint64>{300000000, 0};
+    // The head as a 6-byte message (its last piece at the end of its latency
+    // period), then 20 ms of quiet after byte 6 came in at 6.25 ms, then the
+    // rest as a 4-byte message from 26.25 ms.
+    QTest::newRow("usb, pause after byte 6")
+        << LineKind::Usb << 1u << 4 << line9600 << QList<int>{10}
+        << Plans{{{0, 4, 5041666ns}, {4, 2, 9208330ns}, {6, 4, 31291662ns}}} << QList<qint64>{30416660} << noPauses
+        << 6 << 20 << QList<qint64>{20000000};
+    // 1200 8E1, 9166666 ns a character: pauses of exactly 18 of them
+    // (164999988 ns), pieces of at most 18 bytes; the first piece goes when
+    // its last byte is in.
+    const LineFormat line1200{1200, 8, 'E', 1};
+    QTest::newRow("pauses 18c at 1200 8E1")
+        << LineKind::Pauses << 1u << 16 << line1200 << QList<int>{20, 8}
+        << Plans{{{0, 6, 54999996ns}, {6, 14, 219999984ns}}, {{0, 2, 18333332ns}, {2, 6, 183333320ns}}}
+        << QList<qint64>{219999984, 183333320} << PauseRange{18, 18, true} << 0 << 0
+        << QList<qint64>{36666664, 109999992};
+    // 19200 8E1, 572916 ns a character: pauses of 150 to 190 ms hold up to
+    // 261 to 331 bytes.
+    const LineFormat line19200{19200, 8, 'E', 1};
+    QTest::newRow("pauses 150-190 ms at 19200 8E1")
+        << LineKind::Pauses << 2u << 16 << line19200 << QList<int>{512}
+        << Plans{{{0, 280, 160416480ns}, {280, 21, 339934480ns}, {301, 109, 493274480ns}, {410, 102, 651975480ns}}}
+        << QList<qint64>{651975480} << PauseRange{150, 190, false} << 0 << 0 << QList<qint64>{358642488};
 }
 
 // The same seed gives the same cuts with every standard library.
@@ -207,11 +259,74 @@ void TestLineModel::fixedPlans()
     QFETCH(QList<int>, sizes);
     QFETCH(QList<QList<LinePiece>>, plans);
     QFETCH(QList<qint64>, lastByteNs);
-    LineModel lineModel = model(kind, seed, std::chrono::milliseconds(latencyMs), line);
+    QFETCH(PauseRange, pauses);
+    QFETCH(int, pauseAfterByte);
+    QFETCH(int, pauseAfterMs);
+    QFETCH(QList<qint64>, pausesNs);
+    LineModelOptions options;
+    options.kind = kind;
+    options.latency = std::chrono::milliseconds(latencyMs);
+    options.seed = seed;
+    options.pauses = pauses;
+    options.pauseAfterByte = pauseAfterByte;
+    options.pauseAfter = std::chrono::milliseconds(pauseAfterMs);
+    LineModel lineModel(options, line);
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         const LinePlan plan = lineModel.cut(sizes[i]);
         QCOMPARE(plan.pieces, plans[i]);
         QCOMPARE(plan.lastByte.count(), lastByteNs[i]);
+        QCOMPARE(plan.pauses.count(), pausesNs[i]);
+    }
+}
+
+void TestLineModel::pausesKeepTheirRange_data()
+{
+    QTest::addColumn<PauseRange>("range");
+    QTest::addColumn<LineFormat>("line");
+    QTest::addColumn<qint64>("shortestNs"); // the range as the PC sees it
+    QTest::addColumn<qint64>("longestNs");
+    const LineFormat e1200{1200, 8, 'E', 1};
+    const LineFormat e2400{2400, 8, 'E', 1};
+    QTest::newRow("18c at 1200 8E1") << PauseRange{18, 18, true} << e1200 << qint64(164999988) << qint64(164999988);
+    QTest::newRow("17c-18c at 2400 8E1") << PauseRange{17, 18, true} << e2400 << qint64(77916661) << qint64(82499994);
+    QTest::newRow("150-190 ms at 38400") << PauseRange{150, 190, false} << Fast << qint64(150000000) << qint64(190000000);
+    // Shorter than one character: each piece is one byte, a character apart.
+    QTest::newRow("2-4 ms at 1200 8E1") << PauseRange{2, 4, false} << e1200 << qint64(9166666) << qint64(9166666);
+}
+
+// Whatever the seed, the PC sees nothing for a pause from the range between
+// two pieces, and never a piece the line could not have carried in its pause.
+void TestLineModel::pausesKeepTheirRange()
+{
+    QFETCH(PauseRange, range);
+    QFETCH(LineFormat, line);
+    QFETCH(qint64, shortestNs);
+    QFETCH(qint64, longestNs);
+    const std::chrono::nanoseconds c = line.characterTime();
+    for (quint32 seed : {1u, 2u, 99u}) {
+        LineModel lineModel = pausesModel(range, seed, line);
+        for (int size : Sizes) {
+            const LinePlan plan = lineModel.cut(size);
+            const QString message = QStringLiteral("seed %1, %2 bytes").arg(seed).arg(size);
+            QVERIFY2(!plan.pieces.isEmpty(), qPrintable(message));
+            QCOMPARE(plan.pieces.first().at, c * plan.pieces.first().length);
+            int next = 0;
+            for (qsizetype i = 0; i < plan.pieces.size(); ++i) {
+                const LinePiece &piece = plan.pieces[i];
+                const QString where = message + QStringLiteral(", piece %1").arg(i);
+                QVERIFY2(piece.offset == next && piece.length >= 1, qPrintable(where));
+                next += piece.length;
+                if (i == 0)
+                    continue;
+                const qint64 pause = (piece.at - plan.pieces[i - 1].at).count();
+                QVERIFY2(pause >= shortestNs && pause <= longestNs, qPrintable(where + QStringLiteral(": %1 ns").arg(pause)));
+                QVERIFY2(piece.length == 1 || c * piece.length <= piece.at - plan.pieces[i - 1].at, qPrintable(where));
+            }
+            QCOMPARE(next, size);
+            QCOMPARE(plan.lastByte, plan.pieces.last().at);
+            QCOMPARE(plan.pauses, plan.lastByte - c * size);
+            QCOMPARE(plan.handOverDelay(), 0ns);
+        }
     }
 }
 
@@ -220,13 +335,15 @@ void TestLineModel::sameSeedSameCuts_data()
     QTest::addColumn<LineKind>("kind");
     QTest::newRow("uart") << LineKind::Uart;
     QTest::newRow("anycut") << LineKind::AnyCut;
+    QTest::newRow("pauses") << LineKind::Pauses;
 }
 
 void TestLineModel::sameSeedSameCuts()
 {
     QFETCH(LineKind, kind);
     const auto session = [&](quint32 seed) {
-        LineModel lineModel = model(kind, seed);
+        LineModel lineModel = kind == LineKind::Pauses ? pausesModel(PauseRange{1, 20, false}, seed, Fast)
+                                                       : model(kind, seed);
         QList<QList<LinePiece>> plans;
         for (int size : Sizes)
             plans.append(lineModel.cut(size).pieces);

@@ -1,6 +1,7 @@
 #include "tools/norvane-device/DeviceCommands.h"
 
 #include "tools/norvane-device/DataFolder.h"
+#include "tools/norvane-device/DeviceMessages.h"
 #include "tools/norvane-device/ExitStatus.h"
 #include "tools/norvane-device/FileGenerator.h"
 #include "tools/norvane-device/LoadSession.h"
@@ -33,13 +34,23 @@ WakeUpOptions wakeUpOptions(const DeviceOptions &options)
     return WakeUpOptions{options.wakeRepeat, options.strayByte};
 }
 
+void setSixByteLength(QList<DeviceFile> &files, int length)
+{
+    for (DeviceFile &file : files) {
+        for (QByteArray &message : file.messages) {
+            if (isSixByteMessage(message))
+                message = withLengthField(message, length);
+        }
+    }
+}
+
 int finish(QTextStream &out, RunSummary &summary, const DeviceLink &link, int status)
 {
     summary.status = status;
     summary.bytesSent = link.bytesSent();
     summary.bytesReceived = link.bytesReceived();
     summary.lineTime = link.characterTime() * (summary.bytesSent + summary.bytesReceived)
-                       + summary.report.deviceWaits + link.handOverDelays();
+                       + summary.report.deviceWaits + link.handOverDelays() + link.linePauses();
     for (const QString &line : readableSummary(summary))
         out << line << Qt::endl;
     out << machineSummary(summary) << Qt::endl;
@@ -67,10 +78,20 @@ int runSave(const DeviceOptions &options, QTextStream &out, QTextStream &err)
                 err << "save: skipping " << name << ", not a data file name" << Qt::endl;
         }
     }
+    if (options.sixLength)
+        setSixByteLength(files, *options.sixLength);
     if (options.silentAfter > 0) {
         const QString problem = silentAfterProblem(files, options.silentAfter);
         if (!problem.isEmpty()) {
             error(err, QStringLiteral("--silent-after %1: %2").arg(options.silentAfter).arg(problem));
+            return BadOptions;
+        }
+    }
+    if (options.lostByte.message > 0) {
+        const QString problem = lostByteProblem(files, options.lostByte);
+        if (!problem.isEmpty()) {
+            error(err, QStringLiteral("--lose-byte %1:%2: %3")
+                           .arg(options.lostByte.message).arg(options.lostByte.byte).arg(problem));
             return BadOptions;
         }
     }
@@ -87,7 +108,8 @@ int runSave(const DeviceOptions &options, QTextStream &out, QTextStream &err)
     if (!link)
         return unavailable;
     SaveSession session(*link, files,
-                        SaveOptions{options.answerTimeout, options.silentAfter, wakeUpOptions(options)},
+                        SaveOptions{options.answerTimeout, options.silentAfter, wakeUpOptions(options),
+                                    options.lostByte},
                         progressTo(err, options.quiet));
     RunSummary summary;
     summary.command = QStringLiteral("save");
@@ -119,7 +141,8 @@ int runLoad(const DeviceOptions &options, QTextStream &out, QTextStream &err)
     if (!link)
         return unavailable;
     LoadSession session(*link, options.names,
-                        LoadOptions{options.answerTimeout, options.endWait, wakeUpOptions(options)},
+                        LoadOptions{options.answerTimeout, options.endWait, wakeUpOptions(options),
+                                    options.headerWait},
                         progressTo(err, options.quiet));
     int status = Success;
     try {

@@ -47,6 +47,7 @@ void DeviceLink::sendBackToBack(const QList<QByteArray> &messages)
             write(stream.constData() + piece.offset, piece.length);
         }
         m_handOverDelays += plan.handOverDelay();
+        m_linePauses += plan.pauses;
         m_bytesSent += stream.size();
     }
     m_lastSent = Clock::now();

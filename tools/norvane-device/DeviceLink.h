@@ -67,6 +67,8 @@ public:
     std::chrono::nanoseconds characterTime() const { return m_options.line.characterTime(); }
     // What the line model added after the last bytes of the messages sent.
     std::chrono::nanoseconds handOverDelays() const { return m_handOverDelays; }
+    // The pauses the line model left inside the messages sent.
+    std::chrono::nanoseconds linePauses() const { return m_linePauses; }
 
 protected:
     const LinkOptions &options() const { return m_options; }
@@ -92,6 +94,7 @@ private:
     QList<Clock::time_point> m_arrivals; // one per byte of m_pending
     Clock::time_point m_lastSent{};
     std::chrono::nanoseconds m_handOverDelays{0};
+    std::chrono::nanoseconds m_linePauses{0};
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
 };

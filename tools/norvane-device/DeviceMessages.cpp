@@ -84,6 +84,15 @@ QByteArray sixByteMessage(char data)
     return message;
 }
 
+QByteArray withLengthField(const QByteArray &sixByte, int length)
+{
+    Q_ASSERT(isSixByteMessage(sixByte));
+    QByteArray message = sixByte;
+    message.replace(1, 2, encodeLengthField(length));
+    message[5] = xorOf(message, 1, 5);
+    return message;
+}
+
 char endMark(const QByteArray &frame)
 {
     return frame.size() >= 2 ? frame[frame.size() - 2] : '\0';

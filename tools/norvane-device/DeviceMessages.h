@@ -38,6 +38,10 @@ QByteArray pluRecordBody(quint32 plu, const QByteArray &data);
 // ETX and a check byte.
 QByteArray sixByteMessage(char data);
 
+// The same six-byte message with another length field, its check byte
+// made to match.
+QByteArray withLengthField(const QByteArray &sixByte, int length);
+
 // The byte before the last, which the PC reads as the end mark of a frame.
 char endMark(const QByteArray &frame);
 

@@ -1,6 +1,7 @@
 #include "tools/norvane-device/DeviceOptions.h"
 
 #include "tools/norvane-device/DataFileName.h"
+#include "tools/norvane-device/LengthField.h"
 #include "tools/norvane-device/PtyMaster.h"
 
 #include <QCommandLineParser>
@@ -24,6 +25,9 @@ constexpr NamedLine LineKinds[] = {
     {"uart", LineKind::Uart},
     {"anycut", LineKind::AnyCut},
 };
+const QLatin1String PausesPrefix("pauses:");
+constexpr int LongestPauseMs = 2000;
+constexpr int LongestPauseCharacters = 200;
 
 class OptionError {
 public:
@@ -46,6 +50,53 @@ qint64 number(const QCommandLineParser &parser, const QString &name, qint64 low,
     return value;
 }
 
+// One number of a value made of parts, such as the 300 of "6:300".
+int part(const QString &name, const QString &text, const QString &what, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw OptionError(QStringLiteral("--%1: %2 '%3' is not a number").arg(name, what, text));
+    if (value < low || value > high)
+        throw OptionError(QStringLiteral("--%1: %2 %3 is outside %4..%5").arg(name, what, text).arg(low).arg(high));
+    return value;
+}
+
+// "LOW-HIGH" or "N", each in milliseconds or, with a c behind every number,
+// in character times.
+PauseRange pauseRange(const QString &text)
+{
+    const QString name = QStringLiteral("line");
+    const QStringList bounds = text.split(QLatin1Char('-'));
+    if (text.isEmpty() || bounds.size() > 2)
+        throw OptionError(QStringLiteral("--line: pauses '%1' is not MS, LOW-HIGH, Nc or LOWc-HIGHc").arg(text));
+    PauseRange range;
+    range.characterTimes = bounds.first().endsWith(QLatin1Char('c'));
+    QList<int> values;
+    for (QString bound : bounds) {
+        if (bound.endsWith(QLatin1Char('c')) != range.characterTimes)
+            throw OptionError(QStringLiteral("--line: pauses '%1' mixes milliseconds and character times").arg(text));
+        if (range.characterTimes)
+            bound.chop(1);
+        values.append(range.characterTimes ? part(name, bound, QStringLiteral("pause"), 1, LongestPauseCharacters)
+                                           : part(name, bound, QStringLiteral("pause"), 1, LongestPauseMs));
+    }
+    range.low = values.first();
+    range.high = values.last();
+    if (range.low > range.high)
+        throw OptionError(QStringLiteral("--line: pauses '%1' run from more to less").arg(text));
+    return range;
+}
+
+// The parts of a value such as "6:300", fewest to most of them.
+QStringList parts(const QCommandLineParser &parser, const QString &name, const QString &form, int fewest, int most)
+{
+    const QStringList items = parser.value(name).split(QLatin1Char(':'));
+    if (items.size() < fewest || items.size() > most)
+        throw OptionError(QStringLiteral("--%1: '%2' is not %3").arg(name, parser.value(name), form));
+    return items;
+}
+
 void refuse(const QCommandLineParser &parser, const QStringList &names, const QString &command)
 {
     for (const QString &name : names) {
@@ -61,9 +112,14 @@ LineModelOptions lineModel(const QCommandLineParser &parser)
         const QString text = parser.value(QStringLiteral("line"));
         const auto named = std::find_if(std::begin(LineKinds), std::end(LineKinds),
                                         [&](const NamedLine &line) { return text == QLatin1String(line.name); });
-        if (named == std::end(LineKinds))
-            throw OptionError(QStringLiteral("--line: '%1' is not whole, usb, uart or anycut").arg(text));
-        model.kind = named->kind;
+        if (text.startsWith(PausesPrefix)) {
+            model.kind = LineKind::Pauses;
+            model.pauses = pauseRange(text.mid(PausesPrefix.size()));
+        } else if (named == std::end(LineKinds)) {
+            throw OptionError(QStringLiteral("--line: '%1' is not whole, usb, uart, anycut or pauses:RANGE").arg(text));
+        } else {
+            model.kind = named->kind;
+        }
     }
     if (parser.isSet(QStringLiteral("latency"))) {
         if (model.kind != LineKind::Usb)
@@ -71,9 +127,15 @@ LineModelOptions lineModel(const QCommandLineParser &parser)
         model.latency = std::chrono::milliseconds(number(parser, QStringLiteral("latency"), 1, 255));
     }
     if (parser.isSet(QStringLiteral("line-seed"))) {
-        if (model.kind != LineKind::Uart && model.kind != LineKind::AnyCut)
-            throw OptionError(QStringLiteral("--line-seed goes with --line uart or --line anycut"));
+        if (model.kind != LineKind::Uart && model.kind != LineKind::AnyCut && model.kind != LineKind::Pauses)
+            throw OptionError(QStringLiteral("--line-seed goes with --line uart, anycut or pauses:RANGE"));
         model.seed = quint32(number(parser, QStringLiteral("line-seed"), 0, 4294967295LL));
+    }
+    const QString pauseAfter = QStringLiteral("pause-after");
+    if (parser.isSet(pauseAfter)) {
+        const QStringList items = parts(parser, pauseAfter, QStringLiteral("BYTE:MS"), 2, 2);
+        model.pauseAfterByte = part(pauseAfter, items[0], QStringLiteral("byte"), 1, 511);
+        model.pauseAfter = std::chrono::milliseconds(part(pauseAfter, items[1], QStringLiteral("pause"), 1, 60000));
     }
     return model;
 }
@@ -149,7 +211,7 @@ DeviceOptions interpret(const QCommandLineParser &parser)
     options.out = parser.value(QStringLiteral("out"));
 
     if (options.command == Command::Save) {
-        refuse(parser, {QStringLiteral("end-wait")}, command);
+        refuse(parser, {QStringLiteral("end-wait"), QStringLiteral("header-wait")}, command);
         if (!positional.isEmpty())
             throw OptionError(QStringLiteral("save takes no file names ('%1')").arg(positional.first()));
         const bool dir = parser.isSet(QStringLiteral("dir"));
@@ -167,12 +229,25 @@ DeviceOptions interpret(const QCommandLineParser &parser)
         }
         if (parser.isSet(QStringLiteral("silent-after")))
             options.silentAfter = int(number(parser, QStringLiteral("silent-after"), 1, 1000000));
+        const QString loseByte = QStringLiteral("lose-byte");
+        if (parser.isSet(loseByte)) {
+            const QStringList items = parts(parser, loseByte, QStringLiteral("MSG:BYTE or MSG:BYTE:WAITMS"), 2, 3);
+            // Message 1, the wake-up block, has a repeat of its own.
+            options.lostByte.message = part(loseByte, items[0], QStringLiteral("message"), 2, 1000000);
+            options.lostByte.byte = part(loseByte, items[1], QStringLiteral("byte"), 1, 512);
+            if (items.size() == 3)
+                options.lostByte.wait = std::chrono::milliseconds(part(loseByte, items[2], QStringLiteral("wait"), 1, 600000));
+        }
+        if (parser.isSet(QStringLiteral("six-length")))
+            options.sixLength = int(number(parser, QStringLiteral("six-length"), 0, MaxLengthFieldValue));
     } else {
         refuse(parser, {QStringLiteral("dir"), QStringLiteral("generate"), QStringLiteral("seed"),
-                        QStringLiteral("silent-after")},
+                        QStringLiteral("silent-after"), QStringLiteral("lose-byte"), QStringLiteral("six-length")},
                command);
         if (parser.isSet(QStringLiteral("end-wait")))
             options.endWait = std::chrono::milliseconds(number(parser, QStringLiteral("end-wait"), 1, 600000));
+        if (parser.isSet(QStringLiteral("header-wait")))
+            options.headerWait = std::chrono::milliseconds(number(parser, QStringLiteral("header-wait"), 1, 600000));
         if (options.out.isEmpty())
             throw OptionError(QStringLiteral("load needs --out"));
         if (positional.isEmpty())
@@ -208,6 +283,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         valued("line", "model"),
         valued("latency", "ms"),
         valued("line-seed", "seed"),
+        valued("pause-after", "byte:ms"),
         QCommandLineOption(QStringLiteral("stray-byte")),
         valued("wake-repeat", "ms"),
         valued("answer-timeout", "ms"),
@@ -218,6 +294,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         valued("seed", "seed"),
         valued("out", "folder"),
         valued("silent-after", "frame"),
+        valued("lose-byte", "msg:byte[:ms]"),
+        valued("six-length", "length"),
+        valued("header-wait", "ms"),
     });
     ParsedCommandLine result;
     if (!parser.parse(arguments)) {
@@ -240,8 +319,10 @@ QString helpText()
 {
     return QStringLiteral(R"(Usage:
   norvane-device save LINE [line options] (--dir FOLDER | --generate N [--seed S])
-                      [--out FOLDER] [--silent-after K]
-  norvane-device load LINE [line options] --out FOLDER [--end-wait MS] NAME...
+                      [--out FOLDER] [--silent-after K] [--lose-byte MSG:BYTE[:MS]]
+                      [--six-length L]
+  norvane-device load LINE [line options] --out FOLDER [--end-wait MS]
+                      [--header-wait MS] NAME...
 where LINE is --port PATH or --pty LINK [--wait-open MS].
 
 Plays the device's side of the file transfer over a serial device (a serial
@@ -283,13 +364,24 @@ Line options:
                                after four quiet character times
                        anycut  pieces of 1 to 64 bytes cut anywhere, each handed
                                over once its last byte has come in
+                       pauses:RANGE
+                               pieces cut anywhere, handed over a pause drawn
+                               from RANGE apart (the PC sees nothing for that
+                               long), each once its last byte has come in and
+                               never more bytes than the line carries in its
+                               pause; RANGE in ms (150-190, or 300 for exactly
+                               300) or in character times of the line (17c-18c,
+                               18c), pauses of 1 to 2000 ms or 1c to 200c
                        All but whole pace the bytes at the line's character
                        time (start, data, parity and stop bits at the baud
                        rate), the PC's bytes as well as the device's.
   --latency MS         with --line usb: the adapter's latency period, 1 to 255
                        (default 16)
-  --line-seed S        with --line uart or anycut: the piece sizes drawn
-                       (default 1)
+  --line-seed S        with --line uart, anycut or pauses:RANGE: the piece sizes
+                       and pauses drawn (default 1)
+  --pause-after B:MS   after byte B (1 to 511) of every message longer than B
+                       bytes the line carries nothing for MS (1 to 60000), then
+                       the rest follows as the line model hands it over
   --stray-byte         send one byte of line noise (00) right before the first
                        wake-up block
   --wake-repeat MS     send the wake-up block again when the PC has not answered
@@ -302,12 +394,29 @@ save options:
   --silent-after K     after frame K of the session (counted over all files)
                        send nothing more: count the PC's NAKs and their spacing,
                        expect its EOT after the 10th NAK and silence after that
+  --lose-byte MSG:BYTE[:MS]
+                       the line loses byte BYTE (from 1) of message MSG of the
+                       session, counted as the summary's messages: 1 is the
+                       wake-up block (not allowed), then each file header,
+                       frame and six-byte message in turn, repeats not
+                       counted; when no answer has come within MS (default
+                       1000), or a NAK came and no ACK within 200 ms after it,
+                       the device sends the whole message again (counted in
+                       resends); an ACK to the message with its byte lost is a
+                       protocol failure
+  --six-length L       every six-byte message (a file's end) carries length
+                       field L (0 to 25599) instead of 6, its check byte to
+                       match; --out holds the files as the PC must store them
 load options:
   --end-wait MS        a chunk shorter than 512 bytes ends a file, and the line
                        going quiet for MS (default 300) is how the device sees
                        that a chunk is complete; no byte at all within MS after
                        an answer byte is the empty last chunk of a file whose
                        size is a multiple of 512
+  --header-wait MS     send the answer byte to a file's last chunk alone and
+                       the next header MS later (default: right behind it), as
+                       a device that looks for its next file meanwhile; the
+                       closing two bytes still go together
 
 Output: progress lines on stderr; on stdout a summary with the PC's turnaround
 (last byte sent to first byte of the answer: min, median, p99, max in ms) and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/norvane-device/DeviceLink.h"
+#include "tools/norvane-device/SaveSession.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,11 @@ struct DeviceOptions {
     int generate = 0;  // ... or this many generated files
     quint32 seed = 1;
     int silentAfter = 0;
+    LostByte lostByte;
+    std::optional<int> sixLength; // the length field of every six-byte message
     // load
     QStringList names; // upper-case data file names
+    std::chrono::milliseconds headerWait{0};
 };
 
 struct ParsedCommandLine {

@@ -29,12 +29,31 @@ enum class LineKind {
     Usb,    // a USB serial adapter: what came in one latency period, at most one packet
     Uart,   // a UART's receive FIFO: 1 to 14 bytes at a time
     AnyCut, // pieces of any size from 1 to 64 (fewer on slow lines), cut anywhere
+    Pauses, // pieces cut anywhere, handed over a pause drawn from a range apart
+};
+
+// The pauses of a Pauses line, from low to high, in milliseconds or in
+// character times of the line.
+struct PauseRange {
+    int low = 0;
+    int high = 0;
+    bool characterTimes = false;
+
+    bool operator==(const PauseRange &other) const
+    {
+        return low == other.low && high == other.high && characterTimes == other.characterTimes;
+    }
 };
 
 struct LineModelOptions {
     LineKind kind = LineKind::Whole;
     std::chrono::milliseconds latency{16}; // Usb: the adapter's latency period
-    quint32 seed = 1;                      // Uart and AnyCut: the piece sizes
+    quint32 seed = 1;                      // Uart, AnyCut and Pauses: the cuts
+    PauseRange pauses;                     // Pauses
+    // After this byte (from 1) of every longer message the line carries
+    // nothing for pauseAfter; 0 never.
+    int pauseAfterByte = 0;
+    std::chrono::milliseconds pauseAfter{0};
 };
 
 // One hand-over: the message's bytes [offset, offset + length), given to the
@@ -52,8 +71,12 @@ struct LinePiece {
 
 struct LinePlan {
     QList<LinePiece> pieces;
-    // When the message's last byte has come in over the line (0 for Whole).
+    // When the message's last byte has come in over the line (0 for Whole
+    // without a pause).
     std::chrono::nanoseconds lastByte{0};
+    // How long the line carried nothing between the message's first and last
+    // byte: its pauses.
+    std::chrono::nanoseconds pauses{0};
 
     // How long after its last byte the line handed the message's end over.
     std::chrono::nanoseconds handOverDelay() const
@@ -79,7 +102,18 @@ struct LinePlan {
 //   handed over the moment its last byte has come in. A piece is never longer
 //   than the line carries in the larger of 16 ms and 14 character times, the
 //   longest pause a real line leaves inside a message.
-// The sizes drawn for Uart and AnyCut follow the seed over all messages cut.
+// - Pauses: the first piece is handed over the moment its last byte has come
+//   in; each further piece a pause drawn from the range (the shortest pause
+//   and whole microseconds above it) after the piece before, the moment its last byte has come
+//   in. A piece holds 1 to as many bytes as the line carries in its pause
+//   (at least 1), so the PC sees nothing for exactly the pause drawn, and
+//   its bytes come in at the character time at the end of the pause.
+// A pause after byte k (pauseAfterByte) cuts a message longer than k bytes in
+// two, each cut as a message of its own: the line carries nothing for the
+// pause after byte k has come in (Whole: after the first k bytes were
+// written), then the rest follows.
+// The sizes drawn for Uart, AnyCut and Pauses follow the seed over all
+// messages cut.
 class LineModel {
 public:
     LineModel(LineModelOptions options, LineFormat line);
@@ -92,12 +126,17 @@ public:
 
 private:
     int pick(int low, int high);
+    LinePlan piecesOf(int size);
     LinePlan usbPieces(int size) const;
     LinePlan uartPieces(int size);
     LinePlan anyCutPieces(int size);
+    LinePlan pausePieces(int size);
 
     LineModelOptions m_options;
     std::chrono::nanoseconds m_characterTime;
+    std::chrono::nanoseconds m_shortestPause{0};
+    std::chrono::microseconds m_pauseSpan{0}; // from the shortest pause to the longest
+
     std::mt19937 m_rng;
 };
 

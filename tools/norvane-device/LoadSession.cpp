@@ -28,10 +28,19 @@ void LoadSession::run()
             const QString &name = m_names[i];
             const QString what = QStringLiteral("the file header of %1").arg(name);
             const QByteArray header = fileHeader(*parseDataFileName(name));
-            if (afterLastChunk)
-                send(control::ACK + header, what);
-            else
+            if (afterLastChunk && m_options.headerWait.count() > 0) {
+                // The answer byte alone, as a device does that looks for its
+                // next file meanwhile; what the PC sends before the header is
+                // refused by send.
+                m_link.send(QByteArray(1, control::ACK));
+                m_link.waitForByte(m_options.headerWait);
+                m_report.deviceWaits += m_options.headerWait;
                 send(header, what);
+            } else if (afterLastChunk) {
+                send(control::ACK + header, what);
+            } else {
+                send(header, what);
+            }
             awaitAnswer(what);
             const QByteArray first = m_link.take(1);
             if (first.at(0) == control::EOT) {

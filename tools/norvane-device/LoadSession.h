@@ -23,6 +23,9 @@ struct LoadOptions {
     // last chunk of a file whose size is a multiple of 512.
     std::chrono::milliseconds endWait{300};
     WakeUpOptions wakeUp;
+    // After the answer byte to a file's last chunk the next header follows
+    // this much later instead of right behind it; 0 right behind it.
+    std::chrono::milliseconds headerWait{0};
 };
 
 struct LoadedFile {

@@ -66,7 +66,14 @@ void SaveSession::run()
 
 void SaveSession::exchange(const QByteArray &message, bool nakAllowed, const QString &what)
 {
-    for (int attempt = 0;; ++attempt) {
+    int attempt = 0;
+    if (m_options.lostByte.message == m_report.messages + 1) {
+        // The PC's time-out may ask for a message it never got whole.
+        nakAllowed = true;
+        loseByte(message, what);
+        attempt = 1;
+    }
+    for (;; ++attempt) {
         discardEarlyNaks(nakAllowed, what);
         m_link.send(message);
         if (attempt > 0)
@@ -78,6 +85,33 @@ void SaveSession::exchange(const QByteArray &message, bool nakAllowed, const QSt
         if (attempt == MaxResends)
             throw ProtocolError(QStringLiteral("%1 was asked for again %2 times; giving up")
                                     .arg(what).arg(MaxResends + 1));
+    }
+}
+
+void SaveSession::loseByte(const QByteArray &message, const QString &what)
+{
+    discardEarlyNaks(true, what);
+    QByteArray damaged = message;
+    damaged.remove(m_options.lostByte.byte - 1, 1);
+    m_link.send(damaged);
+    m_progress(QStringLiteral("save: %1 sent without its byte %2").arg(what).arg(m_options.lostByte.byte));
+    std::optional<Clock::time_point> arrival = m_link.waitForByte(m_options.lostByte.wait);
+    if (!arrival)
+        m_report.deviceWaits += m_options.lostByte.wait;
+    while (arrival) {
+        const char answer = m_link.take(1).at(0);
+        if (answer == control::ACK)
+            throw ProtocolError(QStringLiteral("the PC acknowledged %1 with its byte %2 lost on the line")
+                                    .arg(what).arg(m_options.lostByte.byte));
+        if (answer == control::EOT)
+            throw ProtocolError(QStringLiteral("the PC ended the transfer with EOT in answer to %1 with a byte lost")
+                                    .arg(what));
+        if (answer != control::NAK)
+            throw ProtocolError(QStringLiteral("unexpected answer %1 to %2 with a byte lost").arg(namedByte(answer), what));
+        ++m_report.naks;
+        arrival = m_link.waitForByte(NakSettle);
+        if (!arrival)
+            m_report.deviceWaits += NakSettle;
     }
 }
 
@@ -200,6 +234,28 @@ QString silentAfterProblem(const QList<DeviceFile> &files, int silentAfter)
         }
     }
     return QStringLiteral("the files hold only %1 frames").arg(frames);
+}
+
+QString lostByteProblem(const QList<DeviceFile> &files, const LostByte &lost)
+{
+    // The wake-up block, then each file's header and messages.
+    int number = 1;
+    for (const DeviceFile &file : files) {
+        if (++number == lost.message)
+            return lost.byte <= FileHeaderLength
+                ? QString()
+                : QStringLiteral("message %1 is the file header of %2, %3 bytes")
+                      .arg(lost.message).arg(file.fileName()).arg(FileHeaderLength);
+        for (qsizetype j = 0; j < file.messages.size(); ++j) {
+            if (++number != lost.message)
+                continue;
+            const qsizetype size = file.messages[j].size();
+            return lost.byte <= size ? QString()
+                                     : QStringLiteral("message %1, message %2 of %3, has %4 bytes")
+                                           .arg(lost.message).arg(j + 1).arg(file.fileName()).arg(size);
+        }
+    }
+    return QStringLiteral("the session has only %1 messages the PC answers").arg(number);
 }
 
 } // namespace norvane::device

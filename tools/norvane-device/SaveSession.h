@@ -24,12 +24,24 @@ inline constexpr int MaxResends = 20;
 // The PC's time-out asks this many times before it gives up with EOT.
 inline constexpr int ExpectedNaks = 10;
 
+// A byte the line loses: message `message` of the session goes out without
+// its byte `byte` (from 1), and when no answer has come within wait (or a NAK
+// came and no ACK behind it) the whole message goes again. Messages count as
+// the summary counts them: the wake-up block is 1, then each file header,
+// frame and six-byte message; repeats do not count.
+struct LostByte {
+    int message = 0; // 0: none is lost
+    int byte = 0;
+    std::chrono::milliseconds wait{1000};
+};
+
 struct SaveOptions {
     std::chrono::milliseconds answerTimeout{15000};
     // Fall silent after this frame of the session (counted from 1 over all
     // files); 0 never.
     int silentAfter = 0;
     WakeUpOptions wakeUp;
+    LostByte lostByte;
 };
 
 // What the device saw of the PC's time-out while it stayed silent.
@@ -63,6 +75,9 @@ public:
 
 private:
     void exchange(const QByteArray &message, bool nakAllowed, const QString &what);
+    // Sends message without the lost byte and waits for the PC to ask for it
+    // again or to stay quiet; an ACK to it is a protocol failure.
+    void loseByte(const QByteArray &message, const QString &what);
     bool awaitAck(bool nakAllowed, const QString &what);
     void discardEarlyNaks(bool nakAllowed, const QString &what);
     void observeTimeout();
@@ -84,5 +99,9 @@ QList<DeviceFile> filesStoredUpTo(const QList<DeviceFile> &files, int silentAfte
 // Why silentAfter cannot be used with these files (there is no such frame,
 // or it ends its file so the PC arms no time-out after it); empty when it can.
 QString silentAfterProblem(const QList<DeviceFile> &files, int silentAfter);
+
+// Why lost cannot be used with these files (no such answered message, or the
+// message is shorter than the byte); empty when it can.
+QString lostByteProblem(const QList<DeviceFile> &files, const LostByte &lost);
 
 } // namespace norvane::device
