@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/LogView.h"
-#include "app/SessionDriver.h"
+#include "session/SessionDriver.h"
 #include "engine/EngineHost.h"
 #include "engine/TransferEngine.h"
 #include "serial/PortSettings.h"

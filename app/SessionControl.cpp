@@ -2,9 +2,9 @@
 // and closing the window.
 #include "app/MainWindow.h"
 
-#include "app/InstructionTexts.h"
+#include "session/InstructionTexts.h"
 #include "app/MessageBoxes.h"
-#include "app/WorkingFolderCheck.h"
+#include "session/WorkingFolderCheck.h"
 
 #include <QAction>
 #include <QLineEdit>

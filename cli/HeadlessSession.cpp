@@ -1,7 +1,7 @@
 #include "cli/HeadlessSession.h"
 
-#include "app/InstructionTexts.h"
-#include "app/WorkingFolderCheck.h"
+#include "session/InstructionTexts.h"
+#include "session/WorkingFolderCheck.h"
 #include "cli/Console.h"
 #include "cli/LineFormatText.h"
 #include "settings/SettingsFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SessionDriver.h"
+#include "session/SessionDriver.h"
 #include "cli/ExitStatus.h"
 #include "cli/FileProgress.h"
 #include "cli/InterruptSignal.h"

@@ -10,7 +10,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "app/SessionLog.h"
+#include "session/SessionLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // The session log: one timestamped line per event, kept across sessions and
 // moved aside once it grows past its limit.
-#include "app/SessionLog.h"
+#include "session/SessionLog.h"
 
 #include <QDateTime>
 #include <QFile>

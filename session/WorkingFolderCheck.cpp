@@ -1,4 +1,4 @@
-#include "app/WorkingFolderCheck.h"
+#include "session/WorkingFolderCheck.h"
 
 #include "engine/DataFileName.h"
 

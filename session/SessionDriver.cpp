@@ -1,4 +1,4 @@
-#include "app/SessionDriver.h"
+#include "session/SessionDriver.h"
 
 #include "serial/SettleTime.h"
 #include "serial/SerialLine.h"

@@ -1,4 +1,4 @@
-#include "app/InstructionTexts.h"
+#include "session/InstructionTexts.h"
 
 namespace norvane {
 

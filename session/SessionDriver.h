@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SessionLog.h"
+#include "session/SessionLog.h"
 #include "engine/EngineHost.h"
 #include "engine/TransferEngine.h"
 
