@@ -5,6 +5,7 @@
 #include "app/CenterOnDesktop.h"
 #include "app/MessageBoxes.h"
 #include "app/PortDialog.h"
+#include "session/PortOpening.h"
 
 #include <QComboBox>
 
@@ -79,10 +80,8 @@ void MainWindow::choosePortSettings()
     try {
         m_serialLine.open();
         saveSettings();
-    } catch (const SerialLineError& error) {
-        failure = error.diagnosis().reason;
-    } catch (const std::exception&) {
-        failure = QString();
+    } catch (const std::exception& error) {
+        failure = portOpenFailure(error).reason;
     }
     if (failure) {
         showPortSettingsError(this, *failure);

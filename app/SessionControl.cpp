@@ -2,8 +2,9 @@
 // and closing the window.
 #include "app/MainWindow.h"
 
-#include "session/InstructionTexts.h"
 #include "app/MessageBoxes.h"
+#include "session/InstructionTexts.h"
+#include "session/PortOpening.h"
 #include "session/WorkingFolderCheck.h"
 
 #include <QAction>
@@ -13,7 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include <exception>
+#include <optional>
 
 namespace norvane {
 
@@ -62,22 +63,16 @@ bool MainWindow::workingFolderUsable(bool readSession)
     const QString problem = workingFolderProblem(folder, readSession);
     if (problem.isEmpty())
         return true;
-    showWorkingFolderError(this, folder, problem);
+    showWorkingFolderError(this, sessionRefusedText(folder, problem));
     return false;
 }
 
 bool MainWindow::openSessionPort()
 {
-    try {
-        m_serialLine.open();
-        return true;
-    } catch (const SerialLineError& error) {
-        showPortOpenError(this, error.diagnosis().reason);
-        return false;
-    } catch (const std::exception&) {
-        showPortOpenError(this);
-        return false;
-    }
+    const std::optional<PortOpenFailure> failure = openPort(m_serialLine);
+    if (failure)
+        showPortOpenError(this, failure->reason);
+    return !failure;
 }
 
 void MainWindow::showSessionStarted(const QStringList& instructions)

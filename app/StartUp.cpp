@@ -3,6 +3,7 @@
 
 #include "app/MessageBoxes.h"
 #include "serial/ApplyPortSettings.h"
+#include "session/SessionSettings.h"
 #include "settings/SettingsFile.h"
 
 #include <QFileInfo>
@@ -14,22 +15,19 @@ void MainWindow::startUp()
 {
     // The device behind a COM number and the settle time may be named in the
     // settings file; they are looked up afresh at every session start.
-    m_serialLine.setDeviceResolver(
-        [](const QString& deviceName) { return lookupPortDevice(settingsFilePath(), deviceName); });
-    m_session.setSettleSetting([] { return lookupSettleSetting(settingsFilePath()); });
-
     m_engine.setRecordLogging(true);
     const QString path = settingsFilePath();
-    const QString defaultFolder = defaultWorkingFolder();
+    lookUpInSettingsFile(path, m_serialLine, m_session);
+    // The window, unlike the command line, starts a settings file where there is none.
     if (!QFileInfo::exists(path))
-        createDefaultSettings(path, defaultFolder);
+        createDefaultSettings(path, defaultWorkingFolder());
+    const SessionSettings loaded = loadSessionSettings();
     // Such a file reads as holding no key; no save of this run may replace it
     // with those defaults.
-    if (!settingsFileAcceptable(path)) {
+    if (loaded.fileRefused) {
         m_settingsFileRefused = true;
         showSettingsFileRefused(this, path);
     }
-    const LoadedSettings loaded = loadSettings(path, defaultFolder);
     m_portSettings = loaded.port;
     for (const BadValue& bad : loaded.badValues) {
         showErrorBox(this, bad.message);

@@ -23,6 +23,13 @@ QString workingFolderProblem(const QString& folder, bool readSession)
     return {};
 }
 
+QString sessionRefusedText(const QString& folder, const QString& problem)
+{
+    const QString named = folder.isEmpty() ? QStringLiteral("folder roboczy")
+                                           : QStringLiteral("folder roboczy \"%1\"").arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("Nie można rozpocząć sesji: %1 %2.").arg(named, problem);
+}
+
 bool oldDataFilesPresent(const QString& folder)
 {
     // Look in the folder the data files go to: an empty working folder text
