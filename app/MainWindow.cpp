@@ -53,7 +53,7 @@ MainWindow::MainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                | Qt::WindowCloseButtonHint)
-    , m_session(m_serialLine, *this, [this](const std::function<void()>& event) { guarded(this, event); })
+    , m_session(m_serialLine, [this](const std::function<void()>& event) { guarded(this, event); })
     , m_engine(m_session.engine())
     , m_responseTimer(m_session.responseTimer())
 {
@@ -72,6 +72,7 @@ MainWindow::MainWindow()
     buildToolBar();
     buildControls();
     buildMenu();
+    showSessionEvents();
     // The toolbar takes no focus, so the first focus is the working-folder box.
     m_workingFolderEdit->setFocus();
 

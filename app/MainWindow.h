@@ -30,7 +30,7 @@ class PortDialog;
 
 // The main window. It carries the operator's commands, feeds the transfer
 // engine from the serial port and carries out what the engine asks of it.
-class MainWindow : public QMainWindow, private EngineDisplay {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The dialogs are created after the main window and handed over here.
@@ -105,14 +105,9 @@ private:
     void showPortSettingsInDialog();
     void readPortSettingsFromDialog();
 
-    // EngineDisplay
-    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
-    void clearLog(LogId log) override;
-    int progressPosition() const override;
-    void setProgressPosition(int position) override;
-    void setProgressVisible(bool visible) override;
-    std::string workingFolder() const override;
-
+    // What the session shows.
+    void showSessionEvents();
+    void addLogLine(LogId log, const QString& line, bool selectLast);
     LogView* logView(LogId log) const;
 
     QToolBar* m_toolBar;

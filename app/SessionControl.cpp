@@ -40,7 +40,7 @@ private:
 
 bool MainWindow::oldDataFilesPresent() const
 {
-    return norvane::oldDataFilesPresent(QString::fromStdString(workingFolder()));
+    return norvane::oldDataFilesPresent(m_workingFolderEdit->text());
 }
 
 void MainWindow::lockControls()
@@ -105,7 +105,7 @@ void MainWindow::startReadSession()
             }
         }
         showSessionStarted(readStartInstructions());
-        m_session.start(false);
+        m_session.start(false, m_workingFolderEdit->text());
     }
 }
 
@@ -114,7 +114,7 @@ void MainWindow::startWriteSession()
     if (m_serialLine.isOpen() || !workingFolderUsable(false) || !openSessionPort())
         return;
     showSessionStarted(writeStartInstructions());
-    m_session.start(true);
+    m_session.start(true, m_workingFolderEdit->text());
 }
 
 void MainWindow::cancelSessionStart()

@@ -28,8 +28,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     , m_options(options)
     , m_printer(options.quiet, errorIsTerminal())
     , m_setup(configureSession(m_port, options))
-    , m_display(m_printer, m_setup.workingFolder)
-    , m_driver(m_port, m_display, [this](const std::function<void()>& event) {
+    , m_driver(m_port, [this](const std::function<void()>& event) {
         try {
             event();
         } catch (const std::exception& error) {
@@ -43,6 +42,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     connect(&m_port, &SerialLine::bytesReceived, this, &HeadlessSession::delivered);
     connect(&m_port, &SerialLine::connectionLost, this, &HeadlessSession::lineLost);
 
+    connect(&m_driver, &SessionDriver::logLineAdded, this, &HeadlessSession::showLogLine);
     connect(&m_driver, &SessionDriver::bytesQueued, this, &HeadlessSession::lineActive);
     connect(&m_driver, &SessionDriver::fileBegun, this, &HeadlessSession::fileBegun);
     connect(&m_driver, &SessionDriver::fileProgressed, this, &HeadlessSession::fileProgressed);
@@ -127,7 +127,7 @@ void HeadlessSession::showStart()
 
 void HeadlessSession::serve()
 {
-    m_driver.start(m_options.writeSession);
+    m_driver.start(m_options.writeSession, m_setup.workingFolder);
     m_serving = true;
     lineActive();
 }
@@ -139,6 +139,14 @@ void HeadlessSession::delivered()
         m_inSession = true;
         m_summary.sessionBegun();
     }
+}
+
+// A terminal shows the status log's lines and keeps what it has shown; the
+// record log (a line per record) and the progress bar are not shown.
+void HeadlessSession::showLogLine(LogId log, const QString& line)
+{
+    if (log == LogId::Status)
+        m_printer.statusLine(line);
 }
 
 // A byte either way keeps an idle time-out away.

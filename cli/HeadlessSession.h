@@ -8,7 +8,6 @@
 #include "cli/SessionPrinter.h"
 #include "cli/SessionSetup.h"
 #include "cli/SessionSummary.h"
-#include "cli/TerminalDisplay.h"
 #include "serial/SerialLine.h"
 
 #include <QEventLoop>
@@ -42,6 +41,7 @@ private:
     void serve();
 
     void delivered();
+    void showLogLine(LogId log, const QString& line);
     void lineActive();
     void fileBegun(const QString& name, bool sending);
     void fileProgressed(qint64 length, int slotCount);
@@ -65,7 +65,6 @@ private:
     SessionPrinter m_printer;
     SerialLine m_port;
     SessionSetup m_setup;
-    TerminalDisplay m_display;
     SessionDriver m_driver;
     FileProgress m_file;
     SessionSummary m_summary;

@@ -11,18 +11,17 @@ namespace {
 constexpr int ResponseTimeoutMs = 1000;
 }
 
-SessionDriver::SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, QObject* parent)
-    : SessionDriver(port, display, std::move(guard), SessionLog(), parent)
+SessionDriver::SessionDriver(SerialLine& port, Guard guard, QObject* parent)
+    : SessionDriver(port, std::move(guard), SessionLog(), parent)
 {
 }
 
-SessionDriver::SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent)
+SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObject* parent)
     : QObject(parent)
     , m_port(port)
-    , m_display(display)
     , m_guard(std::move(guard))
     , m_log(std::move(log))
-    , m_engine(*this, display, this)
+    , m_engine(*this, *this, this)
     , m_responseTimer(new QTimer(this))
     , m_settleTimer(new QTimer(this))
 {
@@ -45,8 +44,9 @@ void SessionDriver::setSettleSetting(SettleSetting setting)
     m_settleSetting = std::move(setting);
 }
 
-void SessionDriver::start(bool writeMode)
+void SessionDriver::start(bool writeMode, const QString& workingFolder)
 {
+    m_workingFolder = workingFolder.toStdString();
     m_engine.setWriteMode(writeMode);
     const int defaultMs = defaultSettleMs(
         m_port.baudRate(), bitsPerCharacter(m_port.dataBits(), m_port.parity(), m_port.stopBits()));
@@ -54,12 +54,12 @@ void SessionDriver::start(bool writeMode)
     const SettleTime settle = chooseSettleTime(setting, defaultMs);
     m_settleTimer->setInterval(settle.ms);
     if (!settle.settingAccepted)
-        m_display.addLogLine(LogId::Status, rejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
+        addLogLine(LogId::Status, rejectedSettleSettingLine(setting, settle.ms).toStdString(), true);
     m_running = true;
     m_log.write(QStringLiteral("session-start direction=%1 port=%2 settle_ms=%3 folder=\"%4\"")
                     .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.deviceName())
                     .arg(settle.ms)
-                    .arg(QString::fromStdString(m_display.workingFolder())));
+                    .arg(workingFolder));
 }
 
 void SessionDriver::returnToIdle()
@@ -75,6 +75,8 @@ void SessionDriver::close()
 void SessionDriver::endSession(const char* how)
 {
     m_engine.returnToIdle();
+    // The front ends show idle with the bar at its start.
+    m_progress = 0;
     if (m_running)
         m_log.write(QStringLiteral("session-end by=%1").arg(QLatin1String(how)));
     m_running = false;
@@ -118,7 +120,7 @@ void SessionDriver::onConnectionLost()
 {
     // Nothing more comes from a line that has gone, and nothing may be
     // answered on it: no tick or settle may act after this.
-    m_display.addLogLine(LogId::Status, ConnectionLostText, true);
+    addLogLine(LogId::Status, ConnectionLostText, true);
     m_log.write(QStringLiteral("line-lost"));
     m_engine.lineLost();
 }
@@ -149,6 +151,27 @@ void SessionDriver::setSettleArmed(bool armed)
         m_settleTimer->start();
     else
         m_settleTimer->stop();
+}
+
+void SessionDriver::addLogLine(LogId log, const std::string& line, bool selectLast)
+{
+    emit logLineAdded(log, QString::fromStdString(line), selectLast);
+}
+
+void SessionDriver::clearLog(LogId log)
+{
+    emit logCleared(log);
+}
+
+void SessionDriver::setProgressPosition(int position)
+{
+    m_progress = position;
+    emit progressMoved(position);
+}
+
+void SessionDriver::setProgressVisible(bool visible)
+{
+    emit progressShown(visible);
 }
 
 } // namespace norvane

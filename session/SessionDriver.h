@@ -18,10 +18,11 @@ class SerialLine;
 // Runs the transfer engine on the serial line: it hands the engine every
 // delivery of the port, owns the engine's two timers (the read session's
 // response time-out and the settle wait) and writes its answers to the port.
-// A front end supplies the display and starts and resets sessions through it;
-// the port itself is opened and closed by the front end. Every session's
-// events go to the session log.
-class SessionDriver : public QObject, private EngineLine, private EngineRecord {
+// A front end starts and resets sessions through it and hears all the session
+// tells through its signals: what the engine shows (log lines, the progress
+// bar) and what became of each file. The port itself is opened and closed by
+// the front end. Every session's events go to the session log.
+class SessionDriver : public QObject, private EngineLine, private EngineDisplay, private EngineRecord {
     Q_OBJECT
 public:
     // Runs one event (a delivery, a tick); an error that escapes it is the
@@ -30,8 +31,8 @@ public:
     // The SettleMs setting as written, asked at every session start.
     using SettleSetting = std::function<QString()>;
 
-    SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, QObject* parent = nullptr);
-    SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, Guard guard, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObject* parent = nullptr);
 
     TransferEngine& engine() { return m_engine; }
     const TransferEngine& engine() const { return m_engine; }
@@ -40,9 +41,10 @@ public:
 
     void setSettleSetting(SettleSetting setting);
 
-    // A session in this direction on the port just opened; the settle time
-    // is chosen for the port's line format and the setting.
-    void start(bool writeMode);
+    // A session in this direction on the port just opened, storing and
+    // serving its files in workingFolder; the settle time is chosen for the
+    // port's line format and the setting.
+    void start(bool writeMode, const QString& workingFolder);
     // State 0 with nothing held and no timer running; a file still being
     // received is incomplete. Reset and a cancelled start.
     void returnToIdle();
@@ -57,6 +59,13 @@ public:
 signals:
     // The engine has queued bytes for the device.
     void bytesQueued();
+
+    // What the engine shows: a line of a log (selectLast brings it into
+    // view), a log emptied, the progress bar's position and whether it shows.
+    void logLineAdded(LogId log, const QString& line, bool selectLast);
+    void logCleared(LogId log);
+    void progressMoved(int position);
+    void progressShown(bool shown);
 
     // What the engine tells of the session's files and its end, for a front
     // end that reports them; names are data file names.
@@ -83,6 +92,14 @@ private:
     void setTimerArmed(bool armed) override;
     void setSettleArmed(bool armed) override;
 
+    // EngineDisplay
+    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
+    void clearLog(LogId log) override;
+    int progressPosition() const override { return m_progress; }
+    void setProgressPosition(int position) override;
+    void setProgressVisible(bool visible) override;
+    std::string workingFolder() const override { return m_workingFolder; }
+
     // EngineRecord
     void onFileBegun(const std::string& name, bool sending) override;
     void onFileProgressed(std::int64_t length, int slotCount) override;
@@ -93,11 +110,12 @@ private:
     void onTimedOut() override;
 
     SerialLine& m_port;
-    EngineDisplay& m_display;
     Guard m_guard;
     SettleSetting m_settleSetting;
     SessionLog m_log;
     bool m_running = false;
+    std::string m_workingFolder;
+    int m_progress = 0;
     TransferEngine m_engine;
     QTimer* m_responseTimer;
     QTimer* m_settleTimer;
