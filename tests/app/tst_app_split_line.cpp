@@ -24,7 +24,7 @@ const QByteArray Nak("\x15");
 
 QString lastStatusLine(const MainWindow& mainWindow)
 {
-    return mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1);
+    return statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1);
 }
 
 // Sends bytes in pieces, pieceBytes at a time and pauseMs apart, running the
@@ -63,7 +63,7 @@ private:
 
 void SplitLine::startReadTransfer(MainWindow& mainWindow)
 {
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
@@ -71,7 +71,7 @@ void SplitLine::startReadTransfer(MainWindow& mainWindow)
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->read(1), Ack);
-    QVERIFY(mainWindow.responseTimer()->isActive());
+    QVERIFY(responseTimer(mainWindow)->isActive());
 }
 
 void SplitLine::settleTimeChosenAtStart_data()
@@ -111,15 +111,15 @@ void SplitLine::settleTimeChosenAtStart()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QCOMPARE(mainWindow.serialLine().baudRate(), baud.toInt());
-    for (QToolButton* start : {mainWindow.readButton(), mainWindow.writeButton()}) {
+    for (QToolButton* start : {readButton(mainWindow), writeButton(mainWindow)}) {
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(mainWindow.serialLine().isOpen());
         QCOMPARE(mainWindow.session().settleTimer()->interval(), settleMs);
-        QStringList expected = start == mainWindow.readButton() ? readStartLines() : writeStartLines();
+        QStringList expected = start == readButton(mainWindow) ? readStartLines() : writeStartLines();
         if (rejected)
             expected << QString("Nieprawidłowa wartość SettleMs \"%1\" (dozwolone 1-500), przyjęto %2 ms").arg(setting).arg(settleMs);
-        QCOMPARE(mainWindow.statusLog()->lines(), expected);
-        QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+        QCOMPARE(statusLog(mainWindow)->lines(), expected);
+        QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     }
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
@@ -142,7 +142,7 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     QFile stored(QDir(m_folder->path()).filePath("1A370B05.01"));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll().mid(512), slow);
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QVERIFY(!responseTimer(mainWindow)->isActive());
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
@@ -166,7 +166,7 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
     }
     QCOMPARE(m_device->read(1, 1500), QByteArray("\x04"));
     QCOMPARE(lastStatusLine(mainWindow), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QVERIFY(!responseTimer(mainWindow)->isActive());
 }
 
 void SplitLine::waitsEndWithResetAndLostLine_data()
@@ -194,17 +194,17 @@ void SplitLine::waitsEndWithResetAndLostLine()
     if (lineLost) {
         m_device->closeMaster();
         QTRY_COMPARE(lastStatusLine(mainWindow), incomplete);
-        const QStringList lines = mainWindow.statusLog()->lines();
+        const QStringList lines = statusLog(mainWindow)->lines();
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Utracono połączenie z portem szeregowym."));
     } else {
-        QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+        QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
         NORVANE_CHECK(verifyIdle(mainWindow, {incomplete}));
     }
     QVERIFY(!mainWindow.session().settleTimer()->isActive());
-    QVERIFY(!mainWindow.responseTimer()->isActive());
-    const QStringList before = mainWindow.statusLog()->lines();
+    QVERIFY(!responseTimer(mainWindow)->isActive());
+    const QStringList before = statusLog(mainWindow)->lines();
     QTest::qWait(1300);
-    QCOMPARE(mainWindow.statusLog()->lines(), before);
+    QCOMPARE(statusLog(mainWindow)->lines(), before);
     if (!lineLost)
         QCOMPARE(m_device->readNow(), QByteArray());
     QFile file(QDir(m_folder->path()).filePath("1A370B05.01.partial"));
