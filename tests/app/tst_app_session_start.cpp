@@ -115,15 +115,9 @@ void SessionStart::oldDataQuestion_data()
     QTest::addColumn<bool>("writeSession");
     QTest::addColumn<bool>("asks");
 
+    // Which files count as old data is the session library's rule
+    // (tests/session); here the window asks, or does not.
     QTest::newRow("one *.01 file") << QStringList{"1237AB0C.01"} << false << true;
-    QTest::newRow("*.01 among *.02") << QStringList{"00000000.02", "0A0B0C0D.01"} << false << true;
-    QTest::newRow("only *.02 files") << QStringList{"1237AB0C.02", "00000000.02"} << false << false;
-    QTest::newRow("empty folder") << QStringList{} << false << false;
-    QTest::newRow("hidden .x.01 file") << QStringList{".x.01"} << false << false;
-    QTest::newRow("folder named *.01") << QStringList{"1237AB0C.01/"} << false << false;
-    QTest::newRow("longer extension") << QStringList{"1237AB0C.011", "a.01.bak"} << false << false;
-    // What an incomplete file left behind is no data file.
-    QTest::newRow("part of an incomplete file") << QStringList{"1237AB0C.01.partial"} << false << false;
     // A write session sends the data files: it never asks about them.
     QTest::newRow("write session, *.01 files") << QStringList{"1237AB0C.01", "00000000.01"} << true << false;
 }
@@ -384,18 +378,10 @@ void SessionStart::unusableWorkingFolder_data()
     QTest::addColumn<QString>("folder"); // "@" stands for the test's folder
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("problem");
-    for (bool writeSession : {false, true}) {
-        const char* session = writeSession ? "write" : "read";
-        QTest::addRow("%s, empty", session) << writeSession << "" << "folder roboczy" << "nie został wybrany";
-        QTest::addRow("%s, relative", session)
-            << writeSession << "dane" << "folder roboczy \"dane\"" << "nie jest ścieżką bezwzględną";
-        QTest::addRow("%s, drive of another system", session)
-            << writeSession << "c:" << "folder roboczy \"c:\"" << "nie jest ścieżką bezwzględną";
-        QTest::addRow("%s, missing", session)
-            << writeSession << "@/gone" << "folder roboczy \"@/gone\"" << "nie istnieje";
-        QTest::addRow("%s, a file", session)
-            << writeSession << "@/plain" << "folder roboczy \"@/plain\"" << "nie jest folderem";
-    }
+    // Every problem a folder can have is the session library's rule
+    // (tests/session); here the window refuses one for each direction.
+    QTest::newRow("read, missing") << false << "@/gone" << "folder roboczy \"@/gone\"" << "nie istnieje";
+    QTest::newRow("write, a file") << true << "@/plain" << "folder roboczy \"@/plain\"" << "nie jest folderem";
 }
 
 // A session never starts on a folder it cannot use: the box says which folder

@@ -114,15 +114,14 @@ void TestCliFailures::refused_data()
         << QStringLiteral("jest zajęty przez proces %1 (").arg(QCoreApplication::applicationPid())
         << true;
 
+    // Every problem a folder can have is the session library's rule
+    // (tests/session); here the command refuses one for each direction.
     QTest::newRow("working folder missing")
         << Scene::Plain << QStringList{"read", "--port", "{pty}", "--dir", "/nonexistent/folder"} << 4
         << "folder roboczy \"/nonexistent/folder\" nie istnieje" << false;
     QTest::newRow("working folder a file")
         << Scene::Plain << QStringList{"write", "--port", "{pty}", "--dir", "{file}"} << 4 << "nie jest folderem"
         << false;
-    QTest::newRow("working folder not chosen")
-        << Scene::Plain << QStringList{"read", "--port", "{pty}", "--dir", ""} << 4
-        << "folder roboczy nie został wybrany" << false;
     QTest::newRow("read-only working folder") << Scene::ReadOnlyFolder << read << 4 << "nie pozwala na zapis" << false;
     QTest::newRow("old data files") << Scene::OldData << read << 4
                                     << "Znaleziono stare pliki z danymi we wskazanym folderze" << false;

@@ -94,4 +94,4 @@ void SessionLogTest::movesAsideWhileOpen()
 }
 
 QTEST_GUILESS_MAIN(SessionLogTest)
-#include "tst_app_session_log.moc"
+#include "tst_session_log.moc"
