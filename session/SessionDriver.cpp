@@ -1,6 +1,6 @@
 #include "session/SessionDriver.h"
 
-#include "serial/SettleTime.h"
+#include "session/SettleTime.h"
 #include "serial/SerialLine.h"
 
 #include <QTimer>
