@@ -1,6 +1,5 @@
 #pragma once
 
-#include "session/SessionDriver.h"
 #include "cli/ExitStatus.h"
 #include "cli/FileProgress.h"
 #include "cli/InterruptSignal.h"
@@ -9,6 +8,7 @@
 #include "cli/SessionSetup.h"
 #include "cli/SessionSummary.h"
 #include "serial/SerialLine.h"
+#include "session/SessionDriver.h"
 
 #include <QEventLoop>
 #include <QObject>
