@@ -1,10 +1,36 @@
-# The layering of the sources below TOP, checked on their include lines: the
-# two front ends (app/, cli/) never include each other, the session library
-# includes neither, and the engine includes no Qt header.
-function(check_folder folder pattern why)
-  file(GLOB_RECURSE sources ${TOP}/${folder}/*.h ${TOP}/${folder}/*.cpp)
+# The layering of the sources below TOP, checked on their include lines: each
+# part includes only its own headers and those of the libraries its target
+# links, so the two front ends (app/, cli/) never include each other, the
+# session library includes neither, and the engine includes no Qt header.
+cmake_minimum_required(VERSION 3.21)
+set(broken)
+
+# part: the folders whose headers it may include.
+function(allow part)
+  set(allowed ${part} ${ARGN})
+  string(JOIN ", " others ${ARGN})
+  if(others STREQUAL "")
+    set(others "nothing")
+  endif()
+  file(GLOB_RECURSE sources ${TOP}/${part}/*.h ${TOP}/${part}/*.cpp)
   foreach(source ${sources})
-    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include")
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"/]+)/.*" "\\1" folder "${line}")
+      if(NOT folder IN_LIST allowed)
+        file(RELATIVE_PATH name ${TOP} ${source})
+        list(APPEND broken "${name}: ${line} (${part}/ may include its own and ${others})")
+      endif()
+    endforeach()
+  endforeach()
+  set(broken ${broken} PARENT_SCOPE)
+endfunction()
+
+# pattern: system headers a part must not include.
+function(forbid part pattern why)
+  file(GLOB_RECURSE sources ${TOP}/${part}/*.h ${TOP}/${part}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<")
     foreach(line ${includes})
       if(line MATCHES "${pattern}")
         file(RELATIVE_PATH name ${TOP} ${source})
@@ -15,13 +41,17 @@ function(check_folder folder pattern why)
   set(broken ${broken} PARENT_SCOPE)
 endfunction()
 
-set(broken)
-check_folder(app "\"cli/" "the windows do not include the command line")
-check_folder(cli "\"app/" "the command line does not include the windows")
-check_folder(session "\"(app|cli)/" "the session library serves both front ends")
-check_folder(session "<Q(Widget|Dialog|MessageBox|Application|Action|Label)" "the session library holds no widget")
-check_folder(engine "<Q" "the engine is plain C++")
-check_folder(engine "\"(serial|settings|session|app|cli)/" "the engine depends on nothing")
+allow(engine)
+allow(serial)
+allow(settings serial)
+allow(session engine serial settings)
+allow(app session engine serial settings)
+allow(cli session engine serial settings)
+allow(program app cli)
+forbid(engine "<Q" "the engine is plain C++")
+forbid(session "<Q(Widget|Dialog|MessageBox|Application|Action|Label|PushButton|ComboBox)" "the session library holds no widget")
+forbid(cli "<Q(Widget|Dialog|MessageBox|Application|Action|Label|PushButton|ComboBox)" "the command line holds no widget")
+
 foreach(line ${broken})
   message("${line}")
 endforeach()
