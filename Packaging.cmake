@@ -23,10 +23,12 @@ set(CPACK_STRIP_FILES ON)
 # user's own folder: `cmake --install` puts it in the bin folder of the prefix
 # the build was configured with, the package in /usr/bin.
 target_compile_definitions(norvane_settings PRIVATE
-  NORVANE_INSTALL_BIN_DIR="${CMAKE_INSTALL_PREFIX}/bin"
-  NORVANE_PACKAGE_BIN_DIR="${CPACK_PACKAGING_INSTALL_PREFIX}/bin")
+  NORVANE_INSTALL_BIN_DIR="${CMAKE_INSTALL_FULL_BINDIR}"
+  NORVANE_PACKAGE_BIN_DIR="${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
 
 # Every Debian package carries its copyright file.
-install(FILES packaging/copyright DESTINATION share/doc/norvane)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-include(CPack)
+if(NORVANE_PACKAGE)
+  include(CPack)
+endif()

@@ -1,16 +1,20 @@
-// The main window's layout: toolbar, menu bar and controls, placed in pixels.
 #include "app/MainWindow.h"
 
 #include "app/DisplayFrame.h"
 #include "app/ErrorGuard.h"
+#include "app/FolderDialog.h"
 #include "app/FormFont.h"
 #include "app/LogView.h"
 #include "app/MessageBoxes.h"
+#include "app/PortDialog.h"
+#include "app/SessionControls.h"
+#include "app/WindowSettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,9 +57,7 @@ MainWindow::MainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                | Qt::WindowCloseButtonHint)
-    , m_session(m_serialLine, *this, [this](const std::function<void()>& event) { guarded(this, event); })
-    , m_engine(m_session.engine())
-    , m_responseTimer(m_session.responseTimer())
+    , m_session(m_serialLine, [this](const std::function<void()>& event) { guarded(this, event); })
 {
     registerImages();
     setWindowTitle(ApplicationTitle);
@@ -69,24 +71,67 @@ MainWindow::MainWindow()
 
     m_frame = new DisplayFrame(this);
 
+    buildActions();
     buildToolBar();
     buildControls();
     buildMenu();
     // The toolbar takes no focus, so the first focus is the working-folder box.
     m_workingFolderEdit->setFocus();
 
-    guarded(this, [this] { startUp(); });
+    m_sessionControls = new SessionControls(
+        m_serialLine, m_session,
+        {this, m_workingFolderEdit, m_statusLog, m_recordLog, m_progressBar,
+         {m_readAction, m_writeAction, m_portSettingsAction, m_workingFolderAction, m_aboutAction}},
+        this);
+    m_settings = std::make_unique<WindowSettings>(this, m_serialLine, m_session, m_workingFolderEdit);
+
+    m_session.engine().setRecordLogging(true);
+    guarded(this, [this] {
+        m_settings->startUp();
+        m_sessionControls->resetSession();
+    });
 }
 
-std::function<void()> MainWindow::guardedHandler(void (MainWindow::*handler)())
-{
-    return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::setDialogs(FolderDialog* folderDialog, PortDialog* portDialog)
 {
     m_folderDialog = folderDialog;
     m_portDialog = portDialog;
+}
+
+QAction* MainWindow::addCommand(const char* name, const QString& caption, std::function<void()> command)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] { guarded(this, command); });
+    return action;
+}
+
+void MainWindow::buildActions()
+{
+    m_closeAction = addCommand("closeAction", QStringLiteral("Zamknij"), [this] { close(); });
+    m_readAction = addCommand("readAction", QStringLiteral("Odczyt"), [this] { m_sessionControls->startReadSession(); });
+    m_writeAction = addCommand("writeAction", QStringLiteral("Zapis"), [this] { m_sessionControls->startWriteSession(); });
+    m_resetAction = addCommand("resetAction", QStringLiteral("Reset"), [this] { m_sessionControls->resetSession(); });
+    m_portSettingsAction = addCommand("portSettingsAction", QStringLiteral("Port szeregowy..."),
+                                      [this] { m_settings->choosePortSettings(*m_portDialog); });
+    m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("Folder roboczy..."),
+                                       [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
+    m_aboutAction = addCommand("aboutAction", QStringLiteral("O programie..."), [this] { showAboutBox(this); });
+
+    // How the toolbar shows four of them: the menu has no images.
+    auto onToolBar = [](QAction* action, const QString& caption, const char* image, const QString& hint) {
+        action->setIconText(caption);
+        action->setIcon(QIcon(QStringLiteral(":/images/") + QLatin1String(image)));
+        action->setIconVisibleInMenu(false);
+        action->setToolTip(hint);
+    };
+    onToolBar(m_readAction, QStringLiteral("  Odczyt  "), "read.png", QStringLiteral("Odczyt danych z urządzenia"));
+    onToolBar(m_writeAction, QStringLiteral("Zapis"), "write.png", QStringLiteral("Zapis danych do urządzenia"));
+    onToolBar(m_resetAction, QStringLiteral("Reset"), "reset.png", QStringLiteral("Powrót do stanu początkowego"));
+    onToolBar(m_portSettingsAction, QStringLiteral("Port"), "port.png",
+              QStringLiteral("Ustawienia parametrów transmisji"));
 }
 
 void MainWindow::buildToolBar()
@@ -102,11 +147,10 @@ void MainWindow::buildToolBar()
         "QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"
         "QToolButton { padding: 0px; margin: 0px; }"));
 
-    auto button = [this](const QString& caption, const char* image, const QString& hint) {
+    auto button = [this](const char* name, QAction* action) {
         auto* tool = new QToolButton(m_toolBar);
-        tool->setText(caption);
-        tool->setIcon(QIcon(QStringLiteral(":/images/") + QLatin1String(image)));
-        tool->setToolTip(hint);
+        tool->setObjectName(QLatin1String(name));
+        tool->setDefaultAction(action);
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tool->setAutoRaise(true);
         // Flat buttons show no focus, and a stray key must never start a
@@ -114,14 +158,10 @@ void MainWindow::buildToolBar()
         tool->setFocusPolicy(Qt::NoFocus);
         return tool;
     };
-    m_readButton = button(QStringLiteral("  Odczyt  "), "read.png",
-                         QStringLiteral("Odczyt danych z urządzenia"));
-    m_writeButton = button(QStringLiteral("Zapis"), "write.png",
-                         QStringLiteral("Zapis danych do urządzenia"));
-    m_resetButton = button(QStringLiteral("Reset"), "reset.png",
-                         QStringLiteral("Powrót do stanu początkowego"));
-    m_portButton = button(QStringLiteral("Port"), "port.png",
-                         QStringLiteral("Ustawienia parametrów transmisji"));
+    m_readButton = button("readButton", m_readAction);
+    m_writeButton = button("writeButton", m_writeAction);
+    m_resetButton = button("resetButton", m_resetAction);
+    m_portButton = button("portButton", m_portSettingsAction);
 
     // Buttons are 52 x 36; like any toolbar that shows captions, all of them
     // widen together when a caption needs more room in the font at hand.
@@ -138,11 +178,6 @@ void MainWindow::buildToolBar()
     m_toolBar->addWidget(m_resetButton);
     m_toolBar->addWidget(separator(m_toolBar, 14));
     m_toolBar->addWidget(m_portButton);
-
-    connect(m_readButton, &QToolButton::clicked, this, guardedHandler(&MainWindow::startReadSession));
-    connect(m_writeButton, &QToolButton::clicked, this, guardedHandler(&MainWindow::startWriteSession));
-    connect(m_resetButton, &QToolButton::clicked, this, guardedHandler(&MainWindow::resetSession));
-    connect(m_portButton, &QToolButton::clicked, this, guardedHandler(&MainWindow::choosePortSettings));
 }
 
 void MainWindow::buildControls()
@@ -150,20 +185,28 @@ void MainWindow::buildControls()
     QWidget* client = centralWidget();
 
     m_workingFolderEdit = new QLineEdit(QStringLiteral("c:"), client);
+    m_workingFolderEdit->setObjectName(QStringLiteral("workingFolderEdit"));
     m_workingFolderEdit->setGeometry(16, 64, 233, 21);
     m_workingFolderEdit->setReadOnly(true);
     m_workingFolderEdit->setToolTip(QStringLiteral("Folder roboczy"));
 
+    // A push button shows no action of its own: it runs the folder command
+    // and follows its enabled state.
     m_chooseFolderButton = new QPushButton(QStringLiteral("..."), client);
+    m_chooseFolderButton->setObjectName(QStringLiteral("chooseFolderButton"));
     m_chooseFolderButton->setGeometry(256, 64, 33, 21);
     m_chooseFolderButton->setToolTip(QStringLiteral("Wybór folderu roboczego"));
-    connect(m_chooseFolderButton, &QPushButton::clicked, this, guardedHandler(&MainWindow::chooseWorkingFolder));
+    connect(m_chooseFolderButton, &QPushButton::clicked, m_workingFolderAction, &QAction::trigger);
+    connect(m_workingFolderAction, &QAction::enabledChanged, m_chooseFolderButton, &QPushButton::setEnabled);
 
     // Status lines wrap within the box; a record line keeps its one row.
     m_statusLog = newLineLog(*m_frame, client, 16, 96, 233, 217, true);
+    m_statusLog->setObjectName(QStringLiteral("statusLog"));
     m_recordLog = newLineLog(*m_frame, client, 256, 96, 177, 217, false);
+    m_recordLog->setObjectName(QStringLiteral("recordLog"));
 
     m_progressBar = new QProgressBar(client);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setGeometry(16, 328, 233, 16);
     m_progressBar->setRange(0, 24);
     m_progressBar->setValue(0);
@@ -178,32 +221,24 @@ void MainWindow::buildControls()
 
 void MainWindow::buildMenu()
 {
-    auto item = [this](QMenu* menu, const QString& caption, void (MainWindow::*handler)()) {
-        QAction* action = menu->addAction(caption);
-        connect(action, &QAction::triggered, this, guardedHandler(handler));
-        return action;
-    };
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("Plik"));
-    m_closeAction = item(m_fileMenu, QStringLiteral("Zamknij"), &MainWindow::closeWindow);
-    m_actionMenu = menuBar()->addMenu(QStringLiteral("Akcja"));
-    m_readAction = item(m_actionMenu, QStringLiteral("Odczyt"), &MainWindow::startReadSession);
-    m_writeAction = item(m_actionMenu, QStringLiteral("Zapis"), &MainWindow::startWriteSession);
-    m_actionMenu->addSeparator();
-    m_resetAction = item(m_actionMenu, QStringLiteral("Reset"), &MainWindow::resetSession);
-    m_settingsMenu = menuBar()->addMenu(QStringLiteral("Ustawienia"));
-    m_portSettingsAction = item(m_settingsMenu, QStringLiteral("Port szeregowy..."), &MainWindow::choosePortSettings);
-    m_settingsMenu->addSeparator();
-    m_workingFolderAction = item(m_settingsMenu, QStringLiteral("Folder roboczy..."), &MainWindow::chooseWorkingFolder);
-    m_helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
-    m_aboutAction = item(m_helpMenu, QStringLiteral("O programie..."), &MainWindow::showAbout);
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("Plik"));
+    fileMenu->addAction(m_closeAction);
+    QMenu* actionMenu = menuBar()->addMenu(QStringLiteral("Akcja"));
+    actionMenu->addAction(m_readAction);
+    actionMenu->addAction(m_writeAction);
+    actionMenu->addSeparator();
+    actionMenu->addAction(m_resetAction);
+    QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("Ustawienia"));
+    settingsMenu->addAction(m_portSettingsAction);
+    settingsMenu->addSeparator();
+    settingsMenu->addAction(m_workingFolderAction);
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    helpMenu->addAction(m_aboutAction);
 }
-
-void MainWindow::closeWindow() { close(); }
-void MainWindow::showAbout() { showAboutBox(this); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    guarded(this, [this] { finishOnClose(); });
+    guarded(this, [this] { m_sessionControls->finishOnClose(); });
     event->accept();
 }
 

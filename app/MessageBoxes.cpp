@@ -3,9 +3,9 @@
 #include "app/AboutBox.h"
 #include "app/CenterOnDesktop.h"
 #include "serial/ApplyPortSettings.h"
+#include "session/SessionSettings.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QMessageBox>
 
 namespace norvane {
@@ -61,21 +61,16 @@ void showPortSettingsError(QWidget* owner, const QString& cause)
 void showSettingsFileRefused(QWidget* owner, const QString& path)
 {
     run(owner, QMessageBox::Warning, ApplicationTitle,
-        QStringLiteral("Plik ustawień %1 jest za duży lub nie jest zwykłym plikiem; "
-                       "przyjęto ustawienia domyślne.\n"
-                       "Do końca pracy programu ustawienia nie będą w nim zapisywane.")
-            .arg(QDir::toNativeSeparators(path)),
+        settingsFileRefusedText(path)
+            + QStringLiteral("\nDo końca pracy programu ustawienia nie będą w nim zapisywane."),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void showWorkingFolderError(QWidget* owner, const QString& folder, const QString& problem)
+void showWorkingFolderError(QWidget* owner, const QString& refusal)
 {
-    const QString named = folder.isEmpty() ? QStringLiteral("folder roboczy")
-                                           : QStringLiteral("folder roboczy \"%1\"").arg(QDir::toNativeSeparators(folder));
     run(owner, QMessageBox::Critical, QStringLiteral("Folder roboczy"),
-        QStringLiteral("Nie można rozpocząć sesji: %1 %2.\nWybierz folder roboczy przyciskiem \"...\".")
-            .arg(named, problem),
-        QMessageBox::Ok, QMessageBox::Ok);
+        refusal + QStringLiteral("\nWybierz folder roboczy przyciskiem \"...\"."), QMessageBox::Ok,
+        QMessageBox::Ok);
 }
 
 bool askOverwriteOldData(QWidget* owner)

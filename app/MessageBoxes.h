@@ -20,8 +20,9 @@ void showPortSettingsError(QWidget* owner, const QString& cause = {});
 // The settings file was too large or not a regular file, so it was not read.
 void showSettingsFileRefused(QWidget* owner, const QString& path);
 
-// A session cannot start on the working folder; problem says why.
-void showWorkingFolderError(QWidget* owner, const QString& folder, const QString& problem);
+// A session cannot start on the working folder; refusal says why
+// (sessionRefusedText).
+void showWorkingFolderError(QWidget* owner, const QString& refusal);
 
 // True for Yes, which is also the default button.
 bool askOverwriteOldData(QWidget* owner);

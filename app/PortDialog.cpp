@@ -8,9 +8,55 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <array>
+
 namespace norvane {
 
 namespace {
+
+// The values the lists offer, in their order.
+constexpr std::array<int, 9> PortNumbers{1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr std::array<int, 6> BaudRates{1200, 2400, 4800, 9600, 19200, 38400};
+constexpr std::array<int, 2> DataBitValues{7, 8};
+const std::array<QString, 3> ParityLetters{QStringLiteral("E"), QStringLiteral("O"), QStringLiteral("N")};
+constexpr std::array<int, 2> StopBitValues{1, 2};
+
+template <std::size_t N>
+QStringList captions(const std::array<int, N>& values, const QString& prefix = {})
+{
+    QStringList texts;
+    for (int value : values)
+        texts << prefix + QString::number(value);
+    return texts;
+}
+
+template <std::size_t N>
+QStringList captions(const std::array<QString, N>& values)
+{
+    return QStringList(values.begin(), values.end());
+}
+
+// Selects the position of value in the list's values; a value the list
+// does not offer leaves the list alone.
+template <typename Values, typename Value>
+void selectKnown(QComboBox* list, const Values& values, const Value& value)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == value) {
+            list->setCurrentIndex(static_cast<int>(i));
+            return;
+        }
+    }
+}
+
+// The value at the selected position; unchanged when nothing is selected.
+template <typename Values, typename Value>
+void readSelected(const QComboBox* list, const Values& values, Value& value)
+{
+    const int position = list->currentIndex();
+    if (position >= 0 && position < static_cast<int>(values.size()))
+        value = values[static_cast<std::size_t>(position)];
+}
 
 // Wide enough for the caption in a window manager's title bar beside its
 // buttons (257 px cut it to "Ustawienia… regowego" under openbox); the
@@ -67,15 +113,21 @@ PortDialog::PortDialog(QWidget* parent)
     m_parityLabel = addLabel(m_panel, QStringLiteral("Parzystość"), 128);
     m_stopBitsLabel = addLabel(m_panel, QStringLiteral("Bity stopu"), 160);
 
-    m_portBox = addList(m_panel,
-                        {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"}, 24);
-    m_speedBox = addList(m_panel, {"1200", "2400", "4800", "9600", "19200", "38400"}, 56);
-    m_dataBitsBox = addList(m_panel, {"7", "8"}, 88);
-    m_parityBox = addList(m_panel, {"E", "O", "N"}, 120);
-    m_stopBitsBox = addList(m_panel, {"1", "2"}, 152);
+    m_portBox = addList(m_panel, captions(PortNumbers, QStringLiteral("COM")), 24);
+    m_speedBox = addList(m_panel, captions(BaudRates), 56);
+    m_dataBitsBox = addList(m_panel, captions(DataBitValues), 88);
+    m_parityBox = addList(m_panel, captions(ParityLetters), 120);
+    m_stopBitsBox = addList(m_panel, captions(StopBitValues), 152);
+    m_portBox->setObjectName(QStringLiteral("portBox"));
+    m_speedBox->setObjectName(QStringLiteral("speedBox"));
+    m_dataBitsBox->setObjectName(QStringLiteral("dataBitsBox"));
+    m_parityBox->setObjectName(QStringLiteral("parityBox"));
+    m_stopBitsBox->setObjectName(QStringLiteral("stopBitsBox"));
 
     m_okButton = addButton(this, QStringLiteral("OK"), 104 + ButtonShift);
     m_cancelButton = addButton(this, QStringLiteral("Anuluj"), 184 + ButtonShift);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -85,6 +137,30 @@ PortDialog::PortDialog(QWidget* parent)
     setTabOrder(m_speedBox, m_dataBitsBox);
     setTabOrder(m_dataBitsBox, m_parityBox);
     setTabOrder(m_parityBox, m_stopBitsBox);
+}
+
+void PortDialog::setPortSettings(const PortSettings& settings)
+{
+    m_given = settings;
+    // A port the list does not offer shows none; the other lists keep what
+    // they showed.
+    const bool knownPort = settings.portNo >= PortNumbers.front() && settings.portNo <= PortNumbers.back();
+    m_portBox->setCurrentIndex(knownPort ? settings.portNo - PortNumbers.front() : -1);
+    selectKnown(m_speedBox, BaudRates, settings.baudRate);
+    selectKnown(m_dataBitsBox, DataBitValues, settings.dataBits);
+    selectKnown(m_parityBox, ParityLetters, settings.parity);
+    selectKnown(m_stopBitsBox, StopBitValues, settings.stopBits);
+}
+
+PortSettings PortDialog::portSettings() const
+{
+    PortSettings chosen = m_given;
+    chosen.portNo = m_portBox->currentIndex() + 1;
+    readSelected(m_speedBox, BaudRates, chosen.baudRate);
+    readSelected(m_dataBitsBox, DataBitValues, chosen.dataBits);
+    readSelected(m_parityBox, ParityLetters, chosen.parity);
+    readSelected(m_stopBitsBox, StopBitValues, chosen.stopBits);
+    return chosen;
 }
 
 void PortDialog::showEvent(QShowEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/PortSettings.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -9,20 +11,19 @@ class QPushButton;
 
 namespace norvane {
 
-// The serial port settings dialog. It holds controls only; the main window
-// fills the lists, shows it and reads the choice back.
+// The serial port settings dialog: its lists show the settings it is given
+// and give back the operator's choice.
 class PortDialog : public QDialog {
     Q_OBJECT
 public:
     explicit PortDialog(QWidget* parent = nullptr);
 
-    QComboBox* portBox() const { return m_portBox; }
-    QComboBox* speedBox() const { return m_speedBox; }
-    QComboBox* dataBitsBox() const { return m_dataBitsBox; }
-    QComboBox* parityBox() const { return m_parityBox; }
-    QComboBox* stopBitsBox() const { return m_stopBitsBox; }
-    QPushButton* okButton() const { return m_okButton; }
-    QPushButton* cancelButton() const { return m_cancelButton; }
+    // Selects each value in its list. A port the list does not offer shows
+    // none; any other value the dialog does not offer leaves its list as it was.
+    void setPortSettings(const PortSettings& settings);
+    // The settings given, with the choice of each list that has a selection;
+    // the port is 0 when none is selected.
+    PortSettings portSettings() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,6 +42,7 @@ private:
     QComboBox* m_stopBitsBox; // stop bits
     QPushButton* m_okButton; // OK
     QPushButton* m_cancelButton; // Anuluj
+    PortSettings m_given;
 };
 
 } // namespace norvane

@@ -1,27 +1,24 @@
 #include "cli/HeadlessSession.h"
 
-#include "app/InstructionTexts.h"
-#include "app/WorkingFolderCheck.h"
 #include "cli/Console.h"
 #include "cli/LineFormatText.h"
-#include "settings/SettingsFile.h"
+#include "session/InstructionTexts.h"
+#include "session/PortOpening.h"
+#include "session/SessionSettings.h"
+#include "session/WorkingFolderCheck.h"
 
 #include <QDir>
 
-#include <exception>
+#include <optional>
 
 namespace norvane::cli {
 
 namespace {
 
-QString portFailure(const QString& portName, const std::exception& error)
+QString portFailureLine(const QString& portName, const PortOpenFailure& failure)
 {
-    QString reason;
-    if (const auto* portError = dynamic_cast<const SerialLineError*>(&error))
-        reason = portError->diagnosis().reason;
-    if (reason.isEmpty())
-        reason = QString::fromUtf8(error.what());
-    return QStringLiteral("Nie można otworzyć portu %1: %2").arg(portName, reason);
+    return QStringLiteral("Nie można otworzyć portu %1: %2")
+        .arg(portName, failure.reason.isEmpty() ? failure.message : failure.reason);
 }
 
 } // namespace
@@ -31,8 +28,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     , m_options(options)
     , m_printer(options.quiet, errorIsTerminal())
     , m_setup(configureSession(m_port, options))
-    , m_display(m_printer, m_setup.workingFolder)
-    , m_driver(m_port, m_display, [this](const std::function<void()>& event) {
+    , m_driver(m_port, [this](const std::function<void()>& event) {
         try {
             event();
         } catch (const std::exception& error) {
@@ -40,13 +36,13 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
         }
     })
 {
-    const QString settingsPath = m_setup.settingsPath;
-    m_driver.setPortsSetting([settingsPath](const QString& key) { return lookupPortsSetting(settingsPath, key); });
+    lookUpInSettingsFile(m_setup.settingsPath, m_port, m_driver);
 
     // Connected after the driver's own: these run once the driver has done its part.
     connect(&m_port, &SerialLine::bytesReceived, this, &HeadlessSession::delivered);
     connect(&m_port, &SerialLine::connectionLost, this, &HeadlessSession::lineLost);
 
+    connect(&m_driver, &SessionDriver::logLineAdded, this, &HeadlessSession::showLogLine);
     connect(&m_driver, &SessionDriver::bytesQueued, this, &HeadlessSession::lineActive);
     connect(&m_driver, &SessionDriver::fileBegun, this, &HeadlessSession::fileBegun);
     connect(&m_driver, &SessionDriver::fileProgressed, this, &HeadlessSession::fileProgressed);
@@ -96,10 +92,7 @@ ExitStatus HeadlessSession::checkWorkingFolder()
     const QString& folder = m_setup.workingFolder;
     const QString problem = workingFolderProblem(folder, !m_options.writeSession);
     if (!problem.isEmpty()) {
-        const QString named = folder.isEmpty()
-                                  ? QStringLiteral("folder roboczy")
-                                  : QStringLiteral("folder roboczy \"%1\"").arg(QDir::toNativeSeparators(folder));
-        m_printer.error(QStringLiteral("Nie można rozpocząć sesji: %1 %2. Podaj folder opcją --dir.").arg(named, problem));
+        m_printer.error(sessionRefusedText(folder, problem) + QStringLiteral(" Podaj folder opcją --dir."));
         return ExitStatus::FolderError;
     }
     if (!m_options.writeSession && !m_options.overwrite && oldDataFilesPresent(folder)) {
@@ -113,14 +106,10 @@ ExitStatus HeadlessSession::checkWorkingFolder()
 
 bool HeadlessSession::openPort(bool reportFailure)
 {
-    try {
-        m_port.open();
-        return true;
-    } catch (const std::exception& error) {
-        if (reportFailure)
-            m_printer.error(portFailure(m_port.deviceName(), error));
-        return false;
-    }
+    const std::optional<PortOpenFailure> failure = norvane::openPort(m_port);
+    if (failure && reportFailure)
+        m_printer.error(portFailureLine(m_port.deviceName(), *failure));
+    return !failure;
 }
 
 void HeadlessSession::showStart()
@@ -131,14 +120,14 @@ void HeadlessSession::showStart()
                              .arg(m_port.deviceName(), lineFormatText(m_port),
                                   QDir::toNativeSeparators(m_setup.workingFolder)));
     m_printer.statusLine(QStringLiteral("Wybierz w urządzeniu \"%1\"; %2")
-                             .arg(write ? QStringLiteral("FILES READ FROM FL-1") : QStringLiteral("FILES SAVE TO FL-1"),
+                             .arg(deviceMenuItem(write),
                                   m_options.watch ? QStringLiteral("sesja po sesji, aż do Ctrl-C.")
                                                   : QStringLiteral("Ctrl-C przerywa.")));
 }
 
 void HeadlessSession::serve()
 {
-    m_driver.start(m_options.writeSession);
+    m_driver.start(m_options.writeSession, m_setup.workingFolder);
     m_serving = true;
     lineActive();
 }
@@ -150,6 +139,14 @@ void HeadlessSession::delivered()
         m_inSession = true;
         m_summary.sessionBegun();
     }
+}
+
+// A terminal shows the status log's lines and keeps what it has shown; the
+// record log (a line per record) and the progress bar are not shown.
+void HeadlessSession::showLogLine(LogId log, const QString& line)
+{
+    if (log == LogId::Status)
+        m_printer.statusLine(line);
 }
 
 // A byte either way keeps an idle time-out away.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/SessionDriver.h"
 #include "cli/ExitStatus.h"
 #include "cli/FileProgress.h"
 #include "cli/InterruptSignal.h"
@@ -8,8 +7,8 @@
 #include "cli/SessionPrinter.h"
 #include "cli/SessionSetup.h"
 #include "cli/SessionSummary.h"
-#include "cli/TerminalDisplay.h"
 #include "serial/SerialLine.h"
+#include "session/SessionDriver.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -42,6 +41,7 @@ private:
     void serve();
 
     void delivered();
+    void showLogLine(LogId log, const QString& line);
     void lineActive();
     void fileBegun(const QString& name, bool sending);
     void fileProgressed(qint64 length, int slotCount);
@@ -65,7 +65,6 @@ private:
     SessionPrinter m_printer;
     SerialLine m_port;
     SessionSetup m_setup;
-    TerminalDisplay m_display;
     SessionDriver m_driver;
     FileProgress m_file;
     SessionSummary m_summary;

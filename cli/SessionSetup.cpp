@@ -4,9 +4,8 @@
 #include "cli/SessionOptions.h"
 #include "serial/ApplyPortSettings.h"
 #include "serial/SerialLine.h"
-#include "settings/SettingsFile.h"
+#include "session/SessionSettings.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace norvane::cli {
@@ -41,13 +40,10 @@ private:
 SessionSetup configureSession(SerialLine& port, const SessionOptions& options)
 {
     SessionSetup setup;
-    setup.settingsPath = settingsFilePath();
-    const QString path = setup.settingsPath;
-    if (QFileInfo::exists(path) && !settingsFileAcceptable(path))
-        setup.warnings << QStringLiteral("Plik ustawień %1 jest za duży lub nie jest zwykłym plikiem; "
-                                         "przyjęto ustawienia domyślne.")
-                              .arg(path);
-    const LoadedSettings loaded = loadSettings(path, defaultWorkingFolder());
+    const SessionSettings loaded = loadSessionSettings();
+    setup.settingsPath = loaded.path;
+    if (loaded.fileRefused)
+        setup.warnings << settingsFileRefusedText(loaded.path);
     for (const BadValue& bad : loaded.badValues)
         setup.warnings << QStringLiteral("%1 w pliku ustawień: %2; przyjęto wartość domyślną.").arg(bad.key, bad.message);
 
@@ -69,7 +65,6 @@ SessionSetup configureSession(SerialLine& port, const SessionOptions& options)
     applyPortSettings(port, wanted, [&] { setup.error = QString::fromUtf8(SettingsErrorText); });
     if (devicePath)
         port.setDeviceName(*options.port);
-    port.setDeviceResolver([path](const QString& deviceName) { return lookupPortDevice(path, deviceName); });
 
     TakenCheck taken(setup);
     // COM1 to COM9 from the command line are always taken; another number

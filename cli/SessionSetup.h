@@ -23,10 +23,9 @@ struct SessionSetup {
     QString error;
 };
 
-// Reads kestro.ini, found as the window finds it and never written, gives
-// port its settings as the window does at start-up and then the command
-// line's values over them; the device behind a COM number and the settle
-// time are looked up in the same file at every open.
+// Reads kestro.ini as the window does (loadSessionSettings) and gives port
+// its settings as the window does at start-up, then the command line's
+// values over them.
 SessionSetup configureSession(SerialLine& port, const SessionOptions& options);
 
 } // namespace norvane::cli

@@ -41,9 +41,6 @@ public:
     virtual int progressPosition() const = 0;
     virtual void setProgressPosition(int position) = 0;
     virtual void setProgressVisible(bool visible) = 0;
-
-    // The working folder text, read when a session starts.
-    virtual std::string workingFolder() const = 0;
 };
 
 // What became of each file of a session, for a record that outlives the logs.

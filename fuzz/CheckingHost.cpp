@@ -131,10 +131,6 @@ void CheckingHost::setQuietWait(QuietWait wait)
         ++m_quietStarts;
 }
 
-std::string CheckingHost::workingFolder() const
-{
-    violation("the engine asked the display for the working folder; its data files are its store's");
-}
 
 bool CheckingHost::wroteAck() const
 {

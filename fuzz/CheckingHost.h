@@ -40,7 +40,6 @@ public:
     void setProgressVisible(bool visible) override;
     void setTimerArmed(bool armed) override;
     void setQuietWait(QuietWait wait) override;
-    std::string workingFolder() const override;
 
     // What Reset does to the widgets: bar empty and hidden, both logs
     // cleared. The timers are the engine's to disarm.

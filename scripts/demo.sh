@@ -20,7 +20,7 @@ device="$PWD/build/tools/norvane-device/norvane-device"
 # working folder, and the simulator's link and folders.
 demo=$(mktemp -d "${TMPDIR:-/tmp}/norvane-demo.XXXXXX")
 line="$demo/line"
-cp build/app/norvane "$demo/norvane"
+cp build/program/norvane "$demo/norvane"
 mkdir "$demo/working-folder"
 cat > "$demo/kestro.ini" <<EOF
 [Com]

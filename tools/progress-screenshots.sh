@@ -48,7 +48,7 @@ start_x_session "$work" pids
 mkdir -p "$work/program" "$work/folder"
 rm -rf "$out"
 mkdir -p "$out"
-cp "$build/app/norvane" "$work/program/norvane"
+cp "$build/program/norvane" "$work/program/norvane"
 line="$work/line"
 cat > "$work/program/kestro.ini" << EOF
 [Com]

@@ -39,7 +39,7 @@ done
 require_x_tools screenshots
 
 build_program_and_device "$root" "$build"
-program_binary="$build/app/norvane"
+program_binary="$build/program/norvane"
 device="$build/tools/norvane-device/norvane-device"
 
 make_work_folder

@@ -1,5 +1,6 @@
 #include "bench/pc/WindowOperator.h"
 
+#include "app/LogView.h"
 #include "app/MainWindow.h"
 #include "bench/pc/BoxAnswerer.h"
 #include "bench/pc/IdlePty.h"
@@ -19,6 +20,13 @@
 namespace norvane::bench {
 
 namespace {
+
+// The window's controls by the object names it gives them.
+template <typename Part>
+Part* part(const MainWindow& window, const char* name)
+{
+    return window.findChild<Part*>(QLatin1String(name));
+}
 
 const QString ReadEndLine = QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU");
 const QString WriteEndLine = QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU");
@@ -81,10 +89,10 @@ StepOutcome WindowOperator::runSession(bool write, const QString& link, int time
     // only then has every answer left the port.
     QElapsedTimer clock;
     const QMetaObject::Connection lines = connect(
-        m_window.statusLog(), &LogView::linesAdded, this,
+        part<LogView>(m_window, "statusLog"), &LogView::linesAdded, this,
         [&](int first, int last) {
             for (int row = first; row <= last; ++row) {
-                const QString text = m_window.statusLog()->line(row);
+                const QString text = part<LogView>(m_window, "statusLog")->line(row);
                 if (text == endLine && !sawEnd) {
                     sawEnd = true;
                     outcome.endUs = clock.nsecsElapsed() / 1000;
@@ -101,7 +109,7 @@ StepOutcome WindowOperator::runSession(bool write, const QString& link, int time
 
     const ProcessFigures before = currentFigures();
     clock.start();
-    (write ? m_window.writeButton() : m_window.readButton())->click();
+    (write ? part<QToolButton>(m_window, "writeButton") : part<QToolButton>(m_window, "readButton"))->click();
     if (!m_window.serialLine().isOpen())
         finish(QStringLiteral("the port did not open"));
     if (!done) {
@@ -112,7 +120,7 @@ StepOutcome WindowOperator::runSession(bool write, const QString& link, int time
     outcome.cpuUs = currentFigures().cpuUs - before.cpuUs;
     disconnect(lines);
     disconnect(boxes);
-    m_window.resetButton()->click();
+    part<QToolButton>(m_window, "resetButton")->click();
     return outcome;
 }
 
@@ -128,7 +136,7 @@ StepOutcome WindowOperator::runIdle(int seconds)
         return outcome;
 
     m_boxes.pause();
-    m_window.writeButton()->click();
+    part<QToolButton>(m_window, "writeButton")->click();
     if (!m_window.serialLine().isOpen()) {
         m_boxes.resume();
         outcome.problem = QStringLiteral("the port did not open");
@@ -145,7 +153,7 @@ StepOutcome WindowOperator::runIdle(int seconds)
     outcome.ok = m_window.serialLine().isOpen();
     if (!outcome.ok)
         outcome.problem = QStringLiteral("the port closed while idle");
-    m_window.resetButton()->click();
+    part<QToolButton>(m_window, "resetButton")->click();
     m_boxes.resume();
     return outcome;
 }

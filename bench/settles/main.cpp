@@ -2,7 +2,7 @@
 // a session, and the program's default settle time for a line, so that a
 // session's line time can be set beside the program's.
 #include "bench/settles/SettleWaits.h"
-#include "serial/SettleTime.h"
+#include "session/SettleTime.h"
 #include "tools/norvane-device/DataFolder.h"
 
 #include <QCommandLineParser>

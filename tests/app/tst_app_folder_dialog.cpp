@@ -62,12 +62,12 @@ void FolderDialogTest::okTakesTheSelectedFolder()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(chooseFolderButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(operatorAtBoxes.seen().constFirst().caption,
              QStringLiteral("Przeglądanie w poszukiwaniu folderu"));
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), chosen);
     QCOMPARE(settingsLines(),
              QStringList({"[Com]", "PortNo=7", "BaudRate=2400", "DataBits=8", "Parity=E",
                           "StopBits=1", "[Settings]", "DefaultDir=" + chosen}));
@@ -103,12 +103,12 @@ void FolderDialogTest::okTakesWhatTheTreeReports()
     operatorAtBoxes.thenDialog("OK", prepare);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), m_folder->path());
 
-    mainWindow.workingFolderAction()->trigger();
+    workingFolderAction(mainWindow)->trigger();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), expected);
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), expected);
     QCOMPARE(settingsValue("Settings", "DefaultDir"), expected);
 }
 
@@ -120,10 +120,10 @@ void FolderDialogTest::cancelStillSaves()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.chooseFolderButton(), Qt::LeftButton);
+    QTest::mouseClick(chooseFolderButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), m_folder->path());
     QCOMPARE(settingsLines(),
              QStringList({"[Com]", "PortNo=2", "BaudRate=19200", "DataBits=8", "Parity=E",
                           "StopBits=1", "[Settings]", "DefaultDir=" + m_folder->path()}));
@@ -134,9 +134,9 @@ void FolderDialogTest::cancelSavesPortSettingsLeftByAFailedTest()
     writeSettings(standardSettings(m_folder->path(), {{"COM4", m_folder->path() + "/no-such-tty"}}));
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenDialog("OK", [](QDialog* dialog) {
-        auto* ports = static_cast<PortDialog*>(dialog);
-        ports->portBox()->setCurrentIndex(3);
-        ports->speedBox()->setCurrentIndex(0);
+        const QList<QComboBox*> lists = portDialogLists(dialog);
+        lists[0]->setCurrentIndex(3);
+        lists[1]->setCurrentIndex(0);
         return true;
     });
     operatorAtBoxes.thenBox(QMessageBox::Ok);
@@ -144,10 +144,10 @@ void FolderDialogTest::cancelSavesPortSettingsLeftByAFailedTest()
     operatorAtBoxes.thenDialog("Anuluj");
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    mainWindow.portButton()->click();
+    portButton(mainWindow)->click();
     QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("1"));
 
-    mainWindow.chooseFolderButton()->click();
+    chooseFolderButton(mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 4);
     QCOMPARE(operatorAtBoxes.seen()[3].className, QStringLiteral("norvane::FolderDialog"));
@@ -225,9 +225,9 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
         return true;
     });
     MainWindow& mainWindow = program.mainWindow;
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), below(workingFolder));
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), below(workingFolder));
 
-    mainWindow.chooseFolderButton()->click();
+    chooseFolderButton(mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(selectedPath, below(selected));
@@ -238,7 +238,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
     // The computer's top level stays the top of the tree.
     QVERIFY(!tree->rootIndex().isValid());
     // OK on the untouched dialog keeps the working folder.
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), below(workingFolder));
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), below(workingFolder));
     QCOMPARE(settingsValue("Settings", "DefaultDir"), below(workingFolder));
 }
 
@@ -262,15 +262,15 @@ void FolderDialogTest::treeRevealsTheWorkingFolderAtEveryShowing()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    mainWindow.chooseFolderButton()->click();
-    mainWindow.chooseFolderButton()->click();
+    chooseFolderButton(mainWindow)->click();
+    chooseFolderButton(mainWindow)->click();
 
     // The selection comes back to the working folder; what the operator
     // expanded stays expanded.
     QCOMPARE(operatorAtBoxes.seen().size(), 2);
     QCOMPARE(selectedAgain, m_folder->path());
     QVERIFY(daneExpanded);
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path());
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), m_folder->path());
 }
 
 void FolderDialogTest::treeShowsVisibleFoldersOnly()
@@ -317,7 +317,7 @@ void FolderDialogTest::longNamesStayWhole()
     });
     ProgramUnderTest program;
 
-    program.mainWindow.chooseFolderButton()->click();
+    chooseFolderButton(program.mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QVERIFY2(room >= needed, qPrintable(QString("%1 px for a name of %2 px").arg(room).arg(needed)));
@@ -341,7 +341,7 @@ void FolderDialogTest::everyShowingCentredWithFocusOnTheTree()
     FolderDialog& dialog = program.folderDialog;
 
     // The second showing starts at the tree although the focus was left on a button.
-    verifyEveryShowing(dialog, program.mainWindow.chooseFolderButton(), dialog.folderTree(),
+    verifyEveryShowing(dialog, chooseFolderButton(program.mainWindow), dialog.folderTree(),
                        {dialog.folderTree(), dialog.okButton(), dialog.cancelButton(), dialog.folderTree()},
                        {dialog.folderTree(), dialog.cancelButton(), dialog.okButton()});
 }
@@ -371,9 +371,9 @@ void FolderDialogTest::keysInTheDialog()
     const QString dane = m_folder->path() + QStringLiteral("/dane");
     ProgramUnderTest program;
 
-    NORVANE_CHECK(verifyClosedByKeys(program.folderDialog, program.mainWindow.chooseFolderButton(), keys, accepted,
+    NORVANE_CHECK(verifyClosedByKeys(program.folderDialog, chooseFolderButton(program.mainWindow), keys, accepted,
                                      selectFolder(dane)));
-    QCOMPARE(program.mainWindow.workingFolderEdit()->text(), accepted ? dane : m_folder->path());
+    QCOMPARE(workingFolderEdit(program.mainWindow)->text(), accepted ? dane : m_folder->path());
 }
 
 void FolderDialogTest::settingsFileThatCannotBeWritten()
@@ -391,12 +391,12 @@ void FolderDialogTest::settingsFileThatCannotBeWritten()
     MainWindow& mainWindow = program.mainWindow;
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
 
-    mainWindow.chooseFolderButton()->click();
+    chooseFolderButton(mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 3);
     NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[2], "Quillmark Norvane",
                                  "Unable to write to " + settingsPath() + "."));
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), chosen);
     NORVANE_CHECK(verifyIdle(mainWindow));
 }
 

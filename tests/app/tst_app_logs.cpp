@@ -290,7 +290,7 @@ void Logs::keysMoveByLines()
 void Logs::statusTextsNeedNoSidewaysScrolling()
 {
     ProgramUnderTest program;
-    LogView* log = program.mainWindow.statusLog();
+    LogView* log = statusLog(program.mainWindow);
     QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow));
     log->addItem(QString::fromUtf8(ConnectionLostText));
 
@@ -310,7 +310,7 @@ void Logs::statusTextsNeedNoSidewaysScrolling()
 void Logs::recordLinesKeepOneRow()
 {
     ProgramUnderTest program;
-    LogView* log = program.mainWindow.recordLog();
+    LogView* log = recordLog(program.mainWindow);
     QVERIFY(QTest::qWaitForWindowExposed(&program.mainWindow));
     const QString wide = QStringLiteral("Rekord 1>  PLU#001234 ") + QString(60, QLatin1Char('#'));
     log->addItems({QStringLiteral("8"), wide, QStringLiteral("8")});
@@ -357,15 +357,15 @@ void Logs::barAndLogsPaintedDuringTransfer()
     MainWindow& mainWindow = program.mainWindow;
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     device.write(wakeUp());
     QCOMPARE(device.read(1), Ack);
     QTest::qWait(2 * DisplayFrame::IntervalMs);
 
-    BarCoverage coverage(mainWindow.centralWidget(), mainWindow.progressBar());
-    PaintRecorder bar(mainWindow.progressBar(), [&] { return mainWindow.progressBar()->value(); });
-    PaintRecorder records(mainWindow.recordLog()->viewport(), [&] { return mainWindow.recordLog()->count(); });
-    PaintRecorder status(mainWindow.statusLog()->viewport(), [&] { return mainWindow.statusLog()->count(); });
+    BarCoverage coverage(mainWindow.centralWidget(), progressBar(mainWindow));
+    PaintRecorder bar(progressBar(mainWindow), [&] { return progressBar(mainWindow)->value(); });
+    PaintRecorder records(recordLog(mainWindow)->viewport(), [&] { return recordLog(mainWindow)->count(); });
+    PaintRecorder status(statusLog(mainWindow)->viewport(), [&] { return statusLog(mainWindow)->count(); });
 
     const int files = 12;
     const int framesPerFile = 20;
@@ -390,7 +390,7 @@ void Logs::barAndLogsPaintedDuringTransfer()
         const char end = slot == slowFrames - 1 ? 0x03 : 0x17;
         device.write(recordFrame(40, end, static_cast<char>(slot), 0x1000 + frame, frame));
         QCOMPARE(device.read(1), Ack);
-        slowSteps.append(mainWindow.progressBar()->value());
+        slowSteps.append(progressBar(mainWindow)->value());
         QTest::qWait(4 * DisplayFrame::IntervalMs);
     }
 
@@ -401,12 +401,12 @@ void Logs::barAndLogsPaintedDuringTransfer()
     QCOMPARE(painted.mid(painted.size() - slowSteps.size()), slowSteps);
     // Both logs were painted with their new lines, the last ones included.
     QVERIFY(withoutRepeats(records.painted()).size() >= 3);
-    QCOMPARE(records.painted().constLast(), mainWindow.recordLog()->count());
-    QCOMPARE(status.painted().constLast(), mainWindow.statusLog()->count());
-    QCOMPARE(mainWindow.statusLog()->count(), files + 1);
+    QCOMPARE(records.painted().constLast(), recordLog(mainWindow)->count());
+    QCOMPARE(status.painted().constLast(), statusLog(mainWindow)->count());
+    QCOMPARE(statusLog(mainWindow)->count(), files + 1);
     // The selected last record line is in view.
-    QScrollBar* scroll = mainWindow.recordLog()->verticalScrollBar();
-    QCOMPARE(mainWindow.recordLog()->currentRow(), mainWindow.recordLog()->count() - 1);
+    QScrollBar* scroll = recordLog(mainWindow)->verticalScrollBar();
+    QCOMPARE(recordLog(mainWindow)->currentRow(), recordLog(mainWindow)->count() - 1);
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
     QCOMPARE(operatorAtBoxes.seen().size(), 0);

@@ -25,16 +25,16 @@ enum class Command { Read, Write, Reset, PortDialog, FolderDialog };
 // Clicks the toolbar button or "..." by its name, or picks the menu item.
 void triggerNamed(MainWindow& mainWindow, const QString& name)
 {
-    const QMap<QString, QAbstractButton*> buttons{{"readButton", mainWindow.readButton()},
-                                                  {"writeButton", mainWindow.writeButton()},
-                                                  {"resetButton", mainWindow.resetButton()},
-                                                  {"portButton", mainWindow.portButton()},
-                                                  {"chooseFolderButton", mainWindow.chooseFolderButton()}};
-    const QMap<QString, QAction*> items{{"readAction", mainWindow.readAction()},
-                                        {"writeAction", mainWindow.writeAction()},
-                                        {"resetAction", mainWindow.resetAction()},
-                                        {"portSettingsAction", mainWindow.portSettingsAction()},
-                                        {"workingFolderAction", mainWindow.workingFolderAction()}};
+    const QMap<QString, QAbstractButton*> buttons{{"readButton", readButton(mainWindow)},
+                                                  {"writeButton", writeButton(mainWindow)},
+                                                  {"resetButton", resetButton(mainWindow)},
+                                                  {"portButton", portButton(mainWindow)},
+                                                  {"chooseFolderButton", chooseFolderButton(mainWindow)}};
+    const QMap<QString, QAction*> items{{"readAction", readAction(mainWindow)},
+                                        {"writeAction", writeAction(mainWindow)},
+                                        {"resetAction", resetAction(mainWindow)},
+                                        {"portSettingsAction", portSettingsAction(mainWindow)},
+                                        {"workingFolderAction", workingFolderAction(mainWindow)}};
     if (buttons.contains(name))
         QTest::mouseClick(buttons.value(name), Qt::LeftButton);
     else
@@ -55,11 +55,11 @@ const Pair Pairs[] = {{"readAction", "readButton"},
 QObject* control(MainWindow& mainWindow, const QString& name)
 {
     const QMap<QString, QObject*> controls{
-        {"readButton", mainWindow.readButton()},   {"writeButton", mainWindow.writeButton()},
-        {"resetButton", mainWindow.resetButton()},   {"portButton", mainWindow.portButton()},
-        {"chooseFolderButton", mainWindow.chooseFolderButton()},           {"readAction", mainWindow.readAction()},
-        {"writeAction", mainWindow.writeAction()},             {"resetAction", mainWindow.resetAction()},
-        {"portSettingsAction", mainWindow.portSettingsAction()}, {"workingFolderAction", mainWindow.workingFolderAction()}};
+        {"readButton", readButton(mainWindow)},   {"writeButton", writeButton(mainWindow)},
+        {"resetButton", resetButton(mainWindow)},   {"portButton", portButton(mainWindow)},
+        {"chooseFolderButton", chooseFolderButton(mainWindow)},           {"readAction", readAction(mainWindow)},
+        {"writeAction", writeAction(mainWindow)},             {"resetAction", resetAction(mainWindow)},
+        {"portSettingsAction", portSettingsAction(mainWindow)}, {"workingFolderAction", workingFolderAction(mainWindow)}};
     return controls.value(name);
 }
 
@@ -115,7 +115,7 @@ void Menu::itemDoesWhatItsButtonDoes()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     if (command == Command::Reset) {
-        mainWindow.writeButton()->click();
+        writeButton(mainWindow)->click();
         QVERIFY(mainWindow.serialLine().isOpen());
     }
 
@@ -124,14 +124,14 @@ void Menu::itemDoesWhatItsButtonDoes()
     switch (command) {
     case Command::Read:
         NORVANE_CHECK(verifySessionLocked(mainWindow));
-        QCOMPARE(mainWindow.statusLog()->lines(), readStartLines());
-        QVERIFY(!mainWindow.engine().writeMode());
+        QCOMPARE(statusLog(mainWindow)->lines(), readStartLines());
+        QVERIFY(!engine(mainWindow).writeMode());
         QVERIFY(operatorAtBoxes.seen().isEmpty());
         break;
     case Command::Write:
         NORVANE_CHECK(verifySessionLocked(mainWindow));
-        QCOMPARE(mainWindow.statusLog()->lines(), writeStartLines());
-        QVERIFY(mainWindow.engine().writeMode());
+        QCOMPARE(statusLog(mainWindow)->lines(), writeStartLines());
+        QVERIFY(engine(mainWindow).writeMode());
         QVERIFY(operatorAtBoxes.seen().isEmpty());
         break;
     case Command::Reset:
@@ -179,8 +179,8 @@ void Menu::itemIsEnabledWithItsButton()
             QVERIFY2(isEnabled(control(mainWindow, pair.item)) == expected, pair.item);
             QVERIFY2(isEnabled(control(mainWindow, pair.button)) == expected, pair.button);
         }
-        QCOMPARE(mainWindow.aboutAction()->isEnabled(), !sessionLocked);
-        QVERIFY(mainWindow.closeAction()->isEnabled());
+        QCOMPARE(aboutAction(mainWindow)->isEnabled(), !sessionLocked);
+        QVERIFY(closeAction(mainWindow)->isEnabled());
     };
 
     NORVANE_CHECK(verifyPairs(false));
@@ -225,7 +225,7 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     });
     ProgramUnderTest program;
 
-    program.mainWindow.aboutAction()->trigger();
+    aboutAction(program.mainWindow)->trigger();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(operatorAtBoxes.seen().constFirst().caption, QStringLiteral("Quillmark Norvane"));
@@ -267,7 +267,7 @@ void Menu::aboutBoxKeys()
     });
     ProgramUnderTest program;
 
-    program.mainWindow.aboutAction()->trigger();
+    aboutAction(program.mainWindow)->trigger();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QVERIFY(closed);

@@ -25,9 +25,7 @@ const QString SettingsErrorText = QStringLiteral("Niewłaściwe ustawienia portu
 
 QList<QComboBox*> listsOf(QDialog* dialog)
 {
-    auto* ports = static_cast<PortDialog*>(dialog);
-    return {ports->portBox(), ports->speedBox(), ports->dataBitsBox(), ports->parityBox(),
-            ports->stopBitsBox()};
+    return portDialogLists(dialog);
 }
 
 // A step for thenDialog: notes the positions the five lists show.
@@ -133,11 +131,11 @@ void PortDialogTest::cancelChangesNothing()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
+    QTest::mouseClick(portButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(shown, QList<int>({1, 2, 0, 1, 1}));
-    NORVANE_CHECK(verifyMemory(mainWindow.portSettings(), {"2", "4800", "7", "O", "2"}));
+    NORVANE_CHECK(verifyMemory(mainWindow.settings().portSettings(), {"2", "4800", "7", "O", "2"}));
     QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM2"));
     QCOMPARE(mainWindow.serialLine().baudRate(), 4800);
     QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::OddParity);
@@ -154,10 +152,10 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
+    QTest::mouseClick(portButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
-    NORVANE_CHECK(verifyMemory(mainWindow.portSettings(), {"3", "9600", "7", "N", "2"}));
+    NORVANE_CHECK(verifyMemory(mainWindow.settings().portSettings(), {"3", "9600", "7", "N", "2"}));
     QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM3"));
     QCOMPARE(mainWindow.serialLine().baudRate(), 9600);
     QCOMPARE(mainWindow.serialLine().dataBits(), QSerialPort::Data7);
@@ -172,7 +170,7 @@ void PortDialogTest::okWithAFreePortSavesAllKeys()
     QCOMPARE(settingsValue("Com", "DataBits"), QStringLiteral("7"));
     QCOMPARE(settingsValue("Com", "Parity"), QStringLiteral("N"));
     QCOMPARE(settingsValue("Com", "StopBits"), QStringLiteral("2"));
-    QCOMPARE(settingsValue("Settings", "DefaultDir"), mainWindow.workingFolderEdit()->text());
+    QCOMPARE(settingsValue("Settings", "DefaultDir"), workingFolderEdit(mainWindow)->text());
     QCOMPARE(settingsValue("Ports", "COM3"), m_device->slavePath());
     QVERIFY(settingsLines().contains("; kept by every save"));
     NORVANE_CHECK(verifyIdle(mainWindow));
@@ -205,7 +203,7 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
+    QTest::mouseClick(portButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 3);
     QCOMPARE(operatorAtBoxes.seen()[0].className, QStringLiteral("norvane::PortDialog"));
@@ -219,7 +217,7 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     QCOMPARE(shownAgain, QList<int>({position, 1, 1, 0, 0}));
     // The choice stays in memory and in the port, not in the file.
     const QString portNo = QString::number(position + 1);
-    NORVANE_CHECK(verifyMemory(mainWindow.portSettings(), {portNo, "2400", "8", "E", "1"}));
+    NORVANE_CHECK(verifyMemory(mainWindow.settings().portSettings(), {portNo, "2400", "8", "E", "1"}));
     QCOMPARE(mainWindow.serialLine().deviceName(), "COM" + portNo);
     QCOMPARE(mainWindow.serialLine().baudRate(), 2400);
     QCOMPARE(readSettings(), file);
@@ -237,11 +235,11 @@ void PortDialogTest::aFailedChoiceCanBeCorrected()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
+    QTest::mouseClick(portButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 3);
     NORVANE_CHECK(verifySettingsErrorBox(operatorAtBoxes.seen()[1], missingDeviceCause()));
-    NORVANE_CHECK(verifyMemory(mainWindow.portSettings(), {"3", "38400", "8", "E", "1"}));
+    NORVANE_CHECK(verifyMemory(mainWindow.settings().portSettings(), {"3", "38400", "8", "E", "1"}));
     QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("3"));
     QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("38400"));
     QVERIFY(!mainWindow.serialLine().isOpen());
@@ -284,12 +282,12 @@ void PortDialogTest::valuesTheListsDoNotKnow()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
+    QTest::mouseClick(portButton(mainWindow), Qt::LeftButton);
 
     // The device name stays COM1 for an unknown PortNo, and COM1 opens.
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(firstShowing, shown);
-    QCOMPARE(member(mainWindow.portSettings(), key), afterOk);
+    QCOMPARE(member(mainWindow.settings().portSettings(), key), afterOk);
     QCOMPARE(settingsValue("Com", key), afterOk);
     QVERIFY(!mainWindow.serialLine().isOpen());
 }
@@ -305,11 +303,11 @@ void PortDialogTest::listsKeepTheirSelectionBetweenShowings()
     operatorAtBoxes.thenDialog("Anuluj", noteShown(secondShowing));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    mainWindow.portSettings().portNo = 10;
-    mainWindow.portSettings().baudRate = 57600;
+    mainWindow.settings().portSettings().portNo = 10;
+    mainWindow.settings().portSettings().baudRate = 57600;
 
-    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
-    QTest::mouseClick(mainWindow.portButton(), Qt::LeftButton);
+    QTest::mouseClick(portButton(mainWindow), Qt::LeftButton);
+    QTest::mouseClick(portButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 2);
     QCOMPARE(secondShowing, QList<int>({-1, 0, 1, 0, 0}));
@@ -321,11 +319,14 @@ void PortDialogTest::everyShowingCentredWithFocusOnOk()
     ProgramUnderTest program;
     PortDialog& dialog = program.portDialog;
 
+    auto* ok = namedPart<QPushButton>(&dialog, "okButton");
+    auto* cancel = namedPart<QPushButton>(&dialog, "cancelButton");
+    const QList<QComboBox*> lists = portDialogLists(&dialog);
+
     // The focus is left on a list for the next showing.
-    verifyEveryShowing(dialog, program.mainWindow.portButton(), dialog.okButton(),
-                       {dialog.okButton(), dialog.cancelButton(), dialog.portBox(), dialog.speedBox(),
-                        dialog.dataBitsBox(), dialog.parityBox(), dialog.stopBitsBox(), dialog.okButton()},
-                       {dialog.okButton(), dialog.stopBitsBox(), dialog.parityBox(), dialog.dataBitsBox()});
+    verifyEveryShowing(dialog, portButton(program.mainWindow), ok,
+                       {ok, cancel, lists[0], lists[1], lists[2], lists[3], lists[4], ok},
+                       {ok, lists[4], lists[3], lists[2]});
 }
 
 void PortDialogTest::keysInTheDialog_data()
@@ -354,7 +355,7 @@ void PortDialogTest::keysInTheDialog()
     writeSettings(file);
     ProgramUnderTest program;
 
-    NORVANE_CHECK(verifyClosedByKeys(program.portDialog, program.mainWindow.portButton(), keys, accepted));
+    NORVANE_CHECK(verifyClosedByKeys(program.portDialog, portButton(program.mainWindow), keys, accepted));
     // OK proved the port and saved the settings; Anuluj left the file alone.
     QCOMPARE(readSettings() == file, !accepted);
 }

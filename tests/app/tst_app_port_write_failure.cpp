@@ -10,7 +10,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
-#include "app/SessionLog.h"
+#include "session/SessionLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -215,7 +215,7 @@ void PortWriteFailure::startAtSecondAnswer(bool writeSession)
     m_operatorAtBoxes = std::make_unique<ModalAnswerer>();
     m_program = std::make_unique<ProgramUnderTest>();
     MainWindow& mainWindow = m_program->mainWindow;
-    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
     if (writeSession) {
@@ -282,18 +282,18 @@ void PortWriteFailure::writeThatFindsNoRoom()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
+    QTest::mouseClick(writeButton(mainWindow), Qt::LeftButton);
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(DataFileHeader);
     QCOMPARE(m_device->read(8), HeaderReply);
-    const QStringList sessionLines = mainWindow.statusLog()->lines();
+    const QStringList sessionLines = statusLog(mainWindow)->lines();
     QCOMPARE(sessionLines, QStringList{QStringLiteral("Odczyt z pliku 1A370B05.01")});
 
     QVERIFY(output.hold());
     for (int chunk = 1; chunk <= 4; ++chunk) {
         m_device->write(Ack);
-        QVERIFY(QTest::qWaitFor([&] { return mainWindow.engine().saveSlotIndex() == chunk; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return engine(mainWindow).saveSlotIndex() == chunk; }, 3000));
     }
     QTest::qWait(50);
     QVERIFY(m_device->readNow().isEmpty());
@@ -314,11 +314,11 @@ void PortWriteFailure::writeThatFindsNoRoom()
     // the controls locked, the logs as they were, and the device's bytes are
     // still taken.
     NORVANE_CHECK(verifySessionLocked(mainWindow));
-    QCOMPARE(mainWindow.engine().sessionState(), 2);
-    QCOMPARE(mainWindow.statusLog()->lines(), sessionLines);
+    QCOMPARE(engine(mainWindow).sessionState(), 2);
+    QCOMPARE(statusLog(mainWindow)->lines(), sessionLines);
     m_device->write(QByteArray(3, 0x15));
-    QVERIFY(QTest::qWaitFor([&] { return mainWindow.statusLog()->count() > sessionLines.size(); }, 3000));
-    QCOMPARE(mainWindow.statusLog()->lines(),
+    QVERIFY(QTest::qWaitFor([&] { return statusLog(mainWindow)->count() > sessionLines.size(); }, 3000));
+    QCOMPARE(statusLog(mainWindow)->lines(),
              sessionLines + QStringList{QStringLiteral("Odrzucono nieoczekiwane dane: 3 B")});
 
     // The queued chunks reach the device whole once it takes bytes again;
@@ -340,10 +340,10 @@ void PortWriteFailure::writeThatFindsNoRoom()
         QCOMPARE(askForChunks(*m_device, 4), content.mid(2048));
         m_device->write(QByteArray(2, 0x06));
         QCOMPARE(m_device->read(1), Ack);
-        QCOMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1), EndLine);
+        QCOMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1), EndLine);
         events << "file-sent name=1A370B05.01 size=4196" << "device-end";
     }
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
     if (resumes == Resumes::AfterReset) {
         QVERIFY(output.release());
@@ -356,7 +356,7 @@ void PortWriteFailure::writeThatFindsNoRoom()
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{DataFileTitle});
 
     // A new session on the same line sends the whole file.
-    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
+    QTest::mouseClick(writeButton(mainWindow), Qt::LeftButton);
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(DataFileHeader);
@@ -364,7 +364,7 @@ void PortWriteFailure::writeThatFindsNoRoom()
     QCOMPARE(askForChunks(*m_device, 0), content);
     m_device->write(QByteArray(2, 0x06));
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1), EndLine);
+    QCOMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1), EndLine);
 
     QCOMPARE(sessionEvents(mainWindow),
              events + QStringList({"session-end by=reset", start, "file-sent name=1A370B05.01 size=4196",
@@ -393,7 +393,7 @@ void PortWriteFailure::writeRefusedOnceIsMadeAgain()
         QCOMPARE(g_refusalsLeft.load(), 0);
         m_device->write(QByteArray(2, 0x06));
         QCOMPARE(m_device->read(1), Ack);
-        QCOMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1), EndLine);
+        QCOMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1), EndLine);
     } else {
         const QByteArray frame = recordFrame(40, 0x03, 0, 0x00120A, 3);
         m_device->write(OtherFileHeader);
@@ -411,7 +411,7 @@ void PortWriteFailure::writeRefusedOnceIsMadeAgain()
                       "file-received name=1A370B05.02 size=40 complete=yes"};
     QCOMPARE(sessionEvents(mainWindow), QStringList{sessionStart(writeSession)} + files);
 
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
@@ -431,7 +431,7 @@ void PortWriteFailure::writesRefusedForGoodLoseTheLine()
     NORVANE_CHECK(startAtSecondAnswer(writeSession));
     MainWindow& mainWindow = m_program->mainWindow;
     ModalAnswerer& operatorAtBoxes = *m_operatorAtBoxes;
-    const QStringList before = mainWindow.statusLog()->lines();
+    const QStringList before = statusLog(mainWindow)->lines();
 
     NORVANE_CHECK(refuseWrites(-1));
     m_device->write(writeSession ? Ack : OtherFileHeader);
@@ -448,11 +448,11 @@ void PortWriteFailure::writesRefusedForGoodLoseTheLine()
         begun << QStringLiteral("Zapis do pliku 1A370B05.02");
         unstored << incompleteLine(OtherFileTitle, false);
     }
-    QCOMPARE(mainWindow.statusLog()->lines(), before + begun + QStringList{LostLine} + unstored);
+    QCOMPARE(statusLog(mainWindow)->lines(), before + begun + QStringList{LostLine} + unstored);
     NORVANE_CHECK(verifyControlsLocked(mainWindow));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow, unstored));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{DataFileTitle});
     QCOMPARE(fileContent(folderFile(DataFileTitle)), writeSession ? dataFileContent() : m_firstFile);
@@ -461,13 +461,13 @@ void PortWriteFailure::writesRefusedForGoodLoseTheLine()
     // session the operator lets the stored file be overwritten.
     if (!writeSession)
         operatorAtBoxes.thenBox(QMessageBox::Yes);
-    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
     QCOMPARE(operatorAtBoxes.seen().size(), writeSession ? 0 : 1);
     if (!writeSession)
         QCOMPARE(operatorAtBoxes.seen().constFirst().caption, QStringLiteral("Nadpisywanie plików"));
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
 
     const QString start = sessionStart(writeSession);

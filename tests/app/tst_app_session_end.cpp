@@ -67,11 +67,11 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
     case Stage::ReadArmed:
     case Stage::ReadUnderWay:
     case Stage::ReadEnded:
-        QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+        QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
         break;
     case Stage::WriteArmed:
     case Stage::WriteUnderWay:
-        QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
+        QTest::mouseClick(writeButton(mainWindow), Qt::LeftButton);
         break;
     }
     QVERIFY(mainWindow.serialLine().isOpen());
@@ -85,22 +85,22 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
         QCOMPARE(m_device->read(8).size(), 8);
         m_device->write(Ack);
         QCOMPARE(m_device->read(512).size(), 512);
-        QCOMPARE(mainWindow.engine().sessionState(), 2);
+        QCOMPARE(engine(mainWindow).sessionState(), 2);
         return;
     }
     m_device->write(fileHeader(hex("1A 37 01 0B 05")));
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->read(1), Ack);
-    QVERIFY(mainWindow.responseTimer()->isActive());
+    QVERIFY(responseTimer(mainWindow)->isActive());
     if (stage == Stage::ReadUnderWay)
         return;
     m_device->write(recordFrame(30, 0x03, 1, 0, 2));
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(QByteArray(1, 0x04));
-    QTRY_COMPARE(mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1),
+    QTRY_COMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1),
                  QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
-    QCOMPARE(mainWindow.engine().sessionState(), 0);
+    QCOMPARE(engine(mainWindow).sessionState(), 0);
 }
 
 void SessionEnd::resetReturnsToIdle_data()
@@ -123,15 +123,15 @@ void SessionEnd::resetReturnsToIdle()
     MainWindow& mainWindow = program.mainWindow;
     NORVANE_CHECK(reach(mainWindow, stage));
     if (stage == Stage::Idle)
-        mainWindow.statusLog()->addItem(QStringLiteral("rewritten by Reset"));
+        statusLog(mainWindow)->addItem(QStringLiteral("rewritten by Reset"));
     else
         NORVANE_CHECK(verifySessionLocked(mainWindow, stage != Stage::ReadEnded));
     if (stage == Stage::ReadUnderWay || stage == Stage::WriteUnderWay) {
-        QVERIFY(mainWindow.recordLog()->count() > 0);
-        QVERIFY(mainWindow.progressBar()->value() > 0);
+        QVERIFY(recordLog(mainWindow)->count() > 0);
+        QVERIFY(progressBar(mainWindow)->value() > 0);
     }
 
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
 
     // A file broken off by Reset is named under the idle texts.
     NORVANE_CHECK(verifyIdle(mainWindow, stage == Stage::ReadUnderWay ? QStringList{incompleteLine("1A370B05.01", true)} : QStringList{}));
@@ -164,7 +164,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
     QFile::remove(logPath);
     QVERIFY(logPath.startsWith(QCoreApplication::applicationDirPath()));
 
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(fileHeader(hex("1A 37 01 0B 05")));
@@ -175,7 +175,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->read(1), Ack);
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
 
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -218,7 +218,7 @@ void SessionEnd::closingTheWindowClosesThePort()
     NORVANE_CHECK(reach(mainWindow, stage));
 
     if (byMenu)
-        mainWindow.closeAction()->trigger();
+        closeAction(mainWindow)->trigger();
     else
         QVERIFY(mainWindow.close());
 

@@ -54,11 +54,11 @@ void SessionFailures::dataFileThatCannotBeCreated()
         QVERIFY(m_device->waitPending(1));
         QTRY_COMPARE(m_device->pending(), 0);
         QTest::qWait(20);
-        heldWhileShown = mainWindow.engine().accumulatedLength();
+        heldWhileShown = engine(mainWindow).accumulatedLength();
     });
     QVERIFY(m_device->holdSlave());
 
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     QVERIFY(QDir(missing).removeRecursively());
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
@@ -72,18 +72,18 @@ void SessionFailures::dataFileThatCannotBeCreated()
     // The step ended before its answer; the frame is dropped, nothing is
     // armed, and the byte that came meanwhile starts afresh after the box.
     QCOMPARE(heldWhileShown, 0);
-    QTRY_COMPARE(mainWindow.engine().accumulatedLength(), 1);
+    QTRY_COMPARE(engine(mainWindow).accumulatedLength(), 1);
     QVERIFY(m_device->readNow().isEmpty());
-    QCOMPARE(mainWindow.engine().sessionState(), 2);
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QCOMPARE(engine(mainWindow).sessionState(), 2);
+    QVERIFY(!responseTimer(mainWindow)->isActive());
     NORVANE_CHECK(verifySessionLocked(mainWindow));
 
     // The program goes on: Reset names the file that could not be stored,
     // then a session in a folder that now exists.
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("1237AB0C.01", false)}));
     QVERIFY(QDir().mkpath(missing));
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(fileHeader(hex("12 37 01 AB 0C")));
@@ -111,27 +111,27 @@ void SessionFailures::deviceThatGoesAway()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
     if (woken) {
         m_device->write(wakeUp());
         QCOMPARE(m_device->read(1), Ack);
     }
-    const QStringList before = mainWindow.statusLog()->lines();
+    const QStringList before = statusLog(mainWindow)->lines();
 
     m_device->closeMaster();
 
     QTRY_VERIFY(!mainWindow.serialLine().isOpen());
-    QTRY_VERIFY(mainWindow.statusLog()->count() > before.size());
+    QTRY_VERIFY(statusLog(mainWindow)->count() > before.size());
     // Give a flood the chance to show.
     QTest::qWait(200);
-    QCOMPARE(mainWindow.statusLog()->lines(), before + QStringList{LostLine});
-    QCOMPARE(mainWindow.statusLog()->currentRow(), mainWindow.statusLog()->count() - 1);
+    QCOMPARE(statusLog(mainWindow)->lines(), before + QStringList{LostLine});
+    QCOMPARE(statusLog(mainWindow)->currentRow(), statusLog(mainWindow)->count() - 1);
     // The controls stay locked until Reset.
     NORVANE_CHECK(verifyControlsLocked(mainWindow));
-    QVERIFY(mainWindow.progressBar()->isVisible());
+    QVERIFY(progressBar(mainWindow)->isVisible());
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
 }
 

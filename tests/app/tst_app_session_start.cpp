@@ -93,19 +93,19 @@ void SessionStart::startShowsItsTexts()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    const int selectedBefore = mainWindow.statusLog()->currentRow();
+    const int selectedBefore = statusLog(mainWindow)->currentRow();
 
-    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
 
     NORVANE_CHECK(verifySessionLocked(mainWindow));
-    QCOMPARE(mainWindow.statusLog()->lines(), writeSession ? writeStartLines() : readStartLines());
-    QCOMPARE(mainWindow.statusLog()->currentRow(), selectedBefore);
-    QCOMPARE(mainWindow.engine().writeMode(), writeSession);
-    QCOMPARE(mainWindow.engine().sessionState(), 0);
-    QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
-    QCOMPARE(mainWindow.progressBar()->value(), 0);
-    QCOMPARE(mainWindow.recordLog()->count(), 0);
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QCOMPARE(statusLog(mainWindow)->lines(), writeSession ? writeStartLines() : readStartLines());
+    QCOMPARE(statusLog(mainWindow)->currentRow(), selectedBefore);
+    QCOMPARE(engine(mainWindow).writeMode(), writeSession);
+    QCOMPARE(engine(mainWindow).sessionState(), 0);
+    QCOMPARE(engine(mainWindow).accumulatedLength(), 0);
+    QCOMPARE(progressBar(mainWindow)->value(), 0);
+    QCOMPARE(recordLog(mainWindow)->count(), 0);
+    QVERIFY(!responseTimer(mainWindow)->isActive());
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
@@ -115,15 +115,9 @@ void SessionStart::oldDataQuestion_data()
     QTest::addColumn<bool>("writeSession");
     QTest::addColumn<bool>("asks");
 
+    // Which files count as old data is the session library's rule
+    // (tests/session); here the window asks, or does not.
     QTest::newRow("one *.01 file") << QStringList{"1237AB0C.01"} << false << true;
-    QTest::newRow("*.01 among *.02") << QStringList{"00000000.02", "0A0B0C0D.01"} << false << true;
-    QTest::newRow("only *.02 files") << QStringList{"1237AB0C.02", "00000000.02"} << false << false;
-    QTest::newRow("empty folder") << QStringList{} << false << false;
-    QTest::newRow("hidden .x.01 file") << QStringList{".x.01"} << false << false;
-    QTest::newRow("folder named *.01") << QStringList{"1237AB0C.01/"} << false << false;
-    QTest::newRow("longer extension") << QStringList{"1237AB0C.011", "a.01.bak"} << false << false;
-    // What an incomplete file left behind is no data file.
-    QTest::newRow("part of an incomplete file") << QStringList{"1237AB0C.01.partial"} << false << false;
     // A write session sends the data files: it never asks about them.
     QTest::newRow("write session, *.01 files") << QStringList{"1237AB0C.01", "00000000.01"} << true << false;
 }
@@ -141,16 +135,16 @@ void SessionStart::oldDataQuestion()
         operatorAtBoxes.thenBox(QMessageBox::Yes);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), folder);
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), folder);
 
-    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), asks ? 1 : 0);
     if (asks)
         NORVANE_CHECK(verifyQuestion(operatorAtBoxes.seen().constFirst()));
     NORVANE_CHECK(verifySessionLocked(mainWindow));
-    QCOMPARE(mainWindow.statusLog()->lines(), writeSession ? writeStartLines() : readStartLines());
-    QCOMPARE(mainWindow.engine().writeMode(), writeSession);
+    QCOMPARE(statusLog(mainWindow)->lines(), writeSession ? writeStartLines() : readStartLines());
+    QCOMPARE(engine(mainWindow).writeMode(), writeSession);
     // Yes deletes nothing.
     for (const QString& entry : entries)
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(entry)));
@@ -172,7 +166,7 @@ void SessionStart::questionSpeaksPolish()
         return true;
     });
     ProgramUnderTest program;
-    QTest::mouseClick(program.mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(program.mainWindow), Qt::LeftButton);
     QTRY_COMPARE(operatorAtBoxes.stepsLeft(), 0);
     captions.sort();
     QCOMPARE(captions, (QStringList{"Nie", "Tak"}));
@@ -193,9 +187,9 @@ void SessionStart::emptyWorkingFolderIsTheRoot()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), QStringLiteral("/"));
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), QStringLiteral("/"));
 
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
 
     QVERIFY2(operatorAtBoxes.seen().isEmpty(), "asked about the files of the current folder");
     NORVANE_CHECK(verifySessionLocked(mainWindow));
@@ -218,18 +212,18 @@ void SessionStart::answerNoReturnsToIdle()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     if (previousWasWrite) {
-        mainWindow.writeButton()->click();
-        mainWindow.resetButton()->click();
+        writeButton(mainWindow)->click();
+        resetButton(mainWindow)->click();
     }
 
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyQuestion(operatorAtBoxes.seen().constFirst()));
     NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(m_device->hungUp());
     // The direction is set only by a start that goes through.
-    QCOMPARE(mainWindow.engine().writeMode(), previousWasWrite);
+    QCOMPARE(engine(mainWindow).writeMode(), previousWasWrite);
     QVERIFY(QFileInfo::exists(QDir(m_folder->path()).filePath("1237AB0C.01")));
 }
 
@@ -240,7 +234,7 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    mainWindow.readButton()->click();
+    readButton(mainWindow)->click();
     QVERIFY(operatorAtBoxes.seen().isEmpty());
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), QByteArray("\x06"));
@@ -249,9 +243,9 @@ void SessionStart::filesOfAnEarlierSessionAreOldData()
     m_device->write(QByteArray("\x01\x00\x00\x00\x00\x00", 6));
     QCOMPARE(m_device->read(1), QByteArray("\x06"));
     QVERIFY(QFileInfo::exists(QDir(m_folder->path()).filePath("0A100B0C.01")));
-    mainWindow.resetButton()->click();
+    resetButton(mainWindow)->click();
 
-    mainWindow.readButton()->click();
+    readButton(mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyQuestion(operatorAtBoxes.seen().constFirst()));
@@ -270,14 +264,14 @@ void SessionStart::deviceLostDuringTheQuestion()
         m_device->closeMaster();
         QTRY_VERIFY(!mainWindow.serialLine().isOpen());
     });
-    mainWindow.readButton()->click();
+    readButton(mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     // No session starts on a port that is gone; the operator is told why.
     QVERIFY(!mainWindow.serialLine().isOpen());
-    QVERIFY(mainWindow.readButton()->isEnabled());
-    QVERIFY(mainWindow.progressBar()->isHidden());
-    QCOMPARE(mainWindow.statusLog()->lines(), idleLines() << QString::fromUtf8(ConnectionLostText));
+    QVERIFY(readButton(mainWindow)->isEnabled());
+    QVERIFY(progressBar(mainWindow)->isHidden());
+    QCOMPARE(statusLog(mainWindow)->lines(), idleLines() << QString::fromUtf8(ConnectionLostText));
 }
 
 void SessionStart::bytesDuringTheQuestion_data()
@@ -303,13 +297,13 @@ void SessionStart::bytesDuringTheQuestion()
         QVERIFY(m_device->waitPending(512));
         QTRY_COMPARE(m_device->pending(), 0); // the port has taken them
         QTest::qWait(50);
-        heldWhileAsking = mainWindow.engine().accumulatedLength() == 0 && mainWindow.engine().sessionState() == 0
+        heldWhileAsking = engine(mainWindow).accumulatedLength() == 0 && engine(mainWindow).sessionState() == 0
                           && m_device->readNow().isEmpty();
     });
     // A descriptor of the test's own shows when the port has taken the bytes.
     QVERIFY(m_device->holdSlave());
 
-    mainWindow.readButton()->click();
+    readButton(mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QVERIFY2(heldWhileAsking, "the bytes reached the engine before the answer");
@@ -317,18 +311,18 @@ void SessionStart::bytesDuringTheQuestion()
         // Taken in the read direction after the start texts: the wake-up
         // block clears the status log and is answered.
         QCOMPARE(m_device->read(1), QByteArray("\x06"));
-        QCOMPARE(mainWindow.engine().sessionState(), 1);
-        QCOMPARE(mainWindow.statusLog()->count(), 0);
+        QCOMPARE(engine(mainWindow).sessionState(), 1);
+        QCOMPARE(statusLog(mainWindow)->count(), 0);
         NORVANE_CHECK(verifySessionLocked(mainWindow));
     } else {
         QTest::qWait(50);
         NORVANE_CHECK(verifyIdle(mainWindow));
         QVERIFY(m_device->readNow().isEmpty());
         // Nor does the next session get them.
-        mainWindow.writeButton()->click();
+        writeButton(mainWindow)->click();
         QVERIFY(mainWindow.serialLine().isOpen());
         QTest::qWait(50);
-        QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
+        QCOMPARE(engine(mainWindow).accumulatedLength(), 0);
         QVERIFY(m_device->readNow().isEmpty());
     }
 }
@@ -360,7 +354,7 @@ void SessionStart::portCannotBeOpened()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
 
     // Below the box's own two lines, the one line that says why.
     const QString cause =
@@ -373,7 +367,7 @@ void SessionStart::portCannotBeOpened()
     NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen().constFirst(), "Błąd otwarcia COM",
                                  "Port szeregowy został już otwarty\nprzez inną aplikację.\n" + cause));
     NORVANE_CHECK(verifyIdle(mainWindow));
-    QVERIFY(!mainWindow.engine().writeMode());
+    QVERIFY(!engine(mainWindow).writeMode());
     if (heldByAnother)
         QVERIFY(other.isOpen());
 }
@@ -384,18 +378,10 @@ void SessionStart::unusableWorkingFolder_data()
     QTest::addColumn<QString>("folder"); // "@" stands for the test's folder
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("problem");
-    for (bool writeSession : {false, true}) {
-        const char* session = writeSession ? "write" : "read";
-        QTest::addRow("%s, empty", session) << writeSession << "" << "folder roboczy" << "nie został wybrany";
-        QTest::addRow("%s, relative", session)
-            << writeSession << "dane" << "folder roboczy \"dane\"" << "nie jest ścieżką bezwzględną";
-        QTest::addRow("%s, drive of another system", session)
-            << writeSession << "c:" << "folder roboczy \"c:\"" << "nie jest ścieżką bezwzględną";
-        QTest::addRow("%s, missing", session)
-            << writeSession << "@/gone" << "folder roboczy \"@/gone\"" << "nie istnieje";
-        QTest::addRow("%s, a file", session)
-            << writeSession << "@/plain" << "folder roboczy \"@/plain\"" << "nie jest folderem";
-    }
+    // Every problem a folder can have is the session library's rule
+    // (tests/session); here the window refuses one for each direction.
+    QTest::newRow("read, missing") << false << "@/gone" << "folder roboczy \"@/gone\"" << "nie istnieje";
+    QTest::newRow("write, a file") << true << "@/plain" << "folder roboczy \"@/plain\"" << "nie jest folderem";
 }
 
 // A session never starts on a folder it cannot use: the box says which folder
@@ -417,9 +403,9 @@ void SessionStart::unusableWorkingFolder()
     operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    mainWindow.workingFolderEdit()->setText(folder);
+    workingFolderEdit(mainWindow)->setText(folder);
 
-    QTest::mouseClick(writeSession ? mainWindow.writeButton() : mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyErrorBox(
@@ -448,21 +434,21 @@ void SessionStart::startWhilePortIsOpenDoesNothing()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    (firstWrite ? mainWindow.writeButton() : mainWindow.readButton())->click();
+    (firstWrite ? writeButton(mainWindow) : readButton(mainWindow))->click();
     QVERIFY(mainWindow.serialLine().isOpen());
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), QByteArray("\x06"));
-    mainWindow.statusLog()->addItem(QStringLiteral("marker"));
+    statusLog(mainWindow)->addItem(QStringLiteral("marker"));
     NORVANE_CHECK(createEntries(m_folder->path(), {"1237AB0C.01"}));
 
     // The buttons are disabled now, so the handler is called as such. Old
     // data would make a read start ask, were it to get that far.
-    secondWrite ? mainWindow.startWriteSession() : mainWindow.startReadSession();
+    secondWrite ? mainWindow.sessionControls().startWriteSession() : mainWindow.sessionControls().startReadSession();
 
     QVERIFY(operatorAtBoxes.seen().isEmpty());
-    QCOMPARE(mainWindow.statusLog()->lines(), QStringList{"marker"});
-    QCOMPARE(mainWindow.engine().writeMode(), firstWrite);
-    QCOMPARE(mainWindow.engine().sessionState(), 1);
+    QCOMPARE(statusLog(mainWindow)->lines(), QStringList{"marker"});
+    QCOMPARE(engine(mainWindow).writeMode(), firstWrite);
+    QCOMPARE(engine(mainWindow).sessionState(), 1);
     NORVANE_CHECK(verifySessionLocked(mainWindow));
 }
 

@@ -25,7 +25,7 @@ const QByteArray Nak("\x15");
 
 QString lastStatusLine(const MainWindow& mainWindow)
 {
-    return mainWindow.statusLog()->line(mainWindow.statusLog()->count() - 1);
+    return statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1);
 }
 
 // Sends bytes in pieces, pieceBytes at a time and pauseMs apart, running the
@@ -66,7 +66,7 @@ private:
 
 void SplitLine::startReadTransfer(MainWindow& mainWindow)
 {
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
@@ -74,7 +74,7 @@ void SplitLine::startReadTransfer(MainWindow& mainWindow)
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->read(1), Ack);
-    QVERIFY(mainWindow.responseTimer()->isActive());
+    QVERIFY(responseTimer(mainWindow)->isActive());
 }
 
 void SplitLine::settleTimeChosenAtStart_data()
@@ -132,16 +132,16 @@ void SplitLine::settleTimeChosenAtStart()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QCOMPARE(mainWindow.serialLine().baudRate(), baud.toInt());
-    for (QToolButton* start : {mainWindow.readButton(), mainWindow.writeButton()}) {
+    for (QToolButton* start : {readButton(mainWindow), writeButton(mainWindow)}) {
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(mainWindow.serialLine().isOpen());
         QCOMPARE(mainWindow.session().settleMs(), settleMs);
         QCOMPARE(mainWindow.session().longQuietMs(), longQuietMs);
-        QStringList expected = start == mainWindow.readButton() ? readStartLines() : writeStartLines();
+        QStringList expected = start == readButton(mainWindow) ? readStartLines() : writeStartLines();
         if (!rejected.isNull())
             expected << rejected;
-        QCOMPARE(mainWindow.statusLog()->lines(), expected);
-        QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+        QCOMPARE(statusLog(mainWindow)->lines(), expected);
+        QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     }
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
@@ -164,7 +164,7 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     QFile stored(QDir(m_folder->path()).filePath("1A370B05.01"));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll().mid(512), slow);
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QVERIFY(!responseTimer(mainWindow)->isActive());
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
@@ -188,7 +188,7 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
     }
     QCOMPARE(m_device->read(1, 1500), QByteArray("\x04"));
     QCOMPARE(lastStatusLine(mainWindow), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QVERIFY(!responseTimer(mainWindow)->isActive());
 }
 
 void SplitLine::waitsEndWithResetAndLostLine_data()
@@ -216,17 +216,17 @@ void SplitLine::waitsEndWithResetAndLostLine()
     if (lineLost) {
         m_device->closeMaster();
         QTRY_COMPARE(lastStatusLine(mainWindow), incomplete);
-        const QStringList lines = mainWindow.statusLog()->lines();
+        const QStringList lines = statusLog(mainWindow)->lines();
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Utracono połączenie z portem szeregowym."));
     } else {
-        QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+        QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
         NORVANE_CHECK(verifyIdle(mainWindow, {incomplete}));
     }
     QVERIFY(!mainWindow.session().quietTimer()->isActive());
-    QVERIFY(!mainWindow.responseTimer()->isActive());
-    const QStringList before = mainWindow.statusLog()->lines();
+    QVERIFY(!responseTimer(mainWindow)->isActive());
+    const QStringList before = statusLog(mainWindow)->lines();
     QTest::qWait(1300);
-    QCOMPARE(mainWindow.statusLog()->lines(), before);
+    QCOMPARE(statusLog(mainWindow)->lines(), before);
     if (!lineLost)
         QCOMPARE(m_device->readNow(), QByteArray());
     QFile file(QDir(m_folder->path()).filePath("1A370B05.01.partial"));
@@ -263,22 +263,22 @@ void SplitLine::busyEventLoopTakesWaitingBytesFirst()
     if (waiting == "header") {
         m_device->write(recordFrame(40, 0x03, 0, 0x00120B, 3));
         QCOMPARE(m_device->read(1), Ack);
-        QCOMPARE(mainWindow.engine().sessionState(), 1);
+        QCOMPARE(engine(mainWindow).sessionState(), 1);
     }
 
     m_device->write(first);
-    QTRY_COMPARE(mainWindow.engine().accumulatedLength(), static_cast<int>(first.size()));
+    QTRY_COMPARE(engine(mainWindow).accumulatedLength(), static_cast<int>(first.size()));
     m_device->write(rest);
     QThread::msleep(static_cast<unsigned long>(busyMs));
     QCOMPARE(m_device->read(1, 3000), Ack);
     QTest::qWait(300);
     QCOMPARE(m_device->readNow(), QByteArray());
-    QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
+    QCOMPARE(engine(mainWindow).accumulatedLength(), 0);
     if (waiting == "header") {
-        QCOMPARE(mainWindow.engine().sessionState(), 2);
-        QCOMPARE(mainWindow.statusLog()->lines().last(), QStringLiteral("Zapis do pliku 1A370B05.01"));
+        QCOMPARE(engine(mainWindow).sessionState(), 2);
+        QCOMPARE(statusLog(mainWindow)->lines().last(), QStringLiteral("Zapis do pliku 1A370B05.01"));
     } else {
-        QCOMPARE(mainWindow.engine().saveSlotIndex(), 2);
+        QCOMPARE(engine(mainWindow).saveSlotIndex(), 2);
         QFile stored(QDir(m_folder->path()).filePath("1A370B05.01.partial"));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll().mid(512), first + rest);

@@ -89,14 +89,14 @@ void StartUp::firstStartCreatesTheDefaults()
     QCOMPARE(settingsLines(), QStringList({
         "[Com]", "PortNo=1", "BaudRate=19200", "DataBits=8", "Parity=E", "StopBits=1",
         "[Settings]", "DefaultDir=" + exeDir + "/"}));
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), exeDir);
-    QCOMPARE(mainWindow.portSettings(), (PortSettings{1, 19200, 8, 1, "E"}));
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), exeDir);
+    QCOMPARE(mainWindow.settings().portSettings(), (PortSettings{1, 19200, 8, 1, "E"}));
     NORVANE_CHECK(verifyLine(mainWindow.serialLine(), DefaultLine));
 
     NORVANE_CHECK(verifyIdle(mainWindow));
-    QVERIFY(mainWindow.statusLog()->currentRow() < 0);
-    QVERIFY(!mainWindow.engine().writeMode());
-    QVERIFY(mainWindow.engine().recordLogging());
+    QVERIFY(statusLog(mainWindow)->currentRow() < 0);
+    QVERIFY(!engine(mainWindow).writeMode());
+    QVERIFY(engine(mainWindow).recordLogging());
     QCOMPARE(mainWindow.windowTitle(), QStringLiteral("Quillmark Norvane"));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
@@ -146,8 +146,8 @@ void StartUp::loadsTheSettingsFile()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QCOMPARE(mainWindow.portSettings(), settings);
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), workingFolder);
+    QCOMPARE(mainWindow.settings().portSettings(), settings);
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), workingFolder);
     NORVANE_CHECK(verifyLine(mainWindow.serialLine(), line));
     NORVANE_CHECK(verifyIdle(mainWindow));
     QCOMPARE(readSettings(), file);
@@ -210,8 +210,8 @@ void StartUp::badValueCostsOnlyThatValue()
     for (int i = 0; i < messages.size(); ++i)
         NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[i], "Quillmark Norvane", messages[i]));
     // The rest of the start-up ran: every other value loaded and applied.
-    QCOMPARE(mainWindow.portSettings(), settings);
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), QStringLiteral("/srv/kasa"));
+    QCOMPARE(mainWindow.settings().portSettings(), settings);
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), QStringLiteral("/srv/kasa"));
     QCOMPARE(mainWindow.serialLine().baudRate(), baudrate);
     QCOMPARE(mainWindow.serialLine().dataBits(), settings.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
     QCOMPARE(mainWindow.serialLine().parity(), QSerialPort::OddParity);
@@ -219,7 +219,7 @@ void StartUp::badValueCostsOnlyThatValue()
     NORVANE_CHECK(verifyIdle(mainWindow));
     QCOMPARE(readSettings(), file);
 
-    mainWindow.chooseFolderButton()->click();
+    chooseFolderButton(mainWindow)->click();
 
     // The save kept every other key, and left the bad text for the user to mend.
     QCOMPARE(operatorAtBoxes.seen().size(), messages.size() + 1);
@@ -240,7 +240,7 @@ void StartUp::portDialogChoiceReplacesBadValue()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    mainWindow.portButton()->click();
+    portButton(mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 2);
     QCOMPARE(readSettings(), QByteArray(file).replace("BaudRate=96OO", "BaudRate=19200"));
@@ -293,15 +293,15 @@ void StartUp::refusedSettingsFile()
                                          "domyślne.\nDo końca pracy programu ustawienia nie będą w nim "
                                          "zapisywane.",
                                    QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok));
-    QCOMPARE(mainWindow.portSettings(), (PortSettings{1, 19200, 8, 1, "E"}));
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), QCoreApplication::applicationDirPath());
+    QCOMPARE(mainWindow.settings().portSettings(), (PortSettings{1, 19200, 8, 1, "E"}));
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), QCoreApplication::applicationDirPath());
     NORVANE_CHECK(verifyIdle(mainWindow));
 
     // A save of this run is refused, even once the file has become one that
     // could be read: it would put these defaults over the user's settings.
     if (entry == Refused::Oversized)
         writeSettings(content.left(content.indexOf(';')));
-    mainWindow.chooseFolderButton()->click();
+    chooseFolderButton(mainWindow)->click();
 
     QCOMPARE(operatorAtBoxes.seen().size(), 3);
     NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[2], "Quillmark Norvane",
@@ -328,14 +328,14 @@ void StartUp::rootFolderSurvivesRestart()
             return folders->selectedPath() == "/";
         });
         ProgramUnderTest program;
-        program.mainWindow.chooseFolderButton()->click();
+        chooseFolderButton(program.mainWindow)->click();
         QCOMPARE(operatorAtBoxes.seen().size(), 1);
-        QCOMPARE(program.mainWindow.workingFolderEdit()->text(), QStringLiteral("/"));
+        QCOMPARE(workingFolderEdit(program.mainWindow)->text(), QStringLiteral("/"));
     }
 
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    QCOMPARE(program.mainWindow.workingFolderEdit()->text(), QStringLiteral("/"));
+    QCOMPARE(workingFolderEdit(program.mainWindow)->text(), QStringLiteral("/"));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
@@ -348,8 +348,8 @@ void StartUp::firstFocusAndTabOrder()
     QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
 
     // The toolbar comes first in the tab order, but its buttons take no focus.
-    const QList<QWidget*> chain{mainWindow.workingFolderEdit(), mainWindow.statusLog(), mainWindow.recordLog(), mainWindow.chooseFolderButton(),
-                                mainWindow.workingFolderEdit()};
+    const QList<QWidget*> chain{workingFolderEdit(mainWindow), statusLog(mainWindow), recordLog(mainWindow), chooseFolderButton(mainWindow),
+                                workingFolderEdit(mainWindow)};
     QCOMPARE(focusWalk(&mainWindow, 4), chain);
     QCOMPARE(focusWalk(&mainWindow, 4, true), QList<QWidget*>(chain.rbegin(), chain.rend()));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
@@ -376,7 +376,7 @@ void StartUp::strayKeyAfterStartUpStartsNothing()
 
     pressKey(&mainWindow, Qt::Key(key));
 
-    QCOMPARE(QApplication::focusWidget(), mainWindow.workingFolderEdit());
+    QCOMPARE(QApplication::focusWidget(), workingFolderEdit(mainWindow));
     NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }

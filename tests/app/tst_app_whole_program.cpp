@@ -58,16 +58,16 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     const QByteArray sixBytes("\x01\x02\x00\x00\x05\x06", 6);
 
     // Read session: the device saves its files.
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.seen().isEmpty());
-    QCOMPARE(mainWindow.statusLog()->lines(), readStartLines());
+    QCOMPARE(statusLog(mainWindow)->lines(), readStartLines());
     for (const QByteArray& message : {wakeUp(), recordHeader, recordFrame1, recordFrame2,
                                       plainHeader, plainFrame, sixBytes}) {
         device.write(message);
         QCOMPARE(device.read(1), Ack);
     }
     device.write(Eot);
-    QTRY_COMPARE(mainWindow.engine().sessionState(), 0);
+    QTRY_COMPARE(engine(mainWindow).sessionState(), 0);
     QTest::qWait(50);
     QVERIFY(device.readNow().isEmpty());
 
@@ -80,30 +80,30 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QCOMPARE(folder.entryList(QDir::Files),
              QStringList({"05100001.02", "1237AB0C.01"}));
 
-    QCOMPARE(mainWindow.statusLog()->lines(),
+    QCOMPARE(statusLog(mainWindow)->lines(),
              QStringList({"Zapis do pliku 1237AB0C.01", "Zapis do pliku 05100001.02", "> ZAKOŃCZENIE SESJI ODCZYTU"}));
-    QCOMPARE(mainWindow.statusLog()->currentRow(), 2);
-    QCOMPARE(mainWindow.recordLog()->lines(),
+    QCOMPARE(statusLog(mainWindow)->currentRow(), 2);
+    QCOMPARE(recordLog(mainWindow)->lines(),
              QStringList({"8", "Rekord 1>  PLU#001234", "Rekord 2> ", "8", "1"}));
     // The byte-count lines are added without selecting them.
-    QCOMPARE(mainWindow.recordLog()->currentRow(), 2);
-    QVERIFY(mainWindow.progressBar()->isHidden());
-    QCOMPARE(mainWindow.progressBar()->value(), 3);
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QCOMPARE(recordLog(mainWindow)->currentRow(), 2);
+    QVERIFY(progressBar(mainWindow)->isHidden());
+    QCOMPARE(progressBar(mainWindow)->value(), 3);
+    QVERIFY(!responseTimer(mainWindow)->isActive());
     NORVANE_CHECK(verifyControlsLocked(mainWindow));
     QVERIFY(mainWindow.serialLine().isOpen());
 
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(device.hungUp());
 
     // Write session: the device reads both files back.
-    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
+    QTest::mouseClick(writeButton(mainWindow), Qt::LeftButton);
     QVERIFY(operatorAtBoxes.seen().isEmpty());
-    QCOMPARE(mainWindow.statusLog()->lines(), writeStartLines());
+    QCOMPARE(statusLog(mainWindow)->lines(), writeStartLines());
     device.write(wakeUp());
     QCOMPARE(device.read(1), Ack);
-    QCOMPARE(mainWindow.statusLog()->count(), 0);
+    QCOMPARE(statusLog(mainWindow)->count(), 0);
 
     device.write(recordHeader);
     QCOMPARE(device.read(8), QByteArray("\x02\x12\x37\x01\xAB\x0C\x17\x94", 8));
@@ -126,18 +126,18 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QTest::qWait(50);
     QVERIFY(device.readNow().isEmpty());
 
-    QCOMPARE(mainWindow.statusLog()->lines(),
+    QCOMPARE(statusLog(mainWindow)->lines(),
              QStringList({"Odczyt z pliku 1237AB0C.01", "Odczyt z pliku 05100001.02", "> ZAKOŃCZENIE SESJI ZAPISU"}));
-    QCOMPARE(mainWindow.recordLog()->lines(), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
-    QCOMPARE(mainWindow.engine().sessionState(), 0);
-    QVERIFY(mainWindow.progressBar()->isHidden());
-    QCOMPARE(mainWindow.progressBar()->value(), 0);
+    QCOMPARE(recordLog(mainWindow)->lines(), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
+    QCOMPARE(engine(mainWindow).sessionState(), 0);
+    QVERIFY(progressBar(mainWindow)->isHidden());
+    QCOMPARE(progressBar(mainWindow)->value(), 0);
     NORVANE_CHECK(verifyControlsLocked(mainWindow));
     // Sending changes no data file.
     QCOMPARE(fileContent(recordPath), recordFile);
     QCOMPARE(fileContent(plainPath), plainFile);
 
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
@@ -150,15 +150,15 @@ void WholeProgram::silentDeviceIsAskedAgain()
     MainWindow& mainWindow = program.mainWindow;
     const QByteArray frame = recordFrame(40, 0x17, 0x00, 0x000001, 4);
 
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     for (const QByteArray& message :
          {wakeUp(), fileHeader(hex("0A 37 01 0B 0C")), frame}) {
         device.write(message);
         QCOMPARE(device.read(1), Ack);
     }
-    QVERIFY(mainWindow.responseTimer()->isActive());
-    QCOMPARE(mainWindow.responseTimer()->interval(), 1000);
-    QVERIFY(!mainWindow.responseTimer()->isSingleShot());
+    QVERIFY(responseTimer(mainWindow)->isActive());
+    QCOMPARE(responseTimer(mainWindow)->interval(), 1000);
+    QVERIFY(!responseTimer(mainWindow)->isSingleShot());
 
     // A second later the PC asks again; the frame sent again takes the next slot.
     QCOMPARE(device.read(1, 3000), QByteArray("\x15"));
@@ -167,7 +167,7 @@ void WholeProgram::silentDeviceIsAskedAgain()
     QCOMPARE(fileContent(m_folder->filePath("0A370B0C.01.partial")),
              frame + QByteArray(512 - 40, '\0') + frame);
 
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("0A370B0C.01", true)}));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }

@@ -43,11 +43,14 @@ private slots:
     void cleanup();
     void refused_data();
     void refused();
+    void twoBadOptions_data();
+    void twoBadOptions();
     void interruptedWhileWaitingForTheDevice();
     void deviceFallsSilentInTheMiddleOfAFile();
     void deviceGoesAwayInTheMiddleOfAFile();
     void dataFileCannotBeStored();
     void idleInTheMiddleOfAWriteSession();
+    void idleSessionUnderWatch();
 
 private:
     std::unique_ptr<DevicePty> m_pty; // a line no device talks on
@@ -111,15 +114,14 @@ void TestCliFailures::refused_data()
         << QStringLiteral("jest zajęty przez proces %1 (").arg(QCoreApplication::applicationPid())
         << true;
 
+    // Every problem a folder can have is the session library's rule
+    // (tests/session); here the command refuses one for each direction.
     QTest::newRow("working folder missing")
         << Scene::Plain << QStringList{"read", "--port", "{pty}", "--dir", "/nonexistent/folder"} << 4
         << "folder roboczy \"/nonexistent/folder\" nie istnieje" << false;
     QTest::newRow("working folder a file")
         << Scene::Plain << QStringList{"write", "--port", "{pty}", "--dir", "{file}"} << 4 << "nie jest folderem"
         << false;
-    QTest::newRow("working folder not chosen")
-        << Scene::Plain << QStringList{"read", "--port", "{pty}", "--dir", ""} << 4
-        << "folder roboczy nie został wybrany" << false;
     QTest::newRow("read-only working folder") << Scene::ReadOnlyFolder << read << 4 << "nie pozwala na zapis" << false;
     QTest::newRow("old data files") << Scene::OldData << read << 4
                                     << "Znaleziono stare pliki z danymi we wskazanym folderze" << false;
@@ -183,6 +185,47 @@ void TestCliFailures::refused()
     QCOMPARE(m_cli->summary().isEmpty(), status < 5);
     if (scene == Scene::ReadOnlyFolder)
         QFile::setPermissions(working(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestCliFailures::twoBadOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QString>("notReported");
+
+    // Found while the options are read, and found when the port takes them.
+    QTest::newRow("two unknown options") << QStringList{"--bogus", "--other"} << "nieznana opcja --bogus."
+                                         << "--other";
+    QTest::newRow("two numbers that are not") << QStringList{"--baud", "fast", "--data-bits", "many"}
+                                              << "--baud fast: to nie jest liczba całkowita." << "--data-bits";
+    QTest::newRow("a bad number after an unknown option") << QStringList{"--stop-bits", "x", "--bogus"}
+                                                          << "nieznana opcja --bogus." << "--stop-bits";
+    QTest::newRow("two values the port does not take")
+        << QStringList{"--baud", "57600", "--parity", "x"} << "--baud 57600: port szeregowy nie przyjmuje"
+        << "--parity";
+    QTest::newRow("a bad time-out after a value the port does not take")
+        << QStringList{"--data-bits", "9", "--idle-timeout", "0"} << "--idle-timeout 0: podaj liczbę sekund"
+        << "--data-bits";
+}
+
+// The command names one mistake, the first it meets, and stops there: no
+// second message, no port opened, no session logged.
+void TestCliFailures::twoBadOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, reported);
+    QFETCH(QString, notReported);
+
+    OpenWatch opens(m_pty->slavePath());
+    QVERIFY(opens.valid());
+    const int opensBefore = opens.opens();
+    QCOMPARE(m_cli->run(QStringList{"read", "--port", m_pty->slavePath()} + options, 10000), 2);
+    QVERIFY2(m_cli->err().contains(reported), m_cli->transcript());
+    QVERIFY2(!m_cli->err().contains(notReported), m_cli->transcript());
+    QCOMPARE(m_cli->err().trimmed().count(QLatin1Char('\n')), 0);
+    QCOMPARE(opens.opens(), opensBefore);
+    QVERIFY(m_cli->summary().isEmpty());
+    QVERIFY2(!m_cli->sessionLog().contains("session-start"), qPrintable(m_cli->sessionLog()));
 }
 
 void TestCliFailures::interruptedWhileWaitingForTheDevice()
@@ -276,6 +319,39 @@ void TestCliFailures::idleInTheMiddleOfAWriteSession()
     QCOMPARE(m_cli->status(), 6);
     QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("1"));
     QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=idle-timeout"), qPrintable(m_cli->sessionLog()));
+}
+
+// With --watch an idle line ends only a session that has begun, as Reset
+// does, and the command serves the next one; before a session the device may
+// take as long as it likes.
+void TestCliFailures::idleSessionUnderWatch()
+{
+    const QString idleLine = QStringLiteral("Przez 0.3 s nie przeszedł przez linię żaden bajt.");
+    m_cli->start({"write", "--watch", "--port", m_pty->slavePath(), "--idle-timeout", "0.3"});
+    QVERIFY2(QTest::qWaitFor([&] { return m_cli->err().contains(QStringLiteral("aż do Ctrl-C.")); }, 10000),
+             m_cli->transcript());
+    // Several idle times without a session.
+    QTest::qWait(1200);
+    QCOMPARE(m_cli->process().state(), QProcess::Running);
+    QVERIFY2(!m_cli->err().contains(idleLine), m_cli->transcript());
+
+    m_pty->write(norvane::test::wakeUp());
+    QCOMPARE(m_pty->read(1), QByteArray(1, '\x06'));
+    QVERIFY2(QTest::qWaitFor([&] { return m_cli->sessionLog().contains("session-end by=idle-timeout"); }, 10000),
+             qPrintable(m_cli->sessionLog()));
+    QVERIFY2(m_cli->err().count(idleLine) == 1, m_cli->transcript());
+    QCOMPARE(m_cli->process().state(), QProcess::Running);
+
+    // The next session is served as the first was.
+    QVERIFY2(QTest::qWaitFor([&] { return m_cli->sessionLog().count("session-start") == 2; }, 10000),
+             qPrintable(m_cli->sessionLog()));
+    m_pty->write(norvane::test::wakeUp());
+    QCOMPARE(m_pty->read(1), QByteArray(1, '\x06'));
+    m_cli->interrupt();
+    QVERIFY(m_cli->waitForFinished(10000));
+    QCOMPARE(m_cli->status(), 7);
+    QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("2"));
+    QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=interrupt"), qPrintable(m_cli->sessionLog()));
 }
 
 QTEST_MAIN(TestCliFailures)

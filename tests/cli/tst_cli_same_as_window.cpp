@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace norvane::test;
+
 namespace {
 
 constexpr int Baud = 38400;
@@ -88,8 +90,8 @@ void TestCliSameAsWindow::readThenWrite()
             norvane::test::standardSettings(windowFolder.path(), {{"COM1", programLine}}, Baud));
         norvane::test::ProgramUnderTest program;
         for (auto [button, command, exchange] :
-             {std::tuple{program.mainWindow.readButton(), "save", &windowRead},
-              std::tuple{program.mainWindow.writeButton(), "load", &windowWrite}}) {
+             {std::tuple{readButton(program.mainWindow), "save", &windowRead},
+              std::tuple{writeButton(program.mainWindow), "load", &windowWrite}}) {
             LineTap tap(deviceLine, programLine);
             QVERIFY(tap.start());
             DeviceSimulator device;

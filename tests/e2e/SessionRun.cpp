@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace norvane::test;
+
 QStringList namesOf(const QList<norvane::device::DeviceFile> &files)
 {
     QStringList names;
@@ -35,20 +37,20 @@ void runSession(norvane::test::ProgramUnderTest &program, DeviceSimulator &devic
              device.transcript());
     QSignalSpy finished(&device.process(), &QProcess::finished);
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(!program.mainWindow.readButton()->isEnabled());
+    QVERIFY(!readButton(program.mainWindow)->isEnabled());
     // A real event loop while the simulator runs: the program answers as it does for an operator.
     QVERIFY2(finished.count() > 0 || finished.wait(timeoutMs), "the simulator did not end");
     // The simulated device took its end of the line with it, and the program noticed.
-    const norvane::LogView *status = program.mainWindow.statusLog();
+    const norvane::LogView *status = statusLog(program.mainWindow);
     QTRY_COMPARE(status->line(status->count() - 1), QString::fromUtf8(norvane::ConnectionLostText));
 }
 
 void resetProgram(norvane::test::ProgramUnderTest &program)
 {
-    QTest::mouseClick(program.mainWindow.resetButton(), Qt::LeftButton);
-    QVERIFY(program.mainWindow.readButton()->isEnabled());
-    QVERIFY(program.mainWindow.writeButton()->isEnabled());
-    QVERIFY(program.mainWindow.statusLog()->lines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
+    QTest::mouseClick(resetButton(program.mainWindow), Qt::LeftButton);
+    QVERIFY(readButton(program.mainWindow)->isEnabled());
+    QVERIFY(writeButton(program.mainWindow)->isEnabled());
+    QVERIFY(statusLog(program.mainWindow)->lines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
 }
 
 void verifySaved(const norvane::test::ProgramUnderTest &program, const DeviceSimulator &save,
@@ -60,7 +62,7 @@ void verifySaved(const norvane::test::ProgramUnderTest &program, const DeviceSim
     QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
     QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
     QCOMPARE(save.summary().value("wakeups"), QString::number(wakeUps));
-    QCOMPARE(program.mainWindow.statusLog()->lines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
+    QCOMPARE(statusLog(program.mainWindow)->lines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
     const QMap<QString, QByteArray> expected = folderContents(expectedFolder);
     QCOMPARE(expected.size(), names.size());
     QCOMPARE(folderContents(workingFolder), expected);
@@ -75,7 +77,7 @@ void verifyLoaded(const norvane::test::ProgramUnderTest &program, const DeviceSi
     QCOMPARE(load.summary().value("files"), QString::number(names.size()));
     QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
     QCOMPARE(load.summary().value("wakeups"), QString::number(wakeUps));
-    QCOMPARE(program.mainWindow.statusLog()->lines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
+    QCOMPARE(statusLog(program.mainWindow)->lines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
     const QMap<QString, QByteArray> expected = folderContents(expectedFolder);
     QCOMPARE(folderContents(receivedFolder), expected);
     QCOMPARE(folderContents(workingFolder), expected);

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace norvane::test;
+
 namespace {
 
 constexpr int Baud = LINE_BAUD;
@@ -75,7 +77,7 @@ void TestEndToEndLines::readThenWrite()
     const int timeoutMs = 240000;
 
     DeviceSimulator save;
-    runSession(program, save, link, program.mainWindow.readButton(), "save",
+    runSession(program, save, link, readButton(program.mainWindow), "save",
                QStringList{"--generate", QString::number(count), "--seed", QString::number(seed), "--out",
                            side.filePath("expected")} + line,
                timeoutMs);
@@ -85,7 +87,7 @@ void TestEndToEndLines::readThenWrite()
 
     resetProgram(program);
     DeviceSimulator load;
-    runSession(program, load, link, program.mainWindow.writeButton(), "load",
+    runSession(program, load, link, writeButton(program.mainWindow), "load",
                QStringList{"--out", side.filePath("received")} + line + names, timeoutMs);
     if (QTest::currentTestFailed())
         return;

@@ -27,6 +27,9 @@ using norvane::device::generateFiles;
 using norvane::device::pluRecordBody;
 using norvane::device::sixByteMessage;
 using norvane::test::ProgramUnderTest;
+using norvane::test::readButton;
+using norvane::test::statusLog;
+using norvane::test::writeButton;
 
 Q_DECLARE_METATYPE(QList<norvane::device::DeviceFile>)
 
@@ -98,7 +101,7 @@ void reportRun(const ProgramUnderTest &program, const DeviceSimulator &device)
     qInfo().noquote() << summary.join(QLatin1Char('\n'));
     if (device.status() != 0)
         qInfo().noquote() << device.errors().trimmed();
-    qInfo().noquote() << "status log:" << program.mainWindow.statusLog()->lines().join(QStringLiteral(" | "));
+    qInfo().noquote() << "status log:" << statusLog(program.mainWindow)->lines().join(QStringLiteral(" | "));
 }
 
 } // namespace
@@ -193,7 +196,7 @@ void TestEndToEndPauses::session()
 
     if (direction & Read) {
         DeviceSimulator save;
-        runSession(program, save, link, program.mainWindow.readButton(), "save",
+        runSession(program, save, link, readButton(program.mainWindow), "save",
                    QStringList{"--dir", side.filePath("source"), "--out", expected} + line + saveOptions, timeoutMs);
         reportRun(program, save);
         reportFolder(expected, working.path());
@@ -208,7 +211,7 @@ void TestEndToEndPauses::session()
         QStringList lines = prefixed("Zapis do pliku ", names);
         for (qsizetype i = 0; i < noise.size(); ++i)
             lines.insert(1 + i, noise[i]);
-        QCOMPARE(program.mainWindow.statusLog()->lines(), lines + endOfSession(ReadEnd));
+        QCOMPARE(statusLog(program.mainWindow)->lines(), lines + endOfSession(ReadEnd));
         QCOMPARE(folderContents(working.path()), folderContents(expected));
         const qint64 slowestUs = save.summary().value("max_us").toLongLong();
         QVERIFY2(slowestUs >= qint64(slowestAnswerMs) * 1000,
@@ -221,7 +224,7 @@ void TestEndToEndPauses::session()
 
     if (direction & Write) {
         DeviceSimulator load;
-        runSession(program, load, link, program.mainWindow.writeButton(), "load",
+        runSession(program, load, link, writeButton(program.mainWindow), "load",
                    QStringList{"--out", side.filePath("received")} + line + loadOptions + names, timeoutMs);
         reportRun(program, load);
         if (QTest::currentTestFailed())

@@ -19,7 +19,7 @@
 using norvane::device::DeviceFile;
 using norvane::device::generateFiles;
 using norvane::test::ModalAnswerer;
-using norvane::test::ProgramUnderTest;
+using namespace norvane::test;
 
 namespace {
 
@@ -48,7 +48,7 @@ private:
     // and keeps the program running until the simulator has ended.
     void session(DeviceSimulator &device, QToolButton *button, const QString &command,
                  const QStringList &arguments);
-    QStringList statusLines() const { return m_program->mainWindow.statusLog()->lines(); }
+    QStringList statusLines() const { return statusLog(m_program->mainWindow)->lines(); }
     bool progressBarGoneFromScreen();
     QString side(const QString &name) const { return m_side->filePath(name); }
     QString working() const { return m_working->path(); }
@@ -90,7 +90,7 @@ bool TestEndToEndSessions::progressBarGoneFromScreen()
 {
     norvane::MainWindow &window = m_program->mainWindow;
     const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
-    const QRect bar(window.progressBar()->mapTo(&window, QPoint(0, 0)), window.progressBar()->size());
+    const QRect bar(progressBar(window)->mapTo(&window, QPoint(0, 0)), progressBar(window)->size());
     const QRgb background = shot.pixel(bar.left() - 3, bar.center().y());
     for (int y = bar.top(); y <= bar.bottom(); ++y) {
         for (int x = bar.left(); x <= bar.right(); ++x) {
@@ -129,25 +129,25 @@ void TestEndToEndSessions::readThenWrite()
     ModalAnswerer yes(ModalAnswerer::Unplanned::AnswerYes);
 
     DeviceSimulator save;
-    session(save, m_program->mainWindow.readButton(), "save",
+    session(save, readButton(m_program->mainWindow), "save",
             QStringList{"--generate", QString::number(count), "--seed", QString::number(seed), "--out",
                         side("expected")} + line);
     if (QTest::currentTestFailed())
         return;
     NORVANE_CHECK(verifySaved(*m_program, save, names, wakeUps, side("expected"), working()));
-    QVERIFY(!m_program->mainWindow.progressBar()->isVisible());
+    QVERIFY(!progressBar(m_program->mainWindow)->isVisible());
     QTRY_VERIFY(progressBarGoneFromScreen());
     // An empty working folder holds no old data files: nothing was asked.
     QCOMPARE(yes.seen().size(), 0);
 
     resetProgram(*m_program);
     DeviceSimulator load;
-    session(load, m_program->mainWindow.writeButton(), "load",
+    session(load, writeButton(m_program->mainWindow), "load",
             QStringList{"--out", side("received")} + LoadEndWait + line + names);
     if (QTest::currentTestFailed())
         return;
     NORVANE_CHECK(verifyLoaded(*m_program, load, names, wakeUps, side("received"), side("expected"), working()));
-    QVERIFY(!m_program->mainWindow.progressBar()->isVisible());
+    QVERIFY(!progressBar(m_program->mainWindow)->isVisible());
     QTRY_VERIFY(progressBarGoneFromScreen());
     QCOMPARE(yes.seen().size(), 0);
 }
@@ -158,7 +158,7 @@ void TestEndToEndSessions::readOverOldData()
     const QStringList second = namesOf(generateFiles(4, 72));
     ModalAnswerer yes(ModalAnswerer::Unplanned::AnswerYes);
     DeviceSimulator earlier;
-    session(earlier, m_program->mainWindow.readButton(), "save",
+    session(earlier, readButton(m_program->mainWindow), "save",
             {"--generate", "4", "--seed", "71", "--out", side("first")});
     if (QTest::currentTestFailed())
         return;
@@ -167,7 +167,7 @@ void TestEndToEndSessions::readOverOldData()
 
     resetProgram(*m_program);
     DeviceSimulator later;
-    session(later, m_program->mainWindow.readButton(), "save",
+    session(later, readButton(m_program->mainWindow), "save",
             {"--generate", "4", "--seed", "72", "--out", side("second")});
     if (QTest::currentTestFailed())
         return;
@@ -207,7 +207,7 @@ void TestEndToEndSessions::fileNotPresent()
         lines.append(name == missing ? QStringLiteral("File %1 not present").arg(name) : "Odczyt z pliku " + name);
 
     DeviceSimulator load;
-    session(load, m_program->mainWindow.writeButton(), "load",
+    session(load, writeButton(m_program->mainWindow), "load",
             QStringList{"--out", side("received")} + LoadEndWait + names);
     if (QTest::currentTestFailed())
         return;

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace norvane::test;
+
 // The program's response time-out against a device that falls silent in the
 // middle of a file: ten NAKs a second apart, then EOT, as the simulator sees
 // them on the line. It runs for some eleven seconds by its nature.
@@ -43,7 +45,7 @@ void TestEndToEndTimeout::silentDevice()
                                 side.filePath("expected")}),
              device.transcript());
     QSignalSpy finished(&device.process(), &QProcess::finished);
-    QTest::mouseClick(window.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(window), Qt::LeftButton);
     QVERIFY2(finished.count() > 0 || finished.wait(30000), "the simulator did not end");
 
     QVERIFY2(device.status() == 0, device.transcript());
@@ -60,7 +62,7 @@ void TestEndToEndTimeout::silentDevice()
     }
     qInfo().noquote() << device.readableSummary().join(QLatin1Char('\n'));
 
-    QTRY_COMPARE(window.statusLog()->lines(),
+    QTRY_COMPARE(statusLog(window)->lines(),
                  QStringList({"Zapis do pliku " + first, QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"),
                               QString::fromUtf8(norvane::ConnectionLostText),
                               norvane::test::incompleteLine(first, true)}));
@@ -70,9 +72,9 @@ void TestEndToEndTimeout::silentDevice()
     QVERIFY(expected.contains(first));
     expected.insert(first + ".partial", expected.take(first));
     QCOMPARE(folderContents(working.path()), expected);
-    QVERIFY(!window.readButton()->isEnabled());
-    QTest::mouseClick(window.resetButton(), Qt::LeftButton);
-    QVERIFY(window.readButton()->isEnabled());
+    QVERIFY(!readButton(window)->isEnabled());
+    QTest::mouseClick(resetButton(window), Qt::LeftButton);
+    QVERIFY(readButton(window)->isEnabled());
 }
 
 QTEST_MAIN(TestEndToEndTimeout)

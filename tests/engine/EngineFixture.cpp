@@ -34,7 +34,6 @@ EngineFixture::EngineFixture(bool writeMode)
 
 void EngineFixture::setFolder(const QString& folder)
 {
-    host.folder = folder;
     store.setFolder(folder.toStdString());
 }
 

@@ -70,10 +70,6 @@ void RecordingHost::setQuietWait(QuietWait wait)
         quietStarts.append(wait);
 }
 
-std::string RecordingHost::workingFolder() const
-{
-    return folder.toStdString();
-}
 
 void RecordingHost::forget()
 {

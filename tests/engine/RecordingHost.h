@@ -35,10 +35,9 @@ public:
     void setProgressVisible(bool visible) override;
     void setTimerArmed(bool armed) override;
     void setQuietWait(QuietWait wait) override;
-    std::string workingFolder() const override;
 
     // Forgets what has been recorded so far and keeps the widgets' state
-    // (log contents, bar, timer, folder), so each step can be checked alone.
+    // (log contents, bar, timer), so each step can be checked alone.
     void forget();
 
     // The port calls, one entry per call: "writeByte 15", "writeString 06",
@@ -77,7 +76,6 @@ public:
     QList<QuietWait> quietStarts; // waits started since the last forget()
     bool waitsForQuiet() const { return quietWait != QuietWait::None; }
 
-    QString folder;
 };
 
 } // namespace norvane::test

@@ -116,7 +116,7 @@ void DataFileGone::chunkOfAFileThatWentAway()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
+    QTest::mouseClick(writeButton(mainWindow), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
@@ -152,8 +152,8 @@ void DataFileGone::chunkOfAFileThatWentAway()
         NORVANE_CHECK(expectChunk(file, chunk));
     m_device->write(QByteArray(1, AnswerByte) + '\x04');
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(mainWindow.statusLog()->lines().constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
-    QVERIFY(!mainWindow.statusLog()->lines().join('\n').contains(QStringLiteral("zmienił się")));
+    QCOMPARE(statusLog(mainWindow)->lines().constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
+    QVERIFY(!statusLog(mainWindow)->lines().join('\n').contains(QStringLiteral("zmienił się")));
     QCOMPARE(operatorAtBoxes.seen().size(), 2);
 }
 

@@ -215,7 +215,7 @@ void SettingsUnwritable::portDialogOk()
     MainWindow& mainWindow = program.mainWindow;
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenDialog("OK", [](QDialog* dialog) {
-        static_cast<PortDialog*>(dialog)->speedBox()->setCurrentIndex(3); // 9600
+        portDialogLists(dialog)[1]->setCurrentIndex(3); // 9600
         return true;
     });
     // The port opened with the new settings; what failed is the save.
@@ -223,7 +223,7 @@ void SettingsUnwritable::portDialogOk()
     operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { openAtBox = mainWindow.serialLine().isOpen(); });
     int speedShownAgain = -1;
     operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
-        speedShownAgain = static_cast<PortDialog*>(dialog)->speedBox()->currentIndex();
+        speedShownAgain = portDialogLists(dialog)[1]->currentIndex();
         return true;
     });
 
@@ -231,7 +231,7 @@ void SettingsUnwritable::portDialogOk()
         const UnwritableSettings hold(way);
         if (!hold.isActive())
             QSKIP("binding a file read-only over itself is not permitted here");
-        NORVANE_CHECK(clickKeepingTheFile(mainWindow.portButton()));
+        NORVANE_CHECK(clickKeepingTheFile(portButton(mainWindow)));
     }
 
     QCOMPARE(operatorAtBoxes.seen().size(), 3);
@@ -265,14 +265,14 @@ void SettingsUnwritable::folderDialog()
         const UnwritableSettings hold(way);
         if (!hold.isActive())
             QSKIP("binding a file read-only over itself is not permitted here");
-        NORVANE_CHECK(clickKeepingTheFile(mainWindow.chooseFolderButton()));
+        NORVANE_CHECK(clickKeepingTheFile(chooseFolderButton(mainWindow)));
     }
 
     QCOMPARE(operatorAtBoxes.seen().size(), 2);
     QCOMPARE(operatorAtBoxes.seen()[0].className, QStringLiteral("norvane::FolderDialog"));
     NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[1], "Quillmark Norvane",
                                  "Unable to write to " + settingsPath() + "."));
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), m_folder->path() + "/dane");
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), m_folder->path() + "/dane");
     QCOMPARE(readSettings(), m_settings);
     QCOMPARE(programFolderEntries().filter("kestro"), QStringList{"kestro.ini"});
     NORVANE_CHECK(verifyIdle(mainWindow));
@@ -314,7 +314,7 @@ void SettingsUnwritable::folderTakingNoFile()
         const auto limit = shortWrite ? std::make_unique<FileSizeLimit>(SizeLimit) : nullptr;
 
         // Rewritten where it is, or left as it was: the same file either way.
-        NORVANE_CHECK(clickKeepingTheFile(mainWindow.chooseFolderButton()));
+        NORVANE_CHECK(clickKeepingTheFile(chooseFolderButton(mainWindow)));
         if (shortWrite) {
             QCOMPARE(readSettings(), before);
         } else {
@@ -330,7 +330,7 @@ void SettingsUnwritable::folderTakingNoFile()
         NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[1], "Quillmark Norvane",
                                      "Unable to write to " + settingsPath() + "."));
     }
-    QCOMPARE(mainWindow.workingFolderEdit()->text(), chosen);
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), chosen);
     NORVANE_CHECK(verifyIdle(mainWindow));
 }
 

@@ -157,7 +157,7 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
     exchange(wakeUp());
 
@@ -189,19 +189,19 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QCOMPARE(sentAfter, QByteArray());
     // The message was not taken; nothing claims it was, and no time-out asks
     // for it again. It is dropped, so that the device's repeat starts afresh.
-    QCOMPARE(mainWindow.engine().sessionState(), 2);
-    QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QCOMPARE(engine(mainWindow).sessionState(), 2);
+    QCOMPARE(engine(mainWindow).accumulatedLength(), 0);
+    QVERIFY(!responseTimer(mainWindow)->isActive());
     // The file cannot be completed: it is named at once, and kept apart.
     const QString incomplete = incompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);
-    QCOMPARE(mainWindow.statusLog()->lines().mid(mainWindow.statusLog()->lines().size() - 2),
+    QCOMPARE(statusLog(mainWindow)->lines().mid(statusLog(mainWindow)->lines().size() - 2),
              QStringList({"Zapis do pliku " + NameB, incomplete}));
 
     QCOMPARE(fileContent(folder + '/' + NameA), storedA);
     QVERIFY(!QFileInfo::exists(folder + '/' + NameB));
     QVERIFY(fileContent(folder + '/' + NameB + ".partial").startsWith(storedB));
 
-    QTest::mouseClick(mainWindow.resetButton(), Qt::LeftButton);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow, {incomplete}));
     QCOMPARE(fileContent(folder + '/' + NameA), storedA);
     QVERIFY(fileContent(folder + '/' + NameB + ".partial").startsWith(storedB));
@@ -226,14 +226,14 @@ void WorkingFolderFaults::readOnlyFolderRestoresButDoesNotReceive()
     operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    QTest::mouseClick(mainWindow.readButton(), Qt::LeftButton);
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     QCOMPARE(operatorAtBoxes.seen().constFirst().text,
              QStringLiteral("Nie można rozpocząć sesji: folder roboczy \"%1\" nie pozwala na zapis.\n"
                             "Wybierz folder roboczy przyciskiem \"...\".").arg(folder));
     NORVANE_CHECK(verifyIdle(mainWindow));
 
-    QTest::mouseClick(mainWindow.writeButton(), Qt::LeftButton);
+    QTest::mouseClick(writeButton(mainWindow), Qt::LeftButton);
     QVERIFY(mainWindow.serialLine().isOpen());
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);

@@ -151,11 +151,11 @@ struct NamedControl {
 
 QList<NamedControl> sessionLockedControls(const MainWindow& mainWindow)
 {
-    return {{"readButton", mainWindow.readButton()}, {"writeButton", mainWindow.writeButton()},
-            {"portButton", mainWindow.portButton()}, {"chooseFolderButton", mainWindow.chooseFolderButton()},
-            {"readAction", mainWindow.readAction()},         {"writeAction", mainWindow.writeAction()},
-            {"portSettingsAction", mainWindow.portSettingsAction()}, {"workingFolderAction", mainWindow.workingFolderAction()},
-            {"aboutAction", mainWindow.aboutAction()}};
+    return {{"readButton", readButton(mainWindow)}, {"writeButton", writeButton(mainWindow)},
+            {"portButton", portButton(mainWindow)}, {"chooseFolderButton", chooseFolderButton(mainWindow)},
+            {"readAction", readAction(mainWindow)},         {"writeAction", writeAction(mainWindow)},
+            {"portSettingsAction", portSettingsAction(mainWindow)}, {"workingFolderAction", workingFolderAction(mainWindow)},
+            {"aboutAction", aboutAction(mainWindow)}};
 }
 
 } // namespace
@@ -170,19 +170,19 @@ bool isEnabled(const QObject* control)
 void verifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines)
 {
     QVERIFY(!mainWindow.serialLine().isOpen());
-    QVERIFY(!mainWindow.responseTimer()->isActive());
+    QVERIFY(!responseTimer(mainWindow)->isActive());
     QVERIFY(!mainWindow.session().quietTimer()->isActive());
     for (const NamedControl& named : sessionLockedControls(mainWindow))
         QVERIFY2(isEnabled(named.control), named.name);
-    QVERIFY(mainWindow.resetButton()->isEnabled());
-    QVERIFY(mainWindow.resetAction()->isEnabled());
-    QVERIFY(mainWindow.closeAction()->isEnabled());
-    QVERIFY(mainWindow.progressBar()->isHidden());
-    QCOMPARE(mainWindow.progressBar()->value(), 0);
-    QCOMPARE(mainWindow.statusLog()->lines(), idleLines() + incompleteLines);
-    QCOMPARE(mainWindow.recordLog()->count(), 0);
-    QCOMPARE(mainWindow.engine().sessionState(), 0);
-    QCOMPARE(mainWindow.engine().accumulatedLength(), 0);
+    QVERIFY(resetButton(mainWindow)->isEnabled());
+    QVERIFY(resetAction(mainWindow)->isEnabled());
+    QVERIFY(closeAction(mainWindow)->isEnabled());
+    QVERIFY(progressBar(mainWindow)->isHidden());
+    QCOMPARE(progressBar(mainWindow)->value(), 0);
+    QCOMPARE(statusLog(mainWindow)->lines(), idleLines() + incompleteLines);
+    QCOMPARE(recordLog(mainWindow)->count(), 0);
+    QCOMPARE(engine(mainWindow).sessionState(), 0);
+    QCOMPARE(engine(mainWindow).accumulatedLength(), 0);
 }
 
 QString incompleteLine(const QString& name, bool partKept)
@@ -195,16 +195,16 @@ void verifyControlsLocked(const MainWindow& mainWindow)
 {
     for (const NamedControl& named : sessionLockedControls(mainWindow))
         QVERIFY2(!isEnabled(named.control), named.name);
-    QVERIFY(mainWindow.resetButton()->isEnabled());
-    QVERIFY(mainWindow.resetAction()->isEnabled());
-    QVERIFY(mainWindow.closeAction()->isEnabled());
+    QVERIFY(resetButton(mainWindow)->isEnabled());
+    QVERIFY(resetAction(mainWindow)->isEnabled());
+    QVERIFY(closeAction(mainWindow)->isEnabled());
 }
 
 void verifySessionLocked(const MainWindow& mainWindow, bool progressShown)
 {
     QVERIFY(mainWindow.serialLine().isOpen());
     verifyControlsLocked(mainWindow);
-    QCOMPARE(mainWindow.progressBar()->isVisible(), progressShown);
+    QCOMPARE(progressBar(mainWindow)->isVisible(), progressShown);
 }
 
 } // namespace norvane::test

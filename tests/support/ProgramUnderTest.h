@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/FolderDialog.h"
 #include "app/PortDialog.h"
+#include "tests/support/WindowParts.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SessionLog.h"
+#include "session/SessionLog.h"
 #include "engine/EngineHost.h"
 #include "engine/PosixDataStore.h"
 #include "engine/TransferEngine.h"
@@ -22,10 +22,11 @@ class SerialLine;
 // answers to the port. A timer never acts on old news: the bytes that
 // already wait in the port are taken first, and a timer that runs out while
 // a delivery is still being handled (its error box open) acts after it.
-// A front end supplies the display and starts and resets sessions through it;
-// the port itself is opened and closed by the front end. Every session's
-// events go to the session log.
-class SessionDriver : public QObject, private EngineLine, private EngineRecord {
+// A front end starts and resets sessions through it and hears all the session
+// tells through its signals: what the engine shows (log lines, the progress
+// bar) and what became of each file. The port itself is opened and closed by
+// the front end. Every session's events go to the session log.
+class SessionDriver : public QObject, private EngineLine, private EngineDisplay, private EngineRecord {
     Q_OBJECT
 public:
     // Runs one event (a delivery, a tick); an error that escapes it is the
@@ -35,8 +36,8 @@ public:
     // asked at every session start.
     using PortsSetting = std::function<QString(const QString& key)>;
 
-    SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, QObject* parent = nullptr);
-    SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, Guard guard, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObject* parent = nullptr);
 
     TransferEngine& engine() { return m_engine; }
     const TransferEngine& engine() const { return m_engine; }
@@ -48,10 +49,10 @@ public:
 
     void setPortsSetting(PortsSetting setting);
 
-    // A session in this direction on the port just opened, in the working
-    // folder the display shows now; the waits for quiet are chosen for the
-    // port's line format and the settings.
-    void start(bool writeMode);
+    // A session in this direction on the port just opened, storing and
+    // serving its files in workingFolder; the waits for quiet are chosen for
+    // the port's line format and the settings.
+    void start(bool writeMode, const QString& workingFolder);
     // State 0 with nothing held and no timer running; a file still being
     // received is incomplete. Reset and a cancelled start.
     void returnToIdle();
@@ -66,6 +67,13 @@ public:
 signals:
     // The engine has queued bytes for the device.
     void bytesQueued();
+
+    // What the engine shows: a line of a log (selectLast brings it into
+    // view), a log emptied, the progress bar's position and whether it shows.
+    void logLineAdded(LogId log, const QString& line, bool selectLast);
+    void logCleared(LogId log);
+    void progressMoved(int position);
+    void progressShown(bool shown);
 
     // What the engine tells of the session's files and its end, for a front
     // end that reports them; names are data file names.
@@ -98,6 +106,13 @@ private:
     void setTimerArmed(bool armed) override;
     void setQuietWait(QuietWait wait) override;
 
+    // EngineDisplay
+    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
+    void clearLog(LogId log) override;
+    int progressPosition() const override { return m_progress; }
+    void setProgressPosition(int position) override;
+    void setProgressVisible(bool visible) override;
+
     // EngineRecord
     void onFileBegun(const std::string& name, bool sending) override;
     void onFileProgressed(std::int64_t length, int slotCount) override;
@@ -108,12 +123,12 @@ private:
     void onTimedOut() override;
 
     SerialLine& m_port;
-    EngineDisplay& m_display;
     Guard m_guard;
     PortsSetting m_portsSetting;
     SessionLog m_log;
     bool m_running = false;
     PosixDataStore m_store;
+    int m_progress = 0;
     TransferEngine m_engine;
     QTimer* m_responseTimer;
     QTimer* m_quietTimer;

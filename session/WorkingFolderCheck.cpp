@@ -1,4 +1,4 @@
-#include "app/WorkingFolderCheck.h"
+#include "session/WorkingFolderCheck.h"
 
 #include "engine/DataFileName.h"
 
@@ -21,6 +21,13 @@ QString workingFolderProblem(const QString& folder, bool readSession)
     if (readSession && !info.isWritable())
         return QStringLiteral("nie pozwala na zapis");
     return {};
+}
+
+QString sessionRefusedText(const QString& folder, const QString& problem)
+{
+    const QString named = folder.isEmpty() ? QStringLiteral("folder roboczy")
+                                           : QStringLiteral("folder roboczy \"%1\"").arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("Nie można rozpocząć sesji: %1 %2.").arg(named, problem);
 }
 
 bool oldDataFilesPresent(const QString& folder)

@@ -1,4 +1,4 @@
-#include "serial/SettleTime.h"
+#include "session/SettleTime.h"
 
 #include <algorithm>
 

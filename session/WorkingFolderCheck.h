@@ -11,6 +11,10 @@ namespace norvane {
 // still restore).
 QString workingFolderProblem(const QString& folder, bool readSession);
 
+// The sentence that refuses a session for that problem, naming the folder;
+// each front end adds how to choose another one.
+QString sessionRefusedText(const QString& folder, const QString& problem);
+
 // True when the folder the data files go to holds data files of an earlier
 // read session (ordinary files matching "*.01"), which a read session may
 // replace: the operator is asked first.

@@ -1,4 +1,4 @@
-#include "app/InstructionTexts.h"
+#include "session/InstructionTexts.h"
 
 namespace norvane {
 
@@ -36,14 +36,17 @@ QStringList idleInstructions()
 
 QStringList readStartInstructions()
 {
-    return startInstructions(QStringLiteral("> Gotowość do odczytu..."),
-                             QStringLiteral("FILES SAVE TO FL-1"));
+    return startInstructions(QStringLiteral("> Gotowość do odczytu..."), deviceMenuItem(false));
 }
 
 QStringList writeStartInstructions()
 {
-    return startInstructions(QStringLiteral("> Gotowość do zapisu..."),
-                             QStringLiteral("FILES READ FROM FL-1"));
+    return startInstructions(QStringLiteral("> Gotowość do zapisu..."), deviceMenuItem(true));
+}
+
+QString deviceMenuItem(bool writeSession)
+{
+    return writeSession ? QStringLiteral("FILES READ FROM FL-1") : QStringLiteral("FILES SAVE TO FL-1");
 }
 
 } // namespace norvane

@@ -10,4 +10,7 @@ QStringList idleInstructions();
 QStringList readStartInstructions();
 QStringList writeStartInstructions();
 
+// The device's menu item that starts its side of a session in this direction.
+QString deviceMenuItem(bool writeSession);
+
 } // namespace norvane

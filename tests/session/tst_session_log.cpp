@@ -1,6 +1,6 @@
 // The session log: one timestamped line per event, kept across sessions and
 // moved aside once it grows past its limit.
-#include "app/SessionLog.h"
+#include "session/SessionLog.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -94,4 +94,4 @@ void SessionLogTest::movesAsideWhileOpen()
 }
 
 QTEST_GUILESS_MAIN(SessionLogTest)
-#include "tst_app_session_log.moc"
+#include "tst_session_log.moc"

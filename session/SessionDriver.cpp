@@ -1,6 +1,6 @@
-#include "app/SessionDriver.h"
+#include "session/SessionDriver.h"
 
-#include "serial/SettleTime.h"
+#include "session/SettleTime.h"
 #include "serial/SerialLine.h"
 
 #include <QScopeGuard>
@@ -14,18 +14,17 @@ namespace {
 constexpr int ResponseTimeoutMs = 1000;
 }
 
-SessionDriver::SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, QObject* parent)
-    : SessionDriver(port, display, std::move(guard), SessionLog(), parent)
+SessionDriver::SessionDriver(SerialLine& port, Guard guard, QObject* parent)
+    : SessionDriver(port, std::move(guard), SessionLog(), parent)
 {
 }
 
-SessionDriver::SessionDriver(SerialLine& port, EngineDisplay& display, Guard guard, SessionLog log, QObject* parent)
+SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObject* parent)
     : QObject(parent)
     , m_port(port)
-    , m_display(display)
     , m_guard(std::move(guard))
     , m_log(std::move(log))
-    , m_engine(*this, display, m_store, this)
+    , m_engine(*this, *this, m_store, this)
     , m_responseTimer(new QTimer(this))
     , m_quietTimer(new QTimer(this))
     , m_settleMs(MinimumDefaultSettleMs)
@@ -49,11 +48,10 @@ void SessionDriver::setPortsSetting(PortsSetting setting)
     m_portsSetting = std::move(setting);
 }
 
-void SessionDriver::start(bool writeMode)
+void SessionDriver::start(bool writeMode, const QString& workingFolder)
 {
     m_engine.setWriteMode(writeMode);
-    const std::string folder = m_display.workingFolder();
-    m_store.setFolder(folder);
+    m_store.setFolder(workingFolder.toStdString());
 
     const auto setting = [this](const char* key) {
         return m_portsSetting ? m_portsSetting(QLatin1String(key)) : QString();
@@ -63,12 +61,11 @@ void SessionDriver::start(bool writeMode)
     const QString settleSetting = setting("SettleMs");
     const SettleTime settle = chooseSettleTime(settleSetting, defaultMs);
     if (!settle.settingAccepted)
-        m_display.addLogLine(LogId::Status, rejectedSettleSettingLine(settleSetting, settle.ms).toStdString(), true);
+        addLogLine(LogId::Status, rejectedSettleSettingLine(settleSetting, settle.ms).toStdString(), true);
     const QString headWaitSetting = setting("HeadWaitMs");
     const SettleTime headWait = chooseHeadWait(headWaitSetting);
     if (!headWait.settingAccepted)
-        m_display.addLogLine(LogId::Status,
-                             rejectedHeadWaitSettingLine(headWaitSetting, headWait.ms).toStdString(), true);
+        addLogLine(LogId::Status, rejectedHeadWaitSettingLine(headWaitSetting, headWait.ms).toStdString(), true);
     m_settleMs = settle.ms;
     m_longQuietMs = norvane::longQuietMs(settle.ms, headWait.ms);
 
@@ -77,7 +74,7 @@ void SessionDriver::start(bool writeMode)
                     .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.deviceName())
                     .arg(m_settleMs)
                     .arg(m_longQuietMs)
-                    .arg(QString::fromStdString(folder)));
+                    .arg(workingFolder));
 }
 
 void SessionDriver::returnToIdle()
@@ -93,6 +90,8 @@ void SessionDriver::close()
 void SessionDriver::endSession(const char* how)
 {
     m_engine.returnToIdle();
+    // The front ends show idle with the bar at its start.
+    m_progress = 0;
     if (m_running)
         m_log.write(QStringLiteral("session-end by=%1").arg(QLatin1String(how)));
     m_running = false;
@@ -178,7 +177,7 @@ void SessionDriver::onConnectionLost()
 {
     // Nothing more comes from a line that has gone, and nothing may be
     // answered on it: no tick or settle may act after this.
-    m_display.addLogLine(LogId::Status, ConnectionLostText, true);
+    addLogLine(LogId::Status, ConnectionLostText, true);
     m_log.write(QStringLiteral("line-lost"));
     m_engine.lineLost();
 }
@@ -216,6 +215,27 @@ void SessionDriver::setQuietWait(QuietWait wait)
         m_quietTimer->start(m_longQuietMs);
         break;
     }
+}
+
+void SessionDriver::addLogLine(LogId log, const std::string& line, bool selectLast)
+{
+    emit logLineAdded(log, QString::fromStdString(line), selectLast);
+}
+
+void SessionDriver::clearLog(LogId log)
+{
+    emit logCleared(log);
+}
+
+void SessionDriver::setProgressPosition(int position)
+{
+    m_progress = position;
+    emit progressMoved(position);
+}
+
+void SessionDriver::setProgressVisible(bool visible)
+{
+    emit progressShown(visible);
 }
 
 } // namespace norvane

@@ -1,0 +1,170 @@
+#include "app/SessionControls.h"
+
+#include "app/LogView.h"
+#include "app/MessageBoxes.h"
+#include "serial/SerialLine.h"
+#include "session/InstructionTexts.h"
+#include "session/PortOpening.h"
+#include "session/SessionDriver.h"
+#include "session/WorkingFolderCheck.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <optional>
+
+namespace norvane {
+
+namespace {
+
+// Holds the port's receive events for as long as it lives.
+class ReceiveHold {
+public:
+    explicit ReceiveHold(SerialLine& port)
+        : m_port(port)
+    {
+        m_port.setReceiveHeld(true);
+    }
+    ~ReceiveHold() { m_port.setReceiveHeld(false); }
+    ReceiveHold(const ReceiveHold&) = delete;
+    ReceiveHold& operator=(const ReceiveHold&) = delete;
+
+private:
+    SerialLine& m_port;
+};
+
+} // namespace
+
+SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts parts, QObject* parent)
+    : QObject(parent)
+    , m_port(port)
+    , m_session(session)
+    , m_parts(std::move(parts))
+{
+    connect(&m_session, &SessionDriver::logLineAdded, this, &SessionControls::addLogLine);
+    connect(&m_session, &SessionDriver::logCleared, this, [this](LogId log) { logView(log)->clear(); });
+    connect(&m_session, &SessionDriver::progressMoved, m_parts.progressBar, &QProgressBar::setValue);
+    connect(&m_session, &SessionDriver::progressShown, m_parts.progressBar, &QProgressBar::setVisible);
+}
+
+void SessionControls::setSessionLocked(bool locked)
+{
+    for (QAction* command : m_parts.lockedBySession)
+        command->setEnabled(!locked);
+}
+
+// Checked before the port opens: a session that cannot store or find its
+// files never starts.
+bool SessionControls::workingFolderUsable(bool readSession)
+{
+    const QString folder = m_parts.workingFolderEdit->text();
+    const QString problem = workingFolderProblem(folder, readSession);
+    if (problem.isEmpty())
+        return true;
+    showWorkingFolderError(m_parts.owner, sessionRefusedText(folder, problem));
+    return false;
+}
+
+bool SessionControls::openSessionPort()
+{
+    const std::optional<PortOpenFailure> failure = openPort(m_port);
+    if (failure)
+        showPortOpenError(m_parts.owner, failure->reason);
+    return !failure;
+}
+
+void SessionControls::showSessionStarted(const QStringList& instructions)
+{
+    setSessionLocked(true);
+    m_parts.progressBar->show();
+    m_parts.statusLog->clear();
+    m_parts.statusLog->addItems(instructions);
+}
+
+void SessionControls::startReadSession()
+{
+    if (m_port.isOpen() || !workingFolderUsable(true) || !openSessionPort())
+        return;
+    {
+        // Bytes that come while the question is open wait in the port until
+        // the session direction is set.
+        ReceiveHold hold(m_port);
+        if (oldDataFilesPresent(m_parts.workingFolderEdit->text())) {
+            if (!askOverwriteOldData(m_parts.owner)) {
+                m_port.close();
+                cancelSessionStart();
+                return;
+            }
+            // The device may have gone while the question was open: a session
+            // on a closed port would wait for nothing.
+            if (!m_port.isOpen()) {
+                cancelSessionStart();
+                showConnectionLost();
+                return;
+            }
+        }
+        showSessionStarted(readStartInstructions());
+        m_session.start(false, m_parts.workingFolderEdit->text());
+    }
+}
+
+void SessionControls::startWriteSession()
+{
+    if (m_port.isOpen() || !workingFolderUsable(false) || !openSessionPort())
+        return;
+    showSessionStarted(writeStartInstructions());
+    m_session.start(true, m_parts.workingFolderEdit->text());
+}
+
+void SessionControls::cancelSessionStart()
+{
+    m_parts.progressBar->setValue(0);
+    m_parts.progressBar->hide();
+    showIdleState();
+}
+
+void SessionControls::resetSession()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_parts.progressBar->setValue(0);
+    m_parts.progressBar->hide();
+    setSessionLocked(false);
+    showIdleState();
+}
+
+void SessionControls::showIdleState()
+{
+    m_parts.statusLog->clear();
+    m_parts.statusLog->addItems(idleInstructions());
+    m_parts.recordLog->clear();
+    m_session.returnToIdle();
+}
+
+void SessionControls::finishOnClose()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_session.close();
+}
+
+void SessionControls::showConnectionLost()
+{
+    addLogLine(LogId::Status, QString::fromUtf8(ConnectionLostText), true);
+}
+
+LogView* SessionControls::logView(LogId log) const
+{
+    return log == LogId::Status ? m_parts.statusLog : m_parts.recordLog;
+}
+
+void SessionControls::addLogLine(LogId log, const QString& line, bool selectLast)
+{
+    LogView* view = logView(log);
+    view->addItem(line);
+    if (selectLast)
+        view->setCurrentRow(view->count() - 1);
+}
+
+} // namespace norvane

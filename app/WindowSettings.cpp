@@ -1,0 +1,107 @@
+#include "app/WindowSettings.h"
+
+#include "app/CenterOnDesktop.h"
+#include "app/FolderDialog.h"
+#include "app/MessageBoxes.h"
+#include "app/PortDialog.h"
+#include "serial/ApplyPortSettings.h"
+#include "serial/SerialLine.h"
+#include "session/PortOpening.h"
+#include "session/SessionDriver.h"
+#include "session/SessionSettings.h"
+#include "settings/SettingsFile.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <exception>
+#include <optional>
+
+namespace norvane {
+
+WindowSettings::WindowSettings(QWidget* owner, SerialLine& port, SessionDriver& session, QLineEdit* workingFolderEdit)
+    : m_owner(owner)
+    , m_port(port)
+    , m_session(session)
+    , m_workingFolderEdit(workingFolderEdit)
+{
+}
+
+void WindowSettings::startUp()
+{
+    const QString path = settingsFilePath();
+    lookUpInSettingsFile(path, m_port, m_session);
+    // The window, unlike the command line, starts a settings file where there is none.
+    if (!QFileInfo::exists(path))
+        createDefaultSettings(path, defaultWorkingFolder());
+    const SessionSettings loaded = loadSessionSettings();
+    // Such a file reads as holding no key; no save of this run may replace it
+    // with those defaults.
+    if (loaded.fileRefused) {
+        m_settingsFileRefused = true;
+        showSettingsFileRefused(m_owner, path);
+    }
+    m_portSettings = loaded.port;
+    for (const BadValue& bad : loaded.badValues) {
+        showErrorBox(m_owner, bad.message);
+        m_unreadSettingKeys.append(bad.key);
+    }
+    m_workingFolderEdit->setText(loaded.workingFolder);
+    applyPortSettings();
+}
+
+void WindowSettings::applyPortSettings()
+{
+    norvane::applyPortSettings(m_port, m_portSettings, [this] { showPortSettingsError(m_owner); });
+}
+
+void WindowSettings::save()
+{
+    const QString path = settingsFilePath();
+    if (m_settingsFileRefused)
+        throw IniWriteError(path);
+    saveSettings(path, m_portSettings, m_workingFolderEdit->text(), m_unreadSettingKeys);
+}
+
+void WindowSettings::choosePortSettings(PortDialog& dialog)
+{
+    dialog.setPortSettings(m_portSettings);
+    centerOnDesktop(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The operator's choice replaces what the settings file held.
+    m_unreadSettingKeys.clear();
+    m_portSettings = dialog.portSettings();
+    applyPortSettings();
+    // The cause of a port that did not open; a failed save has none.
+    std::optional<QString> failure;
+    try {
+        m_port.open();
+        save();
+    } catch (const std::exception& error) {
+        failure = portOpenFailure(error).reason;
+    }
+    if (failure) {
+        showPortSettingsError(m_owner, *failure);
+        // The operator chooses again; the lists show the settings just chosen.
+        choosePortSettings(dialog);
+    }
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void WindowSettings::chooseWorkingFolder(FolderDialog& dialog)
+{
+    // The tree opens at the folder in use, so that OK on an untouched dialog
+    // keeps it; with no folder selected there is nothing to change it to.
+    dialog.revealFolder(m_workingFolderEdit->text());
+    centerOnDesktop(&dialog);
+    if (dialog.exec() == QDialog::Accepted) {
+        const QString chosen = dialog.selectedPath();
+        if (!chosen.isEmpty())
+            m_workingFolderEdit->setText(chosen);
+    }
+    save();
+}
+
+} // namespace norvane

@@ -1,0 +1,35 @@
+#include "tests/support/WindowParts.h"
+
+namespace norvane::test {
+
+QToolButton* readButton(const MainWindow& mainWindow) { return namedPart<QToolButton>(&mainWindow, "readButton"); }
+QToolButton* writeButton(const MainWindow& mainWindow) { return namedPart<QToolButton>(&mainWindow, "writeButton"); }
+QToolButton* resetButton(const MainWindow& mainWindow) { return namedPart<QToolButton>(&mainWindow, "resetButton"); }
+QToolButton* portButton(const MainWindow& mainWindow) { return namedPart<QToolButton>(&mainWindow, "portButton"); }
+QLineEdit* workingFolderEdit(const MainWindow& mainWindow) { return namedPart<QLineEdit>(&mainWindow, "workingFolderEdit"); }
+QPushButton* chooseFolderButton(const MainWindow& mainWindow)
+{
+    return namedPart<QPushButton>(&mainWindow, "chooseFolderButton");
+}
+LogView* statusLog(const MainWindow& mainWindow) { return namedPart<LogView>(&mainWindow, "statusLog"); }
+LogView* recordLog(const MainWindow& mainWindow) { return namedPart<LogView>(&mainWindow, "recordLog"); }
+QProgressBar* progressBar(const MainWindow& mainWindow) { return namedPart<QProgressBar>(&mainWindow, "progressBar"); }
+QAction* closeAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "closeAction"); }
+QAction* readAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "readAction"); }
+QAction* writeAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "writeAction"); }
+QAction* resetAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "resetAction"); }
+QAction* portSettingsAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "portSettingsAction"); }
+QAction* workingFolderAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "workingFolderAction"); }
+QAction* aboutAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "aboutAction"); }
+
+const TransferEngine& engine(const MainWindow& mainWindow) { return mainWindow.session().engine(); }
+QTimer* responseTimer(const MainWindow& mainWindow) { return mainWindow.session().responseTimer(); }
+
+QList<QComboBox*> portDialogLists(const QObject* dialog)
+{
+    return {namedPart<QComboBox>(dialog, "portBox"), namedPart<QComboBox>(dialog, "speedBox"),
+            namedPart<QComboBox>(dialog, "dataBitsBox"), namedPart<QComboBox>(dialog, "parityBox"),
+            namedPart<QComboBox>(dialog, "stopBitsBox")};
+}
+
+} // namespace norvane::test
