@@ -1,6 +1,7 @@
 // Another process on a working folder, for the tests: "lock FOLDER" holds
 // the folder's lock until its standard input closes; "restore FOLDER STAMP"
-// restores a generation slowly, a line a file, for a test to kill it half-way.
+// restores a generation slowly, a line a file, for a test to kill it half-way
+// ("restore FOLDER STAMP copy": with copies, as where there are no hard links).
 #include "session/history/History.h"
 #include "session/history/HistoryError.h"
 #include "session/history/HistoryLock.h"
@@ -33,8 +34,13 @@ int main(int argc, char* argv[])
         }
         return 0;
     }
-    if (arguments[1] == QLatin1String("restore") && arguments.size() == 4) {
+    if (arguments[1] == QLatin1String("restore") && arguments.size() >= 4) {
         History history(arguments[2]);
+        if (arguments.value(4) == QLatin1String("copy"))
+            history.setLinkCall([](const QString&, const QString&, QString* reason) {
+                *reason = QStringLiteral("Operation not permitted");
+                return false;
+            });
         std::fprintf(stdout, "restoring\n");
         std::fflush(stdout);
         try {

@@ -53,6 +53,7 @@ private slots:
     void restoreAndUndo_data();
     void restoreAndUndo();
     void damagedGeneration();
+    void killedHalfWay_data();
     void killedHalfWay();
 };
 
@@ -117,8 +118,16 @@ void TestHistoryRestore::damagedGeneration()
     QCOMPARE(history.generations().size(), 2);
 }
 
+void TestHistoryRestore::killedHalfWay_data()
+{
+    QTest::addColumn<bool>("links");
+    QTest::newRow("hard links") << true;
+    QTest::newRow("no hard links: copies") << false;
+}
+
 void TestHistoryRestore::killedHalfWay()
 {
+    QFETCH(bool, links);
     HistoryFolder folder;
     History history(folder.path());
     QMap<QString, QByteArray> before = sampleSet(40, 'a');
@@ -132,7 +141,7 @@ void TestHistoryRestore::killedHalfWay()
     folder.putSet(after);
     history.finishSession(kept, {}, 30);
 
-    auto helper = startHelper({"restore", folder.path(), kept.name()}, "restoring");
+    auto helper = startHelper({"restore", folder.path(), kept.name(), links ? "link" : "copy"}, "restoring");
     QVERIFY(helper);
     int filesDone = 0;
     while (filesDone < 10 && helper->state() == QProcess::Running) {
