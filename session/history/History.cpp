@@ -236,7 +236,7 @@ void History::saveCache(const Cache& cache) const
     replaceFile(cachePath(), text);
 }
 
-HashList History::sumsOf(const QList<FolderEntry>& files, const QHash<QString, ReceivedFile>& received)
+HashList History::sumsOf(const QList<FolderEntry>& files, const QHash<QString, ReceivedFile>& received, bool save) const
 {
     const Cache old = loadCache();
     Cache fresh;
@@ -254,14 +254,15 @@ HashList History::sumsOf(const QList<FolderEntry>& files, const QHash<QString, R
         sums.insert(file.name, sha);
         fresh.insert(file.name, CachedFile{sha, file.stat});
     }
-    saveCache(fresh);
+    if (save)
+        saveCache(fresh);
     return sums;
 }
 
-HashList History::currentSums()
+HashList History::currentSums() const
 {
-    ensureFolder(pathOf(kMeta));
-    return sumsOf(dataFiles(), {});
+    metaFolderPresent();
+    return sumsOf(dataFiles(), {}, false);
 }
 
 void History::writeManifest(const HashList& sums) const
@@ -339,7 +340,7 @@ SessionEnd History::finishSession(const GenerationStamp& kept, const QHash<QStri
 {
     checkFolders();
     SessionEnd end;
-    const HashList sums = sumsOf(dataFiles(), received);
+    const HashList sums = sumsOf(dataFiles(), received, true);
     writeManifest(sums);
     if (!kept.isNull()) {
         Generation generation;
@@ -471,7 +472,7 @@ RestoreReport History::restore(const QString& stampName, const QDateTime& nowUtc
                                     namesText(asBefore)));
     }
     writeManifest(generation.sums);
-    sumsOf(dataFiles(), {});
+    sumsOf(dataFiles(), {}, true);
     QStringList spared{stampName};
     if (!report.kept.isNull())
         spared << report.kept.name();

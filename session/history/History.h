@@ -91,7 +91,8 @@ public:
 
     // The data files' hashes as they are now, read only where the last
     // manifest or generation does not already know the file unchanged.
-    HashList currentSums();
+    // Writes nothing.
+    HashList currentSums() const;
 
     // At the start of a read session in a folder with data files, before a
     // received byte is taken: the generation of the files as they are, with
@@ -142,7 +143,8 @@ private:
     Cache loadCache() const;
     void saveCache(const Cache& cache) const;
     void writeManifest(const HashList& sums) const;
-    HashList sumsOf(const QList<FolderEntry>& files, const QHash<QString, ReceivedFile>& received);
+    // save: keeps what it learnt for the next time.
+    HashList sumsOf(const QList<FolderEntry>& files, const QHash<QString, ReceivedFile>& received, bool save) const;
     Generation readGeneration(const GenerationStamp& stamp) const;
     bool link(const QString& from, const QString& to) const;
     VerifyReport compare(const QString& folder, const QString& listPath) const;
