@@ -69,6 +69,8 @@ HistoryDialog::HistoryDialog(const QString& workingFolder, int keep, QWidget* pa
     m_list->setHeaderLabels({QStringLiteral("Data i godzina"), QStringLiteral("Pliki"), QStringLiteral("Rozmiar"),
                              QStringLiteral("Różne od obecnych")});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_result = new QLabel(this);
     m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
