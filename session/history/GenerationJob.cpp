@@ -14,6 +14,11 @@ GenerationJob::GenerationJob(History& history, QDateTime startUtc, QObject* pare
 
 GenerationJob::~GenerationJob()
 {
+    wait();
+}
+
+void GenerationJob::wait()
+{
     if (m_thread)
         m_thread->wait();
 }

@@ -26,6 +26,9 @@ public:
 
     void start();
     bool isRunning() const;
+    // Until the thread has ended; its signals are then still to come from
+    // the event loop.
+    void wait();
 
 signals:
     void progress(int done, int total);

@@ -31,6 +31,8 @@ public:
     // The files completed since the start, by name; a name received twice
     // has its last copy's hash.
     const QHash<QString, ReceivedFile>& receivedFiles() const { return m_received; }
+    // Forgets them, for the next session.
+    void clearReceived() { m_received.clear(); }
 
     void beginFile(const std::string& name) override;
     void storeSlot(int slot, const std::uint8_t* bytes, std::size_t count) override;

@@ -21,6 +21,7 @@ QString HistoryLock::lockPath(const QString& workingFolder)
 
 bool HistoryLock::acquire(QString* error)
 {
+    m_heldByOther = false;
     if (held())
         return true;
     const QString path = lockPath(m_folder);
@@ -40,6 +41,7 @@ bool HistoryLock::acquire(QString* error)
     if (m_lock->tryLock(0))
         return true;
     if (m_lock->error() == QLockFile::LockFailedError) {
+        m_heldByOther = true;
         qint64 pid = 0;
         QString host;
         QString application;

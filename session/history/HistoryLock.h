@@ -19,6 +19,9 @@ public:
     // False with the line to show in error: the holder (application, process
     // and computer) when another has it, or why the lock cannot be taken.
     bool acquire(QString* error);
+    // After a refused acquire(): true when another holds the lock, false
+    // when .norvane or the lock file cannot be used at all.
+    bool heldByOther() const { return m_heldByOther; }
     void release();
     bool held() const { return m_lock && m_lock->isLocked(); }
 
@@ -27,6 +30,7 @@ public:
 private:
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_heldByOther = false;
 };
 
 } // namespace norvane::history

@@ -16,52 +16,6 @@ using namespace norvane::history;
 
 namespace {
 
-// Writes each slot at slot * 512 of NAME.partial and renames it at the end;
-// storeSlot fails once for the slot named in failOnce.
-class FileStore : public DataStore {
-public:
-    explicit FileStore(QString folder)
-        : m_folder(std::move(folder))
-    {
-    }
-    int failOnce = -1;
-
-    void beginFile(const std::string& name) override
-    {
-        m_name = QString::fromStdString(name);
-        m_file.close();
-        m_file.setFileName(m_folder + QLatin1Char('/') + m_name + QStringLiteral(".partial"));
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw DataFileError("cannot begin");
-    }
-    void storeSlot(int slot, const std::uint8_t* bytes, std::size_t count) override
-    {
-        if (slot == failOnce) {
-            failOnce = -1;
-            throw DataFileError("write failed");
-        }
-        m_file.seek(qint64(slot) * 512);
-        m_file.write(reinterpret_cast<const char*>(bytes), qint64(count));
-    }
-    void completeFile() override
-    {
-        m_file.close();
-        QFile::remove(m_folder + QLatin1Char('/') + m_name);
-        if (!QFile::rename(m_file.fileName(), m_folder + QLatin1Char('/') + m_name))
-            throw DataFileError("cannot complete");
-    }
-    void abandonFile() override { m_file.close(); }
-    std::int64_t stagedSize(const std::string&) const override { return 0; }
-    bool fileExists(const std::string&) const override { return false; }
-    std::int64_t fileSize(const std::string&) const override { return 0; }
-    std::size_t readSlot(const std::string&, int, std::uint8_t*, std::size_t) override { return 0; }
-
-private:
-    QString m_folder;
-    QString m_name;
-    QFile m_file;
-};
-
 struct Slot {
     int index;
     int count;
@@ -102,7 +56,7 @@ void TestHistoryHashing::hashesAsStored()
     QFETCH(int, failing);
     QFETCH(bool, hashed);
     HistoryFolder folder;
-    FileStore files(folder.path());
+    StagingStore files(folder.path());
     files.failOnce = failing;
     HashingDataStore store(files);
     store.beginFile("1000000A.01");
@@ -129,7 +83,7 @@ void TestHistoryHashing::hashesAsStored()
 void TestHistoryHashing::abandonedAndRepeated()
 {
     HistoryFolder folder;
-    FileStore files(folder.path());
+    StagingStore files(folder.path());
     HashingDataStore store(files);
     const QByteArray first(512, 'x');
     const QByteArray second(200, 'y');
