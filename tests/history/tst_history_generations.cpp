@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QSemaphore>
@@ -61,6 +62,7 @@ private slots:
     void readOnlyAndFull_data();
     void readOnlyAndFull();
     void jobOffTheThread();
+    void copiesOnFat();
 };
 
 void TestHistoryGenerations::keepsTheSet_data()
@@ -326,6 +328,65 @@ void TestHistoryGenerations::jobOffTheThread()
     QCOMPARE(progress.last()[0].toInt(), 300);
     QCOMPARE(progress.last()[1].toInt(), 300);
     QVERIFY(history.verifyGeneration(QStringLiteral("20261225T162900Z")).matches());
+}
+
+namespace {
+
+// A FAT image mounted through a loop device while it lives; isMounted() is
+// false where the tools, the privilege or the kernel's vfat are missing.
+class FatMount {
+public:
+    explicit FatMount(const QTemporaryDir& scratch)
+        : m_point(scratch.filePath("fat"))
+    {
+        const QString image = scratch.filePath("fat.img");
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 * 1024 * 1024) || !QDir().mkdir(m_point))
+            return;
+        file.close();
+        m_mounted = run("mkfs.vfat", {image}) && run("mount", {"-o", "loop", image, m_point});
+    }
+    ~FatMount()
+    {
+        if (m_mounted)
+            run("umount", {m_point});
+    }
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_point; }
+
+private:
+    static bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QString m_point;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+void TestHistoryGenerations::copiesOnFat()
+{
+    QTemporaryDir scratch;
+    const FatMount fat(scratch);
+    if (!fat.isMounted())
+        QSKIP("no FAT file system can be mounted here");
+    const QString working = fat.path() + QStringLiteral("/work");
+    QVERIFY(QDir().mkdir(working));
+    const QMap<QString, QByteArray> set = sampleSet(4, 'a');
+    for (auto it = set.cbegin(); it != set.cend(); ++it) {
+        QFile file(working + QLatin1Char('/') + it.key());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(it.value()), it.value().size());
+    }
+    History history(working);
+    const GenerationStamp stamp = history.keepGeneration(kStart);
+    QVERIFY(history.verifyGeneration(stamp.name()).matches());
+    QCOMPARE(runSha256Check(history.generationPath(stamp.name()), QStringLiteral("SHA256SUMS")).status, 0);
+    QCOMPARE(folderContents(working), set);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryGenerations)
