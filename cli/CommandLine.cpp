@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
+#include "cli/HistoryCommand.h"
 #include "cli/PortsCommand.h"
 #include "cli/SessionCommand.h"
 
@@ -51,6 +52,12 @@ int runCommandLine(int argc, char* argv[])
         return runSessionCommand(arguments);
     if (command == QLatin1String("ports"))
         return runPortsCommand(arguments);
+    if (command == QLatin1String("history"))
+        return runHistoryCommand(arguments);
+    if (command == QLatin1String("restore"))
+        return runRestoreCommand(arguments);
+    if (command == QLatin1String("verify"))
+        return runVerifyCommand(arguments);
     printErr(QStringLiteral("norvane: nieznane polecenie \"%1\". Zobacz: norvane --help").arg(command));
     return toInt(ExitStatus::UsageError);
 }

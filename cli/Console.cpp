@@ -46,4 +46,21 @@ bool errorIsTerminal()
 #endif
 }
 
+bool inputIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return ::isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+QString readInputLine()
+{
+    char line[256];
+    if (!std::fgets(line, sizeof line, stdin))
+        return QString();
+    return QString::fromUtf8(line).trimmed();
+}
+
 } // namespace norvane::cli

@@ -15,4 +15,9 @@ void writeErr(const QString& text);
 // rewritten in place.
 bool errorIsTerminal();
 
+// True when standard input is a terminal, where a question may be asked.
+bool inputIsTerminal();
+// One line from standard input, without its line end; empty at its end.
+QString readInputLine();
+
 } // namespace norvane::cli

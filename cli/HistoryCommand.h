@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+namespace norvane::cli {
+
+// `norvane history [--dir F] [--remove STAMP [--yes]]`: the working folder's
+// generations, or the removal of one.
+int runHistoryCommand(const QStringList& arguments);
+// `norvane restore STAMP [--dir F] [--yes]`.
+int runRestoreCommand(const QStringList& arguments);
+// `norvane verify [--dir F] [STAMP]`: the folder against its manifest, or a
+// generation against its own SHA256SUMS.
+int runVerifyCommand(const QStringList& arguments);
+
+} // namespace norvane::cli

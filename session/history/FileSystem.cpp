@@ -1,0 +1,325 @@
+#include "session/history/FileSystem.h"
+
+#include "session/history/HistoryError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvane::history {
+
+namespace {
+
+constexpr qint64 CopyChunk = 64 * 1024;
+
+QString reasonText(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("brak miejsca na dysku");
+    case EROFS:
+        return QStringLiteral("system plików jest tylko do odczytu");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("brak uprawnień");
+    case ELOOP:
+        return QStringLiteral("to dowiązanie symboliczne");
+    case ENOTDIR:
+        return QStringLiteral("to nie jest folder");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+[[noreturn]] void fail(const QString& what, const QString& path, int error)
+{
+    throw HistoryError(QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path), reasonText(error)));
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// A descriptor closed on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now, so that a failing close is seen.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+EntryKind kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return EntryKind::Link;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    return EntryKind::Other;
+}
+
+FileStat statOf(const struct stat& info)
+{
+    return FileStat{qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                    quint64(info.st_ino)};
+}
+
+int openForReading(const QString& path)
+{
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        fail(QStringLiteral("Nie można otworzyć pliku"), path, errno);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw HistoryError(
+            QStringLiteral("%1 nie jest zwykłym plikiem").arg(QDir::toNativeSeparators(path)));
+    }
+    return fd;
+}
+
+int createNew(const QString& path)
+{
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail(QStringLiteral("Nie można utworzyć pliku"), path, errno);
+    return fd;
+}
+
+void writeAll(int fd, const char* data, qint64 count, const QString& path)
+{
+    while (count > 0) {
+        const ssize_t written = ::write(fd, data, size_t(count));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("Nie można zapisać pliku"), path, errno);
+        }
+        data += written;
+        count -= written;
+    }
+}
+
+void finishNew(Descriptor& fd, const QString& path)
+{
+    if (::fsync(fd.get()) != 0)
+        fail(QStringLiteral("Nie można zapisać pliku"), path, errno);
+    if (fd.close() != 0)
+        fail(QStringLiteral("Nie można zapisać pliku"), path, errno);
+}
+
+// Reads the whole file through consume; returns its SHA-256.
+template<typename Consume>
+QByteArray readThrough(const QString& path, Consume consume)
+{
+    Descriptor fd(openForReading(path));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer(CopyChunk, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer.data(), size_t(buffer.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("Nie można odczytać pliku"), path, errno);
+        }
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), got));
+        consume(buffer.constData(), qint64(got));
+    }
+    return hash.result().toHex();
+}
+
+} // namespace
+
+EntryKind entryKind(const QString& path, FileStat* stat)
+{
+    struct stat info;
+    if (::lstat(encoded(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return EntryKind::Missing;
+        fail(QStringLiteral("Nie można sprawdzić"), path, errno);
+    }
+    if (stat)
+        *stat = statOf(info);
+    return kindOf(info.st_mode);
+}
+
+QList<FolderEntry> listFolder(const QString& folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        fail(QStringLiteral("Nie można odczytać folderu"), folder, errno);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        fail(QStringLiteral("Nie można odczytać folderu"), folder, error);
+    }
+    QList<FolderEntry> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        FolderEntry item;
+        item.name = QFile::decodeName(entry->d_name);
+        struct stat info;
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            item.kind = kindOf(info.st_mode);
+            item.stat = statOf(info);
+        }
+        entries << item;
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+void ensureFolder(const QString& path)
+{
+    switch (entryKind(path)) {
+    case EntryKind::Folder:
+        return;
+    case EntryKind::Missing:
+        if (::mkdir(encoded(path).constData(), 0755) != 0 && errno != EEXIST)
+            fail(QStringLiteral("Nie można utworzyć folderu"), path, errno);
+        if (entryKind(path) != EntryKind::Folder)
+            throw HistoryError(QStringLiteral("%1 nie jest folderem").arg(QDir::toNativeSeparators(path)));
+        return;
+    case EntryKind::Link:
+        throw HistoryError(QStringLiteral("%1 jest dowiązaniem symbolicznym, a powinien być folderem")
+                               .arg(QDir::toNativeSeparators(path)));
+    default:
+        throw HistoryError(QStringLiteral("%1 nie jest folderem").arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+bool makeNewFolder(const QString& path)
+{
+    if (::mkdir(encoded(path).constData(), 0755) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    fail(QStringLiteral("Nie można utworzyć folderu"), path, errno);
+}
+
+void removeFlatFolder(const QString& path)
+{
+    if (entryKind(path) != EntryKind::Folder)
+        throw HistoryError(QStringLiteral("%1 nie jest folderem").arg(QDir::toNativeSeparators(path)));
+    for (const FolderEntry& entry : listFolder(path)) {
+        if (entry.kind == EntryKind::Folder)
+            throw HistoryError(QStringLiteral("%1 zawiera folder %2; nie usunięto go")
+                                   .arg(QDir::toNativeSeparators(path), entry.name));
+        removeEntry(path + QLatin1Char('/') + entry.name);
+    }
+    if (::rmdir(encoded(path).constData()) != 0)
+        fail(QStringLiteral("Nie można usunąć folderu"), path, errno);
+}
+
+bool systemLink(const QString& from, const QString& to, QString* reason)
+{
+    if (::link(encoded(from).constData(), encoded(to).constData()) == 0)
+        return true;
+    if (reason)
+        *reason = reasonText(errno);
+    return false;
+}
+
+QByteArray sha256File(const QString& path)
+{
+    return readThrough(path, [](const char*, qint64) {});
+}
+
+QByteArray copyFile(const QString& from, const QString& to)
+{
+    Descriptor out(createNew(to));
+    const QByteArray hash = readThrough(from, [&](const char* data, qint64 count) { writeAll(out.get(), data, count, to); });
+    finishNew(out, to);
+    return hash;
+}
+
+void writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    Descriptor out(createNew(path));
+    writeAll(out.get(), bytes.constData(), bytes.size(), path);
+    finishNew(out, path);
+}
+
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    removeEntry(temporary);
+    try {
+        writeNewFile(temporary, bytes);
+        renameEntry(temporary, path);
+    } catch (const HistoryError&) {
+        ::unlink(encoded(temporary).constData());
+        throw;
+    }
+}
+
+QByteArray readSmallFile(const QString& path, qint64 maxBytes)
+{
+    QByteArray bytes;
+    readThrough(path, [&](const char* data, qint64 count) {
+        if (bytes.size() + count > maxBytes)
+            throw HistoryError(QStringLiteral("%1 jest za duży").arg(QDir::toNativeSeparators(path)));
+        bytes.append(data, count);
+    });
+    return bytes;
+}
+
+void renameEntry(const QString& from, const QString& to)
+{
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+        fail(QStringLiteral("Nie można zmienić nazwy"), from, errno);
+}
+
+void removeEntry(const QString& path)
+{
+    if (::unlink(encoded(path).constData()) != 0 && errno != ENOENT)
+        fail(QStringLiteral("Nie można usunąć"), path, errno);
+}
+
+void syncFolder(const QString& path)
+{
+    Descriptor fd(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        fail(QStringLiteral("Nie można zapisać folderu"), path, errno);
+}
+
+qint64 freeBytes(const QString& folder)
+{
+    return QStorageInfo(folder).bytesAvailable();
+}
+
+} // namespace norvane::history

@@ -1,0 +1,45 @@
+#include "session/history/HashList.h"
+
+namespace norvane::history {
+
+namespace {
+
+constexpr int HexLength = 64;
+
+bool isLowerHex(const QByteArray& text)
+{
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray formatHashList(const HashList& list)
+{
+    QByteArray text;
+    text.reserve(list.size() * (HexLength + 2 + 12));
+    for (auto it = list.cbegin(); it != list.cend(); ++it)
+        text += it.value() + "  " + it.key().toUtf8() + '\n';
+    return text;
+}
+
+bool parseHashList(const QByteArray& text, HashList* list)
+{
+    list->clear();
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line.size() < HexLength + 3 || line[HexLength] != ' ' || (line[HexLength + 1] != ' ' && line[HexLength + 1] != '*'))
+            return false;
+        const QByteArray hash = line.left(HexLength).toLower();
+        if (!isLowerHex(hash))
+            return false;
+        list->insert(QString::fromUtf8(line.mid(HexLength + 2)), hash);
+    }
+    return true;
+}
+
+} // namespace norvane::history

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "session/history/FileSystem.h"
+#include "session/history/GenerationStamp.h"
+#include "session/history/HashList.h"
+#include "session/history/HashingDataStore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace norvane::history {
+
+// Called after each file of a long job: files done, files in all.
+using Progress = std::function<void(int done, int total)>;
+
+// One kept set of data files, .norvane/history/STAMP.
+struct Generation {
+    GenerationStamp stamp;
+    QString path;
+    // Its SHA256SUMS is there: it was made to the end.
+    bool complete = false;
+    HashList sums;
+    int fileCount = 0;
+    qint64 totalBytes = 0;
+};
+
+// A folder or a generation against its list of hashes.
+struct VerifyReport {
+    // False when the list is missing: nothing was compared.
+    bool listFound = false;
+    QStringList changed; // other bytes than listed
+    QStringList missing; // listed, but not there as a regular file
+    QStringList added;   // a data file there that is not listed
+    QStringList partial; // the folder's .partial files, listed apart
+    bool matches() const { return listFound && changed.isEmpty() && missing.isEmpty() && added.isEmpty(); }
+};
+
+struct SessionEnd {
+    // The session changed nothing, so its generation was removed again.
+    bool generationRemoved = false;
+    // Older generations removed beyond Keep.
+    QStringList pruned;
+    // The status line after a session that kept its generation, else empty.
+    QString statusLine;
+};
+
+struct RestoreReport {
+    // The generation that now holds the set the folder had before; null when
+    // the folder had no data files or held the generation's set already.
+    GenerationStamp kept;
+    QStringList replaced; // put in place from the generation
+    QStringList removed;  // data files that the generation does not hold
+    QStringList unchanged;
+    QStringList pruned;
+};
+
+// The generations and the manifest of one working folder. Nothing here takes
+// the folder's lock: a read session, a restore and a removal hold a
+// HistoryLock around these calls. Every call raises HistoryError with a line
+// for the status log when the folder, .norvane or anything in it cannot be
+// used; nothing is written outside .norvane but the data files a restore puts
+// back, and no link is followed.
+class History {
+public:
+    explicit History(QString workingFolder);
+
+    // Tests stand in for a file system without hard links with it.
+    void setLinkCall(LinkCall call) { m_link = std::move(call); }
+
+    const QString& workingFolder() const { return m_folder; }
+    QString historyFolder() const;
+    QString manifestPath() const;
+    QString generationPath(const QString& stampName) const;
+
+    // A name the engine gives data files: eight hex digits, a point, two.
+    static bool isDataFileName(const QString& name);
+    // The folder's data files: regular files, never links, by name.
+    QList<FolderEntry> dataFiles() const;
+    QStringList partialFiles() const;
+    QStringList removePartialFiles();
+
+    // Oldest first; incomplete ones too.
+    QList<Generation> generations() const;
+    // False when there is none of that name.
+    bool findGeneration(const QString& stampName, Generation* generation) const;
+
+    // The data files' hashes as they are now, read only where the last
+    // manifest or generation does not already know the file unchanged.
+    // Writes nothing.
+    HashList currentSums() const;
+
+    // At the start of a read session in a folder with data files, before a
+    // received byte is taken: the generation of the files as they are, with
+    // hard links where the file system has them, else copies after a check
+    // of the free space. A null stamp when the folder holds no data files. A
+    // generation that cannot be finished is removed again.
+    GenerationStamp keepGeneration(const QDateTime& startUtc, const Progress& progress = {});
+    // At the end of a read session (EOT, Reset, a lost line, the window
+    // closed): writes the manifest from the received files' hashes, removes
+    // kept when nothing was added and nothing has other bytes, then the
+    // oldest generations beyond keep (0 removes none).
+    SessionEnd finishSession(const GenerationStamp& kept, const QHash<QString, ReceivedFile>& received, int keep);
+
+    // Removes the oldest complete generations beyond keep, and incomplete
+    // ones, never those in spared; keep 0 removes none.
+    QStringList prune(int keep, const QStringList& spared = {});
+    void removeGeneration(const QString& stampName);
+
+    // Keeps the current data files as a generation of their own, then makes
+    // the folder hold exactly the generation's data files, each put in place
+    // whole under NAME.restore and renamed, and writes the manifest. Other
+    // files stay. Half-way, the HistoryError says which files are as in the
+    // generation and which as before; none is a part.
+    RestoreReport restore(const QString& stampName, const QDateTime& nowUtc, int keep, const Progress& progress = {});
+
+    VerifyReport verifyFolder() const;
+    // A generation against its own SHA256SUMS; listFound is false when it
+    // has none.
+    VerifyReport verifyGeneration(const QString& stampName) const;
+
+    static QString restoreSuffix() { return QStringLiteral(".restore"); }
+
+private:
+    struct CachedFile {
+        QByteArray sha256;
+        FileStat stat;
+    };
+    using Cache = QHash<QString, CachedFile>;
+
+    QString pathOf(const QString& name) const;
+    QString cachePath() const;
+    // False when .norvane is missing; raises when it, or its history
+    // folder, is anything but a folder.
+    bool metaFolderPresent() const;
+    // Makes .norvane and its history folder where they are missing; raises
+    // for a link or anything else where they, the manifest or the cache are.
+    void checkFolders() const;
+    Cache loadCache() const;
+    void saveCache(const Cache& cache) const;
+    void writeManifest(const HashList& sums) const;
+    // save: keeps what it learnt for the next time.
+    HashList sumsOf(const QList<FolderEntry>& files, const QHash<QString, ReceivedFile>& received, bool save) const;
+    Generation readGeneration(const GenerationStamp& stamp) const;
+    bool link(const QString& from, const QString& to) const;
+    VerifyReport compare(const QString& folder, const QString& listPath) const;
+
+    QString m_folder;
+    LinkCall m_link;
+};
+
+// Files listed with other hashes in a and b, or in one of them only.
+int differingFiles(const HashList& a, const HashList& b);
+
+} // namespace norvane::history

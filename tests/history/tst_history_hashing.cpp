@@ -1,0 +1,139 @@
+// The hashes a read session gets for free: HashingDataStore around a store
+// that writes real files must give each completed file the SHA-256 of the
+// bytes on the disk, whatever the order of its slots, a slot stored again
+// after a failed write, gaps and a short last slot; and [History] Keep.
+#include "HistoryFolder.h"
+
+#include "session/history/HashingDataStore.h"
+#include "session/history/KeepSetting.h"
+#include "tests/support/FolderContents.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace norvane;
+using namespace norvane::history;
+
+namespace {
+
+struct Slot {
+    int index;
+    int count;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Slot>)
+
+class TestHistoryHashing : public QObject {
+    Q_OBJECT
+private slots:
+    void hashesAsStored_data();
+    void hashesAsStored();
+    void abandonedAndRepeated();
+    void keepSetting_data();
+    void keepSetting();
+};
+
+void TestHistoryHashing::hashesAsStored_data()
+{
+    QTest::addColumn<QList<Slot>>("stored");
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<bool>("hashed");
+    QTest::newRow("one short slot") << QList<Slot>{{0, 17}} << -1 << true;
+    QTest::newRow("three slots, the last short") << QList<Slot>{{0, 512}, {1, 512}, {2, 100}} << -1 << true;
+    QTest::newRow("a slot stored again") << QList<Slot>{{0, 512}, {1, 512}, {1, 512}, {2, 3}} << -1 << true;
+    QTest::newRow("a failed write, stored again") << QList<Slot>{{0, 512}, {1, 512}, {2, 512}} << 1 << true;
+    QTest::newRow("a gap of two slots") << QList<Slot>{{0, 512}, {3, 40}} << -1 << true;
+    QTest::newRow("a short slot, then a gap") << QList<Slot>{{0, 100}, {2, 40}} << -1 << true;
+    QTest::newRow("no slot at all") << QList<Slot>{} << -1 << true;
+    QTest::newRow("an earlier slot after a later one") << QList<Slot>{{0, 512}, {2, 512}, {1, 512}} << -1 << false;
+}
+
+void TestHistoryHashing::hashesAsStored()
+{
+    QFETCH(QList<Slot>, stored);
+    QFETCH(int, failing);
+    QFETCH(bool, hashed);
+    HistoryFolder folder;
+    StagingStore files(folder.path());
+    files.failOnce = failing;
+    HashingDataStore store(files);
+    store.beginFile("1000000A.01");
+    for (const Slot& slot : stored) {
+        const QByteArray bytes(slot.count, char('A' + slot.index));
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+        try {
+            store.storeSlot(slot.index, data, std::size_t(slot.count));
+        } catch (const DataFileError&) {
+            store.storeSlot(slot.index, data, std::size_t(slot.count));
+        }
+    }
+    store.completeFile();
+
+    const QByteArray onDisk = fileContent(folder.filePath("1000000A.01"));
+    QCOMPARE(store.receivedFiles().contains("1000000A.01"), hashed);
+    if (hashed) {
+        const ReceivedFile file = store.receivedFiles().value("1000000A.01");
+        QCOMPARE(file.size, onDisk.size());
+        QCOMPARE(file.sha256, QCryptographicHash::hash(onDisk, QCryptographicHash::Sha256).toHex());
+    }
+}
+
+void TestHistoryHashing::abandonedAndRepeated()
+{
+    HistoryFolder folder;
+    StagingStore files(folder.path());
+    HashingDataStore store(files);
+    const QByteArray first(512, 'x');
+    const QByteArray second(200, 'y');
+    const auto* firstBytes = reinterpret_cast<const std::uint8_t*>(first.constData());
+    const auto* secondBytes = reinterpret_cast<const std::uint8_t*>(second.constData());
+
+    store.beginFile("1000000A.01");
+    store.storeSlot(0, firstBytes, 512);
+    store.completeFile();
+    store.beginFile("1000000B.01");
+    store.storeSlot(0, firstBytes, 512);
+    store.abandonFile();
+    store.beginFile("1000000A.01");
+    store.storeSlot(0, secondBytes, 200);
+    store.completeFile();
+
+    QCOMPARE(store.receivedFiles().keys(), QStringList{"1000000A.01"});
+    QCOMPARE(store.receivedFiles().value("1000000A.01").sha256,
+             QCryptographicHash::hash(second, QCryptographicHash::Sha256).toHex());
+}
+
+void TestHistoryHashing::keepSetting_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<bool>("rejected");
+    QTest::newRow("no file section") << "[Com]\nPortNo=1\n" << 30 << false;
+    QTest::newRow("0") << "[History]\nKeep=0\n" << 0 << false;
+    QTest::newRow("1000") << "[History]\nKeep=1000\n" << 1000 << false;
+    QTest::newRow("7, section in another case") << "[history]\nkeep = 7\n" << 7 << false;
+    QTest::newRow("1001") << "[History]\nKeep=1001\n" << 30 << true;
+    QTest::newRow("-1") << "[History]\nKeep=-1\n" << 30 << true;
+    QTest::newRow("not a number") << "[History]\nKeep=many\n" << 30 << true;
+    QTest::newRow("empty") << "[History]\nKeep=\n" << 30 << true;
+}
+
+void TestHistoryHashing::keepSetting()
+{
+    QFETCH(QString, ini);
+    QFETCH(int, keep);
+    QFETCH(bool, rejected);
+    HistoryFolder folder;
+    folder.put(QStringLiteral("kestro.ini"), ini.toUtf8());
+    const KeepSetting setting = readKeepSetting(folder.filePath(QStringLiteral("kestro.ini")));
+    QCOMPARE(setting.keep, keep);
+    QCOMPARE(!setting.rejectedLine.isEmpty(), rejected);
+    if (rejected)
+        QVERIFY2(setting.rejectedLine.contains(QStringLiteral("przyjęto 30")), qPrintable(setting.rejectedLine));
+    QCOMPARE(fileContent(folder.filePath(QStringLiteral("kestro.ini"))), ini.toUtf8());
+}
+
+QTEST_GUILESS_MAIN(TestHistoryHashing)
+#include "tst_history_hashing.moc"
