@@ -135,7 +135,7 @@ void HeadlessSession::serve()
 void HeadlessSession::delivered()
 {
     lineActive();
-    if (!m_inSession && m_driver.engine().sessionState() != 0) {
+    if (!m_inSession && m_driver.engine().inSession()) {
         m_inSession = true;
         m_summary.sessionBegun();
     }

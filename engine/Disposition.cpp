@@ -93,24 +93,37 @@ QuietWait quietWaitOf(Disposition disposition)
     return QuietWait::None;
 }
 
-Disposition dispositionOf(bool writeMode, int state, int held, int decodedLength, bool endsInCr)
+Disposition dispositionOf(ReadState state, int held, int decodedLength, bool endsInCr)
 {
     if (held == 0)
         return Disposition::Keep;
     switch (state) {
-    case 0:
+    case ReadState::AwaitingWakeUp:
         return wakeUpWait(held, endsInCr);
-    case 1:
+    case ReadState::AwaitingHeader:
         return headerWait(held);
-    case 2:
-        return writeMode ? answerWait(held) : messageWait(held, decodedLength);
-    case 3:
-        return writeMode ? afterLastChunkWait(held) : Disposition::Keep;
-    case 4:
-        return writeMode ? answerWait(held) : Disposition::Keep;
-    default:
-        return Disposition::Keep;
+    case ReadState::ReceivingFile:
+        return messageWait(held, decodedLength);
     }
+    return Disposition::Keep;
+}
+
+Disposition dispositionOf(WriteState state, int held, bool endsInCr)
+{
+    if (held == 0)
+        return Disposition::Keep;
+    switch (state) {
+    case WriteState::AwaitingWakeUp:
+        return wakeUpWait(held, endsInCr);
+    case WriteState::AwaitingHeader:
+        return headerWait(held);
+    case WriteState::SendingFile:
+    case WriteState::SendingNextFile:
+        return answerWait(held);
+    case WriteState::LastChunkSent:
+        return afterLastChunkWait(held);
+    }
+    return Disposition::Keep;
 }
 
 } // namespace norvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SessionState.h"
+
 namespace norvane {
 
 // What the engine does with the bytes held after an input (docs/protocol.md §9).
@@ -20,6 +22,7 @@ QuietWait quietWaitOf(Disposition disposition);
 // bytes held, decodedLength the frame length read from its bytes 1 and 2
 // (looked at only when more than 2 are held) and endsInCr whether byte 511
 // is CR (looked at only when exactly 512 are held).
-Disposition dispositionOf(bool writeMode, int state, int held, int decodedLength, bool endsInCr);
+Disposition dispositionOf(ReadState state, int held, int decodedLength, bool endsInCr);
+Disposition dispositionOf(WriteState state, int held, bool endsInCr);
 
 } // namespace norvane

@@ -14,12 +14,12 @@ constexpr int MaxRetries = 10;
 
 void TransferEngine::readStep()
 {
-    switch (m_sessionState) {
-    case 0:
+    switch (m_readState) {
+    case ReadState::AwaitingWakeUp:
         if (m_accumulatedLength == static_cast<int>(WakeUpLength))
             readWakeUp();
         break;
-    case 1:
+    case ReadState::AwaitingHeader:
         if (m_accumulatedLength == 1) {
             const bool end = m_accumulation[0] == EOT;
             m_accumulatedLength = 0;
@@ -28,19 +28,17 @@ void TransferEngine::readStep()
                 if (m_record)
                     m_record->onSessionEnded();
                 m_display.setProgressVisible(false);
-                m_sessionState = 0;
+                m_readState = ReadState::AwaitingWakeUp;
             }
         } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
             readFileHeader();
         }
         break;
-    case 2:
+    case ReadState::ReceivingFile:
         if (m_accumulatedLength == static_cast<int>(SixByteMessageLength))
             readSixByteMessage();
         else if (m_accumulatedLength > 2 && m_accumulatedLength == m_expectedLength)
             readFrame();
-        break;
-    default:
         break;
     }
 }
@@ -52,7 +50,7 @@ void TransferEngine::readWakeUp()
     if (!accepted)
         return;
     m_display.clearLog(LogId::Status);
-    m_sessionState = 1;
+    m_readState = ReadState::AwaitingHeader;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
@@ -68,7 +66,7 @@ void TransferEngine::readFileHeader()
     if (m_record)
         m_record->onFileBegun(name, false);
     m_saveSlotIndex = 0;
-    m_sessionState = 2;
+    m_readState = ReadState::ReceivingFile;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
@@ -138,7 +136,7 @@ void TransferEngine::readSixByteMessage()
     storeMessage();
     completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + SixByteMessageLength);
     m_accumulatedLength = 0;
-    m_sessionState = 1;
+    m_readState = ReadState::AwaitingHeader;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
@@ -165,7 +163,7 @@ void TransferEngine::readFrame()
     stepProgress();
     if (last) {
         m_accumulatedLength = 0;
-        m_sessionState = 1;
+        m_readState = ReadState::AwaitingHeader;
     } else {
         m_retryTicks = 0;
         m_line.setTimerArmed(true);

@@ -49,7 +49,7 @@ void TransferEngine::processReceived(std::string_view bytes)
 
     // While a read session waits for a file header, every delivery shows the
     // count held in the record log.
-    if (!m_writeMode && m_sessionState == 1)
+    if (!m_writeMode && m_readState == ReadState::AwaitingHeader)
         m_display.addLogLine(LogId::Record, std::to_string(m_accumulatedLength), false);
 
     try {
@@ -100,7 +100,8 @@ void TransferEngine::dropHeld()
 
 void TransferEngine::returnToIdle()
 {
-    m_sessionState = 0;
+    m_readState = ReadState::AwaitingWakeUp;
+    m_writeState = WriteState::AwaitingWakeUp;
     m_accumulatedLength = 0;
     cancelTimers();
     declareIncomplete(false);
@@ -127,7 +128,9 @@ void TransferEngine::cancelTimers()
 Disposition TransferEngine::heldDisposition() const
 {
     const bool endsInCr = m_accumulatedLength == static_cast<int>(WakeUpLength) && m_accumulation[WakeUpLength - 1] == CR;
-    return dispositionOf(m_writeMode, m_sessionState, m_accumulatedLength, m_expectedLength, endsInCr);
+    if (m_writeMode)
+        return dispositionOf(m_writeState, m_accumulatedLength, endsInCr);
+    return dispositionOf(m_readState, m_accumulatedLength, m_expectedLength, endsInCr);
 }
 
 void TransferEngine::step()

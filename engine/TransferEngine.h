@@ -4,6 +4,7 @@
 #include "engine/DataStore.h"
 #include "engine/Disposition.h"
 #include "engine/EngineHost.h"
+#include "engine/SessionState.h"
 
 #include <array>
 #include <cstdint>
@@ -61,7 +62,12 @@ public:
     // the bytes accumulated towards the next message and its expected length,
     // the name of the file being received or sent and its slot.
     bool writeMode() const { return m_writeMode; }
-    int sessionState() const { return m_sessionState; }
+    ReadState readState() const { return m_readState; }
+    WriteState writeState() const { return m_writeState; }
+    // The state of the session's direction, by its number in the protocol's tables.
+    int sessionState() const { return m_writeMode ? static_cast<int>(m_writeState) : static_cast<int>(m_readState); }
+    // A session is under way: past its wake-up block, not yet ended.
+    bool inSession() const { return sessionState() != 0; }
     const std::array<std::uint8_t, RxBufferSize>& accumulation() const { return m_accumulation; }
     int accumulatedLength() const { return m_accumulatedLength; }
     int expectedLength() const { return m_expectedLength; }
@@ -95,7 +101,7 @@ private:
     void writeStep();
     void writeWakeUp();
     void writeFileHeader(int h);
-    void writeChunk(int& chunkIndex, int nextState);
+    void writeChunk(int& chunkIndex, WriteState nextState);
     void writeEnd();
 
     std::string nameFromHeader(int h) const;
@@ -103,7 +109,8 @@ private:
     void log(LogId log, const std::string& line);
 
     bool m_writeMode = false;
-    int m_sessionState = 0;
+    ReadState m_readState = ReadState::AwaitingWakeUp;
+    WriteState m_writeState = WriteState::AwaitingWakeUp;
     std::array<std::uint8_t, RxBufferSize> m_accumulation{};
     int m_accumulatedLength = 0;
     int m_expectedLength = 0;

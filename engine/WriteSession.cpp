@@ -7,17 +7,17 @@ namespace norvane {
 
 void TransferEngine::writeStep()
 {
-    switch (m_sessionState) {
-    case 0:
+    switch (m_writeState) {
+    case WriteState::AwaitingWakeUp:
         if (m_accumulatedLength == static_cast<int>(WakeUpLength))
             writeWakeUp();
         break;
-    case 1:
+    case WriteState::AwaitingHeader:
         if (m_accumulatedLength == 1) {
             const bool end = m_accumulation[0] == EOT;
             m_accumulatedLength = 0;
             if (end) {
-                m_sessionState = 0;
+                m_writeState = WriteState::AwaitingWakeUp;
                 log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
                 if (m_record)
                     m_record->onSessionEnded();
@@ -28,21 +28,19 @@ void TransferEngine::writeStep()
             writeFileHeader(0);
         }
         break;
-    case 2:
+    case WriteState::SendingFile:
         if (m_accumulatedLength == 1)
-            writeChunk(m_saveSlotIndex, 2);
+            writeChunk(m_saveSlotIndex, WriteState::SendingFile);
         break;
-    case 3:
+    case WriteState::LastChunkSent:
         if (m_accumulatedLength == 2)
             writeEnd();
         else if (m_accumulatedLength == static_cast<int>(FileHeaderLength) + 1)
             writeFileHeader(1);
         break;
-    case 4:
+    case WriteState::SendingNextFile:
         if (m_accumulatedLength == 1)
-            writeChunk(m_loadSlotIndex, 4);
-        break;
-    default:
+            writeChunk(m_loadSlotIndex, WriteState::SendingNextFile);
         break;
     }
 }
@@ -54,7 +52,7 @@ void TransferEngine::writeWakeUp()
     m_display.setProgressVisible(true);
     if (m_accumulation[WakeUpLength - 1] != CR)
         return;
-    m_sessionState = 1;
+    m_writeState = WriteState::AwaitingHeader;
     m_display.clearLog(LogId::Status);
     m_line.writeByte(ACK);
 }
@@ -72,7 +70,7 @@ void TransferEngine::writeFileHeader(int h)
         log(LogId::Status, "File " + m_loadFileName + " not present");
         if (m_record)
             m_record->onFileMissing(m_loadFileName);
-        m_sessionState = 1;
+        m_writeState = WriteState::AwaitingHeader;
         m_line.writeByte(EOT);
         return;
     }
@@ -87,10 +85,10 @@ void TransferEngine::writeFileHeader(int h)
 
     if (h == 0) {
         m_saveSlotIndex = 0;
-        m_sessionState = 2;
+        m_writeState = WriteState::SendingFile;
     } else {
         m_loadSlotIndex = 0;
-        m_sessionState = 4;
+        m_writeState = WriteState::SendingNextFile;
     }
 
     std::uint8_t check = ETB;
@@ -103,7 +101,7 @@ void TransferEngine::writeFileHeader(int h)
     m_line.writeByte(check);
 }
 
-void TransferEngine::writeChunk(int& chunkIndex, int nextState)
+void TransferEngine::writeChunk(int& chunkIndex, WriteState nextState)
 {
     m_accumulatedLength = 0;
     const bool last = chunkIndex == m_loadSlotCount;
@@ -132,7 +130,7 @@ void TransferEngine::writeChunk(int& chunkIndex, int nextState)
     stepProgress();
     if (m_record)
         m_record->onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
-    m_sessionState = m_lastChunkSent ? 3 : nextState;
+    m_writeState = m_lastChunkSent ? WriteState::LastChunkSent : nextState;
     if (m_lastChunkSent && m_record)
         m_record->onFileSent(m_loadFileName, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
 }
@@ -140,7 +138,7 @@ void TransferEngine::writeChunk(int& chunkIndex, int nextState)
 void TransferEngine::writeEnd()
 {
     m_accumulatedLength = 0;
-    m_sessionState = 0;
+    m_writeState = WriteState::AwaitingWakeUp;
     log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
     if (m_record)
         m_record->onSessionEnded();

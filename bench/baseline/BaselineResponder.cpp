@@ -27,9 +27,9 @@ const std::uint8_t* bytes(const std::string& bytes)
 BaselineResponder::BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send)
     : m_write(writeSession)
     , m_folder(std::move(folder))
-    , m_store(m_folder)
     , m_work(work)
     , m_send(std::move(send))
+    , m_store(m_folder)
 {
 }
 
@@ -74,7 +74,11 @@ void BaselineResponder::lineQuiet()
 Disposition BaselineResponder::held() const
 {
     const bool endsInCr = m_held.size() == WakeUpLength && at(m_held, WakeUpLength - 1) == CR;
-    return dispositionOf(m_write, m_state, static_cast<int>(m_held.size()), m_expectedLength, endsInCr);
+    // The states are numbered as the protocol's tables number them.
+    const int held = static_cast<int>(m_held.size());
+    if (m_write)
+        return dispositionOf(static_cast<WriteState>(m_state), held, endsInCr);
+    return dispositionOf(static_cast<ReadState>(m_state), held, m_expectedLength, endsInCr);
 }
 
 // Called only for a count the rule acts on, at once or after quiet.
