@@ -103,6 +103,7 @@ private:
     void writeFileHeader(int h);
     void writeChunk(int& chunkIndex, WriteState nextState);
     void writeEnd();
+    void writeSessionEnded();
 
     std::string nameFromHeader(int h) const;
     void stepProgress();

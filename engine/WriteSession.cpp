@@ -16,14 +16,8 @@ void TransferEngine::writeStep()
         if (m_accumulatedLength == 1) {
             const bool end = m_accumulation[0] == EOT;
             m_accumulatedLength = 0;
-            if (end) {
-                m_writeState = WriteState::AwaitingWakeUp;
-                log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
-                if (m_record)
-                    m_record->onSessionEnded();
-                m_display.setProgressPosition(0);
-                m_display.setProgressVisible(false);
-            }
+            if (end)
+                writeSessionEnded();
         } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
             writeFileHeader(0);
         }
@@ -138,13 +132,19 @@ void TransferEngine::writeChunk(int& chunkIndex, WriteState nextState)
 void TransferEngine::writeEnd()
 {
     m_accumulatedLength = 0;
+    writeSessionEnded();
+    m_line.writeByte(ACK);
+}
+
+// The device has ended the session: EOT in state 1, or the closing two bytes.
+void TransferEngine::writeSessionEnded()
+{
     m_writeState = WriteState::AwaitingWakeUp;
     log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
     if (m_record)
         m_record->onSessionEnded();
     m_display.setProgressPosition(0);
     m_display.setProgressVisible(false);
-    m_line.writeByte(ACK);
 }
 
 } // namespace norvane
