@@ -21,6 +21,11 @@ void MainWindow::startUp()
     m_engine.setRecordLogging(true);
     const QString path = settingsFilePath();
     const QString defaultFolder = defaultWorkingFolder();
+#ifndef Q_OS_WIN
+    // The box opens with a Windows drive; should the settings file not be
+    // created below, it shows the platform's default working folder instead.
+    m_workingFolderEdit->setText(workingFolderText(defaultFolder));
+#endif
     if (!QFileInfo::exists(path))
         createDefaultSettings(path, defaultFolder);
     // Such a file reads as holding no key; no save of this run may replace it
