@@ -157,6 +157,8 @@ void MainWindow::buildControls()
     m_chooseFolderButton = new QPushButton(QStringLiteral("..."), client);
     m_chooseFolderButton->setGeometry(256, 64, 33, 21);
     m_chooseFolderButton->setToolTip(QStringLiteral("Wybór folderu roboczego"));
+    // Outside a dialog only an auto-default button takes Enter as a click.
+    m_chooseFolderButton->setAutoDefault(true);
     connect(m_chooseFolderButton, &QPushButton::clicked, this, guardedHandler(&MainWindow::chooseWorkingFolder));
 
     // Status lines wrap within the box; a record line keeps its one row.
