@@ -80,7 +80,19 @@ MainWindow::MainWindow()
 
 std::function<void()> MainWindow::guardedHandler(void (MainWindow::*handler)())
 {
-    return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
+    return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
+}
+
+void MainWindow::runGuarded(const std::function<void()>& handler)
+{
+    guarded(this, [this, &handler] {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            m_session.recordError(QString::fromUtf8(error.what()));
+            throw;
+        }
+    });
 }
 
 void MainWindow::setDialogs(FolderDialog* folderDialog, PortDialog* portDialog)
@@ -205,7 +217,7 @@ void MainWindow::showAbout() { showAboutBox(this); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    guarded(this, [this] { finishOnClose(); });
+    runGuarded([this] { finishOnClose(); });
     event->accept();
 }
 

@@ -81,6 +81,9 @@ protected:
 private:
     // Every event handler runs under the error guard.
     std::function<void()> guardedHandler(void (MainWindow::*handler)());
+    // Runs a handler under the error guard; an error it raises while a
+    // session runs goes to the session log as well as to its box.
+    void runGuarded(const std::function<void()>& handler);
 
     // Plik > Zamknij.
     void closeWindow();
