@@ -26,8 +26,22 @@ target_compile_definitions(norvane_settings PRIVATE
   NORVANE_INSTALL_BIN_DIR="${CMAKE_INSTALL_FULL_BINDIR}"
   NORVANE_PACKAGE_BIN_DIR="${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
 
-# Every Debian package carries its copyright file.
+# Every Debian package carries its copyright file, and its changelog
+# compressed as Debian does it. packaging/changelog is kept by hand; its
+# newest entry names the version.
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
+add_custom_command(OUTPUT ${changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog}
+  COMMAND ${GZIP_PROGRAM} -9nf ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(norvane_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The manual pages, installed to share/man/man1.
+add_subdirectory(man)
 
 if(NORVANE_PACKAGE)
   include(CPack)

@@ -94,6 +94,18 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::runGuarded(const std::function<void()>& handler)
+{
+    guarded(this, [this, &handler] {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            m_session.recordError(QString::fromUtf8(error.what()));
+            throw;
+        }
+    });
+}
+
 void MainWindow::setDialogs(FolderDialog* folderDialog, PortDialog* portDialog)
 {
     m_folderDialog = folderDialog;
@@ -104,7 +116,7 @@ QAction* MainWindow::addCommand(const char* name, const QString& caption, std::f
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, [this, command = std::move(command)] { guarded(this, command); });
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] { runGuarded(command); });
     return action;
 }
 
@@ -196,6 +208,8 @@ void MainWindow::buildControls()
     m_chooseFolderButton->setObjectName(QStringLiteral("chooseFolderButton"));
     m_chooseFolderButton->setGeometry(256, 64, 33, 21);
     m_chooseFolderButton->setToolTip(QStringLiteral("Wybór folderu roboczego"));
+    // Outside a dialog only an auto-default button takes Enter as a click.
+    m_chooseFolderButton->setAutoDefault(true);
     connect(m_chooseFolderButton, &QPushButton::clicked, m_workingFolderAction, &QAction::trigger);
     connect(m_workingFolderAction, &QAction::enabledChanged, m_chooseFolderButton, &QPushButton::setEnabled);
 
@@ -238,7 +252,7 @@ void MainWindow::buildMenu()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    guarded(this, [this] { m_sessionControls->finishOnClose(); });
+    runGuarded([this] { m_sessionControls->finishOnClose(); });
     event->accept();
 }
 

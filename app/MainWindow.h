@@ -55,6 +55,9 @@ protected:
 private:
     // Every command runs under the error guard.
     QAction* addCommand(const char* name, const QString& caption, std::function<void()> command);
+    // Runs a handler under the error guard; an error it raises while a
+    // session runs goes to the session log as well as to its box.
+    void runGuarded(const std::function<void()>& handler);
 
     void buildActions();
     void buildToolBar();

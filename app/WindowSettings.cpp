@@ -31,9 +31,15 @@ void WindowSettings::startUp()
 {
     const QString path = settingsFilePath();
     lookUpInSettingsFile(path, m_port, m_session);
+    const QString defaultFolder = defaultWorkingFolder();
+#ifndef Q_OS_WIN
+    // The box opens with a Windows drive; should the settings file not be
+    // created below, it shows the platform's default working folder instead.
+    m_workingFolderEdit->setText(workingFolderText(defaultFolder));
+#endif
     // The window, unlike the command line, starts a settings file where there is none.
     if (!QFileInfo::exists(path))
-        createDefaultSettings(path, defaultWorkingFolder());
+        createDefaultSettings(path, defaultFolder);
     const SessionSettings loaded = loadSessionSettings();
     // Such a file reads as holding no key; no save of this run may replace it
     // with those defaults.

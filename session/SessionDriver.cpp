@@ -97,13 +97,19 @@ void SessionDriver::endSession(const char* how)
     m_running = false;
 }
 
+void SessionDriver::recordError(const QString& text)
+{
+    if (m_running)
+        m_log.write(QStringLiteral("error text=\"%1\"").arg(text));
+}
+
 void SessionDriver::guarded(const std::function<void()>& event)
 {
     m_guard([this, &event] {
         try {
             event();
         } catch (const std::exception& error) {
-            m_log.write(QStringLiteral("error text=\"%1\"").arg(QString::fromUtf8(error.what())));
+            recordError(QString::fromUtf8(error.what()));
             throw;
         }
     });

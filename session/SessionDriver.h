@@ -63,6 +63,9 @@ public:
     void endSession(const char* how);
 
     const SessionLog& log() const { return m_log; }
+    // An error the front end shows while a session runs, from a handler of
+    // its own; outside a session nothing is recorded.
+    void recordError(const QString& text);
 
 signals:
     // The engine has queued bytes for the device.

@@ -14,8 +14,14 @@ QString workingFolderProblem(const QString& folder, bool readSession)
     if (QDir::isRelativePath(folder))
         return QStringLiteral("nie jest ścieżką bezwzględną");
     const QFileInfo info(folder);
-    if (!info.exists())
+    if (!info.exists()) {
+        // A name that is not valid UTF-8 arrives with its stray bytes replaced,
+        // so the folder it named cannot be found under it.
+        if (folder.contains(QChar::ReplacementCharacter))
+            return QStringLiteral("ma nazwę, która nie jest poprawnym tekstem UTF-8; "
+                                  "program nie może użyć takiego folderu");
         return QStringLiteral("nie istnieje");
+    }
     if (!info.isDir())
         return QStringLiteral("nie jest folderem");
     if (readSession && !info.isWritable())

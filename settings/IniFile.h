@@ -42,7 +42,10 @@ public:
     // The value of the key, less surrounding blanks and one pair of matching
     // enclosing quotation marks (" or '). The default comes back only when the
     // file, the section or the key is missing (an unreadable file counts as
-    // missing); a key with nothing after '=' reads as the empty text.
+    // missing, and so does whatever is not acceptable() at the moment it is
+    // opened: the file is opened without blocking and read only when what
+    // was opened is a regular file); a key with nothing after '=' reads as
+    // the empty text.
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
 

@@ -10,7 +10,10 @@ namespace norvane {
 // Debian package.
 QStringList installedBinFolders();
 
-// True when exeDir is one of binFolders (links and spelling aside).
+// True when exeDir is an installed layout: a folder named "bin" whose parent
+// holds share/applications/norvane.desktop, wherever that tree lies (any
+// install prefix, a copied install tree, the package), or one of binFolders
+// (links and spelling aside).
 bool runsInstalled(const QString& exeDir, const QStringList& binFolders);
 // The same for the running executable and installedBinFolders().
 bool runsInstalled();

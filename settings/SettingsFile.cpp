@@ -76,6 +76,13 @@ QString defaultWorkingFolder()
     return defaultWorkingFolder(QCoreApplication::applicationDirPath(), runsInstalled());
 }
 
+QString workingFolderText(const QString& folderWithSeparator)
+{
+    if (folderWithSeparator.endsWith(separator()) && folderWithSeparator != separator())
+        return folderWithSeparator.chopped(1);
+    return folderWithSeparator;
+}
+
 bool settingsFileAcceptable(const QString& path)
 {
     return IniFile(path).acceptable();
@@ -111,10 +118,8 @@ LoadedSettings loadSettings(const QString& path, const QString& defaultFolderWit
     loaded.port.parity = ini.readString(kCom, kParity, kDefaultParity);
     loaded.port.stopBits = readInteger(kStopBits, kDefaultStopBits);
 
-    loaded.workingFolder = ini.readString(kSettings, kDefaultDir, defaultFolderWithSeparator);
-    // One trailing separator goes, but not the root's own.
-    if (loaded.workingFolder.endsWith(separator()) && loaded.workingFolder != separator())
-        loaded.workingFolder.chop(1);
+    loaded.workingFolder =
+        workingFolderText(ini.readString(kSettings, kDefaultDir, defaultFolderWithSeparator));
     return loaded;
 }
 

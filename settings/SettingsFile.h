@@ -28,6 +28,10 @@ QString defaultWorkingFolder(const QString& exeDir, bool installed);
 // The same for the running executable.
 QString defaultWorkingFolder();
 
+// A folder text as the working-folder box shows it: one trailing separator
+// removed, but not the root's own.
+QString workingFolderText(const QString& folderWithSeparator);
+
 // False when something is at path that the program neither reads nor writes
 // (a file over IniFile::MaxFileSize, a folder, a FIFO, a link to a device):
 // every key then reads as missing and every write fails.

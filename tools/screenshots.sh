@@ -129,6 +129,26 @@ pick_first_item() {
   xdotool key --delay 80 $menu_moves Return
 }
 
+# The fixed-size dialogs must not be maximised: the window manager allows no
+# maximise action on them, and a double click on the title bar (openbox's way
+# to maximise) leaves the frame as it was.
+check_no_maximise() {
+  local id="$1" what="$2" before after fx fy fw
+  if xprop -id "$id" _NET_WM_ALLOWED_ACTIONS | grep -q 'MAXIMIZE'; then
+    echo "$what: the window manager offers to maximise it" >&2
+    failures=$((failures + 1))
+  fi
+  before=$(frame_of "$id")
+  read -r fx fy fw _ <<< "$before"
+  xdotool mousemove $((fx + fw / 2)) $((fy + 8)) click --repeat 2 --delay 80 1
+  sleep 0.5
+  after=$(frame_of "$id")
+  if [ "$after" != "$before" ]; then
+    echo "$what: a double click on the title bar changed its frame from $before to $after" >&2
+    failures=$((failures + 1))
+  fi
+}
+
 close_with_escape() {
   local id="$1"
   xdotool key Escape
@@ -154,6 +174,7 @@ for showing in 1 2; do
   pick_first_item "$main" "Right Right"
   dialog=$(window_named "Ustawienia portu szeregowego")
   check_and_shoot "$dialog" "port dialog, showing $showing" "port-dialog-$showing.png"
+  check_no_maximise "$dialog" "port dialog, showing $showing"
   close_with_escape "$dialog"
 done
 
@@ -162,6 +183,7 @@ for showing in 1 2; do
   xdotool key --delay 80 Tab Tab Tab space
   dialog=$(window_named "Przeglądanie w poszukiwaniu folderu")
   check_and_shoot "$dialog" "folder dialog, showing $showing" "folder-dialog-$showing.png"
+  check_no_maximise "$dialog" "folder dialog, showing $showing"
   close_with_escape "$dialog"
   # Back to the first focus for the next round.
   xdotool key Tab

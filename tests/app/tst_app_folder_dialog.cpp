@@ -6,6 +6,7 @@
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -42,6 +43,8 @@ private slots:
     void everyShowingCentredWithFocusOnTheTree();
     void keysInTheDialog_data();
     void keysInTheDialog();
+    void keysOnTheChooseButton_data();
+    void keysOnTheChooseButton();
     void settingsFileThatCannotBeWritten();
 };
 
@@ -374,6 +377,38 @@ void FolderDialogTest::keysInTheDialog()
     NORVANE_CHECK(verifyClosedByKeys(program.folderDialog, chooseFolderButton(program.mainWindow), keys, accepted,
                                      selectFolder(dane)));
     QCOMPARE(workingFolderEdit(program.mainWindow)->text(), accepted ? dane : m_folder->path());
+}
+
+void FolderDialogTest::keysOnTheChooseButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Enter") << (Qt::Key_Return | Qt::NoModifier).toCombined() << true;
+    QTest::newRow("keypad Enter") << (Qt::Key_Enter | Qt::KeypadModifier).toCombined() << true;
+    QTest::newRow("Space") << (Qt::Key_Space | Qt::NoModifier).toCombined() << true;
+    QTest::newRow("a letter") << (Qt::Key_A | Qt::NoModifier).toCombined() << false;
+}
+
+// The keys that click a focused button open the dialog as a click does.
+void FolderDialogTest::keysOnTheChooseButton()
+{
+    QFETCH(int, key);
+    QFETCH(bool, opens);
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenDialog("Anuluj");
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    chooseFolderButton(mainWindow)->setFocus();
+    QCOMPARE(QApplication::focusWidget(), chooseFolderButton(mainWindow));
+
+    const QKeyCombination press = QKeyCombination::fromCombined(key);
+    pressKey(&mainWindow, press.key(), press.keyboardModifiers());
+
+    QCOMPARE(operatorAtBoxes.seen().size(), opens ? 1 : 0);
+    if (opens)
+        QCOMPARE(operatorAtBoxes.seen()[0].caption, program.folderDialog.windowTitle());
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), m_folder->path());
 }
 
 void FolderDialogTest::settingsFileThatCannotBeWritten()

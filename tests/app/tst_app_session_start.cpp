@@ -19,6 +19,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace norvane;
 using namespace norvane::test;
 
@@ -75,6 +79,8 @@ private slots:
     void portCannotBeOpened();
     void unusableWorkingFolder_data();
     void unusableWorkingFolder();
+    void workingFolderNameNotUtf8_data();
+    void workingFolderNameNotUtf8();
     void startWhilePortIsOpenDoesNothing_data();
     void startWhilePortIsOpenDoesNothing();
 };
@@ -414,6 +420,50 @@ void SessionStart::unusableWorkingFolder()
             .arg(named, problem)));
     NORVANE_CHECK(verifyIdle(mainWindow));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plain"});
+}
+
+void SessionStart::workingFolderNameNotUtf8_data()
+{
+    QTest::addColumn<bool>("writeSession");
+    QTest::addColumn<bool>("folderExists");
+    QTest::newRow("read, the folder there") << false << true;
+    QTest::newRow("write, the folder there") << true << true;
+    QTest::newRow("read, no such folder") << false << false;
+}
+
+// DefaultDir names a folder in bytes that are not UTF-8 (kestro.ini is read
+// as UTF-8): the box says so, rather than that the folder does not exist.
+void SessionStart::workingFolderNameNotUtf8()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, writeSession);
+    QFETCH(bool, folderExists);
+    const QByteArray folder = QFile::encodeName(m_folder->path()) + "/kasa-\xb3\xf3" "d\xbc";
+    if (folderExists)
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QByteArray settings = standardSettings("/placeholder", {{"COM1", m_device->slavePath()}});
+    settings.replace("/placeholder", folder);
+    writeSettings(settings);
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    const QString shown = workingFolderEdit(mainWindow)->text();
+    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+
+    QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
+
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyErrorBox(
+        operatorAtBoxes.seen().constFirst(), "Folder roboczy",
+        QStringLiteral("Nie można rozpocząć sesji: folder roboczy \"%1\" ma nazwę, która nie jest poprawnym "
+                       "tekstem UTF-8; program nie może użyć takiego folderu.\n"
+                       "Wybierz folder roboczy przyciskiem \"...\".")
+            .arg(shown)));
+    NORVANE_CHECK(verifyIdle(mainWindow));
+#else
+    QSKIP("Needs file names of raw bytes");
+#endif
 }
 
 void SessionStart::startWhilePortIsOpenDoesNothing_data()

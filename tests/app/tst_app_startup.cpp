@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -71,6 +72,7 @@ private slots:
     void refusedSettingsFile_data();
     void refusedSettingsFile();
     void rootFolderSurvivesRestart();
+    void settingsFileCannotBeCreated();
     void firstFocusAndTabOrder();
     void strayKeyAfterStartUpStartsNothing_data();
     void strayKeyAfterStartUpStartsNothing();
@@ -337,6 +339,25 @@ void StartUp::rootFolderSurvivesRestart()
     ProgramUnderTest program;
     QCOMPARE(workingFolderEdit(program.mainWindow)->text(), QStringLiteral("/"));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
+}
+
+// Even as root: a link into a folder that does not exist takes no file.
+void StartUp::settingsFileCannotBeCreated()
+{
+#ifdef Q_OS_UNIX
+    QVERIFY(QFile::link(m_folder->filePath("missing/kestro.ini"), settingsPath()));
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    ProgramUnderTest program;
+
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen()[0], "Quillmark Norvane",
+                                 "Unable to write to " + settingsPath() + "."));
+    QCOMPARE(workingFolderEdit(program.mainWindow)->text(), QCoreApplication::applicationDirPath());
+    QVERIFY(!QFileInfo::exists(m_folder->filePath("missing")));
+#else
+    QSKIP("Needs links");
+#endif
 }
 
 void StartUp::firstFocusAndTabOrder()

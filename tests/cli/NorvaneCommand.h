@@ -16,6 +16,8 @@ public:
     ~NorvaneCommand();
 
     bool valid() const { return m_valid; }
+    // The copy, for a test that starts it in a way of its own.
+    QString executable() const { return m_executable; }
     QString settingsPath() const;
     // Writes kestro.ini beside the copy.
     void writeSettings(const QString &text) const;

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using norvane::device::generateFiles;
@@ -45,6 +46,8 @@ private slots:
     void refused();
     void twoBadOptions_data();
     void twoBadOptions();
+    void workingFolderNameNotUtf8_data();
+    void workingFolderNameNotUtf8();
     void interruptedWhileWaitingForTheDevice();
     void deviceFallsSilentInTheMiddleOfAFile();
     void deviceGoesAwayInTheMiddleOfAFile();
@@ -226,6 +229,53 @@ void TestCliFailures::twoBadOptions()
     QCOMPARE(opens.opens(), opensBefore);
     QVERIFY(m_cli->summary().isEmpty());
     QVERIFY2(!m_cli->sessionLog().contains("session-start"), qPrintable(m_cli->sessionLog()));
+}
+
+void TestCliFailures::workingFolderNameNotUtf8_data()
+{
+    QTest::addColumn<bool>("fromDirOption");
+    QTest::newRow("--dir") << true;
+    QTest::newRow("DefaultDir") << false;
+}
+
+// A folder named in bytes that are not UTF-8, on the command line or in
+// kestro.ini, is refused with that reason, as the window refuses it.
+void TestCliFailures::workingFolderNameNotUtf8()
+{
+    QFETCH(bool, fromDirOption);
+    const QByteArray folder = QFile::encodeName(working()) + "/kasa-\xb3\xf3" "d\xbc";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    if (!fromDirOption) {
+        QByteArray settings = m_settings;
+        settings.replace("DefaultDir=" + QFile::encodeName(working()), "DefaultDir=" + folder);
+        QFile file(m_cli->settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(settings) == settings.size());
+        file.close();
+        m_settings = settings;
+    }
+    OpenWatch opens(m_pty->slavePath());
+    QVERIFY(opens.valid());
+    const int opensBefore = opens.opens();
+
+    // No QString carries such bytes: the shell's printf makes them from
+    // octal escapes.
+    QString format;
+    for (const char byte : folder) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x80 || byte == '\\')
+            format += QStringLiteral("\\%1").arg(value, 3, 8, QChar('0'));
+        else
+            format += byte == '%' ? QStringLiteral("%%") : QString(QChar(byte));
+    }
+    const QString command = fromDirOption ? QStringLiteral("exec \"$0\" read --port \"$1\" --dir \"$(printf \"$2\")\"")
+                                          : QStringLiteral("exec \"$0\" read --port \"$1\"");
+    m_cli->process().start("/bin/sh", {"-c", command, m_cli->executable(), m_pty->slavePath(), format});
+    QVERIFY(m_cli->waitForFinished(10000));
+
+    QCOMPARE(m_cli->status(), 4);
+    QVERIFY2(m_cli->err().contains("ma nazwę, która nie jest poprawnym tekstem UTF-8; program nie może użyć takiego folderu"),
+             m_cli->transcript());
+    QCOMPARE(opens.opens(), opensBefore);
 }
 
 void TestCliFailures::interruptedWhileWaitingForTheDevice()

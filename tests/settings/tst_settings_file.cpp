@@ -4,6 +4,7 @@
 #include "tests/support/PortSettingsTesting.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,6 +38,8 @@ private slots:
 
     void runsInstalled_data();
     void runsInstalled();
+    void layouts_data();
+    void layouts();
     void settingsFilePath_data();
     void settingsFilePath();
     void defaultWorkingFolderOfRootFolder();
@@ -113,6 +116,86 @@ void TestSettingsFile::runsInstalled()
         folder = root.filePath(folder);
 
     QCOMPARE(norvane::runsInstalled(root.filePath(exeDir), binFolders), installed);
+}
+
+void TestSettingsFile::layouts_data()
+{
+    QTest::addColumn<QStringList>("made");   // below the test's folder; "A -> B" is a link
+    QTest::addColumn<QString>("copyOf");     // a tree copied to "copy" before the run
+    QTest::addColumn<QString>("exeDir");     // below the test's folder unless absolute
+    QTest::addColumn<bool>("installed");
+
+    const QString entry = QStringLiteral("share/applications/norvane.desktop");
+    QTest::newRow("build folder")
+        << QStringList{"build/app/norvane"} << QString() << "build/app" << false;
+    QTest::newRow("build folder named bin")
+        << QStringList{"build/bin/norvane"} << QString() << "build/bin" << false;
+    QTest::newRow("prefix install")
+        << QStringList{"home/anna/opt/norvane/bin/norvane", "home/anna/opt/norvane/" + entry}
+        << QString() << "home/anna/opt/norvane/bin" << true;
+    QTest::newRow("prefix install at another path")
+        << QStringList{"srv/x/bin/norvane", "srv/x/" + entry} << QString() << "srv/x/bin" << true;
+    QTest::newRow("copied install tree")
+        << QStringList{"stage/bin/norvane", "stage/" + entry} << "stage" << "copy/bin" << true;
+    QTest::newRow("the package's /usr/bin") << QStringList() << QString() << "/usr/bin" << true;
+    QTest::newRow("bin folder without the desktop entry")
+        << QStringList{"p/bin/norvane", "p/share/applications/other.desktop"} << QString() << "p/bin"
+        << false;
+    QTest::newRow("desktop entry that is a folder")
+        << QStringList{"p/bin/norvane", "p/" + entry + "/"} << QString() << "p/bin" << false;
+    QTest::newRow("desktop entry beside a folder not named bin")
+        << QStringList{"p/libexec/norvane", "p/" + entry} << QString() << "p/libexec" << false;
+    // The executable's real folder counts, not the name it was started by.
+    QTest::newRow("link named bin to a build folder")
+        << QStringList{"build/app/norvane", "p/" + entry, "p/bin -> build/app"} << QString() << "p/bin"
+        << false;
+    QTest::newRow("installed bin folder reached through a link")
+        << QStringList{"p/bin/norvane", "p/" + entry, "tools -> p/bin"} << QString() << "tools" << true;
+}
+
+// Where the settings of a program in each layout go, with the user's
+// configuration folder in the test's scratch folder.
+void TestSettingsFile::layouts()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QString, copyOf);
+    QFETCH(QString, exeDir);
+    QFETCH(bool, installed);
+    const QDir root(m_dir->path());
+    for (const QString& item : std::as_const(made)) {
+        const QStringList link = item.split(" -> ");
+        if (link.size() == 2) {
+            QVERIFY(root.mkpath(QFileInfo(root.filePath(link[0])).path()));
+            QVERIFY(QFile::link(root.filePath(link[1]), root.filePath(link[0])));
+        } else if (item.endsWith('/')) {
+            QVERIFY(root.mkpath(item));
+        } else {
+            QVERIFY(root.mkpath(QFileInfo(root.filePath(item)).path()));
+            QVERIFY(writeBytes(root.filePath(item), "x"));
+        }
+    }
+    if (!copyOf.isEmpty()) {
+        QDirIterator files(root.filePath(copyOf), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString from = files.next();
+            const QString to = root.filePath("copy/" + QDir(root.filePath(copyOf)).relativeFilePath(from));
+            QVERIFY(root.mkpath(QFileInfo(to).path()));
+            QVERIFY(QFile::copy(from, to));
+        }
+        QVERIFY(QDir(root.filePath(copyOf)).removeRecursively());
+    }
+    const QString exe = QDir::isAbsolutePath(exeDir) ? exeDir : root.filePath(exeDir);
+    const QString userFile =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/kestro.ini";
+    QVERIFY(userFile.startsWith(m_configHome.path()));
+
+    const bool runsInstalled = norvane::runsInstalled(exe, installedBinFolders());
+
+    QCOMPARE(runsInstalled, installed);
+    QCOMPARE(norvane::settingsFilePath(exe, runsInstalled),
+             installed ? userFile : QDir(exe).filePath("kestro.ini"));
+    QCOMPARE(defaultWorkingFolder(exe, runsInstalled),
+             installed ? QDir::homePath() + "/" : exe + "/");
 }
 
 void TestSettingsFile::settingsFilePath_data()

@@ -6,10 +6,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +111,8 @@ private slots:
 
     void refusedEntry_data();
     void refusedEntry();
+    void openOfWhatIsNoFileNeverBlocks_data();
+    void openOfWhatIsNoFileNeverBlocks();
     void fileAtTheSizeLimitIsRead();
     void linkToAFileIsReadAndWrittenThrough();
 
@@ -360,6 +367,78 @@ void TestIniFile::refusedEntry()
         QCOMPARE(QFile::symLinkTarget(filePath()), QString("/dev/zero"));
 #else
     QSKIP("Needs links and FIFOs");
+#endif
+}
+
+void TestIniFile::openOfWhatIsNoFileNeverBlocks_data()
+{
+    QTest::addColumn<QString>("made");
+    QTest::newRow("FIFO without a writer") << "fifo";
+    QTest::newRow("FIFO whose writer sent settings") << "fifo with writer";
+    QTest::newRow("link to a terminal device") << "link to a terminal";
+    QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+}
+
+// The entry may be swapped for any of these between the look at it and the
+// read: the read itself opens it without blocking and reads nothing but a
+// regular file.
+void TestIniFile::openOfWhatIsNoFileNeverBlocks()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, made);
+    const QByteArray path = QFile::encodeName(filePath());
+    int writer = -1;
+    int terminal = -1;
+    if (made.startsWith("fifo")) {
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+    } else if (made == "link to a terminal") {
+        terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(terminal >= 0);
+        QCOMPARE(::grantpt(terminal), 0);
+        QCOMPARE(::unlockpt(terminal), 0);
+        QVERIFY(QFile::link(QString::fromLocal8Bit(::ptsname(terminal)), filePath()));
+    } else {
+        QVERIFY(QFile::link("/dev/zero", filePath()));
+    }
+    if (made == "fifo with writer") {
+        // A reader first, so that the writer's open does not wait; it goes
+        // once the settings wait in the pipe.
+        const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        const QByteArray settings = "[Com]\nPortNo=9\n";
+        const bool written = writer >= 0
+                             && ::write(writer, settings.constData(), settings.size()) == settings.size();
+        ::close(reader);
+        QVERIFY(written);
+    }
+
+    auto read = std::async(std::launch::async, [this] {
+        return IniFile(filePath()).readString("Com", "PortNo", "<default>");
+    });
+    const bool finished = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!finished) {
+        // Lets a read stuck in the open or the read of a FIFO, or in the read
+        // of a terminal, go, so that the test ends: a writer comes and goes,
+        // the one there goes, the terminal hangs up.
+        const int release = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (release >= 0)
+            ::close(release);
+        if (writer >= 0)
+            ::close(std::exchange(writer, -1));
+        if (terminal >= 0)
+            ::close(std::exchange(terminal, -1));
+        read.wait();
+    }
+    if (writer >= 0)
+        ::close(writer);
+    if (terminal >= 0)
+        ::close(terminal);
+
+    QVERIFY2(finished, "the read waited for the entry");
+    QCOMPARE(read.get(), QString("<default>"));
+#else
+    QSKIP("Needs FIFOs and terminals");
 #endif
 }
 
