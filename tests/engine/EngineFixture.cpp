@@ -85,13 +85,24 @@ void EngineFixture::deliver(const QByteArray& bytes)
     feed(engine, bytes);
 }
 
+void EngineFixture::sendTo(TransferEngine& other, const QByteArray& bytes)
+{
+    feed(other, bytes);
+    quietFor(other);
+}
+
 void EngineFixture::quiet()
+{
+    quietFor(engine);
+}
+
+void EngineFixture::quietFor(TransferEngine& other)
 {
     if (!host.waitsForQuiet())
         return;
     // The wait has run out, as a one-shot timer does.
     host.quietWait = QuietWait::None;
-    engine.quietElapsed();
+    other.quietElapsed();
 }
 
 void EngineFixture::wakeUp()

@@ -32,12 +32,15 @@ public:
     // One delivery, after which the line stays quiet: a wait for quiet the
     // engine asks for runs out.
     void send(const QByteArray& bytes);
+    // The same for another engine on this fixture's host.
+    void sendTo(TransferEngine& other, const QByteArray& bytes);
     // One delivery per piece, back to back, then quiet.
     void sendPieces(const QByteArray& bytes, const QList<int>& pieces);
     // One delivery with more bytes on their way: no wait for quiet runs out.
     void deliver(const QByteArray& bytes);
     // The line has stayed quiet: the wait for quiet runs out if one is armed.
     void quiet();
+    void quietFor(TransferEngine& other);
     // An accepted wake-up block; what it caused is forgotten.
     void wakeUp();
     // Slot indexes a previous file would have left, for a header to clear.

@@ -77,14 +77,7 @@ public:
     TransferEngine engine{f.host, f.host, store, &journal};
     const QByteArray oldContent = QByteArray(777, 'o');
 
-    void send(const QByteArray& bytes)
-    {
-        feed(engine, bytes);
-        if (f.host.waitsForQuiet()) {
-            f.host.quietWait = QuietWait::None;
-            engine.quietElapsed();
-        }
-    }
+    void send(const QByteArray& bytes) { f.sendTo(engine, bytes); }
 };
 
 } // namespace

@@ -97,6 +97,17 @@ QByteArray slotted(const QByteArrayList& frames)
     return bytes;
 }
 
+// A read session over an old copy of the file, up to the file's last frame.
+void allButTheLastFrame(EngineFixture& f, const QByteArrayList& frames)
+{
+    f.putFile(Name, OldContent);
+    f.send(wakeUp());
+    f.send(Header);
+    for (int i = 0; i + 1 < frames.size(); ++i)
+        f.send(frames[i]);
+    f.host.forget();
+}
+
 // A read session whose data files go through a recording store.
 struct Session {
     Session()
@@ -111,14 +122,7 @@ struct Session {
     RecordingStore store{f.store, f.host.line};
     TransferEngine engine{f.host, f.host, store};
 
-    void send(const QByteArray& bytes)
-    {
-        feed(engine, bytes);
-        if (f.host.waitsForQuiet()) {
-            f.host.quietWait = QuietWait::None;
-            engine.quietElapsed();
-        }
-    }
+    void send(const QByteArray& bytes) { f.sendTo(engine, bytes); }
 };
 
 } // namespace
@@ -206,13 +210,8 @@ void StagingTest::failingCallGivesNoAck()
 void StagingTest::posixCallOrder()
 {
     EngineFixture f(false);
-    f.putFile(Name, OldContent);
-    f.send(wakeUp());
-    f.send(Header);
     const QByteArrayList frames = threeFrames();
-    f.send(frames[0]);
-    f.send(frames[1]);
-    f.host.forget();
+    allButTheLastFrame(f, frames);
     g_recording = true;
     f.send(frames[2]);
     g_recording = false;
@@ -236,13 +235,8 @@ void StagingTest::posixFailingCall()
     QFETCH(QString, call);
     QFETCH(bool, renamed);
     EngineFixture f(false);
-    f.putFile(Name, OldContent);
-    f.send(wakeUp());
-    f.send(Header);
     const QByteArrayList frames = threeFrames();
-    f.send(frames[0]);
-    f.send(frames[1]);
-    f.host.forget();
+    allButTheLastFrame(f, frames);
     g_recording = true;
     g_failing = call;
     QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(frames[2]));
