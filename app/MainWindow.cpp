@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CenterOnDesktop.h"
 #include "app/DisplayFrame.h"
 #include "app/ErrorGuard.h"
 #include "app/FolderDialog.h"
@@ -123,6 +124,7 @@ void MainWindow::buildActions()
                                        [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
     m_historyAction = addCommand("historyAction", QStringLiteral("&Poprzednie kopie..."), [this] {
         HistoryDialog dialog(m_workingFolderEdit->text(), history::readKeepSetting(settingsFilePath()).keep, this);
+        centerOnDesktop(&dialog);
         dialog.exec();
     });
     m_aboutAction = addCommand("aboutAction", QStringLiteral("O programie..."), [this] { showAboutBox(this); });
