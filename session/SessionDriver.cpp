@@ -381,10 +381,11 @@ void SessionDriver::onSessionEnded()
     emit deviceEnded();
 }
 
+// The time-out leaves the engine in its file until Reset or the front end's
+// end, which finish the history then.
 void SessionDriver::onTimedOut()
 {
     m_log.write(QStringLiteral("timeout"));
-    finishDeviceSession();
     emit timedOut();
 }
 

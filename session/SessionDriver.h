@@ -31,8 +31,8 @@ class SerialLine;
 // the front end. Every session's events go to the session log.
 // Each session of the device in a read session keeps the folder's history
 // (SessionHistory): its generation is made before the engine takes a byte
-// of it, and the device's end, the time-out, a lost line, Reset or the
-// front end's end finish it once.
+// of it, and the device's end, a lost line, Reset or the front end's end
+// finish it once.
 class SessionDriver : public QObject, private EngineLine, private EngineDisplay, private EngineRecord {
     Q_OBJECT
 public:
@@ -124,7 +124,7 @@ private:
     void onHistoryLine(const QString& line);
     // Once per beginHistory(), with the files received since.
     void finishHistory();
-    // The device ended its session (EOT, or the time-out's EOT).
+    // The device ended its session with EOT.
     void finishDeviceSession();
 
     // EngineLine
