@@ -62,6 +62,7 @@ bool SessionDriver::start(bool writeMode, const QString& workingFolder, QString*
     m_store.setFolder(workingFolder.toStdString());
     m_folder = workingFolder;
     m_historyDue = false;
+    m_refusalShown = false;
 
     const auto setting = [this](const char* key) {
         return m_portsSetting ? m_portsSetting(QLatin1String(key)) : QString();
@@ -112,6 +113,7 @@ bool SessionDriver::beginHistory(QString* error)
         return false;
     }
     m_historyBegun = true;
+    m_refusalShown = false;
     return true;
 }
 
@@ -218,10 +220,13 @@ void SessionDriver::onBytesReceived()
             // Nothing of this session may be stored while another holds the
             // folder: the device hears no answer and gives up.
             m_port.readAvailable();
+            m_historyDue = true;
+            // Once, not for every delivery while the holder keeps the folder.
+            if (std::exchange(m_refusalShown, true))
+                return;
             const QString line = QStringLiteral("Nie można rozpocząć sesji: %1.").arg(busy);
             addLogLine(LogId::Status, line.toStdString(), true);
             m_log.write(QStringLiteral("history-refused text=\"%1\"").arg(busy));
-            m_historyDue = true;
         }
         return;
     }

@@ -163,6 +163,8 @@ private:
     // A read session whose next device session still needs its history begun.
     bool m_historyDue = false;
     bool m_historyBegun = false;
+    // The refusal of a device's next session was shown.
+    bool m_refusalShown = false;
     // The history's lines of a start, shown again after the wake-up block
     // clears the status log, so that they stay in view during the session.
     QStringList m_startLines;

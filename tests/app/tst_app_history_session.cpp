@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,8 +28,18 @@ using namespace norvane;
 using namespace norvane::test;
 
 namespace {
+
 const QByteArray Ack("\x06");
+
+// The data files of a generation's folder, by name.
+QStringList dataFileNames(const QString& path)
+{
+    QStringList names = folderContents(path).keys();
+    names.removeAll(QStringLiteral("SHA256SUMS"));
+    return names;
 }
+
+} // namespace
 
 class HistorySession : public ProgramFixture {
     Q_OBJECT
@@ -43,11 +54,14 @@ private slots:
     void menuItem();
     void deviceAnsweredOnceKept();
     void refusedWhileHeld();
+    void nextSessionOnTheOpenPort();
     void startLinesStayInView_data();
     void startLinesStayInView();
 
 private:
     void putOldFiles(int count) const;
+    // One device session of one small file after its wake-up was answered.
+    void sendFile(const char* nameBytes);
 };
 
 void HistorySession::putOldFiles(int count) const
@@ -165,6 +179,59 @@ void HistorySession::refusedWhileHeld()
     QCOMPARE(history::History(m_folder->path()).generations().size(), 0);
     holder->closeWriteChannel();
     QVERIFY(holder->waitForFinished(10000));
+}
+
+void HistorySession::sendFile(const char* nameBytes)
+{
+    m_device->write(fileHeader(hex(nameBytes)));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(recordFrame(30, 0x03, 1, 0, 2));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(QByteArray(1, 0x04));
+}
+
+void HistorySession::nextSessionOnTheOpenPort()
+{
+    putOldFiles(1);
+    ModalAnswerer yes(ModalAnswerer::Unplanned::AnswerYes);
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    NORVANE_CHECK(sendFile("1A 37 01 0B 05"));
+    QTRY_COMPARE(history::History(m_folder->path()).generations().size(), 1);
+    QTRY_COMPARE(statusLog(mainWindow)->lines().constLast(), keptGenerationLine(m_folder->path()));
+
+    // Another process holds the folder now: the device's next session is
+    // not answered, and the status log says why.
+    auto holder = startHelper({"lock", m_folder->path()}, "locked");
+    QVERIFY(holder);
+    m_device->write(wakeUp());
+    QTRY_VERIFY(statusLog(mainWindow)->lines().constLast().startsWith(
+        QStringLiteral("Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: używa go history_helper")
+            .arg(QDir::toNativeSeparators(m_folder->path()))));
+    QCOMPARE(m_device->read(1, 300), QByteArray());
+    QCOMPARE(engine(mainWindow).sessionState(), 0);
+    // The device tries again: it is refused again, and said once.
+    const int lines = statusLog(mainWindow)->count();
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1, 300), QByteArray());
+    QCOMPARE(statusLog(mainWindow)->count(), lines);
+    holder->closeWriteChannel();
+    QVERIFY(holder->waitForFinished(10000));
+
+    // Free again: the next session keeps the set the first one left.
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    const QList<history::Generation> generations = history::History(m_folder->path()).generations();
+    QCOMPARE(generations.size(), 2);
+    QCOMPARE(dataFileNames(generations.constLast().path), (QStringList{"1A370B05.01", "20000000.01"}));
+    NORVANE_CHECK(sendFile("1B 37 01 0B 05"));
+    QTRY_COMPARE(statusLog(mainWindow)->lines().constLast(), keptGenerationLine(m_folder->path()));
+    QVERIFY(QFileInfo::exists(QDir(m_folder->path()).filePath("1B370B05.01")));
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
+    QCOMPARE(history::History(m_folder->path()).generations().size(), 2);
 }
 
 void HistorySession::startLinesStayInView_data()
