@@ -5,14 +5,17 @@
 #include "app/MessageBoxes.h"
 #include "session/history/HistoryError.h"
 #include "session/history/HistoryLock.h"
+#include "session/history/RestoreJob.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -74,6 +77,9 @@ HistoryDialog::HistoryDialog(const QString& workingFolder, int keep, QWidget* pa
     m_result = new QLabel(this);
     m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_progress = new QProgressBar(this);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
 
     m_restore = new DialogButton(QStringLiteral("Przywróć"), this);
     m_verify = new DialogButton(QStringLiteral("Sprawdź"), this);
@@ -91,6 +97,7 @@ HistoryDialog::HistoryDialog(const QString& workingFolder, int keep, QWidget* pa
     layout->addWidget(new QLabel(QStringLiteral("Folder roboczy: %1").arg(QDir::toNativeSeparators(workingFolder)), this));
     layout->addWidget(m_list, 1);
     layout->addWidget(m_result);
+    layout->addWidget(m_progress);
     layout->addLayout(buttons);
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &HistoryDialog::updateButtons);
@@ -146,6 +153,28 @@ void HistoryDialog::updateButtons()
     m_open->setEnabled(chosen);
 }
 
+void HistoryDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_progress->setRange(0, 0);
+    m_progress->setVisible(busy);
+    m_list->setEnabled(!busy);
+    for (QPushButton* button : {m_verify, m_removePartial, m_close})
+        button->setEnabled(!busy);
+    if (busy) {
+        for (QPushButton* button : {m_restore, m_remove, m_open})
+            button->setEnabled(false);
+    } else {
+        updateButtons();
+    }
+}
+
+void HistoryDialog::reject()
+{
+    if (!m_busy)
+        QDialog::reject();
+}
+
 bool HistoryDialog::ask(const QString& question)
 {
     QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
@@ -174,16 +203,32 @@ void HistoryDialog::restoreSelected()
         showFailure(error);
         return;
     }
-    try {
-        const RestoreReport report = m_history.restore(stamp, QDateTime::currentDateTimeUtc(), m_keep);
+    const QString time = selectedTime();
+    RestoreJob job(m_history, stamp, QDateTime::currentDateTimeUtc(), m_keep);
+    connect(&job, &RestoreJob::progress, m_progress, [this](int done, int total) {
+        m_progress->setRange(0, total);
+        m_progress->setValue(done);
+    });
+    QEventLoop running;
+    RestoreReport report;
+    QString failed;
+    connect(&job, &RestoreJob::finished, &running, [&](const RestoreReport& done, const QString& failure) {
+        report = done;
+        failed = failure;
+        running.quit();
+    });
+    setBusy(true);
+    job.start();
+    running.exec();
+    setBusy(false);
+    if (failed.isEmpty())
         m_result->setText(QStringLiteral("Przywrócono kopię z %1: zastąpione %2, usunięte %3, bez zmian %4.")
-                              .arg(selectedTime())
+                              .arg(time)
                               .arg(report.replaced.size())
                               .arg(report.removed.size())
                               .arg(report.unchanged.size()));
-    } catch (const HistoryError& failure) {
-        showFailure(failure.text());
-    }
+    else
+        showFailure(failed);
     const QString result = m_result->text();
     refresh();
     m_result->setText(result);

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
@@ -14,7 +15,9 @@ namespace norvane {
 // with their local date and time, files, size and how many files differ
 // from the current set; restore, verify, remove and open one, remove the
 // folder's .partial files. Restore and removal take the folder's lock and
-// ask first; what a step did shows in the line below the list.
+// ask first; what a step did shows in the line below the list. A restore
+// runs on a thread of its own with a progress bar, the dialog's commands
+// locked until it is done.
 class HistoryDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,9 +31,13 @@ public:
     QPushButton* openButton() const { return m_open; }
     QPushButton* removePartialButton() const { return m_removePartial; }
     QPushButton* closeButton() const { return m_close; }
+    QProgressBar* progressBar() const { return m_progress; }
 
     // Reads the generations again.
     void refresh();
+
+    // Not while a restore runs.
+    void reject() override;
 
 private:
     QString selectedStamp() const;
@@ -42,6 +49,7 @@ private:
     void openSelected();
     void removePartial();
     void updateButtons();
+    void setBusy(bool busy);
     void showFailure(const QString& text);
 
     history::History m_history;
@@ -54,6 +62,8 @@ private:
     QPushButton* m_open;
     QPushButton* m_removePartial;
     QPushButton* m_close;
+    QProgressBar* m_progress;
+    bool m_busy = false;
 };
 
 } // namespace norvane

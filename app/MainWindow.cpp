@@ -1,14 +1,18 @@
 #include "app/MainWindow.h"
 
+#include "app/CenterOnDesktop.h"
 #include "app/DisplayFrame.h"
 #include "app/ErrorGuard.h"
 #include "app/FolderDialog.h"
 #include "app/FormFont.h"
+#include "app/HistoryDialog.h"
 #include "app/LogView.h"
 #include "app/MessageBoxes.h"
 #include "app/PortDialog.h"
 #include "app/SessionControls.h"
 #include "app/WindowSettings.h"
+#include "session/history/KeepSetting.h"
+#include "settings/SettingsFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -81,7 +85,7 @@ MainWindow::MainWindow()
     m_sessionControls = new SessionControls(
         m_serialLine, m_session,
         {this, m_workingFolderEdit, m_statusLog, m_recordLog, m_progressBar,
-         {m_readAction, m_writeAction, m_portSettingsAction, m_workingFolderAction, m_aboutAction}},
+         {m_readAction, m_writeAction, m_portSettingsAction, m_workingFolderAction, m_historyAction, m_aboutAction}},
         this);
     m_settings = std::make_unique<WindowSettings>(this, m_serialLine, m_session, m_workingFolderEdit);
 
@@ -130,6 +134,11 @@ void MainWindow::buildActions()
                                       [this] { m_settings->choosePortSettings(*m_portDialog); });
     m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("Folder roboczy..."),
                                        [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
+    m_historyAction = addCommand("historyAction", QStringLiteral("&Poprzednie kopie..."), [this] {
+        HistoryDialog dialog(m_workingFolderEdit->text(), history::readKeepSetting(settingsFilePath()).keep, this);
+        centerOnDesktop(&dialog);
+        dialog.exec();
+    });
     m_aboutAction = addCommand("aboutAction", QStringLiteral("O programie..."), [this] { showAboutBox(this); });
 
     // How the toolbar shows four of them: the menu has no images.
@@ -246,6 +255,7 @@ void MainWindow::buildMenu()
     settingsMenu->addAction(m_portSettingsAction);
     settingsMenu->addSeparator();
     settingsMenu->addAction(m_workingFolderAction);
+    settingsMenu->addAction(m_historyAction);
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
     helpMenu->addAction(m_aboutAction);
 }

@@ -81,6 +81,7 @@ private:
     QAction* m_resetAction;
     QAction* m_portSettingsAction;
     QAction* m_workingFolderAction;
+    QAction* m_historyAction;
     QAction* m_aboutAction;
 
     SerialLine m_serialLine;

@@ -73,6 +73,11 @@ void showWorkingFolderError(QWidget* owner, const QString& refusal)
         QMessageBox::Ok);
 }
 
+void showFolderBusyError(QWidget* owner, const QString& refusal)
+{
+    run(owner, QMessageBox::Critical, QStringLiteral("Folder roboczy"), refusal, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 bool askOverwriteOldData(QWidget* owner)
 {
     return run(owner, QMessageBox::Question, QStringLiteral("Nadpisywanie plików"),

@@ -23,6 +23,9 @@ void showSettingsFileRefused(QWidget* owner, const QString& path);
 // A session cannot start on the working folder; refusal says why
 // (sessionRefusedText).
 void showWorkingFolderError(QWidget* owner, const QString& refusal);
+// A read session cannot start while another session, restore or removal
+// holds the working folder; refusal names the holder.
+void showFolderBusyError(QWidget* owner, const QString& refusal);
 
 // True for Yes, which is also the default button.
 bool askOverwriteOldData(QWidget* owner);

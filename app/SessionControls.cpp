@@ -46,6 +46,10 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
     connect(&m_session, &SessionDriver::logCleared, this, [this](LogId log) { logView(log)->clear(); });
     connect(&m_session, &SessionDriver::progressMoved, m_parts.progressBar, &QProgressBar::setValue);
     connect(&m_session, &SessionDriver::progressShown, m_parts.progressBar, &QProgressBar::setVisible);
+    connect(&m_session, &SessionDriver::keepingProgressed, this, [this](int done, int total) {
+        QProgressBar* bar = m_parts.progressBar;
+        bar->setValue(total > 0 ? int(qint64(done) * bar->maximum() / total) : 0);
+    });
 }
 
 void SessionControls::setSessionLocked(bool locked)
@@ -104,8 +108,15 @@ void SessionControls::startReadSession()
                 return;
             }
         }
-        showSessionStarted(readStartInstructions());
-        m_session.start(false, m_parts.workingFolderEdit->text());
+    }
+    // Releasing the hold only queues a delivery, and the session holds the
+    // bytes again before the event loop runs it, until the folder's
+    // generation is kept.
+    showSessionStarted(readStartInstructions());
+    QString refusal;
+    if (!m_session.start(false, m_parts.workingFolderEdit->text(), &refusal)) {
+        resetSession();
+        showFolderBusyError(m_parts.owner, refusal);
     }
 }
 
@@ -114,7 +125,8 @@ void SessionControls::startWriteSession()
     if (m_port.isOpen() || !workingFolderUsable(false) || !openSessionPort())
         return;
     showSessionStarted(writeStartInstructions());
-    m_session.start(true, m_parts.workingFolderEdit->text());
+    QString refusal;
+    m_session.start(true, m_parts.workingFolderEdit->text(), &refusal);
 }
 
 void SessionControls::cancelSessionStart()

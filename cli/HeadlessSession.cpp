@@ -74,9 +74,12 @@ ExitStatus HeadlessSession::run()
         return folder;
     if (!openPort(true))
         return ExitStatus::PortError;
-    m_portUsed = true;
     showStart();
-    serve();
+    if (!serve()) {
+        m_port.close();
+        return ExitStatus::FolderError;
+    }
+    m_portUsed = true;
     m_loop.exec();
 
     const QString command = m_options.writeSession ? QStringLiteral("write") : QStringLiteral("read");
@@ -125,11 +128,24 @@ void HeadlessSession::showStart()
                                                   : QStringLiteral("Ctrl-C przerywa.")));
 }
 
-void HeadlessSession::serve()
+bool HeadlessSession::serve()
 {
-    m_driver.start(m_options.writeSession, m_setup.workingFolder);
+    QString refusal;
+    if (!m_driver.start(m_options.writeSession, m_setup.workingFolder, &refusal)) {
+        m_printer.error(QStringLiteral("norvane: ") + refusal);
+        return false;
+    }
     m_serving = true;
     lineActive();
+    return true;
+}
+
+void HeadlessSession::serveAgain()
+{
+    if (serve())
+        return;
+    m_status = ExitStatus::FolderError;
+    finish();
 }
 
 void HeadlessSession::delivered()
@@ -222,7 +238,7 @@ void HeadlessSession::tryReopen()
         return;
     m_reopenTimer.stop();
     m_printer.statusLine(QStringLiteral("Port %1 otwarty ponownie.").arg(m_port.deviceName()));
-    serve();
+    serveAgain();
 }
 
 void HeadlessSession::concludeLater(ExitStatus outcome, const char* how)
@@ -269,7 +285,7 @@ void HeadlessSession::conclude(ExitStatus outcome, const char* how)
         m_printer.statusLine(QStringLiteral("Czekam na port %1...").arg(m_port.deviceName()));
         m_reopenTimer.start();
     } else if (!m_serving) {
-        serve();
+        serveAgain();
     }
 }
 

@@ -38,7 +38,10 @@ private:
     bool openPort(bool reportFailure);
     void showStart();
     // The port is open: the driver waits for the device's wake-up block.
-    void serve();
+    // False, said, when another holds the working folder.
+    bool serve();
+    // The same in the running command (--watch), which ends with status 4.
+    void serveAgain();
 
     void delivered();
     void showLogLine(LogId log, const QString& line);

@@ -3,6 +3,7 @@
 #include "session/SettleTime.h"
 #include "serial/SerialLine.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -24,7 +25,8 @@ SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObj
     , m_port(port)
     , m_guard(std::move(guard))
     , m_log(std::move(log))
-    , m_engine(*this, *this, m_store, this)
+    , m_hashing(m_store)
+    , m_engine(*this, *this, m_hashing, this)
     , m_responseTimer(new QTimer(this))
     , m_quietTimer(new QTimer(this))
     , m_settleMs(MinimumDefaultSettleMs)
@@ -41,6 +43,12 @@ SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObj
     connect(m_quietTimer, &QTimer::timeout, this, &SessionDriver::onQuietElapsed);
     connect(&m_port, &SerialLine::bytesReceived, this, &SessionDriver::onBytesReceived);
     connect(&m_port, &SerialLine::connectionLost, this, &SessionDriver::onConnectionLost);
+    connect(&m_history, &history::SessionHistory::ready, this, &SessionDriver::onHistoryReady);
+    connect(&m_history, &history::SessionHistory::statusLine, this, &SessionDriver::onHistoryLine);
+    connect(&m_history, &history::SessionHistory::progress, this, [this](int done, int total) {
+        if (m_holding)
+            emit keepingProgressed(done, total);
+    });
 }
 
 void SessionDriver::setPortsSetting(PortsSetting setting)
@@ -48,10 +56,13 @@ void SessionDriver::setPortsSetting(PortsSetting setting)
     m_portsSetting = std::move(setting);
 }
 
-void SessionDriver::start(bool writeMode, const QString& workingFolder)
+bool SessionDriver::start(bool writeMode, const QString& workingFolder, QString* refusal)
 {
     m_engine.setWriteMode(writeMode);
     m_store.setFolder(workingFolder.toStdString());
+    m_folder = workingFolder;
+    m_historyDue = false;
+    m_refusalShown = false;
 
     const auto setting = [this](const char* key) {
         return m_portsSetting ? m_portsSetting(QLatin1String(key)) : QString();
@@ -75,6 +86,68 @@ void SessionDriver::start(bool writeMode, const QString& workingFolder)
                     .arg(m_settleMs)
                     .arg(m_longQuietMs)
                     .arg(workingFolder));
+    if (writeMode)
+        return true;
+    QString busy;
+    if (!beginHistory(&busy)) {
+        *refusal = QStringLiteral("Nie można rozpocząć sesji: %1.").arg(busy);
+        m_log.write(QStringLiteral("history-refused text=\"%1\"").arg(busy));
+        endSession("refused");
+        return false;
+    }
+    return true;
+}
+
+bool SessionDriver::beginHistory(QString* error)
+{
+    m_historyDue = false;
+    m_hashing.clearReceived();
+    m_startLines.clear();
+    m_keepStartLines = true;
+    m_port.setReceiveHeld(true);
+    m_holding = true;
+    if (!m_history.begin(m_folder, m_settingsPath, QDateTime::currentDateTimeUtc(), error)) {
+        m_keepStartLines = false;
+        m_holding = false;
+        m_port.setReceiveHeld(false);
+        return false;
+    }
+    m_historyBegun = true;
+    m_refusalShown = false;
+    return true;
+}
+
+void SessionDriver::onHistoryReady()
+{
+    if (!m_historyBegun || !m_holding)
+        return;
+    m_holding = false;
+    // The bar showed the keeping; it shows the engine's position again.
+    emit progressMoved(m_progress);
+    m_port.setReceiveHeld(false);
+}
+
+void SessionDriver::onHistoryLine(const QString& line)
+{
+    if (m_keepStartLines)
+        m_startLines << line;
+    addLogLine(LogId::Status, line.toStdString(), true);
+    m_log.write(QStringLiteral("history text=\"%1\"").arg(line));
+}
+
+void SessionDriver::finishHistory()
+{
+    if (!m_historyBegun)
+        return;
+    m_historyBegun = false;
+    m_keepStartLines = false;
+    m_startLines.clear();
+    // The keeping's last progress, still queued, no longer shows.
+    const bool held = std::exchange(m_holding, false);
+    m_history.end(m_hashing.receivedFiles());
+    m_hashing.clearReceived();
+    if (held)
+        m_port.setReceiveHeld(false);
 }
 
 void SessionDriver::returnToIdle()
@@ -90,6 +163,9 @@ void SessionDriver::close()
 void SessionDriver::endSession(const char* how)
 {
     m_engine.returnToIdle();
+    // After the engine, which has given up the file it was receiving.
+    finishHistory();
+    m_historyDue = false;
     // The front ends show idle with the bar at its start.
     m_progress = 0;
     if (m_running)
@@ -142,11 +218,32 @@ void SessionDriver::deliver(const std::function<QByteArray()>& take)
 
 void SessionDriver::onBytesReceived()
 {
+    // The first bytes of the device's next session in a read session: they
+    // wait in the port until its generation is kept.
+    if (m_historyDue) {
+        QString busy;
+        if (!beginHistory(&busy)) {
+            // Nothing of this session may be stored while another holds the
+            // folder: the device hears no answer and gives up.
+            m_port.readAvailable();
+            m_historyDue = true;
+            // Once, not for every delivery while the holder keeps the folder.
+            if (std::exchange(m_refusalShown, true))
+                return;
+            const QString line = QStringLiteral("Nie można rozpocząć sesji: %1.").arg(busy);
+            addLogLine(LogId::Status, line.toStdString(), true);
+            m_log.write(QStringLiteral("history-refused text=\"%1\"").arg(busy));
+        }
+        return;
+    }
     deliver([this] { return m_port.readAvailable(); });
 }
 
 bool SessionDriver::deliveredFirst()
 {
+    // Bytes held for the history are not the engine's yet.
+    if (m_holding || m_historyDue)
+        return false;
     QByteArray waiting = m_port.readAvailable();
     if (waiting.isEmpty())
         return false;
@@ -186,6 +283,7 @@ void SessionDriver::onConnectionLost()
     addLogLine(LogId::Status, ConnectionLostText, true);
     m_log.write(QStringLiteral("line-lost"));
     m_engine.lineLost();
+    finishHistory();
 }
 
 void SessionDriver::writeByte(std::uint8_t byte)
@@ -231,6 +329,14 @@ void SessionDriver::addLogLine(LogId log, const std::string& line, bool selectLa
 void SessionDriver::clearLog(LogId log)
 {
     emit logCleared(log);
+    if (log != LogId::Status || !m_keepStartLines)
+        return;
+    // The wake-up block clears the status log: what the history said at the
+    // start stays in view for the session.
+    m_keepStartLines = false;
+    for (const QString& line : std::as_const(m_startLines))
+        emit logLineAdded(LogId::Status, line, false);
+    m_startLines.clear();
 }
 
 void SessionDriver::setProgressPosition(int position)
@@ -282,13 +388,23 @@ void SessionDriver::onFileMissing(const std::string& name)
 void SessionDriver::onSessionEnded()
 {
     m_log.write(QStringLiteral("device-end"));
+    finishDeviceSession();
     emit deviceEnded();
 }
 
+// The time-out leaves the engine in its file until Reset or the front end's
+// end, which finish the history then.
 void SessionDriver::onTimedOut()
 {
     m_log.write(QStringLiteral("timeout"));
     emit timedOut();
+}
+
+void SessionDriver::finishDeviceSession()
+{
+    finishHistory();
+    // The port stays open for the device's next session: it begins its own.
+    m_historyDue = m_running && !m_engine.writeMode();
 }
 
 } // namespace norvane

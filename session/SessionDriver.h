@@ -1,12 +1,15 @@
 #pragma once
 
 #include "session/SessionLog.h"
+#include "session/history/HashingDataStore.h"
+#include "session/history/SessionHistory.h"
 #include "engine/EngineHost.h"
 #include "engine/PosixDataStore.h"
 #include "engine/TransferEngine.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +29,10 @@ class SerialLine;
 // tells through its signals: what the engine shows (log lines, the progress
 // bar) and what became of each file. The port itself is opened and closed by
 // the front end. Every session's events go to the session log.
+// Each session of the device in a read session keeps the folder's history
+// (SessionHistory): its generation is made before the engine takes a byte
+// of it, and the device's end, a lost line, Reset or the front end's end
+// finish it once.
 class SessionDriver : public QObject, private EngineLine, private EngineDisplay, private EngineRecord {
     Q_OBJECT
 public:
@@ -48,11 +55,17 @@ public:
     int longQuietMs() const { return m_longQuietMs; }
 
     void setPortsSetting(PortsSetting setting);
+    // The settings file whose [History] Keep every read session reads at its start.
+    void setSettingsPath(const QString& path) { m_settingsPath = path; }
 
     // A session in this direction on the port just opened, storing and
     // serving its files in workingFolder; the waits for quiet are chosen for
-    // the port's line format and the settings.
-    void start(bool writeMode, const QString& workingFolder);
+    // the port's line format and the settings. A read session first takes
+    // the folder's history: false, with the sentence to show in refusal, when
+    // another session, restore or removal holds the folder; nothing has
+    // started then. Received bytes wait in the port until the generation of
+    // the folder's data files is kept.
+    bool start(bool writeMode, const QString& workingFolder, QString* refusal);
     // State 0 with nothing held and no timer running; a file still being
     // received is incomplete. Reset and a cancelled start.
     void returnToIdle();
@@ -88,6 +101,10 @@ signals:
     void deviceEnded();
     void timedOut();
 
+    // The generation of a read session's start is being kept: files done of
+    // total. The engine's own position follows when it is kept.
+    void keepingProgressed(int done, int total);
+
 private:
     // The port's and the timers' events; each runs under the guard.
     void onBytesReceived();
@@ -102,6 +119,16 @@ private:
     // Bytes that came while a timer ran out: they are delivered, and the
     // timer's action no longer applies. True when there were any.
     bool deliveredFirst();
+
+    // The history of the device's session about to begin: false when another
+    // holds the folder. Until it is ready the port holds received bytes.
+    bool beginHistory(QString* error);
+    void onHistoryReady();
+    void onHistoryLine(const QString& line);
+    // Once per beginHistory(), with the files received since.
+    void finishHistory();
+    // The device ended its session with EOT.
+    void finishDeviceSession();
 
     // EngineLine
     void writeByte(std::uint8_t byte) override;
@@ -130,7 +157,23 @@ private:
     PortsSetting m_portsSetting;
     SessionLog m_log;
     bool m_running = false;
+    QString m_folder;
+    QString m_settingsPath;
     PosixDataStore m_store;
+    // The engine stores through it: each received file's hash for the manifest.
+    history::HashingDataStore m_hashing;
+    history::SessionHistory m_history;
+    // A read session whose next device session still needs its history begun.
+    bool m_historyDue = false;
+    bool m_historyBegun = false;
+    // The refusal of a device's next session was shown.
+    bool m_refusalShown = false;
+    // The history's lines of a start, shown again after the wake-up block
+    // clears the status log, so that they stay in view during the session.
+    QStringList m_startLines;
+    bool m_keepStartLines = false;
+    // Received bytes wait in the port until the generation is kept.
+    bool m_holding = false;
     int m_progress = 0;
     TransferEngine m_engine;
     QTimer* m_responseTimer;

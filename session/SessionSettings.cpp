@@ -24,6 +24,7 @@ void lookUpInSettingsFile(const QString& path, SerialLine& port, SessionDriver& 
 {
     port.setDeviceResolver([path](const QString& deviceName) { return lookupPortDevice(path, deviceName); });
     driver.setPortsSetting([path](const QString& key) { return lookupPortsSetting(path, key); });
+    driver.setSettingsPath(path);
 }
 
 QString settingsFileRefusedText(const QString& path)

@@ -25,8 +25,9 @@ struct SessionSettings {
 
 SessionSettings loadSessionSettings();
 
-// The device behind a COM number and the settle time are looked up in the
-// file at path afresh at every open and every session start.
+// The device behind a COM number, the settle time and the generations kept
+// are looked up in the file at path afresh at every open and every session
+// start.
 void lookUpInSettingsFile(const QString& path, SerialLine& port, SessionDriver& driver);
 
 // The first sentence both front ends say about a refused settings file.

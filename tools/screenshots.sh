@@ -2,8 +2,9 @@
 # Shows Norvane's windows on a real X server with a window manager (Xvfb and
 # openbox in its stock configuration), checks that the frame of every window
 # is centred on the screen's work area, and saves a picture of each: a box of
-# the start-up, the idle main window, both dialogs (twice each), the About box
-# and the main window during a read session, with the device simulator on a
+# the start-up, the idle main window, both dialogs (twice each), the About box,
+# the main window during a read session and after one that kept a generation,
+# and the dialog of generations, with the device simulator on a
 # pseudo-terminal. It fails when a frame's centre is off by more than the
 # tolerance.
 #
@@ -221,6 +222,44 @@ if ! kill -0 "$simulator" 2> /dev/null; then
   failures=$((failures + 1))
 fi
 check_and_shoot "$main" "main window, read session" main-session.png
+
+# Runs the simulator's save of a generated set to its end; Odczyt is picked
+# from the menu once its line is there, and the old-data question answered.
+save_session() {
+  local seed="$1" files="$2"
+  "$device" save --pty "$line" --wait-open 30000 --generate "$files" --seed "$seed" --baud 4800 --quiet \
+    > "$work/device.log" 2>&1 &
+  local saving=$!
+  for _ in $(seq 100); do [ -L "$line" ] && break; sleep 0.05; done
+  pick_first_item "$main" "Right"
+  window_named "Nadpisywanie plików" > /dev/null && xdotool key Return
+  if ! timeout 120 tail --pid="$saving" -f /dev/null; then
+    echo "screenshots: the session of seed $seed did not end" >&2
+    failures=$((failures + 1))
+  fi
+}
+reset_session() {
+  pick_first_item "$main" "Right Down Down"
+  sleep 0.3
+}
+
+# Three more read sessions of other sets into the same folder: each keeps the
+# set before it as a generation, and its last status line says where.
+wait "$simulator" || true
+reset_session
+for seed in 2 3 4; do
+  save_session "$seed" 2
+  [ "$seed" -eq 4 ] || reset_session
+done
+check_and_shoot "$main" "main window, generation kept" main-generation-kept.png
+reset_session
+
+# "Poprzednie kopie..." with the three generations, one of them selected.
+pick_first_item "$main" "Right Right Down Down"
+history=$(window_named "Poprzednie kopie")
+xdotool key Down
+check_and_shoot "$history" "history dialog" history-dialog.png
+close_with_escape "$history"
 
 if [ "$docs" -eq 1 ]; then
   cp "$out/main-session.png" "$root/docs/norvane-session.png"

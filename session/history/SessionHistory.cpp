@@ -46,8 +46,12 @@ bool SessionHistory::begin(const QString& workingFolder, const QString& settings
         m_job->start();
         return true;
     }
-    // ready() comes from the event loop, as it does after a generation.
-    QTimer::singleShot(0, this, [this] {
+    // ready() comes from the event loop, as it does after a generation; not
+    // when end() or another begin() came first.
+    const quint64 begun = ++m_begins;
+    QTimer::singleShot(0, this, [this, begun] {
+        if (begun != m_begins || !m_history)
+            return;
         m_ready = true;
         emit ready();
     });

@@ -68,6 +68,8 @@ private:
     bool m_ready = false;
     // In end(): a generation finished now brings no ready().
     bool m_ending = false;
+    // Counts the begin()s, so that a late ready() of an earlier one is dropped.
+    quint64 m_begins = 0;
 };
 
 } // namespace norvane::history

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -44,6 +46,7 @@ private slots:
     void listed();
     void restore_data();
     void restore();
+    void restoreKeepsTheDialogAlive();
     void verify_data();
     void verify();
     void remove_data();
@@ -153,6 +156,54 @@ void TestAppHistoryDialog::restore()
     if (restored)
         QVERIFY2(m_dialog->resultLine()->text().startsWith(QStringLiteral("Przywrócono kopię z %1").arg(localTime(0))),
                  qPrintable(m_dialog->resultLine()->text()));
+}
+
+void TestAppHistoryDialog::restoreKeepsTheDialogAlive()
+{
+    // A set large enough that its restore spans several turns of the event loop.
+    HistoryFolder large;
+    constexpr int Files = 2000;
+    QMap<QString, QByteArray> before;
+    for (int i = 0; i < Files; ++i)
+        before.insert(QStringLiteral("%1.01").arg(0x40000000 + i, 8, 16, QLatin1Char('0')).toUpper(), QByteArray(2000, char(i)));
+    large.putSet(before);
+    History history(large.path());
+    const GenerationStamp kept = history.keepGeneration(kStart);
+    for (const QString& name : before.keys())
+        large.put(name, "other bytes");
+    history.finishSession(kept, {}, 30);
+    HistoryDialog dialog(large.path(), 30);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
+
+    // What the dialog shows while the restore runs, looked at between its steps.
+    int looks = 0;
+    bool barShown = true;
+    bool locked = true;
+    bool stayedOpen = true;
+    QTimer look;
+    connect(&look, &QTimer::timeout, &dialog, [&] {
+        ++looks;
+        barShown = barShown && dialog.progressBar()->isVisible();
+        locked = locked && !dialog.closeButton()->isEnabled() && !dialog.verifyButton()->isEnabled()
+                 && !dialog.restoreButton()->isEnabled() && !dialog.list()->isEnabled();
+        dialog.reject();
+        stayedOpen = stayedOpen && dialog.isVisible();
+    });
+    ModalAnswerer answerer;
+    answerer.thenBox(QMessageBox::Yes, [&] { look.start(0); });
+    QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
+    look.stop();
+    QVERIFY2(looks > 0, "the restore held the event loop to its end");
+    QVERIFY(barShown);
+    QVERIFY(locked);
+    QVERIFY(stayedOpen);
+    QCOMPARE(large.dataFiles(), before);
+    QVERIFY(!dialog.progressBar()->isVisible());
+    QVERIFY(dialog.closeButton()->isEnabled());
+    QVERIFY(dialog.list()->isEnabled());
+    QCOMPARE(dialog.list()->topLevelItemCount(), 2);
 }
 
 void TestAppHistoryDialog::verify_data()

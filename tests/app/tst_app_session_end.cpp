@@ -98,8 +98,10 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
     m_device->write(recordFrame(30, 0x03, 1, 0, 2));
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(QByteArray(1, 0x04));
-    QTRY_COMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1),
-                 QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
+    // The folder held the write sessions' file: the set is kept, and the
+    // session's last line says where.
+    QTRY_COMPARE(statusLog(mainWindow)->lines().mid(statusLog(mainWindow)->count() - 2),
+                 QStringList({QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"), keptGenerationLine(m_folder->path())}));
     QCOMPARE(engine(mainWindow).sessionState(), 0);
 }
 
@@ -192,6 +194,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
                          QStringLiteral("session-start direction=read port=COM1 settle_ms=50 long_quiet_ms=500 folder=\"%1\"").arg(m_folder->path()),
                          "file-received name=1A370B05.01 size=30 complete=yes",
                          "file-received name=1A370B05.02 size=40 complete=no",
+                         QStringLiteral("history text=\"%1\"").arg(keptGenerationLine(m_folder->path())),
                          "session-end by=reset",
                      }));
     QVERIFY(operatorAtBoxes.seen().isEmpty());

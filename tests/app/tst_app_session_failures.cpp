@@ -81,7 +81,11 @@ void SessionFailures::dataFileThatCannotBeCreated()
     // The program goes on: Reset names the file that could not be stored,
     // then a session in a folder that now exists.
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
-    NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("1237AB0C.01", false)}));
+    // The manifest has nowhere to go either, and says so after the file.
+    const QString manifestLine = statusLog(mainWindow)->lines().constLast();
+    QVERIFY2(manifestLine.startsWith(QStringLiteral("Nie zapisano listy sum plików: ")) && manifestLine.contains(missing),
+             qPrintable(manifestLine));
+    NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("1237AB0C.01", false), manifestLine}));
     QVERIFY(QDir().mkpath(missing));
     QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
     m_device->write(wakeUp());

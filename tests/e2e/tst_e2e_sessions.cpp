@@ -3,6 +3,7 @@
 #include "tests/support/FolderContents.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "serial/SerialLine.h"
 
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
@@ -177,7 +178,10 @@ void TestEndToEndSessions::readOverOldData()
         yes.seen().constFirst(), "Nadpisywanie plików",
         "Znaleziono stare pliki z danymi we wskazanym folderze.\nCzy chcesz je nadpisać ?", QMessageBox::Question,
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
-    QCOMPARE(statusLines(), prefixed("Zapis do pliku ", second) + endOfSession(ReadEnd));
+    // The earlier set is kept as a generation, and the session's end says where.
+    const QStringList end{ReadEnd, norvane::test::keptGenerationLine(working()),
+                          QString::fromUtf8(norvane::ConnectionLostText)};
+    QCOMPARE(statusLines(), prefixed("Zapis do pliku ", second) + end);
     // Yes deletes nothing: the earlier files stay beside the new ones.
     QMap<QString, QByteArray> both = folderContents(side("first"));
     both.insert(folderContents(side("second")));

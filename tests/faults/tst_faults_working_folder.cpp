@@ -64,7 +64,16 @@ public:
         if (!needsFileSystem)
             return true;
         m_fileSystem = std::make_unique<ScratchFileSystem>(m_folder, m_fault == Fault::FullFileSystem ? "64k" : "1m");
-        return m_fileSystem->isMounted();
+        if (!m_fileSystem->isMounted())
+            return false;
+        // A read session holds the folder's lock open for writing, and a file
+        // system with a file open for writing cannot become read-only: a
+        // .norvane that is a file costs the session its history, and its lock.
+        if (m_fault == Fault::ReadOnlyFolder) {
+            QFile notAFolder(m_folder + QStringLiteral("/.norvane"));
+            return notAFolder.open(QIODevice::WriteOnly);
+        }
+        return true;
     }
 
     bool start(int storedFrames)

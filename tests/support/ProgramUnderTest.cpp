@@ -1,6 +1,7 @@
 #include "tests/support/ProgramUnderTest.h"
 
 #include "tests/support/FolderContents.h"
+#include "session/history/History.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,7 +156,7 @@ QList<NamedControl> sessionLockedControls(const MainWindow& mainWindow)
             {"portButton", portButton(mainWindow)}, {"chooseFolderButton", chooseFolderButton(mainWindow)},
             {"readAction", readAction(mainWindow)},         {"writeAction", writeAction(mainWindow)},
             {"portSettingsAction", portSettingsAction(mainWindow)}, {"workingFolderAction", workingFolderAction(mainWindow)},
-            {"aboutAction", aboutAction(mainWindow)}};
+            {"historyAction", historyAction(mainWindow)},           {"aboutAction", aboutAction(mainWindow)}};
 }
 
 } // namespace
@@ -189,6 +190,14 @@ QString incompleteLine(const QString& name, bool partKept)
 {
     return partKept ? QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(name)
                     : QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(name);
+}
+
+QString keptGenerationLine(const QString& workingFolder)
+{
+    const QList<norvane::history::Generation> generations = norvane::history::History(workingFolder).generations();
+    if (generations.isEmpty())
+        return QStringLiteral("(no generation in %1)").arg(workingFolder);
+    return QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(QDir::toNativeSeparators(generations.last().path));
 }
 
 void verifyControlsLocked(const MainWindow& mainWindow)

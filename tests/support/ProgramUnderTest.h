@@ -57,6 +57,9 @@ QStringList writeStartLines();
 bool isEnabled(const QObject* control);
 // The status line for a file the session left incomplete.
 QString incompleteLine(const QString& name, bool partKept);
+// The status line of a read session that kept the set its folder held
+// before: it names the folder's newest generation.
+QString keptGenerationLine(const QString& workingFolder);
 // Idle: port closed, timers stopped, every control enabled, progress bar
 // hidden at 0, the idle texts (then the lines of the files the session left
 // incomplete), an empty record log, the engine at rest.

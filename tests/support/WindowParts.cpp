@@ -20,6 +20,7 @@ QAction* writeAction(const MainWindow& mainWindow) { return namedPart<QAction>(&
 QAction* resetAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "resetAction"); }
 QAction* portSettingsAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "portSettingsAction"); }
 QAction* workingFolderAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "workingFolderAction"); }
+QAction* historyAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "historyAction"); }
 QAction* aboutAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "aboutAction"); }
 
 const TransferEngine& engine(const MainWindow& mainWindow) { return mainWindow.session().engine(); }

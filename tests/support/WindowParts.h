@@ -44,6 +44,7 @@ QAction* writeAction(const MainWindow& mainWindow);
 QAction* resetAction(const MainWindow& mainWindow);
 QAction* portSettingsAction(const MainWindow& mainWindow);
 QAction* workingFolderAction(const MainWindow& mainWindow);
+QAction* historyAction(const MainWindow& mainWindow);
 QAction* aboutAction(const MainWindow& mainWindow);
 
 // The engine and the response time-out under the window's session.

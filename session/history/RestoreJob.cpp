@@ -1,0 +1,42 @@
+#include "session/history/RestoreJob.h"
+
+#include "session/history/HistoryError.h"
+
+namespace norvane::history {
+
+RestoreJob::RestoreJob(History& history, QString stampName, QDateTime nowUtc, int keep, QObject* parent)
+    : QObject(parent)
+    , m_history(history)
+    , m_stamp(std::move(stampName))
+    , m_now(std::move(nowUtc))
+    , m_keep(keep)
+{
+}
+
+RestoreJob::~RestoreJob()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
+void RestoreJob::start()
+{
+    m_thread.reset(QThread::create([this] {
+        RestoreReport report;
+        QString error;
+        try {
+            report = m_history.restore(m_stamp, m_now, m_keep, [this](int done, int total) {
+                // A hundred steps at most: the window needs no more.
+                if (done != total && done % qMax(1, total / 100) != 0)
+                    return;
+                QMetaObject::invokeMethod(this, [this, done, total] { emit progress(done, total); }, Qt::QueuedConnection);
+            });
+        } catch (const HistoryError& failure) {
+            error = failure.text();
+        }
+        QMetaObject::invokeMethod(this, [this, report, error] { emit finished(report, error); }, Qt::QueuedConnection);
+    }));
+    m_thread->start();
+}
+
+} // namespace norvane::history

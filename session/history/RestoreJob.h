@@ -1,0 +1,41 @@
+#pragma once
+
+#include "session/history/History.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <memory>
+
+namespace norvane::history {
+
+// Restores a generation on a thread of its own, so that copying a large set
+// back does not stop the window. Its signals arrive in the thread that made
+// the job; finished comes exactly once. The History must outlive the job and
+// must not be used meanwhile; the caller holds the folder's lock.
+class RestoreJob : public QObject {
+    Q_OBJECT
+
+public:
+    RestoreJob(History& history, QString stampName, QDateTime nowUtc, int keep, QObject* parent = nullptr);
+    ~RestoreJob() override;
+
+    void start();
+
+signals:
+    void progress(int done, int total);
+    // error is empty when the restore went through, else the HistoryError's
+    // text (which names the files as in the generation and as before).
+    void finished(const norvane::history::RestoreReport& report, const QString& error);
+
+private:
+    History& m_history;
+    QString m_stamp;
+    QDateTime m_now;
+    int m_keep;
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace norvane::history

@@ -1,0 +1,381 @@
+// Generations made by real read sessions: `norvane read` against the device
+// simulator on its USB line model, then `history`, `restore` and `verify` on
+// what the sessions left. Three sets into one folder and the first one back
+// byte for byte, undone again; an identical re-backup keeps nothing; Keep;
+// the manifest written from the hashes of the stored messages, checked by
+// verify and by `sha256sum -c`; the folder's lock between a session and a
+// restore; generations never seen by the old-data check or a write session;
+// a .norvane that cannot be used costs the session nothing but its history.
+#include "CommandFixture.h"
+
+#include "tests/history/HistoryFolder.h"
+#include "tests/support/DevicePty.h"
+#include "tests/support/DeviceSimulator.h"
+#include "tests/support/FolderContents.h"
+#include "tools/norvane-device/DataFolder.h"
+#include "tools/norvane-device/FileGenerator.h"
+
+#include "session/history/History.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using norvane::history::History;
+using namespace norvane::device;
+
+namespace {
+
+const QStringList UsbLine{"--line", "usb", "--baud", "38400", "--answer-timeout", "10000"};
+
+QString settingsText(const QString& line, const QString& folder, const QString& history = {})
+{
+    return QStringLiteral("[Com]\nPortNo=1\nBaudRate=38400\nDataBits=8\nParity=E\nStopBits=1\n"
+                          "[Settings]\nDefaultDir=%1\n[Ports]\nCOM1=%2\n%3")
+        .arg(folder, line, history);
+}
+
+QMap<QString, QByteArray> dataFilesOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files = folderContents(folder);
+    for (auto it = files.begin(); it != files.end();)
+        it = History::isDataFileName(it.key()) ? std::next(it) : files.erase(it);
+    return files;
+}
+
+void writeFiles(const QString& folder, const QMap<QString, QByteArray>& files)
+{
+    QVERIFY(QDir().mkpath(folder));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(folder + QLatin1Char('/') + it.key());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
+    }
+}
+
+// The data files the PC stores for these device files, by name.
+QMap<QString, QByteArray> storedFiles(const QList<DeviceFile>& files)
+{
+    QTemporaryDir folder;
+    QString error;
+    if (!folder.isValid() || !writeDataFiles(folder.path(), files, &error))
+        qFatal("cannot write the sets: %s", qPrintable(error));
+    return folderContents(folder.path());
+}
+
+// Device files of the generator's under other names.
+DeviceFile named(DeviceFile file, const QString& name)
+{
+    file.name = *parseDataFileName(name);
+    return file;
+}
+
+// Four sets a device sends one after the other: the second gives one file
+// other bytes and sends one unchanged, the third and the fourth only add one.
+const QList<DeviceFile> Pool = generateFiles(6, 91);
+const QMap<QString, QByteArray> FirstSet = storedFiles(
+    {named(Pool[0], "10000001.01"), named(Pool[1], "10000002.02"), named(Pool[2], "10000003.01")});
+const QMap<QString, QByteArray> SecondSet = storedFiles({named(Pool[3], "10000001.01"), named(Pool[1], "10000002.02")});
+const QMap<QString, QByteArray> ThirdSet = storedFiles({named(Pool[4], "10000004.01")});
+const QMap<QString, QByteArray> FourthSet = storedFiles({named(Pool[5], "10000005.01")});
+
+QString keptLine(const QString& working, const QString& stamp)
+{
+    return QStringLiteral("Poprzednie pliki z danymi zachowano w %1/.norvane/history/%2").arg(working, stamp);
+}
+
+} // namespace
+
+class TestCliGenerations : public CommandFixture {
+    Q_OBJECT
+private slots:
+    void threeSetsRestoredAndUndone();
+    void identicalBackupKeepsNone();
+    void keepHonoured_data();
+    void keepHonoured();
+    void manifestFromTheSession();
+    void restoreRefusedDuringSession();
+    void sessionRefusedWhileHeld();
+    void generationsNotOldData();
+    void generationsNeverServed();
+    void unusableHistory_data();
+    void unusableHistory();
+
+private:
+    // A read session of the device sending the files of set; the program's
+    // exit status, or -1 when the simulator did not take part.
+    int readSession(const QMap<QString, QByteArray>& set, const QStringList& options = {"--overwrite"});
+    QStringList generations() const;
+
+    int m_sets = 0; // the device's folders so far
+};
+
+int TestCliGenerations::readSession(const QMap<QString, QByteArray>& set, const QStringList& options)
+{
+    const QString from = side(QStringLiteral("set%1").arg(m_sets++));
+    writeFiles(from, set);
+    DeviceSimulator save;
+    if (!save.startOnPty(side("line"), "save", QStringList{"--dir", from} + UsbLine)) {
+        qWarning("%s", save.transcript().constData());
+        return -1;
+    }
+    const int status = m_cli->run(QStringList{"read"} + options);
+    if (!save.waitForEnd(60000) || save.status() != 0) {
+        qWarning("%s%s", save.transcript().constData(), m_cli->transcript().constData());
+        return -1;
+    }
+    return status;
+}
+
+QStringList TestCliGenerations::generations() const
+{
+    return QDir(working() + "/.norvane/history").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void TestCliGenerations::threeSetsRestoredAndUndone()
+{
+    m_cli->writeSettings(settingsText(side("line"), working()));
+    // An empty folder has nothing to keep.
+    QCOMPARE(readSession(FirstSet, {}), 0);
+    QCOMPARE(generations(), QStringList());
+    QCOMPARE(dataFilesOf(working()), FirstSet);
+
+    QCOMPARE(readSession(SecondSet), 0);
+    QCOMPARE(generations().size(), 1);
+    const QString first = generations().constFirst();
+    QVERIFY2(m_cli->err().contains(keptLine(working(), first)), m_cli->transcript());
+    QVERIFY2(m_cli->sessionLog().contains(QStringLiteral("history text=\"%1\"").arg(keptLine(working(), first))),
+             qPrintable(m_cli->sessionLog()));
+    QCOMPARE(dataFilesOf(working() + "/.norvane/history/" + first), FirstSet);
+
+    QCOMPARE(readSession(ThirdSet), 0);
+    QCOMPARE(generations().size(), 2);
+    QMap<QString, QByteArray> all = FirstSet;
+    all.insert(SecondSet);
+    all.insert(ThirdSet);
+    QCOMPARE(dataFilesOf(working()), all);
+
+    // The first set back as the first session received it, nothing more.
+    QCOMPARE(m_cli->run({"restore", first, "--dir", working(), "--yes"}), 0);
+    QCOMPARE(dataFilesOf(working()), FirstSet);
+    QCOMPARE(generations().size(), 3);
+    const QString undo = generations().constLast();
+    QVERIFY2(m_cli->out().contains(QStringLiteral("zachowano jako kopię %1.").arg(undo)), qPrintable(m_cli->out()));
+    QCOMPARE(m_cli->run({"verify", "--dir", working()}), 0);
+    QCOMPARE(dataFilesOf(working() + "/.norvane/history/" + undo), all);
+
+    // Restoring what the restore kept undoes it.
+    QCOMPARE(m_cli->run({"restore", undo, "--dir", working(), "--yes"}), 0);
+    QCOMPARE(dataFilesOf(working()), all);
+    QCOMPARE(runSha256Check(working(), ".norvane/SHA256SUMS").status, 0);
+}
+
+void TestCliGenerations::identicalBackupKeepsNone()
+{
+    m_cli->writeSettings(settingsText(side("line"), working()));
+    QCOMPARE(readSession(FirstSet, {}), 0);
+    QCOMPARE(readSession(FirstSet), 0);
+    QCOMPARE(generations(), QStringList());
+    QVERIFY2(!m_cli->err().contains(QStringLiteral("Poprzednie pliki z danymi zachowano")), m_cli->transcript());
+    // A part of the set again, unchanged, is no change either.
+    QCOMPARE(readSession({{"10000002.02", FirstSet.value("10000002.02")}}), 0);
+    QCOMPARE(generations(), QStringList());
+    QCOMPARE(dataFilesOf(working()), FirstSet);
+    QCOMPARE(m_cli->run({"verify", "--dir", working()}), 0);
+}
+
+void TestCliGenerations::keepHonoured_data()
+{
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Keep=1") << "[History]\nKeep=1\n" << 1 << "";
+    QTest::newRow("Keep=0 makes none") << "[History]\nKeep=0\n" << 0 << "";
+    QTest::newRow("Keep=1001 takes the default")
+        << "[History]\nKeep=1001\n" << 3
+        << "Nieprawidłowa wartość Keep \"1001\" w sekcji [History] (dozwolone 0-1000), przyjęto 30";
+}
+
+void TestCliGenerations::keepHonoured()
+{
+    QFETCH(QString, history);
+    QFETCH(int, kept);
+    QFETCH(QString, line);
+    m_cli->writeSettings(settingsText(side("line"), working(), history));
+    const QByteArray settings = m_cli->settings();
+    const QList<QMap<QString, QByteArray>> sets{FirstSet, SecondSet, ThirdSet, FourthSet};
+    for (const auto& set : sets)
+        QCOMPARE(readSession(set, set == FirstSet ? QStringList() : QStringList{"--overwrite"}), 0);
+    QCOMPARE(generations().size(), kept);
+    if (kept == 1)
+        QCOMPARE(dataFilesOf(working() + "/.norvane/history/" + generations().constFirst()).size(), 4);
+    QCOMPARE(m_cli->err().contains(line), true);
+    if (!line.isEmpty())
+        QVERIFY2(m_cli->sessionLog().contains(QStringLiteral("history text=\"%1\"").arg(line)), qPrintable(m_cli->sessionLog()));
+    QCOMPARE(m_cli->settings(), settings);
+}
+
+void TestCliGenerations::manifestFromTheSession()
+{
+    m_cli->writeSettings(settingsText(side("line"), working()));
+    QCOMPARE(readSession(FirstSet, {}), 0);
+    // The session wrote the manifest: the folder matches it.
+    QCOMPARE(m_cli->run({"verify", "--dir", working()}), 0);
+    QCOMPARE(runSha256Check(working(), ".norvane/SHA256SUMS").status, 0);
+
+    {
+        QFile file(working() + "/10000003.01");
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(file.size() / 2));
+        QCOMPARE(file.write("?"), 1);
+    }
+    QVERIFY(QFile::remove(working() + "/10000002.02"));
+    QCOMPARE(m_cli->run({"verify", "--dir", working()}), 8);
+    QVERIFY2(m_cli->out().contains("zmieniony: 10000003.01\n"), qPrintable(m_cli->out()));
+    QVERIFY2(m_cli->out().contains("brak: 10000002.02\n"), qPrintable(m_cli->out()));
+    QVERIFY2(!m_cli->out().contains("10000001.01"), qPrintable(m_cli->out()));
+    const CheckRun check = runSha256Check(working(), ".norvane/SHA256SUMS");
+    QVERIFY(check.status != 0);
+    QVERIFY2(check.out.contains("10000003.01: FAILED"), qPrintable(check.out));
+    QVERIFY2(check.out.contains("10000002.02: FAILED open or read"), qPrintable(check.out));
+    QVERIFY2(check.out.contains("10000001.01: OK"), qPrintable(check.out));
+}
+
+void TestCliGenerations::restoreRefusedDuringSession()
+{
+    m_cli->writeSettings(settingsText(side("line"), working()));
+    QCOMPARE(readSession(FirstSet, {}), 0);
+    QCOMPARE(readSession(SecondSet), 0);
+    const QString first = generations().constFirst();
+    const QMap<QString, QByteArray> before = dataFilesOf(working());
+
+    // A session that waits for its device holds the folder.
+    norvane::test::DevicePty device;
+    QVERIFY(device.isValid());
+    m_cli->writeSettings(settingsText(device.slavePath(), working()));
+    m_cli->start({"read", "--overwrite"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(working() + "/.norvane/lock"), 20000);
+    QVERIFY(QDir(side(".")).mkdir("other"));
+    NorvaneCommand other(side("other"));
+    QVERIFY(other.valid());
+    QCOMPARE(other.run({"restore", first, "--dir", working(), "--yes"}), 4);
+    QVERIFY2(other.err().contains(QStringLiteral("jest zajęty: używa go norvane (proces %1 ")
+                                      .arg(m_cli->process().processId())),
+             other.transcript());
+    QCOMPARE(other.run({"history", "--remove", first, "--dir", working(), "--yes"}), 4);
+    QCOMPARE(dataFilesOf(working()), before);
+    // The earlier one and the waiting session's own.
+    QCOMPARE(generations().size(), 2);
+
+    // The session ends with nothing received: its generation goes again.
+    m_cli->interrupt();
+    QVERIFY(m_cli->waitForFinished(10000));
+    QCOMPARE(generations(), QStringList{first});
+    QCOMPARE(other.run({"restore", first, "--dir", working(), "--yes"}), 0);
+    QCOMPARE(dataFilesOf(working()), FirstSet);
+}
+
+void TestCliGenerations::sessionRefusedWhileHeld()
+{
+    writeFiles(working(), FirstSet);
+    norvane::test::DevicePty device;
+    QVERIFY(device.isValid());
+    m_cli->writeSettings(settingsText(device.slavePath(), working()));
+    auto holder = startHelper({"lock", working()}, "locked");
+    QVERIFY(holder);
+    QCOMPARE(m_cli->run({"read", "--overwrite"}), 4);
+    QVERIFY2(m_cli->err().contains(QStringLiteral("norvane: Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: "
+                                                  "używa go history_helper (proces %2 ")
+                                       .arg(working())
+                                       .arg(holder->processId())),
+             m_cli->transcript());
+    QVERIFY2(m_cli->sessionLog().contains("history-refused text=") && m_cli->sessionLog().contains("session-end by=refused"),
+             qPrintable(m_cli->sessionLog()));
+    // The device heard nothing, and nothing was kept.
+    QCOMPARE(device.readNow(), QByteArray());
+    QCOMPARE(generations(), QStringList());
+    QCOMPARE(dataFilesOf(working()), FirstSet);
+    holder->closeWriteChannel();
+    QVERIFY(holder->waitForFinished(10000));
+}
+
+void TestCliGenerations::generationsNotOldData()
+{
+    m_cli->writeSettings(settingsText(side("line"), working()));
+    QCOMPARE(readSession(FirstSet, {}), 0);
+    QCOMPARE(readSession(SecondSet), 0);
+    QCOMPARE(generations().size(), 1);
+    for (const QString& name : dataFilesOf(working()).keys())
+        QVERIFY(QFile::remove(working() + QLatin1Char('/') + name));
+    // Only generations hold data files now: no --overwrite is needed.
+    QCOMPARE(readSession(ThirdSet, {}), 0);
+    QCOMPARE(dataFilesOf(working()), ThirdSet);
+}
+
+void TestCliGenerations::generationsNeverServed()
+{
+    m_cli->writeSettings(settingsText(side("line"), working()));
+    QCOMPARE(readSession(FirstSet, {}), 0);
+    QCOMPARE(readSession(SecondSet), 0);
+    for (const QString& name : dataFilesOf(working()).keys())
+        QVERIFY(QFile::remove(working() + QLatin1Char('/') + name));
+    QCOMPARE(dataFilesOf(working() + "/.norvane/history/" + generations().constFirst()), FirstSet);
+
+    DeviceSimulator load;
+    QVERIFY2(load.startOnPty(side("line"), "load", QStringList{"--out", side("received"), "--end-wait", "150"} + UsbLine
+                                                      + FirstSet.keys()),
+             load.transcript());
+    QCOMPARE(m_cli->run({"write"}), 0);
+    QVERIFY2(load.waitForEnd(60000), "the simulator did not end");
+    QCOMPARE(load.summary().value("files"), QStringLiteral("0"));
+    QCOMPARE(load.summary().value("missing"), QString::number(FirstSet.size()));
+    QCOMPARE(folderContents(side("received")), (QMap<QString, QByteArray>()));
+}
+
+void TestCliGenerations::unusableHistory_data()
+{
+    QTest::addColumn<QString>("meta");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow(".norvane a file") << "file" << "nie jest folderem";
+    QTest::newRow(".norvane a link out of the folder") << "link" << "dowiązaniem symbolicznym";
+    QTest::newRow("its history a file") << "history" << "";
+}
+
+void TestCliGenerations::unusableHistory()
+{
+    QFETCH(QString, meta);
+    QFETCH(QString, cause);
+    writeFiles(working(), FirstSet);
+    const QString outside = side("outside");
+    QVERIFY(QDir().mkpath(outside));
+    const QString dotNorvane = working() + "/.norvane";
+    if (meta == "file") {
+        QFile file(dotNorvane);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (meta == "link") {
+        QVERIFY(QFile::link(outside, dotNorvane));
+    } else {
+        QVERIFY(QDir().mkpath(dotNorvane));
+        QFile file(dotNorvane + "/history");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m_cli->writeSettings(settingsText(side("line"), working()));
+
+    // The session goes on, and its staging keeps each file until its new copy is whole.
+    QCOMPARE(readSession(SecondSet), 0);
+    QMap<QString, QByteArray> now = FirstSet;
+    now.insert(SecondSet);
+    QCOMPARE(dataFilesOf(working()), now);
+    const QString err = m_cli->err();
+    const qsizetype at = err.indexOf(QStringLiteral("Poprzednie pliki nie zosta"));
+    QVERIFY2(at >= 0, m_cli->transcript());
+    const QString line = err.mid(at, err.indexOf(QLatin1Char('\n'), at) - at);
+    QVERIFY2(line.contains(cause), qPrintable(line));
+    QVERIFY2(m_cli->sessionLog().contains(QStringLiteral("history text=\"%1\"").arg(line)), qPrintable(m_cli->sessionLog()));
+    // Nothing was written through the link, nor where the history should be.
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QFileInfo(dotNorvane).isSymLink(), meta == "link");
+    QCOMPARE(QFileInfo(dotNorvane + (meta == "history" ? "/history" : "")).isFile(), meta != "link");
+}
+
+QTEST_GUILESS_MAIN(TestCliGenerations)
+#include "tst_cli_generations.moc"
