@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -110,15 +111,24 @@ QAction* MainWindow::addCommand(const char* name, const QString& caption, std::f
 
 void MainWindow::buildActions()
 {
-    m_closeAction = addCommand("closeAction", QStringLiteral("Zamknij"), [this] { close(); });
-    m_readAction = addCommand("readAction", QStringLiteral("Odczyt"), [this] { m_sessionControls->startReadSession(); });
-    m_writeAction = addCommand("writeAction", QStringLiteral("Zapis"), [this] { m_sessionControls->startWriteSession(); });
-    m_resetAction = addCommand("resetAction", QStringLiteral("Reset"), [this] { m_sessionControls->resetSession(); });
-    m_portSettingsAction = addCommand("portSettingsAction", QStringLiteral("Port szeregowy..."),
+    // Each item has its letter; the commands an operator repeats have keys of
+    // their own, which do nothing while the item is disabled.
+    m_closeAction = addCommand("closeAction", QStringLiteral("&Zamknij"), [this] { close(); });
+    m_readAction = addCommand("readAction", QStringLiteral("&Odczyt"), [this] { m_sessionControls->startReadSession(); });
+    m_writeAction = addCommand("writeAction", QStringLiteral("&Zapis"), [this] { m_sessionControls->startWriteSession(); });
+    m_resetAction = addCommand("resetAction", QStringLiteral("&Reset"), [this] { m_sessionControls->resetSession(); });
+    m_portSettingsAction = addCommand("portSettingsAction", QStringLiteral("&Port szeregowy..."),
                                       [this] { m_settings->choosePortSettings(*m_portDialog); });
-    m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("Folder roboczy..."),
+    m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("&Folder roboczy..."),
                                        [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
-    m_aboutAction = addCommand("aboutAction", QStringLiteral("O programie..."), [this] { showAboutBox(this); });
+    m_aboutAction = addCommand("aboutAction", QStringLiteral("&O programie..."), [this] { showAboutBox(this); });
+
+    m_closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_readAction->setShortcut(QKeySequence(Qt::Key_F5));
+    m_writeAction->setShortcut(QKeySequence(Qt::Key_F6));
+    m_resetAction->setShortcut(QKeySequence(Qt::Key_F8));
+    m_portSettingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_workingFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     // How the toolbar shows four of them: the menu has no images.
     auto onToolBar = [](QAction* action, const QString& caption, const char* image, const QString& hint) {
@@ -221,19 +231,29 @@ void MainWindow::buildControls()
 
 void MainWindow::buildMenu()
 {
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("Plik"));
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&Plik"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
     fileMenu->addAction(m_closeAction);
-    QMenu* actionMenu = menuBar()->addMenu(QStringLiteral("Akcja"));
+    QMenu* actionMenu = menuBar()->addMenu(QStringLiteral("&Akcja"));
+    actionMenu->setObjectName(QStringLiteral("actionMenu"));
     actionMenu->addAction(m_readAction);
     actionMenu->addAction(m_writeAction);
     actionMenu->addSeparator();
     actionMenu->addAction(m_resetAction);
-    QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("Ustawienia"));
+    QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("&Ustawienia"));
+    settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
     settingsMenu->addAction(m_portSettingsAction);
     settingsMenu->addSeparator();
     settingsMenu->addAction(m_workingFolderAction);
-    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomo&c"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
     helpMenu->addAction(m_aboutAction);
+
+    // F10 takes the keyboard to the menu bar, as on the desktops where the
+    // operator learnt it: the first menu opens, the arrows go on from there.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this, fileMenu] { menuBar()->setActiveAction(fileMenu->menuAction()); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
