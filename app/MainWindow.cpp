@@ -116,7 +116,7 @@ void MainWindow::buildActions()
     m_closeAction = addCommand("closeAction", QStringLiteral("&Zamknij"), [this] { close(); });
     m_readAction = addCommand("readAction", QStringLiteral("&Odczyt"), [this] { m_sessionControls->startReadSession(); });
     m_writeAction = addCommand("writeAction", QStringLiteral("&Zapis"), [this] { m_sessionControls->startWriteSession(); });
-    m_resetAction = addCommand("resetAction", QStringLiteral("&Reset"), [this] { m_sessionControls->resetSession(); });
+    m_resetAction = addCommand("resetAction", QStringLiteral("&Reset"), [this] { m_sessionControls->requestReset(); });
     m_portSettingsAction = addCommand("portSettingsAction", QStringLiteral("&Port szeregowy..."),
                                       [this] { m_settings->choosePortSettings(*m_portDialog); });
     m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("&Folder roboczy..."),
@@ -258,8 +258,12 @@ void MainWindow::buildMenu()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    guarded(this, [this] { m_sessionControls->finishOnClose(); });
-    event->accept();
+    bool closing = true;
+    guarded(this, [this, &closing] { closing = m_sessionControls->requestClose(); });
+    if (closing)
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace norvane

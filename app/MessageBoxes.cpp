@@ -82,6 +82,14 @@ bool askOverwriteOldData(QWidget* owner)
         == QMessageBox::Yes;
 }
 
+bool askCutTransfer(QWidget* owner, const QString& fileName)
+{
+    return run(owner, QMessageBox::Question, QStringLiteral("Przerwanie sesji"),
+               QStringLiteral("Trwa przesyłanie pliku %1. Przerwać sesję?").arg(fileName),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void showAboutBox(QWidget* owner)
 {
     AboutBox box(owner);

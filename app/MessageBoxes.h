@@ -27,6 +27,9 @@ void showWorkingFolderError(QWidget* owner, const QString& refusal);
 // True for Yes, which is also the default button.
 bool askOverwriteOldData(QWidget* owner);
 
+// A file is being received or sent: true for Yes, cut it. No is the default.
+bool askCutTransfer(QWidget* owner, const QString& fileName);
+
 void showAboutBox(QWidget* owner);
 
 } // namespace norvane

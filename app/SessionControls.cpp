@@ -134,6 +134,28 @@ void SessionControls::resetSession()
     showIdleState();
 }
 
+bool SessionControls::mayCutTransfer()
+{
+    const QString file = m_session.fileUnderWay();
+    return file.isEmpty() || askCutTransfer(m_parts.owner, file);
+}
+
+bool SessionControls::requestReset()
+{
+    if (!mayCutTransfer())
+        return false;
+    resetSession();
+    return true;
+}
+
+bool SessionControls::requestClose()
+{
+    if (!mayCutTransfer())
+        return false;
+    finishOnClose();
+    return true;
+}
+
 void SessionControls::showIdleState()
 {
     m_parts.statusLog->clear();

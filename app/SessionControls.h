@@ -39,9 +39,14 @@ public:
     void startWriteSession();
     // Also the end of the start-up: idle, every command enabled.
     void resetSession();
+    // Reset and the end on close as the operator asks for them: while a file
+    // is under way, only once the operator agrees to cut it. False when not.
+    bool requestReset();
+    bool requestClose();
     void finishOnClose();
 
 private:
+    bool mayCutTransfer();
     bool workingFolderUsable(bool readSession);
     bool openSessionPort();
     void showSessionStarted(const QStringList& instructions);

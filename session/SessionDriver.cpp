@@ -92,9 +92,21 @@ void SessionDriver::endSession(const char* how)
     m_engine.returnToIdle();
     // The front ends show idle with the bar at its start.
     m_progress = 0;
+    m_receiving.clear();
     if (m_running)
         m_log.write(QStringLiteral("session-end by=%1").arg(QLatin1String(how)));
     m_running = false;
+}
+
+QString SessionDriver::fileUnderWay() const
+{
+    if (!m_running || !m_port.isOpen())
+        return {};
+    if (!m_engine.writeMode())
+        return m_engine.sessionState() == 2 ? m_receiving : QString();
+    // States 2 and 4 send a file's chunks; 3 waits for the answer to its last.
+    const int state = m_engine.sessionState();
+    return state >= 2 && state <= 4 ? QString::fromStdString(m_engine.loadFileName()) : QString();
 }
 
 void SessionDriver::guarded(const std::function<void()>& event)
@@ -244,6 +256,8 @@ namespace norvane {
 
 void SessionDriver::onFileBegun(const std::string& name, bool sending)
 {
+    if (!sending)
+        m_receiving = QString::fromStdString(name);
     emit fileBegun(QString::fromStdString(name), sending);
 }
 
@@ -254,6 +268,7 @@ void SessionDriver::onFileProgressed(std::int64_t length, int slotCount)
 
 void SessionDriver::onFileReceived(const std::string& name, std::int64_t size, bool complete)
 {
+    m_receiving.clear();
     m_log.write(QStringLiteral("file-received name=%1 size=%2 complete=%3")
                     .arg(QString::fromStdString(name))
                     .arg(size)

@@ -64,6 +64,10 @@ public:
 
     const SessionLog& log() const { return m_log; }
 
+    // The data file whose transfer is under way: its header taken, its last
+    // message not yet answered; empty when none is, and once the line is gone.
+    QString fileUnderWay() const;
+
 signals:
     // The engine has queued bytes for the device.
     void bytesQueued();
@@ -127,6 +131,8 @@ private:
     PortsSetting m_portsSetting;
     SessionLog m_log;
     bool m_running = false;
+    // The file being received, from its header until it is stored or broken off.
+    QString m_receiving;
     PosixDataStore m_store;
     int m_progress = 0;
     TransferEngine m_engine;

@@ -343,6 +343,9 @@ void PortWriteFailure::writeThatFindsNoRoom()
         QCOMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1), EndLine);
         events << "file-sent name=1A370B05.01 size=4196" << "device-end";
     }
+    // Reset in the middle of the file asks first.
+    if (resumes == Resumes::AfterReset)
+        operatorAtBoxes.thenBox(QMessageBox::Yes);
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
     if (resumes == Resumes::AfterReset) {
@@ -369,7 +372,7 @@ void PortWriteFailure::writeThatFindsNoRoom()
     QCOMPARE(sessionEvents(mainWindow),
              events + QStringList({"session-end by=reset", start, "file-sent name=1A370B05.01 size=4196",
                                    "device-end"}));
-    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), resumes == Resumes::AfterReset ? 2 : 1);
 }
 
 void PortWriteFailure::writeRefusedOnceIsMadeAgain_data()

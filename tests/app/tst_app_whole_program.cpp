@@ -146,6 +146,8 @@ void WholeProgram::silentDeviceIsAskedAgain()
 {
     DevicePty& device = *m_device;
     ModalAnswerer operatorAtBoxes;
+    // Reset cuts the file.
+    operatorAtBoxes.thenBox(QMessageBox::Yes);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     const QByteArray frame = recordFrame(40, 0x17, 0x00, 0x000001, 4);
@@ -169,7 +171,7 @@ void WholeProgram::silentDeviceIsAskedAgain()
 
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("0A370B0C.01", true)}));
-    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
 }
 
 QTEST_MAIN(WholeProgram)
