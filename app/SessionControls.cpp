@@ -46,6 +46,61 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
     connect(&m_session, &SessionDriver::logCleared, this, [this](LogId log) { logView(log)->clear(); });
     connect(&m_session, &SessionDriver::progressMoved, m_parts.progressBar, &QProgressBar::setValue);
     connect(&m_session, &SessionDriver::progressShown, m_parts.progressBar, &QProgressBar::setVisible);
+
+    m_summary.follow(m_session, this);
+    connect(&m_session, &SessionDriver::deviceSessionBegun, this, &SessionControls::deviceSessionBegun);
+    connect(&m_session, &SessionDriver::deviceEnded, this, &SessionControls::endSummary);
+    // After the driver has shown the loss and the file it broke off.
+    connect(&m_port, &SerialLine::connectionLost, this, &SessionControls::endSummary);
+    connect(&m_session, &SessionDriver::fileBegun, this, &SessionControls::fileBegun);
+    connect(&m_session, &SessionDriver::fileProgressed, this, [this](qint64 length) {
+        m_fileBytes += length;
+        showFileProgress();
+    });
+    m_parts.progressBar->setTextVisible(true);
+    clearFileProgress();
+}
+
+void SessionControls::deviceSessionBegun()
+{
+    m_summary = SessionSummary();
+    m_summary.sessionBegun();
+    m_summaryState = Summary::Running;
+    m_fileNumber = 0;
+    clearFileProgress();
+}
+
+void SessionControls::endSummary()
+{
+    if (m_summaryState != Summary::Running)
+        return;
+    m_summary.sessionEnded();
+    m_summaryState = Summary::Ended;
+    showSummary();
+}
+
+void SessionControls::showSummary()
+{
+    addLogLine(LogId::Status, m_summary.statusLine(m_writeSession, m_parts.workingFolderEdit->text()), true);
+}
+
+void SessionControls::fileBegun(const QString& name)
+{
+    ++m_fileNumber;
+    m_fileName = name;
+    m_fileBytes = 0;
+    showFileProgress();
+}
+
+void SessionControls::showFileProgress()
+{
+    m_parts.progressBar->setFormat(
+        QStringLiteral("Plik %1: %2 – %3 B").arg(m_fileNumber).arg(m_fileName).arg(m_fileBytes));
+}
+
+void SessionControls::clearFileProgress()
+{
+    m_parts.progressBar->setFormat(QString());
 }
 
 void SessionControls::setSessionLocked(bool locked)
@@ -76,6 +131,8 @@ bool SessionControls::openSessionPort()
 
 void SessionControls::showSessionStarted(const QStringList& instructions)
 {
+    m_summaryState = Summary::None;
+    clearFileProgress();
     setSessionLocked(true);
     m_parts.progressBar->show();
     m_parts.statusLog->clear();
@@ -104,6 +161,7 @@ void SessionControls::startReadSession()
                 return;
             }
         }
+        m_writeSession = false;
         showSessionStarted(readStartInstructions());
         m_session.start(false, m_parts.workingFolderEdit->text());
     }
@@ -113,12 +171,14 @@ void SessionControls::startWriteSession()
 {
     if (m_port.isOpen() || !workingFolderUsable(false) || !openSessionPort())
         return;
+    m_writeSession = true;
     showSessionStarted(writeStartInstructions());
     m_session.start(true, m_parts.workingFolderEdit->text());
 }
 
 void SessionControls::cancelSessionStart()
 {
+    clearFileProgress();
     m_parts.progressBar->setValue(0);
     m_parts.progressBar->hide();
     showIdleState();
@@ -128,10 +188,18 @@ void SessionControls::resetSession()
 {
     if (m_port.isOpen())
         m_port.close();
+    clearFileProgress();
     m_parts.progressBar->setValue(0);
     m_parts.progressBar->hide();
     setSessionLocked(false);
     showIdleState();
+    // Below the idle lines and the files the session left incomplete.
+    if (m_summaryState == Summary::Running) {
+        m_summary.sessionEnded();
+        m_summaryState = Summary::Ended;
+    }
+    if (m_summaryState == Summary::Ended)
+        showSummary();
 }
 
 bool SessionControls::mayCutTransfer()

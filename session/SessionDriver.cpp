@@ -134,7 +134,9 @@ void SessionDriver::deliver(const std::function<QByteArray()>& take)
                 m_responseTimer->start();
                 m_tickDue = false;
             }
+            const int stateBefore = m_engine.sessionState();
             m_engine.processReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            noteSessionBegun(stateBefore);
         });
     }
     if (m_deliveries > 0)
@@ -144,6 +146,12 @@ void SessionDriver::deliver(const std::function<QByteArray()>& take)
         onQuietElapsed();
     if (std::exchange(m_tickDue, false))
         onResponseTimeout();
+}
+
+void SessionDriver::noteSessionBegun(int stateBefore)
+{
+    if (stateBefore == 0 && m_engine.sessionState() != 0)
+        emit deviceSessionBegun();
 }
 
 void SessionDriver::onBytesReceived()
@@ -182,7 +190,11 @@ void SessionDriver::onQuietElapsed()
     // decide what the engine waits for next.
     if (deliveredFirst())
         return;
-    guarded([this] { m_engine.quietElapsed(); });
+    guarded([this] {
+        const int stateBefore = m_engine.sessionState();
+        m_engine.quietElapsed();
+        noteSessionBegun(stateBefore);
+    });
 }
 
 void SessionDriver::onConnectionLost()

@@ -81,6 +81,8 @@ signals:
 
     // What the engine tells of the session's files and its end, for a front
     // end that reports them; names are data file names.
+    // The device's wake-up block was taken: its session begins.
+    void deviceSessionBegun();
     void fileBegun(const QString& name, bool sending);
     void fileProgressed(qint64 length, int slotCount);
     void fileReceived(const QString& name, qint64 size, bool complete);
@@ -103,6 +105,8 @@ private:
     // Bytes that came while a timer ran out: they are delivered, and the
     // timer's action no longer applies. True when there were any.
     bool deliveredFirst();
+    // An engine input from state 0 that took the device's wake-up block.
+    void noteSessionBegun(int stateBefore);
 
     // EngineLine
     void writeByte(std::uint8_t byte) override;

@@ -137,8 +137,7 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
     if (stage == Stage::ReadBetweenFiles)
         return;
     m_device->write(QByteArray(1, 0x04));
-    QTRY_COMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1),
-                 QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
+    QTRY_COMPARE(lastLineBesideSummary(mainWindow), QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"));
     QCOMPARE(engine(mainWindow).sessionState(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "tests/support/FolderContents.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/SummaryLine.h"
 
 #include "tools/norvane-device/DataFolder.h"
 #include "tools/norvane-device/FileGenerator.h"
@@ -177,7 +178,7 @@ void TestEndToEndSessions::readOverOldData()
         yes.seen().constFirst(), "Nadpisywanie plików",
         "Znaleziono stare pliki z danymi we wskazanym folderze.\nCzy chcesz je nadpisać ?", QMessageBox::Question,
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
-    QCOMPARE(statusLines(), prefixed("Zapis do pliku ", second) + endOfSession(ReadEnd));
+    QCOMPARE(withoutSummary(statusLines()), prefixed("Zapis do pliku ", second) + endOfSession(ReadEnd));
     // Yes deletes nothing: the earlier files stay beside the new ones.
     QMap<QString, QByteArray> both = folderContents(side("first"));
     both.insert(folderContents(side("second")));
@@ -215,7 +216,10 @@ void TestEndToEndSessions::fileNotPresent()
     QVERIFY2(load.readableSummary().contains("missing: " + missing), load.transcript());
     QCOMPARE(load.summary().value("missing"), QStringLiteral("1"));
     QCOMPARE(load.summary().value("files"), QStringLiteral("2"));
-    QCOMPARE(statusLines(), lines + endOfSession(WriteEnd));
+    QCOMPARE(withoutSummary(statusLines()), lines + endOfSession(WriteEnd));
+    const WindowSummary summary = windowSummary(statusLines().value(lines.size() + 1));
+    QCOMPARE(summary.files, 2);
+    QCOMPARE(summary.missing, QStringList{missing});
     QCOMPARE(folderContents(side("received")), folderContents(working()));
 }
 
