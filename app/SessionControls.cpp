@@ -13,6 +13,7 @@
 #include <QProgressBar>
 
 #include <optional>
+#include <utility>
 
 namespace norvane {
 
@@ -56,6 +57,10 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
     connect(&m_session, &SessionDriver::fileProgressed, this, [this](qint64 length) {
         m_fileBytes += length;
         showFileProgress();
+    });
+    connect(&m_session, &SessionDriver::dataFileFailed, this, [this] {
+        if (!std::exchange(m_nextStepShown, true))
+            addLogLine(LogId::Status, dataFileNextStep(), true);
     });
     m_parts.progressBar->setTextVisible(true);
     clearFileProgress();
@@ -132,6 +137,7 @@ bool SessionControls::openSessionPort()
 void SessionControls::showSessionStarted(const QStringList& instructions)
 {
     m_summaryState = Summary::None;
+    m_nextStepShown = false;
     clearFileProgress();
     setSessionLocked(true);
     m_parts.progressBar->show();

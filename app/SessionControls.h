@@ -77,6 +77,8 @@ private:
     Summary m_summaryState = Summary::None;
     SessionSummary m_summary;
     bool m_writeSession = false;
+    // The next step after a data file error is told once a session.
+    bool m_nextStepShown = false;
     // The file under way, as the progress bar names it.
     int m_fileNumber = 0;
     QString m_fileName;

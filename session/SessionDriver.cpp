@@ -114,6 +114,11 @@ void SessionDriver::guarded(const std::function<void()>& event)
     m_guard([this, &event] {
         try {
             event();
+        } catch (const DataFileError& error) {
+            m_log.write(QStringLiteral("error text=\"%1\"").arg(QString::fromUtf8(error.what())));
+            if (!m_engine.writeMode())
+                emit dataFileFailed();
+            throw;
         } catch (const std::exception& error) {
             m_log.write(QStringLiteral("error text=\"%1\"").arg(QString::fromUtf8(error.what())));
             throw;

@@ -90,6 +90,9 @@ signals:
     void fileMissing(const QString& name);
     void deviceEnded();
     void timedOut();
+    // A data file could not be stored during a read session (the error
+    // itself goes on to the front end's guard).
+    void dataFileFailed();
 
 private:
     // The port's and the timers' events; each runs under the guard.
