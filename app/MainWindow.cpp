@@ -9,9 +9,12 @@
 #include "app/PortDialog.h"
 #include "app/SessionControls.h"
 #include "app/WindowSettings.h"
+#include "settings/SettingsFile.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,8 +24,10 @@
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 
 // The images live in this library's resource; it must be registered by hand.
 static void registerImages()
@@ -113,6 +118,12 @@ void MainWindow::buildActions()
 {
     // Each item has its letter; the commands an operator repeats have keys of
     // their own, which do nothing while the item is disabled.
+    m_openFolderAction = addCommand("openFolderAction", QStringLiteral("&Otwórz folder roboczy"), [this] {
+        const QString folder = m_workingFolderEdit->text();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            throw std::runtime_error(
+                QStringLiteral("Nie można otworzyć folderu roboczego %1").arg(QDir::toNativeSeparators(folder)).toStdString());
+    });
     m_closeAction = addCommand("closeAction", QStringLiteral("&Zamknij"), [this] { close(); });
     m_readAction = addCommand("readAction", QStringLiteral("&Odczyt"), [this] { m_sessionControls->startReadSession(); });
     m_writeAction = addCommand("writeAction", QStringLiteral("&Zapis"), [this] { m_sessionControls->startWriteSession(); });
@@ -121,7 +132,9 @@ void MainWindow::buildActions()
                                       [this] { m_settings->choosePortSettings(*m_portDialog); });
     m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("&Folder roboczy..."),
                                        [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
-    m_aboutAction = addCommand("aboutAction", QStringLiteral("&O programie..."), [this] { showAboutBox(this); });
+    m_aboutAction = addCommand("aboutAction", QStringLiteral("&O programie..."), [this] {
+        showAboutBox(this, settingsFilePath(), m_session.log().path());
+    });
 
     m_closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_readAction->setShortcut(QKeySequence(Qt::Key_F5));
@@ -198,7 +211,11 @@ void MainWindow::buildControls()
     m_workingFolderEdit->setObjectName(QStringLiteral("workingFolderEdit"));
     m_workingFolderEdit->setGeometry(16, 64, 233, 21);
     m_workingFolderEdit->setReadOnly(true);
-    m_workingFolderEdit->setToolTip(QStringLiteral("Folder roboczy"));
+    // The box may cut a long path; its hint shows the whole of it.
+    connect(m_workingFolderEdit, &QLineEdit::textChanged, m_workingFolderEdit, [this](const QString& folder) {
+        m_workingFolderEdit->setToolTip(QStringLiteral("Folder roboczy: ") + QDir::toNativeSeparators(folder));
+    });
+    m_workingFolderEdit->setToolTip(QStringLiteral("Folder roboczy: c:"));
 
     // A push button shows no action of its own: it runs the folder command
     // and follows its enabled state.
@@ -233,6 +250,8 @@ void MainWindow::buildMenu()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&Plik"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu->addAction(m_openFolderAction);
+    fileMenu->addSeparator();
     fileMenu->addAction(m_closeAction);
     QMenu* actionMenu = menuBar()->addMenu(QStringLiteral("&Akcja"));
     actionMenu->setObjectName(QStringLiteral("actionMenu"));

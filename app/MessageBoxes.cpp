@@ -90,9 +90,9 @@ bool askCutTransfer(QWidget* owner, const QString& fileName)
         == QMessageBox::Yes;
 }
 
-void showAboutBox(QWidget* owner)
+void showAboutBox(QWidget* owner, const QString& settingsPath, const QString& sessionLogPath)
 {
-    AboutBox box(owner);
+    AboutBox box(owner, settingsPath, sessionLogPath);
     centerOnDesktop(&box);
     box.exec();
 }
