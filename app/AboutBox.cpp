@@ -5,12 +5,13 @@
 #include "app/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 
 namespace norvane {
 
-AboutBox::AboutBox(QWidget* owner)
+AboutBox::AboutBox(QWidget* owner, const QString& settingsFile, const QString& sessionLog)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
@@ -25,6 +26,15 @@ AboutBox::AboutBox(QWidget* owner)
     titleFont.setBold(true);
     title->setFont(titleFont);
     maker = new QLabel(QStringLiteral("Quillmark"), this);
+    version = new QLabel(QStringLiteral("Wersja ") + QStringLiteral(NORVANE_VERSION), this);
+    // The operator may copy a path into a file manager or a message.
+    const auto pathLabel = [this](const QString& caption, const QString& path) {
+        auto* label = new QLabel(caption + QDir::toNativeSeparators(path), this);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return label;
+    };
+    settingsPath = pathLabel(QStringLiteral("Plik ustawień: "), settingsFile);
+    sessionLogPath = pathLabel(QStringLiteral("Dziennik sesji: "), sessionLog);
     ok = new DialogButton(QStringLiteral("OK"), this);
     ok->setFixedSize(67, 25);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -36,8 +46,12 @@ AboutBox::AboutBox(QWidget* owner)
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
     grid->addWidget(title, 0, 1);
     grid->addWidget(maker, 1, 1, Qt::AlignTop);
-    grid->setRowMinimumHeight(2, 12);
-    grid->addWidget(ok, 3, 0, 1, 2, Qt::AlignRight);
+    grid->setRowMinimumHeight(2, 8);
+    grid->addWidget(version, 3, 1);
+    grid->addWidget(settingsPath, 4, 1);
+    grid->addWidget(sessionLogPath, 5, 1);
+    grid->setRowMinimumHeight(6, 12);
+    grid->addWidget(ok, 7, 0, 1, 2, Qt::AlignRight);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     // A window manager puts its icon and buttons beside the caption, and some

@@ -16,16 +16,21 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 
 // The images live in this library's resource; it must be registered by hand.
 static void registerImages()
@@ -126,20 +131,37 @@ QAction* MainWindow::addCommand(const char* name, const QString& caption, std::f
 
 void MainWindow::buildActions()
 {
-    m_closeAction = addCommand("closeAction", QStringLiteral("Zamknij"), [this] { close(); });
-    m_readAction = addCommand("readAction", QStringLiteral("Odczyt"), [this] { m_sessionControls->startReadSession(); });
-    m_writeAction = addCommand("writeAction", QStringLiteral("Zapis"), [this] { m_sessionControls->startWriteSession(); });
-    m_resetAction = addCommand("resetAction", QStringLiteral("Reset"), [this] { m_sessionControls->resetSession(); });
-    m_portSettingsAction = addCommand("portSettingsAction", QStringLiteral("Port szeregowy..."),
+    // Each item has its letter; the commands an operator repeats have keys of
+    // their own, which do nothing while the item is disabled.
+    m_openFolderAction = addCommand("openFolderAction", QStringLiteral("&Otwórz folder roboczy"), [this] {
+        const QString folder = m_workingFolderEdit->text();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            throw std::runtime_error(
+                QStringLiteral("Nie można otworzyć folderu roboczego %1").arg(QDir::toNativeSeparators(folder)).toStdString());
+    });
+    m_closeAction = addCommand("closeAction", QStringLiteral("&Zamknij"), [this] { close(); });
+    m_readAction = addCommand("readAction", QStringLiteral("&Odczyt"), [this] { m_sessionControls->startReadSession(); });
+    m_writeAction = addCommand("writeAction", QStringLiteral("&Zapis"), [this] { m_sessionControls->startWriteSession(); });
+    m_resetAction = addCommand("resetAction", QStringLiteral("&Reset"), [this] { m_sessionControls->requestReset(); });
+    m_portSettingsAction = addCommand("portSettingsAction", QStringLiteral("&Port szeregowy..."),
                                       [this] { m_settings->choosePortSettings(*m_portDialog); });
-    m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("Folder roboczy..."),
+    m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("&Folder roboczy..."),
                                        [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
     m_historyAction = addCommand("historyAction", QStringLiteral("&Poprzednie kopie..."), [this] {
         HistoryDialog dialog(m_workingFolderEdit->text(), history::readKeepSetting(settingsFilePath()).keep, this);
         centerOnDesktop(&dialog);
         dialog.exec();
     });
-    m_aboutAction = addCommand("aboutAction", QStringLiteral("O programie..."), [this] { showAboutBox(this); });
+    m_aboutAction = addCommand("aboutAction", QStringLiteral("&O programie..."), [this] {
+        showAboutBox(this, settingsFilePath(), m_session.log().path());
+    });
+
+    m_closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_readAction->setShortcut(QKeySequence(Qt::Key_F5));
+    m_writeAction->setShortcut(QKeySequence(Qt::Key_F6));
+    m_resetAction->setShortcut(QKeySequence(Qt::Key_F8));
+    m_portSettingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_workingFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     // How the toolbar shows four of them: the menu has no images.
     auto onToolBar = [](QAction* action, const QString& caption, const char* image, const QString& hint) {
@@ -209,7 +231,11 @@ void MainWindow::buildControls()
     m_workingFolderEdit->setObjectName(QStringLiteral("workingFolderEdit"));
     m_workingFolderEdit->setGeometry(16, 64, 233, 21);
     m_workingFolderEdit->setReadOnly(true);
-    m_workingFolderEdit->setToolTip(QStringLiteral("Folder roboczy"));
+    // The box may cut a long path; its hint shows the whole of it.
+    connect(m_workingFolderEdit, &QLineEdit::textChanged, m_workingFolderEdit, [this](const QString& folder) {
+        m_workingFolderEdit->setToolTip(QStringLiteral("Folder roboczy: ") + QDir::toNativeSeparators(folder));
+    });
+    m_workingFolderEdit->setToolTip(QStringLiteral("Folder roboczy: c:"));
 
     // A push button shows no action of its own: it runs the folder command
     // and follows its enabled state.
@@ -244,26 +270,42 @@ void MainWindow::buildControls()
 
 void MainWindow::buildMenu()
 {
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("Plik"));
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&Plik"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu->addAction(m_openFolderAction);
+    fileMenu->addSeparator();
     fileMenu->addAction(m_closeAction);
-    QMenu* actionMenu = menuBar()->addMenu(QStringLiteral("Akcja"));
+    QMenu* actionMenu = menuBar()->addMenu(QStringLiteral("&Akcja"));
+    actionMenu->setObjectName(QStringLiteral("actionMenu"));
     actionMenu->addAction(m_readAction);
     actionMenu->addAction(m_writeAction);
     actionMenu->addSeparator();
     actionMenu->addAction(m_resetAction);
-    QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("Ustawienia"));
+    QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("&Ustawienia"));
+    settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
     settingsMenu->addAction(m_portSettingsAction);
     settingsMenu->addSeparator();
     settingsMenu->addAction(m_workingFolderAction);
     settingsMenu->addAction(m_historyAction);
-    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Pomo&c"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
     helpMenu->addAction(m_aboutAction);
+
+    // F10 takes the keyboard to the menu bar, as on the desktops where the
+    // operator learnt it: the first menu opens, the arrows go on from there.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this, fileMenu] { menuBar()->setActiveAction(fileMenu->menuAction()); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    runGuarded([this] { m_sessionControls->finishOnClose(); });
-    event->accept();
+    bool closing = true;
+    runGuarded([this, &closing] { closing = m_sessionControls->requestClose(); });
+    if (closing)
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace norvane

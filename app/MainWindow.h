@@ -75,6 +75,7 @@ private:
     LogView* m_recordLog;
     QProgressBar* m_progressBar;
 
+    QAction* m_openFolderAction;
     QAction* m_closeAction;
     QAction* m_readAction;
     QAction* m_writeAction;

@@ -87,9 +87,17 @@ bool askOverwriteOldData(QWidget* owner)
         == QMessageBox::Yes;
 }
 
-void showAboutBox(QWidget* owner)
+bool askCutTransfer(QWidget* owner, const QString& fileName)
 {
-    AboutBox box(owner);
+    return run(owner, QMessageBox::Question, QStringLiteral("Przerwanie sesji"),
+               QStringLiteral("Trwa przesyłanie pliku %1. Przerwać sesję?").arg(fileName),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void showAboutBox(QWidget* owner, const QString& settingsPath, const QString& sessionLogPath)
+{
+    AboutBox box(owner, settingsPath, sessionLogPath);
     centerOnDesktop(&box);
     box.exec();
 }

@@ -30,6 +30,9 @@ void showFolderBusyError(QWidget* owner, const QString& refusal);
 // True for Yes, which is also the default button.
 bool askOverwriteOldData(QWidget* owner);
 
-void showAboutBox(QWidget* owner);
+// A file is being received or sent: true for Yes, cut it. No is the default.
+bool askCutTransfer(QWidget* owner, const QString& fileName);
+
+void showAboutBox(QWidget* owner, const QString& settingsPath, const QString& sessionLogPath);
 
 } // namespace norvane

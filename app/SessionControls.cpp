@@ -13,6 +13,7 @@
 #include <QProgressBar>
 
 #include <optional>
+#include <utility>
 
 namespace norvane {
 
@@ -50,6 +51,65 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
         QProgressBar* bar = m_parts.progressBar;
         bar->setValue(total > 0 ? int(qint64(done) * bar->maximum() / total) : 0);
     });
+
+    m_summary.follow(m_session, this);
+    connect(&m_session, &SessionDriver::deviceSessionBegun, this, &SessionControls::deviceSessionBegun);
+    connect(&m_session, &SessionDriver::deviceEnded, this, &SessionControls::endSummary);
+    // After the driver has shown the loss and the file it broke off.
+    connect(&m_port, &SerialLine::connectionLost, this, &SessionControls::endSummary);
+    connect(&m_session, &SessionDriver::fileBegun, this, &SessionControls::fileBegun);
+    connect(&m_session, &SessionDriver::fileProgressed, this, [this](qint64 length) {
+        m_fileBytes += length;
+        showFileProgress();
+    });
+    connect(&m_session, &SessionDriver::dataFileFailed, this, [this] {
+        if (!std::exchange(m_nextStepShown, true))
+            addLogLine(LogId::Status, dataFileNextStep(), true);
+    });
+    m_parts.progressBar->setTextVisible(true);
+    clearFileProgress();
+}
+
+void SessionControls::deviceSessionBegun()
+{
+    m_summary = SessionSummary();
+    m_summary.sessionBegun();
+    m_summaryState = Summary::Running;
+    m_fileNumber = 0;
+    clearFileProgress();
+}
+
+void SessionControls::endSummary()
+{
+    if (m_summaryState != Summary::Running)
+        return;
+    m_summary.sessionEnded();
+    m_summaryState = Summary::Ended;
+    showSummary();
+}
+
+void SessionControls::showSummary()
+{
+    addLogLine(LogId::Status, m_summary.statusLine(m_writeSession, m_parts.workingFolderEdit->text()), true);
+}
+
+void SessionControls::fileBegun(const QString& name)
+{
+    ++m_fileNumber;
+    m_fileName = name;
+    m_fileBytes = 0;
+    showFileProgress();
+}
+
+void SessionControls::showFileProgress()
+{
+    m_parts.progressBar->setFormat(
+        QStringLiteral("Plik %1: %2 – %3 B").arg(m_fileNumber).arg(m_fileName).arg(m_fileBytes));
+}
+
+void SessionControls::clearFileProgress()
+{
+    m_parts.progressBar->setFormat(QString());
 }
 
 void SessionControls::setSessionLocked(bool locked)
@@ -80,6 +140,9 @@ bool SessionControls::openSessionPort()
 
 void SessionControls::showSessionStarted(const QStringList& instructions)
 {
+    m_summaryState = Summary::None;
+    m_nextStepShown = false;
+    clearFileProgress();
     setSessionLocked(true);
     m_parts.progressBar->show();
     m_parts.statusLog->clear();
@@ -112,6 +175,7 @@ void SessionControls::startReadSession()
     // Releasing the hold only queues a delivery, and the session holds the
     // bytes again before the event loop runs it, until the folder's
     // generation is kept.
+    m_writeSession = false;
     showSessionStarted(readStartInstructions());
     QString refusal;
     if (!m_session.start(false, m_parts.workingFolderEdit->text(), &refusal)) {
@@ -124,6 +188,7 @@ void SessionControls::startWriteSession()
 {
     if (m_port.isOpen() || !workingFolderUsable(false) || !openSessionPort())
         return;
+    m_writeSession = true;
     showSessionStarted(writeStartInstructions());
     QString refusal;
     m_session.start(true, m_parts.workingFolderEdit->text(), &refusal);
@@ -131,6 +196,7 @@ void SessionControls::startWriteSession()
 
 void SessionControls::cancelSessionStart()
 {
+    clearFileProgress();
     m_parts.progressBar->setValue(0);
     m_parts.progressBar->hide();
     showIdleState();
@@ -140,10 +206,40 @@ void SessionControls::resetSession()
 {
     if (m_port.isOpen())
         m_port.close();
+    clearFileProgress();
     m_parts.progressBar->setValue(0);
     m_parts.progressBar->hide();
     setSessionLocked(false);
     showIdleState();
+    // Below the idle lines and the files the session left incomplete.
+    if (m_summaryState == Summary::Running) {
+        m_summary.sessionEnded();
+        m_summaryState = Summary::Ended;
+    }
+    if (m_summaryState == Summary::Ended)
+        showSummary();
+}
+
+bool SessionControls::mayCutTransfer()
+{
+    const QString file = m_session.fileUnderWay();
+    return file.isEmpty() || askCutTransfer(m_parts.owner, file);
+}
+
+bool SessionControls::requestReset()
+{
+    if (!mayCutTransfer())
+        return false;
+    resetSession();
+    return true;
+}
+
+bool SessionControls::requestClose()
+{
+    if (!mayCutTransfer())
+        return false;
+    finishOnClose();
+    return true;
 }
 
 void SessionControls::showIdleState()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionSummary.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -39,9 +41,14 @@ public:
     void startWriteSession();
     // Also the end of the start-up: idle, every command enabled.
     void resetSession();
+    // Reset and the end on close as the operator asks for them: while a file
+    // is under way, only once the operator agrees to cut it. False when not.
+    bool requestReset();
+    bool requestClose();
     void finishOnClose();
 
 private:
+    bool mayCutTransfer();
     bool workingFolderUsable(bool readSession);
     bool openSessionPort();
     void showSessionStarted(const QStringList& instructions);
@@ -49,12 +56,33 @@ private:
     void cancelSessionStart();
     void showIdleState();
     void showConnectionLost();
+    void deviceSessionBegun();
+    // The device's session has ended (its end, a lost line, Reset): its
+    // summary goes below the status log's lines.
+    void endSummary();
+    void showSummary();
+    void fileBegun(const QString& name);
+    void showFileProgress();
+    void clearFileProgress();
     void addLogLine(LogId log, const QString& line, bool selectLast);
     LogView* logView(LogId log) const;
 
     SerialLine& m_port;
     SessionDriver& m_session;
     Parts m_parts;
+
+    // The device's session since the last start command: none yet, under
+    // way, or ended with its summary shown.
+    enum class Summary { None, Running, Ended };
+    Summary m_summaryState = Summary::None;
+    SessionSummary m_summary;
+    bool m_writeSession = false;
+    // The next step after a data file error is told once a session.
+    bool m_nextStepShown = false;
+    // The file under way, as the progress bar names it.
+    int m_fileNumber = 0;
+    QString m_fileName;
+    qint64 m_fileBytes = 0;
 };
 
 } // namespace norvane

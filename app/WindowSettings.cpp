@@ -71,26 +71,39 @@ void WindowSettings::save()
 
 void WindowSettings::choosePortSettings(PortDialog& dialog)
 {
-    dialog.setPortSettings(m_portSettings);
-    centerOnDesktop(&dialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // The operator's choice replaces what the settings file held.
-    m_unreadSettingKeys.clear();
-    m_portSettings = dialog.portSettings();
-    applyPortSettings();
-    // The cause of a port that did not open; a failed save has none.
-    std::optional<QString> failure;
-    try {
-        m_port.open();
-        save();
-    } catch (const std::exception& error) {
-        failure = portOpenFailure(error).reason;
-    }
-    if (failure) {
-        showPortSettingsError(m_owner, *failure);
+    // Cancel, also after a choice that failed its test, leaves everything as
+    // it was before the first showing.
+    const PortSettings before = m_portSettings;
+    const QStringList unreadBefore = m_unreadSettingKeys;
+    bool chosen = false;
+    for (;;) {
+        dialog.setPortSettings(m_portSettings);
+        centerOnDesktop(&dialog);
+        if (dialog.exec() != QDialog::Accepted) {
+            if (chosen) {
+                m_portSettings = before;
+                m_unreadSettingKeys = unreadBefore;
+                applyPortSettings();
+            }
+            break;
+        }
+        chosen = true;
+        // The operator's choice replaces what the settings file held.
+        m_unreadSettingKeys.clear();
+        m_portSettings = dialog.portSettings();
+        applyPortSettings();
+        // The cause of a port that did not open; a failed save has none.
+        std::optional<QString> failure;
+        try {
+            m_port.open();
+            save();
+        } catch (const std::exception& error) {
+            failure = portOpenFailure(error).reason;
+        }
+        if (!failure)
+            break;
         // The operator chooses again; the lists show the settings just chosen.
-        choosePortSettings(dialog);
+        showPortSettingsError(m_owner, *failure);
     }
     if (m_port.isOpen())
         m_port.close();

@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 
+#include <QStringList>
+
 #include <cstring>
+#include <string>
 
 namespace norvane::cli {
 
@@ -20,6 +23,56 @@ bool isHelp(const QString& argument)
     return argument == QLatin1String("--help") || argument == QLatin1String("-h") || argument == QLatin1String("help");
 }
 
+// Qt's own options of a window program, as QGuiApplication and QApplication
+// take them (with one dash or two); the first ones take a value, given as the
+// next argument (after "=" too for the two style options).
+const char* const WindowOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                              "qwindowgeometry", "qwindowicon", "qwindowtitle", "display",
+                                              "geometry", "style", "stylesheet", "session"};
+const char* const WindowFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// The option's name without its dashes and any "=value"; empty for no option.
+std::string optionName(const char* argument)
+{
+    if (argument[0] != '-')
+        return {};
+    const char* name = argument + (argument[1] == '-' ? 2 : 1);
+    const char* equals = std::strchr(name, '=');
+    return equals ? std::string(name, equals) : std::string(name);
+}
+
+// Whether every argument is one of Qt's window options, each with its value.
+bool onlyWindowOptions(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = optionName(argv[i]);
+        bool known = false;
+        for (const char* option : WindowOptionsWithValue) {
+            if (name == option) {
+                known = true;
+                const bool joined = std::strchr(argv[i], '=') != nullptr;
+                if (joined && name != "style" && name != "stylesheet")
+                    return false;
+                if (!joined && ++i >= argc)
+                    return false;
+            }
+        }
+        for (const char* flag : WindowFlags)
+            known = known || name == flag;
+        if (!known)
+            return false;
+    }
+    return true;
+}
+
+int usageError(const QString& message)
+{
+    printErr(QStringLiteral("norvane: ") + message);
+    printErr(QString());
+    printErr(usageText().trimmed());
+    return toInt(ExitStatus::UsageError);
+}
+
 } // namespace
 
 bool isCommandLineCall(int argc, char* argv[])
@@ -28,8 +81,34 @@ bool isCommandLineCall(int argc, char* argv[])
         return false;
     const char* first = argv[1];
     return first[0] != '-' || std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0
-           || std::strcmp(first, "--version") == 0;
+           || std::strcmp(first, "--version") == 0 || !onlyWindowOptions(argc, argv);
 }
+
+int reportNoDisplay(const QString& reason)
+{
+    printErr(QStringLiteral("norvane: nie można pokazać okna programu: %1.").arg(reason));
+    printErr(QStringLiteral("Bez okna pliki z urządzenia odbiera polecenie \"norvane read\", a wysyła do niego "
+                            "\"norvane write\" (zobacz: norvane --help)."));
+    return toInt(ExitStatus::NoDisplay);
+}
+
+namespace {
+
+// An option where the command should stand: one of the commands' own, given
+// before its command or without one, or one nobody knows.
+int optionWithoutCommand(const QString& option)
+{
+    const QString name = option.section(QLatin1Char('='), 0, 0);
+    const QStringList commandOptions{"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--dir",
+                                     "--overwrite", "--watch", "--idle-timeout", "-q", "--quiet",
+                                     "--remove", "--yes"};
+    if (commandOptions.contains(name))
+        return usageError(QStringLiteral("opcja \"%1\" należy do polecenia: podaj polecenie przed nią, "
+                                         "np. norvane read %1 ...").arg(name));
+    return usageError(QStringLiteral("nieznana opcja \"%1\".").arg(name));
+}
+
+} // namespace
 
 int runCommandLine(int argc, char* argv[])
 {
@@ -58,6 +137,8 @@ int runCommandLine(int argc, char* argv[])
         return runRestoreCommand(arguments);
     if (command == QLatin1String("verify"))
         return runVerifyCommand(arguments);
+    if (command.startsWith(QLatin1Char('-')))
+        return optionWithoutCommand(command);
     printErr(QStringLiteral("norvane: nieznane polecenie \"%1\". Zobacz: norvane --help").arg(command));
     return toInt(ExitStatus::UsageError);
 }

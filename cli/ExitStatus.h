@@ -15,6 +15,7 @@ enum class ExitStatus {
     Interrupted = 7,  // Ctrl-C (or SIGTERM, SIGHUP) during a session
     Differences = 8,  // verify: a data file changed, is missing or is new
     NotFound = 9,     // verify, restore, history --remove: no manifest, or no such generation
+    NoDisplay = 10,   // the window: no display to show it on
 };
 
 inline int toInt(ExitStatus status)

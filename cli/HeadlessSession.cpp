@@ -21,6 +21,39 @@ QString portFailureLine(const QString& portName, const PortOpenFailure& failure)
         .arg(portName, failure.reason.isEmpty() ? failure.message : failure.reason);
 }
 
+// Readable lines, then one line for scripts:
+// "summary: command=read status=0 sessions=1 files=5 bytes=23456 seconds=12.3 incomplete=0 missing=0 partial=0"
+QStringList summaryLines(const SessionSummary& summary, bool writeSession, const QString& folder, ExitStatus status)
+{
+    const QString separator = QStringLiteral(", ");
+    const QStringList partials = summary.partialsLeftBefore(folder);
+    QStringList lines{
+        QStringLiteral("Sesje: %1, pliki: %2 (%3 B %4), czas: %5 s")
+            .arg(summary.sessions())
+            .arg(summary.files())
+            .arg(summary.bytes())
+            .arg(SessionSummary::bytesMeaning(writeSession), summary.secondsText()),
+        QStringLiteral("Niekompletne pliki: %1")
+            .arg(summary.incomplete().isEmpty() ? QStringLiteral("brak") : summary.incomplete().join(separator)),
+    };
+    if (!summary.missing().isEmpty())
+        lines << QStringLiteral("Brak w folderze roboczym: %1").arg(summary.missing().join(separator));
+    if (!partials.isEmpty())
+        lines << QStringLiteral("Pliki .partial z wcześniejszych sesji: %1").arg(partials.join(separator));
+    lines << QStringLiteral("summary: command=%1 status=%2 sessions=%3 files=%4 bytes=%5 seconds=%6 incomplete=%7 "
+                            "missing=%8 partial=%9")
+                 .arg(writeSession ? QStringLiteral("write") : QStringLiteral("read"))
+                 .arg(toInt(status))
+                 .arg(summary.sessions())
+                 .arg(summary.files())
+                 .arg(summary.bytes())
+                 .arg(summary.secondsText())
+                 .arg(summary.incomplete().size())
+                 .arg(summary.missing().size())
+                 .arg(partials.size());
+    return lines;
+}
+
 } // namespace
 
 HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
@@ -46,10 +79,17 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     connect(&m_driver, &SessionDriver::bytesQueued, this, &HeadlessSession::lineActive);
     connect(&m_driver, &SessionDriver::fileBegun, this, &HeadlessSession::fileBegun);
     connect(&m_driver, &SessionDriver::fileProgressed, this, &HeadlessSession::fileProgressed);
-    connect(&m_driver, &SessionDriver::fileReceived, this, &HeadlessSession::fileEnded);
+    connect(&m_driver, &SessionDriver::fileReceived, this,
+            [this](const QString& name, qint64, bool complete) { fileEnded(name, complete); });
     connect(&m_driver, &SessionDriver::fileSent, this,
-            [this](const QString& name, qint64 size) { fileEnded(name, size, true); });
-    connect(&m_driver, &SessionDriver::fileMissing, this, [this](const QString& name) { m_summary.fileMissing(name); });
+            [this](const QString& name, qint64) { fileEnded(name, true); });
+    m_summary.follow(m_driver, this);
+    connect(&m_driver, &SessionDriver::deviceSessionBegun, this, [this] {
+        if (!m_inSession) {
+            m_inSession = true;
+            m_summary.sessionBegun();
+        }
+    });
     connect(&m_driver, &SessionDriver::deviceEnded, this, [this] { concludeLater(ExitStatus::Success, "done"); });
     connect(&m_driver, &SessionDriver::timedOut, this, [this] { concludeLater(ExitStatus::TimedOut, "timeout"); });
 
@@ -82,8 +122,7 @@ ExitStatus HeadlessSession::run()
     m_portUsed = true;
     m_loop.exec();
 
-    const QString command = m_options.writeSession ? QStringLiteral("write") : QStringLiteral("read");
-    for (const QString& line : m_summary.lines(command, m_status))
+    for (const QString& line : summaryLines(m_summary, m_options.writeSession, m_setup.workingFolder, m_status))
         printOut(line);
     return m_status;
 }
@@ -151,10 +190,6 @@ void HeadlessSession::serveAgain()
 void HeadlessSession::delivered()
 {
     lineActive();
-    if (!m_inSession && m_driver.engine().inSession()) {
-        m_inSession = true;
-        m_summary.sessionBegun();
-    }
 }
 
 // A terminal shows the status log's lines and keeps what it has shown; the
@@ -184,12 +219,8 @@ void HeadlessSession::fileProgressed(qint64 length, int slotCount)
     m_printer.progress(m_file.text());
 }
 
-void HeadlessSession::fileEnded(const QString& name, qint64 size, bool complete)
+void HeadlessSession::fileEnded(const QString& name, bool complete)
 {
-    if (complete)
-        m_summary.fileComplete(size);
-    else
-        m_summary.fileIncomplete(name);
     if (m_file.active() && m_file.name() == name) {
         m_printer.fileDone(complete ? m_file.text() : m_file.text() + QStringLiteral(" – niekompletny"));
         m_file.end();

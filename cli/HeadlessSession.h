@@ -6,9 +6,9 @@
 #include "cli/SessionOptions.h"
 #include "cli/SessionPrinter.h"
 #include "cli/SessionSetup.h"
-#include "cli/SessionSummary.h"
 #include "serial/SerialLine.h"
 #include "session/SessionDriver.h"
+#include "session/SessionSummary.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -48,7 +48,7 @@ private:
     void lineActive();
     void fileBegun(const QString& name, bool sending);
     void fileProgressed(qint64 length, int slotCount);
-    void fileEnded(const QString& name, qint64 size, bool complete);
+    void fileEnded(const QString& name, bool complete);
     void idleTimeoutPassed();
     void interrupted();
     void lineLost();

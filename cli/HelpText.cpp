@@ -4,11 +4,9 @@
 
 namespace norvane::cli {
 
-QString helpText()
+QString usageText()
 {
     return QStringLiteral(
-        "Quillmark Norvane: pliki urządzenia przechowywane przez port szeregowy.\n"
-        "\n"
         "Użycie:\n"
         "  norvane                 okno programu\n"
         "  norvane read [OPCJE]    odbiera pliki z urządzenia, jak \"Odczyt\"\n"
@@ -30,7 +28,13 @@ QString helpText()
         "                          sprawdza pliki z danymi z .norvane/SHA256SUMS\n"
         "                          albo kopię z jej własnym SHA256SUMS\n"
         "  norvane --help          ten opis\n"
-        "  norvane --version       wersja\n"
+        "  norvane --version       wersja\n");
+}
+
+QString helpText()
+{
+    return QStringLiteral("Quillmark Norvane: pliki urządzenia przechowywane przez port szeregowy.\n\n") + usageText()
+           + QStringLiteral(
         "\n"
         "Opcje read i write (bez opcji: wartość z kestro.ini, jak w oknie; polecenia\n"
         "nigdy nie zmieniają kestro.ini):\n"
@@ -70,7 +74,8 @@ QString helpText()
         "  7  przerwano w trakcie sesji (Ctrl-C, SIGTERM, SIGHUP)\n"
         "  8  verify: plik z danymi zmieniony, brakujący albo nowy\n"
         "  9  verify, restore, history --remove: brak .norvane/SHA256SUMS albo\n"
-        "     nie ma takiej kopii\n");
+        "     nie ma takiej kopii\n"
+        "  10 okno programu: brak ekranu, na którym mogłoby się pokazać\n");
 }
 
 QString versionText()

@@ -168,6 +168,7 @@ void SessionDriver::endSession(const char* how)
     m_historyDue = false;
     // The front ends show idle with the bar at its start.
     m_progress = 0;
+    m_receiving.clear();
     if (m_running)
         m_log.write(QStringLiteral("session-end by=%1").arg(QLatin1String(how)));
     m_running = false;
@@ -179,11 +180,29 @@ void SessionDriver::recordError(const QString& text)
         m_log.write(QStringLiteral("error text=\"%1\"").arg(text));
 }
 
+QString SessionDriver::fileUnderWay() const
+{
+    if (!m_running || !m_port.isOpen())
+        return {};
+    if (!m_engine.writeMode())
+        return m_engine.readState() == ReadState::ReceivingFile ? m_receiving : QString();
+    // A file's chunks go out, or the answer to its last is still to come.
+    const WriteState state = m_engine.writeState();
+    const bool sending = state == WriteState::SendingFile || state == WriteState::SendingNextFile
+        || state == WriteState::LastChunkSent;
+    return sending ? QString::fromStdString(m_engine.loadFileName()) : QString();
+}
+
 void SessionDriver::guarded(const std::function<void()>& event)
 {
     m_guard([this, &event] {
         try {
             event();
+        } catch (const DataFileError& error) {
+            m_log.write(QStringLiteral("error text=\"%1\"").arg(QString::fromUtf8(error.what())));
+            if (!m_engine.writeMode())
+                emit dataFileFailed();
+            throw;
         } catch (const std::exception& error) {
             recordError(QString::fromUtf8(error.what()));
             throw;
@@ -204,7 +223,9 @@ void SessionDriver::deliver(const std::function<QByteArray()>& take)
                 m_responseTimer->start();
                 m_tickDue = false;
             }
+            const int stateBefore = m_engine.sessionState();
             m_engine.processReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            noteSessionBegun(stateBefore);
         });
     }
     if (m_deliveries > 0)
@@ -214,6 +235,12 @@ void SessionDriver::deliver(const std::function<QByteArray()>& take)
         onQuietElapsed();
     if (std::exchange(m_tickDue, false))
         onResponseTimeout();
+}
+
+void SessionDriver::noteSessionBegun(int stateBefore)
+{
+    if (stateBefore == 0 && m_engine.sessionState() != 0)
+        emit deviceSessionBegun();
 }
 
 void SessionDriver::onBytesReceived()
@@ -273,7 +300,11 @@ void SessionDriver::onQuietElapsed()
     // decide what the engine waits for next.
     if (deliveredFirst())
         return;
-    guarded([this] { m_engine.quietElapsed(); });
+    guarded([this] {
+        const int stateBefore = m_engine.sessionState();
+        m_engine.quietElapsed();
+        noteSessionBegun(stateBefore);
+    });
 }
 
 void SessionDriver::onConnectionLost()
@@ -356,6 +387,8 @@ namespace norvane {
 
 void SessionDriver::onFileBegun(const std::string& name, bool sending)
 {
+    if (!sending)
+        m_receiving = QString::fromStdString(name);
     emit fileBegun(QString::fromStdString(name), sending);
 }
 
@@ -366,6 +399,7 @@ void SessionDriver::onFileProgressed(std::int64_t length, int slotCount)
 
 void SessionDriver::onFileReceived(const std::string& name, std::int64_t size, bool complete)
 {
+    m_receiving.clear();
     m_log.write(QStringLiteral("file-received name=%1 size=%2 complete=%3")
                     .arg(QString::fromStdString(name))
                     .arg(size)

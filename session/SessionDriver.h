@@ -80,6 +80,10 @@ public:
     // its own; outside a session nothing is recorded.
     void recordError(const QString& text);
 
+    // The data file whose transfer is under way: its header taken, its last
+    // message not yet answered; empty when none is, and once the line is gone.
+    QString fileUnderWay() const;
+
 signals:
     // The engine has queued bytes for the device.
     void bytesQueued();
@@ -93,6 +97,8 @@ signals:
 
     // What the engine tells of the session's files and its end, for a front
     // end that reports them; names are data file names.
+    // The device's wake-up block was taken: its session begins.
+    void deviceSessionBegun();
     void fileBegun(const QString& name, bool sending);
     void fileProgressed(qint64 length, int slotCount);
     void fileReceived(const QString& name, qint64 size, bool complete);
@@ -100,6 +106,9 @@ signals:
     void fileMissing(const QString& name);
     void deviceEnded();
     void timedOut();
+    // A data file could not be stored during a read session (the error
+    // itself goes on to the front end's guard).
+    void dataFileFailed();
 
     // The generation of a read session's start is being kept: files done of
     // total. The engine's own position follows when it is kept.
@@ -119,6 +128,8 @@ private:
     // Bytes that came while a timer ran out: they are delivered, and the
     // timer's action no longer applies. True when there were any.
     bool deliveredFirst();
+    // An engine input from state 0 that took the device's wake-up block.
+    void noteSessionBegun(int stateBefore);
 
     // The history of the device's session about to begin: false when another
     // holds the folder. Until it is ready the port holds received bytes.
@@ -159,6 +170,8 @@ private:
     bool m_running = false;
     QString m_folder;
     QString m_settingsPath;
+    // The file being received, from its header until it is stored or broken off.
+    QString m_receiving;
     PosixDataStore m_store;
     // The engine stores through it: each received file's hash for the manifest.
     history::HashingDataStore m_hashing;

@@ -33,7 +33,7 @@ private slots:
     void okTakesWhatTheTreeReports_data();
     void okTakesWhatTheTreeReports();
     void cancelStillSaves();
-    void cancelSavesPortSettingsLeftByAFailedTest();
+    void cancelAfterAFailedTestLeavesNothingOfIt();
     void treeRevealsTheWorkingFolder_data();
     void treeRevealsTheWorkingFolder();
     void treeRevealsTheWorkingFolderAtEveryShowing();
@@ -132,7 +132,7 @@ void FolderDialogTest::cancelStillSaves()
                           "StopBits=1", "[Settings]", "DefaultDir=" + m_folder->path()}));
 }
 
-void FolderDialogTest::cancelSavesPortSettingsLeftByAFailedTest()
+void FolderDialogTest::cancelAfterAFailedTestLeavesNothingOfIt()
 {
     writeSettings(standardSettings(m_folder->path(), {{"COM4", m_folder->path() + "/no-such-tty"}}));
     ModalAnswerer operatorAtBoxes;
@@ -154,8 +154,9 @@ void FolderDialogTest::cancelSavesPortSettingsLeftByAFailedTest()
 
     QCOMPARE(operatorAtBoxes.seen().size(), 4);
     QCOMPARE(operatorAtBoxes.seen()[3].className, QStringLiteral("norvane::FolderDialog"));
-    QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("4"));
-    QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("1200"));
+    // The port dialog's Cancel took back the choice that failed.
+    QCOMPARE(settingsValue("Com", "PortNo"), QStringLiteral("1"));
+    QCOMPARE(settingsValue("Com", "BaudRate"), QStringLiteral("19200"));
     QCOMPARE(settingsValue("Ports", "COM4"), m_folder->path() + "/no-such-tty");
 }
 

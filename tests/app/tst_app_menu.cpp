@@ -8,6 +8,10 @@
 #include "app/AboutBox.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +67,16 @@ QObject* control(MainWindow& mainWindow, const QString& name)
     return controls.value(name);
 }
 
+// Stands in for the desktop's file manager.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
 } // namespace
 
 class Menu : public ProgramFixture {
@@ -80,6 +94,9 @@ private slots:
     void itemIsEnabledWithItsButton_data();
     void itemIsEnabledWithItsButton();
     void aboutBoxShowsTitleTextAndIcon();
+    void openWorkingFolder_data();
+    void openWorkingFolder();
+    void workingFolderHintShowsTheWholePath();
     void aboutBoxKeys_data();
     void aboutBoxKeys();
 };
@@ -197,6 +214,9 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     ModalAnswerer operatorAtBoxes;
     QString title;
     QString maker;
+    QString version;
+    QString settingsFile;
+    QString sessionLog;
     bool hasIcon = false;
     QStringList cut;
     int width = 0;
@@ -211,6 +231,9 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
             return false;
         title = box->title->text();
         maker = box->maker->text();
+        version = box->version->text();
+        settingsFile = box->settingsPath->text();
+        sessionLog = box->sessionLogPath->text();
         hasIcon = !box->icon->pixmap().isNull();
         for (QLabel* label : box->findChildren<QLabel*>()) {
             if (label->width() < label->sizeHint().width())
@@ -231,6 +254,9 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     QCOMPARE(operatorAtBoxes.seen().constFirst().caption, QStringLiteral("Quillmark Norvane"));
     QCOMPARE(title, QStringLiteral("Quillmark Norvane"));
     QCOMPARE(maker, QStringLiteral("Quillmark"));
+    QCOMPARE(version, QStringLiteral("Wersja 1.0.0.1"));
+    QCOMPARE(settingsFile, QStringLiteral("Plik ustawień: ") + settingsPath());
+    QCOMPARE(sessionLog, QStringLiteral("Dziennik sesji: ") + program.mainWindow.session().log().path());
     QVERIFY2(hasIcon, "the About box shows the application icon");
     QCOMPARE(cut, QStringList());
     // A title bar that centres the caption between its icon and buttons needs
@@ -242,6 +268,54 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     QVERIFY2(awayFromCentre <= 1, qPrintable(QString("off centre by %1 px").arg(awayFromCentre)));
     QCOMPARE(owner, &program.mainWindow);
     QVERIFY2(firstFocus, "OK has the first focus");
+}
+
+// "Otwórz folder roboczy" hands the working folder to the desktop's file
+// manager, idle and during a session alike.
+void Menu::openWorkingFolder_data()
+{
+    QTest::addColumn<bool>("inSession");
+    QTest::newRow("idle") << false;
+    QTest::newRow("during a session") << true;
+}
+
+void Menu::openWorkingFolder()
+{
+    QFETCH(bool, inSession);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    if (inSession)
+        readButton(mainWindow)->click();
+    QCOMPARE(mainWindow.serialLine().isOpen(), inSession);
+    auto* open = namedPart<QAction>(&mainWindow, "openFolderAction");
+    QVERIFY(open->isEnabled());
+
+    open->trigger();
+
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_folder->path())});
+    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(mainWindow.serialLine().isOpen(), inSession);
+}
+
+void Menu::workingFolderHintShowsTheWholePath()
+{
+    const QString deep = m_folder->path() + QStringLiteral("/kasa/2026/grudzień/kopia zapasowa po inwentaryzacji");
+    QVERIFY(QDir().mkpath(deep));
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenDialog("OK", selectFolder(deep));
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    QCOMPARE(workingFolderEdit(mainWindow)->toolTip(), QStringLiteral("Folder roboczy: ") + m_folder->path());
+
+    chooseFolderButton(mainWindow)->click();
+
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), deep);
+    QCOMPARE(workingFolderEdit(mainWindow)->toolTip(), QStringLiteral("Folder roboczy: ") + deep);
 }
 
 void Menu::aboutBoxKeys_data()

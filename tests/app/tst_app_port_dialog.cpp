@@ -180,14 +180,21 @@ void PortDialogTest::okWithAPortThatDoesNotOpen_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("missing");
-    QTest::newRow("missing device") << 3 << true;
-    QTest::newRow("device in use") << 2 << false;
+    QTest::addColumn<bool>("byEsc");
+    QTest::newRow("missing device, Anuluj") << 3 << true << false;
+    QTest::newRow("missing device, Esc") << 3 << true << true;
+    QTest::newRow("device in use, Anuluj") << 2 << false << false;
+    QTest::newRow("device in use, Esc") << 2 << false << true;
 }
 
+// The error box and the dialog again with the choice; leaving it then takes
+// the choice back: memory, the port and the next showing hold what they held
+// before the dialog first showed.
 void PortDialogTest::okWithAPortThatDoesNotOpen()
 {
     QFETCH(int, position);
     QFETCH(bool, missing);
+    QFETCH(bool, byEsc);
 
     QSerialPort other;
     other.setPortName(m_device->slavePath());
@@ -199,7 +206,19 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     operatorAtBoxes.thenDialog("OK", choose({position, 1}));
     operatorAtBoxes.thenBox(QMessageBox::Ok);
     QList<int> shownAgain;
-    operatorAtBoxes.thenDialog("Anuluj", noteShown(shownAgain));
+    if (byEsc) {
+        operatorAtBoxes.then([&](QWidget* modal) {
+            if (!modal->isActiveWindow())
+                return false;
+            noteShown(shownAgain)(qobject_cast<QDialog*>(modal));
+            pressKey(modal, Qt::Key_Escape);
+            return true;
+        });
+    } else {
+        operatorAtBoxes.thenDialog("Anuluj", noteShown(shownAgain));
+    }
+    QList<int> shownNext;
+    operatorAtBoxes.thenDialog("Anuluj", noteShown(shownNext));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
@@ -215,14 +234,16 @@ void PortDialogTest::okWithAPortThatDoesNotOpen()
     NORVANE_CHECK(verifySettingsErrorBox(operatorAtBoxes.seen()[1], cause));
     QCOMPARE(operatorAtBoxes.seen()[2].className, QStringLiteral("norvane::PortDialog"));
     QCOMPARE(shownAgain, QList<int>({position, 1, 1, 0, 0}));
-    // The choice stays in memory and in the port, not in the file.
-    const QString portNo = QString::number(position + 1);
-    NORVANE_CHECK(verifyMemory(mainWindow.settings().portSettings(), {portNo, "2400", "8", "E", "1"}));
-    QCOMPARE(mainWindow.serialLine().deviceName(), "COM" + portNo);
-    QCOMPARE(mainWindow.serialLine().baudRate(), 2400);
+    NORVANE_CHECK(verifyMemory(mainWindow.settings().portSettings(), {"1", "19200", "8", "E", "1"}));
+    QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM1"));
+    QCOMPARE(mainWindow.serialLine().baudRate(), 19200);
     QCOMPARE(readSettings(), file);
     QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(other.isOpen());
+
+    portButton(mainWindow)->click();
+    QCOMPARE(operatorAtBoxes.seen().size(), 4);
+    QCOMPARE(shownNext, QList<int>({0, 4, 1, 0, 0}));
 }
 
 void PortDialogTest::aFailedChoiceCanBeCorrected()

@@ -340,9 +340,12 @@ void PortWriteFailure::writeThatFindsNoRoom()
         QCOMPARE(askForChunks(*m_device, 4), content.mid(2048));
         m_device->write(QByteArray(2, 0x06));
         QCOMPARE(m_device->read(1), Ack);
-        QCOMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1), EndLine);
+        QCOMPARE(lastLineBesideSummary(mainWindow), EndLine);
         events << "file-sent name=1A370B05.01 size=4196" << "device-end";
     }
+    // Reset in the middle of the file asks first.
+    if (resumes == Resumes::AfterReset)
+        operatorAtBoxes.thenBox(QMessageBox::Yes);
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
     if (resumes == Resumes::AfterReset) {
@@ -364,12 +367,12 @@ void PortWriteFailure::writeThatFindsNoRoom()
     QCOMPARE(askForChunks(*m_device, 0), content);
     m_device->write(QByteArray(2, 0x06));
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1), EndLine);
+    QCOMPARE(lastLineBesideSummary(mainWindow), EndLine);
 
     QCOMPARE(sessionEvents(mainWindow),
              events + QStringList({"session-end by=reset", start, "file-sent name=1A370B05.01 size=4196",
                                    "device-end"}));
-    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QCOMPARE(operatorAtBoxes.seen().size(), resumes == Resumes::AfterReset ? 2 : 1);
 }
 
 void PortWriteFailure::writeRefusedOnceIsMadeAgain_data()
@@ -393,7 +396,7 @@ void PortWriteFailure::writeRefusedOnceIsMadeAgain()
         QCOMPARE(g_refusalsLeft.load(), 0);
         m_device->write(QByteArray(2, 0x06));
         QCOMPARE(m_device->read(1), Ack);
-        QCOMPARE(statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1), EndLine);
+        QCOMPARE(lastLineBesideSummary(mainWindow), EndLine);
     } else {
         const QByteArray frame = recordFrame(40, 0x03, 0, 0x00120A, 3);
         m_device->write(OtherFileHeader);
@@ -448,7 +451,7 @@ void PortWriteFailure::writesRefusedForGoodLoseTheLine()
         begun << QStringLiteral("Zapis do pliku 1A370B05.02");
         unstored << incompleteLine(OtherFileTitle, false);
     }
-    QCOMPARE(statusLog(mainWindow)->lines(), before + begun + QStringList{LostLine} + unstored);
+    QCOMPARE(linesBesideSummary(mainWindow), before + begun + QStringList{LostLine} + unstored);
     NORVANE_CHECK(verifyControlsLocked(mainWindow));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 

@@ -2,6 +2,7 @@
 #include "tests/support/DeviceMessages.h"
 #include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorKeys.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
 
@@ -22,7 +23,33 @@ using namespace norvane::test;
 namespace {
 
 // How far a session has gone when the operator leaves it.
-enum class Stage { Idle, ReadArmed, WriteArmed, ReadUnderWay, ReadEnded, WriteUnderWay };
+enum class Stage {
+    Idle,
+    ReadArmed,
+    WriteArmed,
+    ReadUnderWay,
+    ReadBetweenFiles,
+    ReadEnded,
+    WriteUnderWay,
+    WriteLastChunkOut
+};
+
+// Where a file is being received or sent, and its name.
+QString fileUnderWay(Stage stage)
+{
+    switch (stage) {
+    case Stage::ReadUnderWay:
+        return QStringLiteral("1A370B05.01");
+    case Stage::WriteUnderWay:
+    case Stage::WriteLastChunkOut:
+        return QStringLiteral("0A370B0C.02");
+    default:
+        return {};
+    }
+}
+
+// How the operator leaves the session.
+enum class Leave { ResetButton, F8, CloseButton, Zamknij };
 
 const QByteArray Ack("\x06");
 
@@ -44,6 +71,8 @@ private slots:
     void sessionLogKeepsWhatResetClears();
     void closingTheWindowClosesThePort_data();
     void closingTheWindowClosesThePort();
+    void cuttingAFileAsksFirst_data();
+    void cuttingAFileAsksFirst();
 
 private:
     // Brings the program to the stage, playing the device.
@@ -66,11 +95,13 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
         return;
     case Stage::ReadArmed:
     case Stage::ReadUnderWay:
+    case Stage::ReadBetweenFiles:
     case Stage::ReadEnded:
         QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
         break;
     case Stage::WriteArmed:
     case Stage::WriteUnderWay:
+    case Stage::WriteLastChunkOut:
         QTest::mouseClick(writeButton(mainWindow), Qt::LeftButton);
         break;
     }
@@ -80,12 +111,17 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
 
     m_device->write(wakeUp());
     QCOMPARE(m_device->read(1), Ack);
-    if (stage == Stage::WriteUnderWay) {
+    if (stage == Stage::WriteUnderWay || stage == Stage::WriteLastChunkOut) {
         m_device->write(fileHeader(hex("0A 37 02 0B 0C")));
         QCOMPARE(m_device->read(8).size(), 8);
         m_device->write(Ack);
         QCOMPARE(m_device->read(512).size(), 512);
         QCOMPARE(engine(mainWindow).sessionState(), 2);
+        if (stage == Stage::WriteUnderWay)
+            return;
+        m_device->write(Ack);
+        QCOMPARE(m_device->read(100).size(), 100);
+        QCOMPARE(engine(mainWindow).sessionState(), 3);
         return;
     }
     m_device->write(fileHeader(hex("1A 37 01 0B 05")));
@@ -97,10 +133,13 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
         return;
     m_device->write(recordFrame(30, 0x03, 1, 0, 2));
     QCOMPARE(m_device->read(1), Ack);
+    QCOMPARE(engine(mainWindow).sessionState(), 1);
+    if (stage == Stage::ReadBetweenFiles)
+        return;
     m_device->write(QByteArray(1, 0x04));
     // The folder held the write sessions' file: the set is kept, and the
-    // session's last line says where.
-    QTRY_COMPARE(statusLog(mainWindow)->lines().mid(statusLog(mainWindow)->count() - 2),
+    // session's last lines say where, beside its summary.
+    QTRY_COMPARE(linesBesideSummary(mainWindow).mid(linesBesideSummary(mainWindow).size() - 2),
                  QStringList({QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"), keptGenerationLine(m_folder->path())}));
     QCOMPARE(engine(mainWindow).sessionState(), 0);
 }
@@ -121,6 +160,9 @@ void SessionEnd::resetReturnsToIdle()
     QFETCH(Stage, stage);
 
     ModalAnswerer operatorAtBoxes;
+    const bool asked = !fileUnderWay(stage).isEmpty();
+    if (asked)
+        operatorAtBoxes.thenBox(QMessageBox::Yes);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     NORVANE_CHECK(reach(mainWindow, stage));
@@ -137,7 +179,7 @@ void SessionEnd::resetReturnsToIdle()
 
     // A file broken off by Reset is named under the idle texts.
     NORVANE_CHECK(verifyIdle(mainWindow, stage == Stage::ReadUnderWay ? QStringList{incompleteLine("1A370B05.01", true)} : QStringList{}));
-    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(operatorAtBoxes.seen().size(), asked ? 1 : 0);
     // The device sees the line hang up, and the device is free again.
     if (stage != Stage::Idle)
         QVERIFY(m_device->hungUp());
@@ -160,6 +202,8 @@ void SessionEnd::resetReturnsToIdle()
 void SessionEnd::sessionLogKeepsWhatResetClears()
 {
     ModalAnswerer operatorAtBoxes;
+    // The second file is cut.
+    operatorAtBoxes.thenBox(QMessageBox::Yes);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     const QString logPath = mainWindow.session().log().path();
@@ -197,7 +241,7 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
                          QStringLiteral("history text=\"%1\"").arg(keptGenerationLine(m_folder->path())),
                          "session-end by=reset",
                      }));
-    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
 }
 
 void SessionEnd::closingTheWindowClosesThePort_data()
@@ -216,6 +260,9 @@ void SessionEnd::closingTheWindowClosesThePort()
     QFETCH(Stage, stage);
 
     ModalAnswerer operatorAtBoxes;
+    const bool asked = !fileUnderWay(stage).isEmpty();
+    if (asked)
+        operatorAtBoxes.thenBox(QMessageBox::Yes);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     NORVANE_CHECK(reach(mainWindow, stage));
@@ -229,7 +276,94 @@ void SessionEnd::closingTheWindowClosesThePort()
     QVERIFY(!mainWindow.serialLine().isOpen());
     if (stage != Stage::Idle)
         QVERIFY(m_device->hungUp());
-    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(operatorAtBoxes.seen().size(), asked ? 1 : 0);
+}
+
+void SessionEnd::cuttingAFileAsksFirst_data()
+{
+    QTest::addColumn<Stage>("stage");
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<bool>("answerYes");
+    const std::pair<Stage, const char*> stages[] = {
+        {Stage::Idle, "idle"},
+        {Stage::ReadArmed, "read armed"},
+        {Stage::ReadUnderWay, "file being received"},
+        {Stage::ReadBetweenFiles, "read, between files"},
+        {Stage::ReadEnded, "read ended"},
+        {Stage::WriteArmed, "write armed"},
+        {Stage::WriteUnderWay, "file being sent"},
+        {Stage::WriteLastChunkOut, "last chunk not yet answered"},
+    };
+    const std::pair<Leave, const char*> leaves[] = {
+        {Leave::ResetButton, "Reset"}, {Leave::F8, "F8"}, {Leave::CloseButton, "close button"}, {Leave::Zamknij, "Zamknij"}};
+    for (const auto& [stage, stageName] : stages) {
+        for (const auto& [leave, leaveName] : leaves) {
+            if (fileUnderWay(stage).isEmpty()) {
+                QTest::addRow("%s, %s", stageName, leaveName) << stage << leave << true;
+            } else {
+                QTest::addRow("%s, %s, Tak", stageName, leaveName) << stage << leave << true;
+                QTest::addRow("%s, %s, Nie", stageName, leaveName) << stage << leave << false;
+            }
+        }
+    }
+}
+
+// While a file is under way the operator is asked before it is cut, and
+// "Nie" leaves the session as it was; at any other moment nothing is asked.
+void SessionEnd::cuttingAFileAsksFirst()
+{
+    QFETCH(Stage, stage);
+    QFETCH(Leave, leave);
+    QFETCH(bool, answerYes);
+
+    const QString file = fileUnderWay(stage);
+    ModalAnswerer operatorAtBoxes;
+    if (!file.isEmpty())
+        operatorAtBoxes.thenBox(answerYes ? QMessageBox::Yes : QMessageBox::No);
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    NORVANE_CHECK(reach(mainWindow, stage));
+    const bool portWasOpen = mainWindow.serialLine().isOpen();
+    const int stateBefore = engine(mainWindow).sessionState();
+    const QStringList linesBefore = statusLog(mainWindow)->lines();
+
+    switch (leave) {
+    case Leave::ResetButton:
+        QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
+        break;
+    case Leave::F8:
+        pressKey(&mainWindow, Qt::Key_F8);
+        break;
+    case Leave::CloseButton:
+        mainWindow.close();
+        break;
+    case Leave::Zamknij:
+        closeAction(mainWindow)->trigger();
+        break;
+    }
+
+    if (file.isEmpty()) {
+        QVERIFY(operatorAtBoxes.seen().isEmpty());
+    } else {
+        QCOMPARE(operatorAtBoxes.seen().size(), 1);
+        NORVANE_CHECK(verifyMessageBox(operatorAtBoxes.seen().constFirst(), QStringLiteral("Przerwanie sesji"),
+                                       QStringLiteral("Trwa przesyłanie pliku %1. Przerwać sesję?").arg(file),
+                                       QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+    }
+    const bool closing = leave == Leave::CloseButton || leave == Leave::Zamknij;
+    if (answerYes) {
+        QVERIFY(!mainWindow.serialLine().isOpen());
+        QCOMPARE(mainWindow.isVisible(), !closing);
+        if (portWasOpen)
+            QVERIFY(m_device->hungUp());
+    } else {
+        QVERIFY(mainWindow.isVisible());
+        QVERIFY(mainWindow.serialLine().isOpen());
+        QCOMPARE(engine(mainWindow).sessionState(), stateBefore);
+        QCOMPARE(statusLog(mainWindow)->lines(), linesBefore);
+        NORVANE_CHECK(verifyControlsLocked(mainWindow));
+    }
 }
 
 QTEST_MAIN(SessionEnd)

@@ -128,7 +128,7 @@ void SessionFailures::deviceThatGoesAway()
     QTRY_VERIFY(statusLog(mainWindow)->count() > before.size());
     // Give a flood the chance to show.
     QTest::qWait(200);
-    QCOMPARE(statusLog(mainWindow)->lines(), before + QStringList{LostLine});
+    QCOMPARE(linesBesideSummary(mainWindow), before + QStringList{LostLine});
     QCOMPARE(statusLog(mainWindow)->currentRow(), statusLog(mainWindow)->count() - 1);
     // The controls stay locked until Reset.
     NORVANE_CHECK(verifyControlsLocked(mainWindow));

@@ -25,7 +25,7 @@ const QByteArray Nak("\x15");
 
 QString lastStatusLine(const MainWindow& mainWindow)
 {
-    return statusLog(mainWindow)->line(statusLog(mainWindow)->count() - 1);
+    return lastLineBesideSummary(mainWindow);
 }
 
 // Sends bytes in pieces, pieceBytes at a time and pauseMs apart, running the
@@ -216,7 +216,7 @@ void SplitLine::waitsEndWithResetAndLostLine()
     if (lineLost) {
         m_device->closeMaster();
         QTRY_COMPARE(lastStatusLine(mainWindow), incomplete);
-        const QStringList lines = statusLog(mainWindow)->lines();
+        const QStringList lines = linesBesideSummary(mainWindow);
         QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Utracono połączenie z portem szeregowym."));
     } else {
         QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);

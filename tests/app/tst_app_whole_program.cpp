@@ -80,9 +80,11 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QCOMPARE(folder.entryList(QDir::Files),
              QStringList({"05100001.02", "1237AB0C.01"}));
 
-    QCOMPARE(statusLog(mainWindow)->lines(),
+    QCOMPARE(linesBesideSummary(mainWindow),
              QStringList({"Zapis do pliku 1237AB0C.01", "Zapis do pliku 05100001.02", "> ZAKOŃCZENIE SESJI ODCZYTU"}));
-    QCOMPARE(statusLog(mainWindow)->currentRow(), 2);
+    // The summary follows the end, selected.
+    QCOMPARE(statusLog(mainWindow)->count(), 4);
+    QCOMPARE(statusLog(mainWindow)->currentRow(), 3);
     QCOMPARE(recordLog(mainWindow)->lines(),
              QStringList({"8", "Rekord 1>  PLU#001234", "Rekord 2> ", "8", "1"}));
     // The byte-count lines are added without selecting them.
@@ -126,8 +128,9 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QTest::qWait(50);
     QVERIFY(device.readNow().isEmpty());
 
-    QCOMPARE(statusLog(mainWindow)->lines(),
+    QCOMPARE(linesBesideSummary(mainWindow),
              QStringList({"Odczyt z pliku 1237AB0C.01", "Odczyt z pliku 05100001.02", "> ZAKOŃCZENIE SESJI ZAPISU"}));
+    QCOMPARE(statusLog(mainWindow)->count(), 4);
     QCOMPARE(recordLog(mainWindow)->lines(), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
     QCOMPARE(engine(mainWindow).sessionState(), 0);
     QVERIFY(progressBar(mainWindow)->isHidden());
@@ -146,6 +149,8 @@ void WholeProgram::silentDeviceIsAskedAgain()
 {
     DevicePty& device = *m_device;
     ModalAnswerer operatorAtBoxes;
+    // Reset cuts the file.
+    operatorAtBoxes.thenBox(QMessageBox::Yes);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     const QByteArray frame = recordFrame(40, 0x17, 0x00, 0x000001, 4);
@@ -169,7 +174,7 @@ void WholeProgram::silentDeviceIsAskedAgain()
 
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("0A370B0C.01", true)}));
-    QVERIFY(operatorAtBoxes.seen().isEmpty());
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
 }
 
 QTEST_MAIN(WholeProgram)

@@ -1,6 +1,9 @@
 // The program's command line needs no display: --help, --version and a
 // command's own help come on a terminal with no DISPLAY, WAYLAND_DISPLAY or
-// QT_QPA_PLATFORM, where starting the window would abort.
+// QT_QPA_PLATFORM. There the window says in Polish that it cannot show and
+// what to use instead, with its own status; an option where the command
+// should stand is a usage error, while Qt's own window options still reach
+// the window.
 #include "NorvaneCommand.h"
 
 #include <QFile>
@@ -12,6 +15,12 @@ class TestCliNoDisplay : public QObject {
 private slots:
     void answers_data();
     void answers();
+    void optionWithoutCommand_data();
+    void optionWithoutCommand();
+    void windowWithoutDisplay_data();
+    void windowWithoutDisplay();
+    void windowOptionsOpenTheWindow_data();
+    void windowOptionsOpenTheWindow();
 };
 
 void TestCliNoDisplay::answers_data()
@@ -39,6 +48,105 @@ void TestCliNoDisplay::answers()
     QCOMPARE(cli.err(), QString());
     // Answering a question about itself creates no settings file.
     QVERIFY(!QFile::exists(cli.settingsPath()));
+}
+
+void TestCliNoDisplay::optionWithoutCommand_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << QStringLiteral("norvane: nieznana opcja \"--bogus\".");
+    QTest::newRow("-platform=, which Qt does not take")
+        << QStringList{"-platform=offscreen"} << QStringLiteral("norvane: nieznana opcja \"-platform\".");
+    QTest::newRow("unknown option after Qt's")
+        << QStringList{"-style", "fusion", "--bogus"} << QStringLiteral("norvane: nieznana opcja \"-style\".");
+    QTest::newRow("a command's option, no command")
+        << QStringList{"--port", "COM1"}
+        << QStringLiteral("norvane: opcja \"--port\" należy do polecenia: podaj polecenie przed nią, "
+                          "np. norvane read --port ...");
+    QTest::newRow("a command's option with its value") << QStringList{"--dir=/tmp"}
+        << QStringLiteral("norvane: opcja \"--dir\" należy do polecenia: podaj polecenie przed nią, "
+                          "np. norvane read --dir ...");
+    QTest::newRow("short option") << QStringList{"-q"}
+        << QStringLiteral("norvane: opcja \"-q\" należy do polecenia: podaj polecenie przed nią, "
+                          "np. norvane read -q ...");
+}
+
+void TestCliNoDisplay::optionWithoutCommand()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    NorvaneCommand cli(folder.path());
+    QVERIFY(cli.valid());
+    QCOMPARE(cli.run(arguments), 2);
+    const QStringList lines = cli.err().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), firstLine);
+    QCOMPARE(lines.value(2), QStringLiteral("Użycie:"));
+    QVERIFY2(cli.err().contains(QStringLiteral("  norvane read [OPCJE]")), qPrintable(cli.err()));
+    QCOMPARE(cli.out(), QString());
+    QVERIFY(!QFile::exists(cli.settingsPath()));
+}
+
+void TestCliNoDisplay::windowWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display"); // DISPLAY, where set
+    QTest::addColumn<QString>("reason");
+    const QString none = QStringLiteral("brak ekranu (nie ustawiono DISPLAY ani WAYLAND_DISPLAY)");
+    QTest::newRow("no arguments") << QStringList{} << QString() << none;
+    QTest::newRow("-style") << QStringList{"-style", "fusion"} << QString() << none;
+    QTest::newRow("-platform xcb") << QStringList{"-platform", "xcb"} << QString()
+                                   << QStringLiteral("brak ekranu dla platformy xcb (nie ustawiono DISPLAY ani "
+                                                     "WAYLAND_DISPLAY)");
+    // A display named that nobody serves: Qt itself finds out.
+    QTest::newRow("DISPLAY nobody serves") << QStringList{} << QStringLiteral(":93")
+                                           << QStringLiteral("Qt nie połączył się z ekranem");
+}
+
+void TestCliNoDisplay::windowWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    NorvaneCommand cli(folder.path());
+    QVERIFY(cli.valid());
+    if (!display.isEmpty()) {
+        QProcessEnvironment environment = cli.process().processEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        cli.process().setProcessEnvironment(environment);
+    }
+    QCOMPARE(cli.run(arguments), 10);
+    QVERIFY2(cli.err().contains(QStringLiteral("norvane: nie można pokazać okna programu: %1.\n").arg(reason)),
+             qPrintable(cli.err()));
+    QVERIFY2(cli.err().contains(QStringLiteral("Bez okna pliki z urządzenia odbiera polecenie \"norvane read\", a "
+                                               "wysyła do niego \"norvane write\" (zobacz: norvane --help).")),
+             qPrintable(cli.err()));
+}
+
+void TestCliNoDisplay::windowOptionsOpenTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-platform") << QStringList{"-platform", "offscreen"};
+    QTest::newRow("--platform, -style=") << QStringList{"--platform", "offscreen", "-style=fusion"};
+    QTest::newRow("-platform, -style") << QStringList{"-platform", "offscreen", "-style", "fusion"};
+    QTest::newRow("-display given") << QStringList{"-platform", "offscreen", "-display", ":93"};
+}
+
+// The window runs (it ends only when closed); the test ends it.
+void TestCliNoDisplay::windowOptionsOpenTheWindow()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    NorvaneCommand cli(folder.path());
+    QVERIFY(cli.valid());
+    cli.start(arguments);
+    QVERIFY2(!cli.waitForFinished(1500), qPrintable(cli.err()));
+    // The window's start-up made its settings file.
+    QVERIFY(QFile::exists(cli.settingsPath()));
 }
 
 QTEST_MAIN(TestCliNoDisplay)

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -69,10 +70,11 @@ void TestCliSessions::readThenWrite()
         qint64 received = 0;
         for (const QByteArray &message : file.messages)
             received += message.size();
-        QVERIFY2(m_cli->err().contains(QStringLiteral("Zapis do pliku %1\n%1: odebrano %2 B, bloki: %3, ")
-                                           .arg(file.fileName())
-                                           .arg(received)
-                                           .arg(file.messages.size())),
+        QVERIFY2(m_cli->err().contains(QRegularExpression(
+                     QStringLiteral("Zapis do pliku %1\n%1: odebrano z linii %2 B, bloki: %3(, \\d+ B/s)?\n")
+                         .arg(QRegularExpression::escape(file.fileName()))
+                         .arg(received)
+                         .arg(file.messages.size()))),
                  m_cli->transcript());
     }
     QVERIFY2(m_cli->err().contains(ReadEnd), m_cli->transcript());
@@ -111,10 +113,11 @@ void TestCliSessions::readThenWrite()
     QVERIFY2(m_cli->err().contains(QStringLiteral("Port COM1 (38400 8E1), folder roboczy %1.").arg(working())),
              m_cli->transcript());
     for (const QString &name : names)
-        QVERIFY2(m_cli->err().contains(QStringLiteral("Odczyt z pliku %1\n%1: wysłano %2 B, bloki: %3, ")
-                                           .arg(name)
-                                           .arg(expected.value(name).size())
-                                           .arg(expected.value(name).size() / 512 + 1)),
+        QVERIFY2(m_cli->err().contains(QRegularExpression(
+                     QStringLiteral("Odczyt z pliku %1\n%1: wysłano na linię %2 B, bloki: %3(, \\d+ B/s)?\n")
+                         .arg(QRegularExpression::escape(name))
+                         .arg(expected.value(name).size())
+                         .arg(expected.value(name).size() / 512 + 1))),
                  m_cli->transcript());
     QVERIFY2(m_cli->err().contains("File 0000AAAA.01 not present"), m_cli->transcript());
     QVERIFY2(m_cli->err().contains(WriteEnd), m_cli->transcript());

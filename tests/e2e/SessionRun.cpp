@@ -2,6 +2,10 @@
 
 #include "serial/SerialLine.h"
 #include "tests/support/FolderContents.h"
+#include "tests/support/SummaryLine.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +34,16 @@ QStringList endOfSession(const QString &closing)
     return {closing, QString::fromUtf8(norvane::ConnectionLostText)};
 }
 
+QStringList withoutSummary(const QStringList &lines)
+{
+    QStringList kept;
+    for (const QString &line : lines) {
+        if (!windowSummary(line).found)
+            kept.append(line);
+    }
+    return kept;
+}
+
 void runSession(norvane::test::ProgramUnderTest &program, DeviceSimulator &device, const QString &link,
                 QToolButton *button, const QString &command, const QStringList &arguments, int timeoutMs)
 {
@@ -53,6 +67,34 @@ void resetProgram(norvane::test::ProgramUnderTest &program)
     QVERIFY(statusLog(program.mainWindow)->lines().contains(QStringLiteral("ABY ROZPOCZĄĆ:")));
 }
 
+namespace {
+
+// The status log of a session that ended well: a line per file, the closing
+// line, the summary, and the line lost when the simulator went. The summary
+// counts the files and their bytes as they lie in the working folder.
+void verifyStatusLog(const norvane::test::ProgramUnderTest &program, const QString &prefix, const QStringList &names,
+                     const QString &closing, bool write, const QString &workingFolder)
+{
+    const QStringList lines = statusLog(program.mainWindow)->lines();
+    QCOMPARE(lines.size(), names.size() + 3);
+    QCOMPARE(lines.mid(0, names.size() + 1), prefixed(prefix, names) + QStringList{closing});
+    QCOMPARE(lines.constLast(), QString::fromUtf8(norvane::ConnectionLostText));
+    const WindowSummary summary = windowSummary(lines[names.size() + 1]);
+    QVERIFY2(summary.found, qPrintable(lines[names.size() + 1]));
+    qint64 bytes = 0;
+    for (const QString &name : names)
+        bytes += QFileInfo(QDir(workingFolder).filePath(name)).size();
+    QCOMPARE(summary.files, names.size());
+    QCOMPARE(summary.bytes, bytes);
+    QCOMPARE(summary.bytesMeaning, write ? QStringLiteral("wysłano") : QStringLiteral("zapisano na dysku"));
+    QVERIFY(summary.seconds > 0);
+    QVERIFY(summary.incomplete.isEmpty());
+    QVERIFY(summary.missing.isEmpty());
+    QVERIFY(summary.partial.isEmpty());
+}
+
+} // namespace
+
 void verifySaved(const norvane::test::ProgramUnderTest &program, const DeviceSimulator &save,
                  const QStringList &names, int wakeUps, const QString &expectedFolder, const QString &workingFolder)
 {
@@ -62,7 +104,9 @@ void verifySaved(const norvane::test::ProgramUnderTest &program, const DeviceSim
     QCOMPARE(save.summary().value("naks"), QStringLiteral("0"));
     QCOMPARE(save.summary().value("resends"), QStringLiteral("0"));
     QCOMPARE(save.summary().value("wakeups"), QString::number(wakeUps));
-    QCOMPARE(statusLog(program.mainWindow)->lines(), prefixed("Zapis do pliku ", names) + endOfSession(ReadEnd));
+    verifyStatusLog(program, QStringLiteral("Zapis do pliku "), names, ReadEnd, false, workingFolder);
+    if (QTest::currentTestFailed())
+        return;
     const QMap<QString, QByteArray> expected = folderContents(expectedFolder);
     QCOMPARE(expected.size(), names.size());
     QCOMPARE(folderContents(workingFolder), expected);
@@ -77,7 +121,9 @@ void verifyLoaded(const norvane::test::ProgramUnderTest &program, const DeviceSi
     QCOMPARE(load.summary().value("files"), QString::number(names.size()));
     QCOMPARE(load.summary().value("missing"), QStringLiteral("0"));
     QCOMPARE(load.summary().value("wakeups"), QString::number(wakeUps));
-    QCOMPARE(statusLog(program.mainWindow)->lines(), prefixed("Odczyt z pliku ", names) + endOfSession(WriteEnd));
+    verifyStatusLog(program, QStringLiteral("Odczyt z pliku "), names, WriteEnd, true, workingFolder);
+    if (QTest::currentTestFailed())
+        return;
     const QMap<QString, QByteArray> expected = folderContents(expectedFolder);
     QCOMPARE(folderContents(receivedFolder), expected);
     QCOMPARE(folderContents(workingFolder), expected);

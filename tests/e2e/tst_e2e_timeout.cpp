@@ -62,7 +62,7 @@ void TestEndToEndTimeout::silentDevice()
     }
     qInfo().noquote() << device.readableSummary().join(QLatin1Char('\n'));
 
-    QTRY_COMPARE(statusLog(window)->lines(),
+    QTRY_COMPARE(norvane::test::linesBesideSummary(window),
                  QStringList({"Zapis do pliku " + first, QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"),
                               QString::fromUtf8(norvane::ConnectionLostText),
                               norvane::test::incompleteLine(first, true)}));

@@ -152,7 +152,7 @@ void DataFileGone::chunkOfAFileThatWentAway()
         NORVANE_CHECK(expectChunk(file, chunk));
     m_device->write(QByteArray(1, AnswerByte) + '\x04');
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(statusLog(mainWindow)->lines().constLast(), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
+    QCOMPARE(lastLineBesideSummary(mainWindow), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
     QVERIFY(!statusLog(mainWindow)->lines().join('\n').contains(QStringLiteral("zmienił się")));
     QCOMPARE(operatorAtBoxes.seen().size(), 2);
 }

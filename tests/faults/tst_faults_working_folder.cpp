@@ -201,10 +201,21 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QCOMPARE(engine(mainWindow).sessionState(), 2);
     QCOMPARE(engine(mainWindow).accumulatedLength(), 0);
     QVERIFY(!responseTimer(mainWindow)->isActive());
-    // The file cannot be completed: it is named at once, and kept apart.
+    // The file cannot be completed: it is named at once, and kept apart; the
+    // next line tells the operator what to do.
     const QString incomplete = incompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);
-    QCOMPARE(statusLog(mainWindow)->lines().mid(statusLog(mainWindow)->lines().size() - 2),
-             QStringList({"Zapis do pliku " + NameB, incomplete}));
+    const QString nextStep = QStringLiteral("Co dalej: kliknij przycisk [Reset], wybierz inny folder roboczy "
+                                            "przyciskiem \"...\" lub zwolnij miejsce na dysku i ponownie "
+                                            "rozpocznij odczyt.");
+    QCOMPARE(statusLog(mainWindow)->lines().mid(statusLog(mainWindow)->lines().size() - 3),
+             QStringList({"Zapis do pliku " + NameB, incomplete, nextStep}));
+    // The device's repeat fails again, with its box; the next step is not told twice.
+    QVERIFY(trouble.start(storedFrames));
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    m_device->write(failing);
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.seen().size(), 2, 5000);
+    trouble.stop();
+    QCOMPARE(statusLog(mainWindow)->lines().count(nextStep), 1);
 
     QCOMPARE(fileContent(folder + '/' + NameA), storedA);
     QVERIFY(!QFileInfo::exists(folder + '/' + NameB));

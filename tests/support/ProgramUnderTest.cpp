@@ -2,6 +2,7 @@
 
 #include "tests/support/FolderContents.h"
 #include "session/history/History.h"
+#include "tests/support/SummaryLine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,6 +169,21 @@ bool isEnabled(const QObject* control)
     return qobject_cast<const QAction*>(control)->isEnabled();
 }
 
+QStringList linesBesideSummary(const MainWindow& mainWindow)
+{
+    QStringList lines;
+    for (const QString& line : statusLog(mainWindow)->lines()) {
+        if (!windowSummary(line).found)
+            lines << line;
+    }
+    return lines;
+}
+
+QString lastLineBesideSummary(const MainWindow& mainWindow)
+{
+    return linesBesideSummary(mainWindow).value(linesBesideSummary(mainWindow).size() - 1);
+}
+
 void verifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines)
 {
     QVERIFY(!mainWindow.serialLine().isOpen());
@@ -180,7 +196,11 @@ void verifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines
     QVERIFY(closeAction(mainWindow)->isEnabled());
     QVERIFY(progressBar(mainWindow)->isHidden());
     QCOMPARE(progressBar(mainWindow)->value(), 0);
-    QCOMPARE(statusLog(mainWindow)->lines(), idleLines() + incompleteLines);
+    // Below them the summary of the session Reset ended, where one began.
+    QStringList lines = statusLog(mainWindow)->lines();
+    if (!lines.isEmpty() && windowSummary(lines.constLast()).found)
+        lines.removeLast();
+    QCOMPARE(lines, idleLines() + incompleteLines);
     QCOMPARE(recordLog(mainWindow)->count(), 0);
     QCOMPARE(engine(mainWindow).sessionState(), 0);
     QCOMPARE(engine(mainWindow).accumulatedLength(), 0);

@@ -54,6 +54,11 @@ QStringList idleLines();
 QStringList readStartLines();
 QStringList writeStartLines();
 
+// The status log's lines, leaving out the summary line of a session that
+// ended (tst_app_session_summary checks it), and the last of them.
+QStringList linesBesideSummary(const MainWindow& mainWindow);
+QString lastLineBesideSummary(const MainWindow& mainWindow);
+
 bool isEnabled(const QObject* control);
 // The status line for a file the session left incomplete.
 QString incompleteLine(const QString& name, bool partKept);
