@@ -147,7 +147,7 @@ void MainWindow::buildActions()
                                       [this] { m_settings->choosePortSettings(*m_portDialog); });
     m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("&Folder roboczy..."),
                                        [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
-    m_historyAction = addCommand("historyAction", QStringLiteral("&Poprzednie kopie..."), [this] {
+    m_historyAction = addCommand("historyAction", QStringLiteral("Poprzednie &kopie..."), [this] {
         HistoryDialog dialog(m_workingFolderEdit->text(), history::readKeepSetting(settingsFilePath()).keep, this);
         centerOnDesktop(&dialog);
         dialog.exec();

@@ -85,14 +85,14 @@ void HistorySession::menuItem()
     MainWindow& mainWindow = program.mainWindow;
     QMenu* settingsMenu = nullptr;
     for (QAction* menu : mainWindow.menuBar()->actions())
-        if (menu->text() == QStringLiteral("Ustawienia"))
+        if (menu->text() == QStringLiteral("&Ustawienia"))
             settingsMenu = menu->menu();
     QVERIFY(settingsMenu);
     const QList<QAction*> items = settingsMenu->actions();
     const qsizetype folderAt = items.indexOf(workingFolderAction(mainWindow));
     QVERIFY(folderAt >= 0 && folderAt + 1 < items.size());
     QCOMPARE(items[folderAt + 1], historyAction(mainWindow));
-    QCOMPARE(historyAction(mainWindow)->text(), QStringLiteral("&Poprzednie kopie..."));
+    QCOMPARE(historyAction(mainWindow)->text(), QStringLiteral("Poprzednie &kopie..."));
     QVERIFY(historyAction(mainWindow)->isEnabled());
 
     ModalAnswerer operatorAtBoxes;
@@ -148,7 +148,7 @@ void HistorySession::deviceAnsweredOnceKept()
 
     // Nothing came: the identical set keeps no generation, and no line says so.
     m_device->write(QByteArray(1, 0x04));
-    QTRY_COMPARE(statusLog(mainWindow)->lines(), QStringList{QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU")});
+    QTRY_COMPARE(linesBesideSummary(mainWindow), QStringList{QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU")});
     QCOMPARE(history::History(m_folder->path()).generations().size(), 0);
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
@@ -201,7 +201,7 @@ void HistorySession::nextSessionOnTheOpenPort()
     QCOMPARE(m_device->read(1), Ack);
     NORVANE_CHECK(sendFile("1A 37 01 0B 05"));
     QTRY_COMPARE(history::History(m_folder->path()).generations().size(), 1);
-    QTRY_COMPARE(statusLog(mainWindow)->lines().constLast(), keptGenerationLine(m_folder->path()));
+    QTRY_COMPARE(lastLineBesideSummary(mainWindow), keptGenerationLine(m_folder->path()));
 
     // Another process holds the folder now: the device's next session is
     // not answered, and the status log says why.
@@ -228,7 +228,7 @@ void HistorySession::nextSessionOnTheOpenPort()
     QCOMPARE(generations.size(), 2);
     QCOMPARE(dataFileNames(generations.constLast().path), (QStringList{"1A370B05.01", "20000000.01"}));
     NORVANE_CHECK(sendFile("1B 37 01 0B 05"));
-    QTRY_COMPARE(statusLog(mainWindow)->lines().constLast(), keptGenerationLine(m_folder->path()));
+    QTRY_COMPARE(lastLineBesideSummary(mainWindow), keptGenerationLine(m_folder->path()));
     QVERIFY(QFileInfo::exists(QDir(m_folder->path()).filePath("1B370B05.01")));
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     QCOMPARE(history::History(m_folder->path()).generations().size(), 2);

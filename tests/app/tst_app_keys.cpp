@@ -59,7 +59,8 @@ void Keys::menusShowLettersAndKeys()
     }
     QCOMPARE(menus, (QStringList{"&Plik", "&Akcja", "&Ustawienia", "Pomo&c"}));
     QCOMPARE(items, (QStringList{"&Otwórz folder roboczy\t", "&Zamknij\tCtrl+Q", "&Odczyt\tF5", "&Zapis\tF6", "&Reset\tF8",
-                                 "&Port szeregowy...\tCtrl+P", "&Folder roboczy...\tCtrl+F", "&O programie...\t"}));
+                                 "&Port szeregowy...\tCtrl+P", "&Folder roboczy...\tCtrl+F", "Poprzednie &kopie...\t",
+                                 "&O programie...\t"}));
     // The toolbar keeps its captions, and its buttons still take no focus.
     QCOMPARE(readButton(program.mainWindow)->text(), QStringLiteral("  Odczyt  "));
     QCOMPARE(resetButton(program.mainWindow)->text(), QStringLiteral("Reset"));

@@ -82,7 +82,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     // then a session in a folder that now exists.
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     // The manifest has nowhere to go either, and says so after the file.
-    const QString manifestLine = statusLog(mainWindow)->lines().constLast();
+    const QString manifestLine = linesBesideSummary(mainWindow).constLast();
     QVERIFY2(manifestLine.startsWith(QStringLiteral("Nie zapisano listy sum plików: ")) && manifestLine.contains(missing),
              qPrintable(manifestLine));
     NORVANE_CHECK(verifyIdle(mainWindow, {incompleteLine("1237AB0C.01", false), manifestLine}));

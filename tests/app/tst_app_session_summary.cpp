@@ -185,7 +185,10 @@ void SessionSummaryTest::summaryForEachEnding()
         break;
     }
 
-    const QStringList lines = statusLog(mainWindow)->lines();
+    // The folder's earlier set is kept as a generation; its line is the
+    // history's (tst_app_history_session), not the summary's.
+    QStringList lines = statusLog(mainWindow)->lines();
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Poprzednie pliki z danymi zachowano w ")); });
     if (ending == Ending::WriteResetArmed) {
         QCOMPARE(lines, expected.linesBeforeSummary);
         return;

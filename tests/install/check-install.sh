@@ -3,9 +3,10 @@
 # an install tree, and checks that each installed program takes the user's
 # settings file (in a scratch XDG_CONFIG_HOME) while the build folder's keeps
 # its own, and that man finds the installed manual pages.
-#   check-install.sh BUILD_DIR
+#   check-install.sh BUILD_DIR PROGRAM
 set -uo pipefail
 build=$1
+program=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
@@ -42,7 +43,7 @@ done
 
 # The build folder's program keeps the file beside itself.
 mkdir "$work/build-copy"
-cp "$build/app/norvane" "$work/build-copy/"
+cp "$program" "$work/build-copy/"
 found=$(settingsFile "$work/build-copy/norvane")
 [ "$found" = "$work/build-copy/kestro.ini" ] || fail "the build folder's program uses '$found'"
 [ ! -e "$XDG_CONFIG_HOME/norvane/kestro.ini" ] || fail "a program wrote the user's settings file"
