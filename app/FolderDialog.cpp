@@ -2,6 +2,7 @@
 
 #include "app/DialogButton.h"
 #include "app/FormFont.h"
+#include "app/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace norvane {
 
@@ -52,7 +55,8 @@ FolderDialog::FolderDialog(QWidget* parent)
     m_folderModel = new QFileSystemModel(this);
     m_folderModel->setIconProvider(&m_icons);
     m_folderModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
-    m_folderModel->setOption(QFileSystemModel::DontWatchForChanges);
+    // The model watches the folders it has shown: one made or removed
+    // meanwhile, by the operator or by another program, shows at once.
     m_folderModel->setRootPath(QDir::rootPath());
 
     m_folderTree = new QTreeView(this);
@@ -107,8 +111,14 @@ FolderDialog::FolderDialog(QWidget* parent)
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
+    m_newFolderButton = new DialogButton(QStringLiteral("Nowy folder..."), this);
+    m_newFolderButton->setObjectName(QStringLiteral("newFolderButton"));
+    m_newFolderButton->setGeometry(8, 272, 97, 25);
+    connect(m_newFolderButton, &QPushButton::clicked, this, &FolderDialog::createFolder);
+
     setTabOrder(m_folderTree, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_newFolderButton);
 }
 
 FolderDialog::~FolderDialog()
@@ -143,6 +153,51 @@ QString FolderDialog::selectedPath() const
     if (selected.isEmpty())
         return QString();
     return QDir::toNativeSeparators(m_folderModel->filePath(selected.first()));
+}
+
+QString FolderDialog::newFolderProblem(const QString& parent, const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Podaj nazwę nowego folderu.");
+    const bool control = std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')) || control)
+        return QStringLiteral("\"%1\" nie może być nazwą folderu: nazwa nie może zawierać znaków / ani \\, "
+                              "znaków sterujących ani być kropką lub dwiema kropkami.")
+            .arg(name);
+    if (QFileInfo::exists(QDir(parent).filePath(name)))
+        return QStringLiteral("W %1 jest już folder lub plik o nazwie \"%2\". Podaj inną nazwę.")
+            .arg(QDir::toNativeSeparators(parent), name);
+    return {};
+}
+
+void FolderDialog::createFolder()
+{
+    const QModelIndex parent = m_folderTree->currentIndex();
+    if (!parent.isValid() || selectedPath().isEmpty()) {
+        showNewFolderError(this, QStringLiteral("Zaznacz najpierw folder, w którym ma powstać nowy folder."));
+        return;
+    }
+    const QString parentPath = m_folderModel->filePath(parent);
+    QString name;
+    while (const std::optional<QString> typed = askNewFolderName(this, parentPath, name)) {
+        name = typed->trimmed();
+        const QString problem = newFolderProblem(parentPath, name);
+        if (!problem.isEmpty()) {
+            showNewFolderError(this, problem);
+            continue;
+        }
+        const QModelIndex made = m_folderModel->mkdir(parent, name);
+        if (!made.isValid()) {
+            showNewFolderError(this, QStringLiteral("Nie można utworzyć folderu %1.")
+                                         .arg(QDir::toNativeSeparators(QDir(parentPath).filePath(name))));
+            continue;
+        }
+        m_folderTree->expand(parent);
+        m_folderTree->setCurrentIndex(made);
+        m_folderTree->scrollTo(made);
+        return;
+    }
 }
 
 void FolderDialog::showEvent(QShowEvent* event)

@@ -12,8 +12,9 @@ class QTreeView;
 
 namespace norvane {
 
-// The working folder dialog: a tree of the computer's folders. It holds
-// controls only; the main window shows it and asks for the selected path.
+// The working folder dialog: a tree of the computer's folders, which follows
+// the folders as they change on disk, and "Nowy folder..." to make one. The
+// main window shows it and asks for the selected path.
 class FolderDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,18 +34,25 @@ public:
     QFileSystemModel* folderModel() const { return m_folderModel; }
     QPushButton* okButton() const { return m_okButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
+    QPushButton* newFolderButton() const { return m_newFolderButton; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void keepRevealedInView();
+    // Asks for a name and makes that folder under the selected one, then
+    // selects it; a name that cannot be used gets a box and the prompt again.
+    void createFolder();
+    // Why name cannot be a new folder in parent; empty when it can.
+    static QString newFolderProblem(const QString& parent, const QString& name);
 
     QLabel* m_label;
     QTreeView* m_folderTree;
     QFileSystemModel* m_folderModel;
     QPushButton* m_okButton; // OK
     QPushButton* m_cancelButton; // Anuluj
+    QPushButton* m_newFolderButton; // Nowy folder...
 
     // Folder icons from the style where the icon theme has none.
     QFileIconProvider m_icons;

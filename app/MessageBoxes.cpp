@@ -6,6 +6,8 @@
 #include "session/SessionSettings.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace norvane {
@@ -93,6 +95,25 @@ bool askCutTransfer(QWidget* owner, const QString& fileName)
                QStringLiteral("Trwa przesyłanie pliku %1. Przerwać sesję?").arg(fileName),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+std::optional<QString> askNewFolderName(QWidget* owner, const QString& parentFolder, const QString& suggested)
+{
+    QInputDialog prompt(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    prompt.setWindowTitle(QStringLiteral("Nowy folder"));
+    prompt.setLabelText(QStringLiteral("Nazwa nowego folderu w %1:").arg(QDir::toNativeSeparators(parentFolder)));
+    prompt.setTextValue(suggested);
+    prompt.setOkButtonText(QStringLiteral("OK"));
+    prompt.setCancelButtonText(QStringLiteral("Anuluj"));
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return prompt.textValue();
+}
+
+void showNewFolderError(QWidget* owner, const QString& text)
+{
+    run(owner, QMessageBox::Warning, QStringLiteral("Nowy folder"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void showAboutBox(QWidget* owner, const QString& settingsPath, const QString& sessionLogPath)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace norvane {
@@ -32,6 +34,12 @@ bool askOverwriteOldData(QWidget* owner);
 
 // A file is being received or sent: true for Yes, cut it. No is the default.
 bool askCutTransfer(QWidget* owner, const QString& fileName);
+
+// The new folder's name, asked for the folder it goes in; suggested is
+// the text the prompt starts with. None when the operator cancels.
+std::optional<QString> askNewFolderName(QWidget* owner, const QString& parentFolder, const QString& suggested);
+// Why the new folder was not made.
+void showNewFolderError(QWidget* owner, const QString& text);
 
 void showAboutBox(QWidget* owner, const QString& settingsPath, const QString& sessionLogPath);
 

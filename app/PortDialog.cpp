@@ -2,11 +2,15 @@
 
 #include "app/DialogButton.h"
 #include "app/FormFont.h"
+#include "serial/DefaultDevicePath.h"
+#include "serial/PortDiagnosis.h"
+#include "serial/SystemPorts.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <array>
 
@@ -61,9 +65,13 @@ void readSelected(const QComboBox* list, const Values& values, Value& value)
 // Wide enough for the caption in a window manager's title bar beside its
 // buttons (257 px cut it to "Ustawienia… regowego" under openbox); the
 // labels and lists keep their places in the middle, the buttons at the right.
-constexpr int DialogWidth = 310;
+constexpr int DialogWidth = 440;
 constexpr int ContentShift = (DialogWidth - 257) / 2;
 constexpr int ButtonShift = DialogWidth - 257;
+// The device behind the port goes between the panel and the buttons.
+constexpr int DeviceTop = 207;
+constexpr int ButtonTop = 290;
+constexpr int DialogHeight = ButtonTop + 33;
 
 QLabel* addLabel(QWidget* parent, const QString& text, int top)
 {
@@ -88,7 +96,7 @@ QComboBox* addList(QWidget* parent, const QStringList& items, int top)
 QPushButton* addButton(QWidget* parent, const QString& caption, int left)
 {
     auto* button = new DialogButton(caption, parent);
-    button->setGeometry(left, 212, 67, 25);
+    button->setGeometry(left, ButtonTop, 67, 25);
     return button;
 }
 
@@ -100,7 +108,7 @@ PortDialog::PortDialog(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Ustawienia portu szeregowego"));
     setFont(formFont());
-    setFixedSize(DialogWidth, 245);
+    setFixedSize(DialogWidth, DialogHeight);
 
     m_panel = new QFrame(this);
     m_panel->setGeometry(0, 0, DialogWidth, 201);
@@ -131,12 +139,106 @@ PortDialog::PortDialog(QWidget* parent)
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
+    m_deviceLabel = new QLabel(QStringLiteral("Urządzenie portu:"), this);
+    m_deviceLabel->setGeometry(8, DeviceTop, DialogWidth - 16, 16);
+    m_deviceBox = new QComboBox(this);
+    m_deviceBox->setObjectName(QStringLiteral("deviceBox"));
+    // Typed, a device the system does not list (a pseudo-terminal, a
+    // network serial port) can be chosen as well.
+    m_deviceBox->setEditable(true);
+    m_deviceBox->setInsertPolicy(QComboBox::NoInsert);
+    m_deviceBox->setGeometry(8, DeviceTop + 17, DialogWidth - 16, 22);
+    m_deviceState = new QLabel(this);
+    m_deviceState->setObjectName(QStringLiteral("deviceState"));
+    m_deviceState->setWordWrap(true);
+    m_deviceState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_deviceState->setGeometry(8, DeviceTop + 42, DialogWidth - 16, 40);
+    connect(m_portBox, &QComboBox::currentIndexChanged, this, &PortDialog::offerDevices);
+    connect(m_deviceBox, &QComboBox::activated, this, [this] {
+        if (selectedPortNumber() > 0)
+            m_mappings[selectedPortNumber()] = chosenDevice();
+    });
+    connect(m_deviceBox, &QComboBox::currentIndexChanged, this, &PortDialog::showDeviceState);
+    connect(m_deviceBox, &QComboBox::editTextChanged, this, &PortDialog::showDeviceState);
+
     setTabOrder(m_okButton, m_cancelButton);
     setTabOrder(m_cancelButton, m_portBox);
     setTabOrder(m_portBox, m_speedBox);
     setTabOrder(m_speedBox, m_dataBitsBox);
     setTabOrder(m_dataBitsBox, m_parityBox);
     setTabOrder(m_parityBox, m_stopBitsBox);
+    setTabOrder(m_stopBitsBox, m_deviceBox);
+    offerDevices();
+}
+
+int PortDialog::selectedPortNumber() const
+{
+    return m_portBox->currentIndex() >= 0 ? PortNumbers[static_cast<std::size_t>(m_portBox->currentIndex())] : 0;
+}
+
+void PortDialog::setPortMappings(const QMap<int, QString>& mappings)
+{
+    m_mappings = mappings;
+    offerDevices();
+}
+
+QString PortDialog::chosenDevice() const
+{
+    const int offered = m_deviceBox->findText(m_deviceBox->currentText());
+    return offered >= 0 ? m_deviceBox->itemData(offered).toString() : m_deviceBox->currentText().trimmed();
+}
+
+void PortDialog::offerDevices()
+{
+    const QSignalBlocker quiet(m_deviceBox);
+    m_deviceBox->clear();
+    const int number = selectedPortNumber();
+    m_deviceBox->setEnabled(number > 0);
+    if (number == 0) {
+        showDeviceState();
+        return;
+    }
+    const QString comName = QStringLiteral("COM%1").arg(number);
+    const QString mapped = m_mappings.value(number);
+    bool mappedOffered = false;
+    // The system's ports, by their stable names where they have them.
+    for (const SystemPort& port : systemSerialPorts()) {
+        QStringList about;
+        if (!port.usbIds.isEmpty())
+            about << QStringLiteral("USB ") + port.usbIds;
+        if (!port.description.isEmpty())
+            about << port.description;
+        const QString name = port.preferredName();
+        m_deviceBox->addItem(about.isEmpty() ? name : name + QStringLiteral("  (") + about.join(QStringLiteral(", ")) + u')',
+                             name);
+        mappedOffered = mappedOffered || canonicalDevicePath(name) == canonicalDevicePath(mapped);
+        if (!mapped.isEmpty() && canonicalDevicePath(name) == canonicalDevicePath(mapped))
+            m_deviceBox->setItemData(m_deviceBox->count() - 1, mapped);
+    }
+    // A device the settings name that the system does not list (a
+    // pseudo-terminal, an adapter not plugged in).
+    if (!mapped.isEmpty() && !mappedOffered)
+        m_deviceBox->addItem(mapped + QStringLiteral("  (z kestro.ini)"), mapped);
+    m_deviceBox->addItem(defaultDevicePath(comName) + QStringLiteral("  (domyślna ścieżka %1, bez przypisania)").arg(comName),
+                         QString());
+    const int chosen = mapped.isEmpty() ? m_deviceBox->count() - 1 : m_deviceBox->findData(mapped);
+    m_deviceBox->setCurrentIndex(chosen);
+    showDeviceState();
+}
+
+void PortDialog::showDeviceState()
+{
+    const int number = selectedPortNumber();
+    if (number == 0) {
+        m_deviceState->setText(QStringLiteral("Wybierz port."));
+        return;
+    }
+    const QString comName = QStringLiteral("COM%1").arg(number);
+    const QString device = chosenDevice().isEmpty() ? defaultDevicePath(comName) : chosenDevice();
+    const PortDiagnosis diagnosis = diagnosePort(device, comName);
+    const QString state = diagnosis.mayOpen ? QStringLiteral("urządzenie jest i ten użytkownik może je otworzyć.")
+                                            : diagnosis.reason;
+    m_deviceState->setText(QStringLiteral("%1 = %2: %3").arg(comName, device, state));
 }
 
 void PortDialog::setPortSettings(const PortSettings& settings)

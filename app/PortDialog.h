@@ -3,6 +3,7 @@
 #include "serial/PortSettings.h"
 
 #include <QDialog>
+#include <QMap>
 
 class QComboBox;
 class QFrame;
@@ -25,10 +26,24 @@ public:
     // the port is 0 when none is selected.
     PortSettings portSettings() const;
 
+    // The devices the settings point COM numbers at ([Ports]), by number.
+    // Beside the port list the dialog offers the system's serial ports and
+    // the number's default path, and tells whether the device is there and
+    // whether this user may open it, without opening it.
+    void setPortMappings(const QMap<int, QString>& mappings);
+    // The device chosen for the selected COM number; empty for its default
+    // path, which needs no mapping.
+    QString chosenDevice() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The offer for the selected COM number, with its device selected.
+    void offerDevices();
+    void showDeviceState();
+    int selectedPortNumber() const;
+
     QFrame* m_panel;
     QLabel* m_portLabel;
     QLabel* m_speedLabel;
@@ -42,7 +57,12 @@ private:
     QComboBox* m_stopBitsBox; // stop bits
     QPushButton* m_okButton; // OK
     QPushButton* m_cancelButton; // Anuluj
+    QLabel* m_deviceLabel;
+    QComboBox* m_deviceBox; // the device behind the COM number
+    QLabel* m_deviceState;  // what it stands for, whether it is there and may be opened
     PortSettings m_given;
+    // The device per COM number, as chosen in the dialog so far.
+    QMap<int, QString> m_mappings;
 };
 
 } // namespace norvane

@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 
 #include <exception>
 #include <optional>
@@ -72,9 +73,19 @@ void WindowSettings::save()
 void WindowSettings::choosePortSettings(PortDialog& dialog)
 {
     // Cancel, also after a choice that failed its test, leaves everything as
-    // it was before the first showing.
+    // it was before the first showing: the settings, and the devices of the
+    // settings file, which every open looks up.
     const PortSettings before = m_portSettings;
     const QStringList unreadBefore = m_unreadSettingKeys;
+    const QString path = settingsFilePath();
+    const SerialLine::DeviceResolver fromFile = [path](const QString& name) { return lookupPortDevice(path, name); };
+    QMap<int, QString> mappings;
+    for (int number = 1; number <= 9; ++number) {
+        const QString device = lookupPortDevice(path, QStringLiteral("COM%1").arg(number));
+        if (!device.isEmpty())
+            mappings.insert(number, device);
+    }
+    dialog.setPortMappings(mappings);
     bool chosen = false;
     for (;;) {
         dialog.setPortSettings(m_portSettings);
@@ -83,6 +94,7 @@ void WindowSettings::choosePortSettings(PortDialog& dialog)
             if (chosen) {
                 m_portSettings = before;
                 m_unreadSettingKeys = unreadBefore;
+                m_port.setDeviceResolver(fromFile);
                 applyPortSettings();
             }
             break;
@@ -91,12 +103,24 @@ void WindowSettings::choosePortSettings(PortDialog& dialog)
         // The operator's choice replaces what the settings file held.
         m_unreadSettingKeys.clear();
         m_portSettings = dialog.portSettings();
+        // The test opens the device chosen for the number, before the file names it.
+        const QString comName = QStringLiteral("COM%1").arg(m_portSettings.portNo);
+        const bool knownPort = m_portSettings.portNo >= 1 && m_portSettings.portNo <= 9;
+        const QString device = dialog.chosenDevice();
+        if (knownPort) {
+            m_port.setDeviceResolver([fromFile, comName, device](const QString& name) {
+                return name == comName ? device : fromFile(name);
+            });
+        }
         applyPortSettings();
         // The cause of a port that did not open; a failed save has none.
         std::optional<QString> failure;
         try {
             m_port.open();
             save();
+            if (knownPort)
+                savePortDevice(path, comName, device);
+            m_port.setDeviceResolver(fromFile);
         } catch (const std::exception& error) {
             failure = portOpenFailure(error).reason;
         }

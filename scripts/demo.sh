@@ -17,7 +17,7 @@ cmake --build build --parallel "$(nproc)" --target norvane norvane-device
 device="$PWD/build/tools/norvane-device/norvane-device"
 
 # A folder of its own: the program with its settings file beside it, the
-# working folder, and the simulator's link and folders.
+# working folder, the program's session log, and the simulator's link and folders.
 demo=$(mktemp -d "${TMPDIR:-/tmp}/norvane-demo.XXXXXX")
 line="$demo/line"
 cp build/program/norvane "$demo/norvane"
@@ -84,7 +84,10 @@ finish_simulator() {
   return "$status"
 }
 
-"$demo/norvane" &
+# The program's session log and anything it keeps in the user's folders go
+# to the demo folder too: the demo leaves the user's own settings and log alone.
+mkdir "$demo/data" "$demo/config"
+XDG_DATA_HOME="$demo/data" XDG_CONFIG_HOME="$demo/config" "$demo/norvane" &
 program=$!
 say "Norvane has started in its own window, its COM1 pointing at a simulated device."
 
@@ -118,7 +121,8 @@ else
 fi
 
 echo "    The files: $demo/working-folder (Norvane's working folder), $demo/expected (what the"
-echo "    device sent) and $demo/received (what it got back)."
+echo "    device sent) and $demo/received (what it got back); Norvane's session log:"
+echo "    $demo/data/norvane/sessions.log."
 if running "$program"; then
   answer=y
   if [ -t 0 ]; then

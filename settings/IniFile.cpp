@@ -244,26 +244,34 @@ QString IniFile::readString(const QString& section, const QString& key,
     return defaultValue;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
-{
-    if (value.contains(u'\n') || value.contains(u'\r'))
-        throw IniWriteError(m_path);
+namespace {
 
-    const QFileInfo old(m_path);
+// The file's content before a change; an error where it may not be changed.
+QByteArray contentToChange(const QString& path, const QFileInfo& old)
+{
     QByteArray content;
     if (old.exists()) {
         if (!norvane::acceptable(old) || !anyWriteBit(old))
-            throw IniWriteError(m_path);
-        QFile current(m_path);
+            throw IniWriteError(path);
+        QFile current(path);
         if (!openRegularFile(current, QIODevice::ReadOnly) || !readContent(current, content))
-            throw IniWriteError(m_path);
+            throw IniWriteError(path);
     }
+    return content;
+}
 
-    QList<QByteArray> lines = splitLines(content);
-    bool inSection = false;
-    qsizetype insertAt = -1; // where a missing key goes; -1 while no section matches
+// Where a key stands in its section, or where a missing one goes (-1 while
+// no section matches).
+struct KeyPlace {
     qsizetype keyAt = -1;
-    QString keyName;
+    qsizetype insertAt = -1;
+    QString keyName; // as the file spells it
+};
+
+KeyPlace findKey(const QList<QByteArray>& lines, const QString& section, const QString& key)
+{
+    KeyPlace place;
+    bool inSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Line line = parse(lines[i]);
         if (line.kind == Line::Section) {
@@ -271,46 +279,76 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
                 break;
             inSection = sameName(line.name, section);
             if (inSection)
-                insertAt = i + 1;
+                place.insertAt = i + 1;
         } else if (inSection) {
             if (line.kind == Line::Key && sameName(line.name, key)) {
-                keyAt = i;
-                keyName = line.name;
+                place.keyAt = i;
+                place.keyName = line.name;
                 break;
             }
             if (line.kind != Line::Filler)
-                insertAt = i + 1;
+                place.insertAt = i + 1;
         }
     }
+    return place;
+}
 
-    const QString encoded = encodeValue(value);
-    if (keyAt >= 0) {
-        // The key keeps the spelling it has in the file.
-        lines[keyAt] = (keyName + u'=' + encoded).toUtf8();
-    } else if (insertAt >= 0) {
-        lines.insert(insertAt, (key + u'=' + encoded).toUtf8());
-    } else {
-        lines.append((u'[' + section + u']').toUtf8());
-        lines.append((key + u'=' + encoded).toUtf8());
-    }
-
+void storeLines(const QString& path, const QFileInfo& old, const QByteArray& content, const QList<QByteArray>& lines)
+{
     QByteArray replacement;
-    for (const QByteArray& line : std::as_const(lines)) {
+    for (const QByteArray& line : lines) {
         replacement += line;
         replacement += '\n';
     }
 
-    switch (replaceAtomically(m_path, old, replacement)) {
+    switch (replaceAtomically(path, old, replacement)) {
     case Replaced::Yes:
         return;
     case Replaced::CannotReplace:
-        if (old.exists() && rewriteInPlace(m_path, content, replacement))
+        if (old.exists() && rewriteInPlace(path, content, replacement))
             return;
         break;
     case Replaced::WriteFailed:
         break;
     }
-    throw IniWriteError(m_path);
+    throw IniWriteError(path);
+}
+
+} // namespace
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    if (value.contains(u'\n') || value.contains(u'\r'))
+        throw IniWriteError(m_path);
+
+    const QFileInfo old(m_path);
+    const QByteArray content = contentToChange(m_path, old);
+    QList<QByteArray> lines = splitLines(content);
+    const KeyPlace place = findKey(lines, section, key);
+
+    const QString encoded = encodeValue(value);
+    if (place.keyAt >= 0) {
+        // The key keeps the spelling it has in the file.
+        lines[place.keyAt] = (place.keyName + u'=' + encoded).toUtf8();
+    } else if (place.insertAt >= 0) {
+        lines.insert(place.insertAt, (key + u'=' + encoded).toUtf8());
+    } else {
+        lines.append((u'[' + section + u']').toUtf8());
+        lines.append((key + u'=' + encoded).toUtf8());
+    }
+    storeLines(m_path, old, content, lines);
+}
+
+void IniFile::removeKey(const QString& section, const QString& key)
+{
+    const QFileInfo old(m_path);
+    const QByteArray content = contentToChange(m_path, old);
+    QList<QByteArray> lines = splitLines(content);
+    const KeyPlace place = findKey(lines, section, key);
+    if (place.keyAt < 0)
+        return;
+    lines.removeAt(place.keyAt);
+    storeLines(m_path, old, content, lines);
 }
 
 } // namespace norvane

@@ -69,6 +69,12 @@ public:
     // and for a value holding a line break, which no INI line can carry.
     void writeString(const QString& section, const QString& key, const QString& value);
 
+    // Takes the key's line out of its section, keeping every other line byte
+    // for byte, replaced as writeString replaces the file; nothing changes
+    // where the key, the section or the file is missing. Raises
+    // IniWriteError as writeString does.
+    void removeKey(const QString& section, const QString& key);
+
 private:
     QString m_path;
 };

@@ -144,6 +144,15 @@ QString lookupPortDevice(const QString& path, const QString& deviceName)
     return IniFile(path).readString(kPorts, deviceName, QString());
 }
 
+void savePortDevice(const QString& path, const QString& deviceName, const QString& device)
+{
+    IniFile file(path);
+    if (device.isEmpty())
+        file.removeKey(kPorts, deviceName);
+    else
+        file.writeString(kPorts, deviceName, device);
+}
+
 QString lookupPortsSetting(const QString& path, const QString& key)
 {
     // No value holds a line break: this default tells a missing key from an empty one.

@@ -75,6 +75,11 @@ void saveSettings(const QString& path, const PortSettings& settings,
 // missing (or the value is empty).
 QString lookupPortDevice(const QString& path, const QString& deviceName);
 
+// Points a port name such as "COM1" at a device in section Ports; an empty
+// device removes the key, so that the port's default path applies. Every
+// other line is kept. Raises IniWriteError.
+void savePortDevice(const QString& path, const QString& deviceName, const QString& device);
+
 // A key of section Ports that tunes the line (SettleMs, HeadWaitMs) as
 // written (an empty value as the empty text), or a null text when it, the
 // section or the file is missing. Read at every session start, never written.

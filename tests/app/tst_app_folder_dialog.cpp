@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -46,6 +48,10 @@ private slots:
     void keysOnTheChooseButton_data();
     void keysOnTheChooseButton();
     void settingsFileThatCannotBeWritten();
+    void folderMadeMeanwhileShows_data();
+    void folderMadeMeanwhileShows();
+    void newFolder_data();
+    void newFolder();
 };
 
 void FolderDialogTest::init()
@@ -346,8 +352,9 @@ void FolderDialogTest::everyShowingCentredWithFocusOnTheTree()
 
     // The second showing starts at the tree although the focus was left on a button.
     verifyEveryShowing(dialog, chooseFolderButton(program.mainWindow), dialog.folderTree(),
-                       {dialog.folderTree(), dialog.okButton(), dialog.cancelButton(), dialog.folderTree()},
-                       {dialog.folderTree(), dialog.cancelButton(), dialog.okButton()});
+                       {dialog.folderTree(), dialog.okButton(), dialog.cancelButton(), dialog.newFolderButton(),
+                        dialog.folderTree()},
+                       {dialog.folderTree(), dialog.newFolderButton(), dialog.cancelButton(), dialog.okButton()});
 }
 
 void FolderDialogTest::keysInTheDialog_data()
@@ -434,6 +441,152 @@ void FolderDialogTest::settingsFileThatCannotBeWritten()
                                  "Unable to write to " + settingsPath() + "."));
     QCOMPARE(workingFolderEdit(mainWindow)->text(), chosen);
     NORVANE_CHECK(verifyIdle(mainWindow));
+}
+
+void FolderDialogTest::folderMadeMeanwhileShows_data()
+{
+    QTest::addColumn<bool>("whileShown");
+    QTest::newRow("while the dialog shows") << true;
+    QTest::newRow("between two showings") << false;
+}
+
+// Another program (a file manager, a shell) makes a folder while the
+// program runs: the tree shows it, and it can be chosen.
+void FolderDialogTest::folderMadeMeanwhileShows()
+{
+    QFETCH(bool, whileShown);
+    const QString made = m_folder->path() + QStringLiteral("/kopia 2026-12-25");
+    ModalAnswerer operatorAtBoxes;
+    if (!whileShown) {
+        // The first showing loads the working folder's children.
+        operatorAtBoxes.thenDialog("Anuluj", selectFolder(m_folder->path() + QStringLiteral("/dane")));
+    }
+    bool madeOnDisk = false;
+    // A tree that never shows the folder is left with OK on what it shows.
+    QDeadlineTimer deadline;
+    operatorAtBoxes.thenDialog("OK", [&](QDialog* dialog) {
+        if (madeOnDisk && deadline.hasExpired())
+            return true;
+        auto* folders = static_cast<FolderDialog*>(dialog);
+        QFileSystemModel* model = folders->folderModel();
+        const QModelIndex working = model->index(m_folder->path());
+        if (!working.isValid())
+            return false;
+        folders->folderTree()->expand(working);
+        // The folders the tree shows under the working folder; asking the
+        // model for the new path itself would make it look the path up.
+        if (model->rowCount(working) == 0)
+            return false;
+        if (!madeOnDisk) {
+            madeOnDisk = QDir().mkdir(made);
+            deadline.setRemainingTime(5000);
+        }
+        for (int row = 0; row < model->rowCount(working); ++row) {
+            const QModelIndex shown = model->index(row, 0, working);
+            if (model->filePath(shown) == made) {
+                folders->folderTree()->setCurrentIndex(shown);
+                return true;
+            }
+        }
+        return false;
+    });
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+
+    chooseFolderButton(mainWindow)->click();
+    if (!whileShown) {
+        QVERIFY(QDir().mkdir(made));
+        madeOnDisk = true;
+        deadline.setRemainingTime(5000);
+        chooseFolderButton(mainWindow)->click();
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.stepsLeft(), 0, 5000);
+    QCOMPARE(workingFolderEdit(mainWindow)->text(), made);
+}
+
+void FolderDialogTest::newFolder_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("box"); // empty: the folder is made
+    QTest::newRow("a name") << QStringLiteral("dzisiaj") << QString();
+    QTest::newRow("a name with Polish letters and blanks")
+        << QStringLiteral("  kopia środa 25.12  ") << QString();
+    QTest::newRow("empty") << QString() << QStringLiteral("Podaj nazwę nowego folderu.");
+    QTest::newRow("blanks only") << QStringLiteral("   ") << QStringLiteral("Podaj nazwę nowego folderu.");
+    const QString bad = QStringLiteral("\"%1\" nie może być nazwą folderu: nazwa nie może zawierać znaków / ani \\, "
+                                       "znaków sterujących ani być kropką lub dwiema kropkami.");
+    QTest::newRow("a slash") << QStringLiteral("a/b") << bad.arg("a/b");
+    QTest::newRow("a backslash") << QStringLiteral("a\\b") << bad.arg("a\\b");
+    QTest::newRow("two dots") << QStringLiteral("..") << bad.arg("..");
+    QTest::newRow("a tab") << QStringLiteral("a\tb") << bad.arg("a\tb");
+    QTest::newRow("existing") << QStringLiteral("dane")
+                              << QStringLiteral("W %1 jest już folder lub plik o nazwie \"dane\". Podaj inną nazwę.");
+}
+
+// "Nowy folder..." makes the folder under the selected one and selects it;
+// a name that cannot be used gets a box and the prompt again, with the name
+// as typed.
+void FolderDialogTest::newFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, box);
+    const bool made = box.isEmpty();
+    const QString expectedBox = box.contains(QLatin1String("%1")) ? box.arg(m_folder->path()) : box;
+    const QString folder = m_folder->path() + QLatin1Char('/') + typed.trimmed();
+    const QStringList before = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    ModalAnswerer operatorAtBoxes;
+    // At the folder dialog: select the working folder, then "Nowy folder...".
+    operatorAtBoxes.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<FolderDialog*>(modal);
+        if (!dialog || !selectFolder(m_folder->path())(dialog))
+            return false;
+        QTimer::singleShot(0, dialog->newFolderButton(), &QPushButton::click);
+        return true;
+    });
+    QString label;
+    QString promptCaption;
+    operatorAtBoxes.thenDialog("OK", [&](QDialog* prompt) {
+        promptCaption = prompt->windowTitle();
+        label = prompt->findChild<QLabel*>()->text();
+        prompt->findChild<QLineEdit*>()->setText(typed);
+        return true;
+    });
+    QString typedAgain;
+    if (!made) {
+        operatorAtBoxes.thenBox(QMessageBox::Ok);
+        operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* prompt) {
+            typedAgain = prompt->findChild<QLineEdit*>()->text();
+            return true;
+        });
+    }
+    QString selected;
+    operatorAtBoxes.thenDialog("OK", [&](QDialog* dialog) {
+        selected = static_cast<FolderDialog*>(dialog)->selectedPath();
+        return true;
+    });
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+
+    chooseFolderButton(mainWindow)->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.stepsLeft(), 0, 5000);
+    QCOMPARE(promptCaption, QStringLiteral("Nowy folder"));
+    QCOMPARE(label, QStringLiteral("Nazwa nowego folderu w %1:").arg(m_folder->path()));
+    if (made) {
+        QCOMPARE(operatorAtBoxes.seen().size(), 3);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(selected, folder);
+        QCOMPARE(workingFolderEdit(mainWindow)->text(), folder);
+    } else {
+        QCOMPARE(operatorAtBoxes.seen().size(), 5);
+        NORVANE_CHECK(verifyMessageBox(operatorAtBoxes.seen()[2], QStringLiteral("Nowy folder"), expectedBox,
+                                       QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok));
+        QCOMPARE(typedAgain, typed.trimmed());
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(selected, m_folder->path());
+    }
 }
 
 QTEST_MAIN(FolderDialogTest)

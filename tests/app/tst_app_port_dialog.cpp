@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
@@ -96,6 +97,9 @@ private slots:
     void everyShowingCentredWithFocusOnOk();
     void keysInTheDialog_data();
     void keysInTheDialog();
+    void deviceMappingWrittenAfterTheTest();
+    void defaultPathMeansNoMapping();
+    void cancelAfterAFailedDeviceKeepsTheMapping();
 
 private:
     QByteArray settings(const QByteArray& com) const;
@@ -344,10 +348,13 @@ void PortDialogTest::everyShowingCentredWithFocusOnOk()
     auto* cancel = namedPart<QPushButton>(&dialog, "cancelButton");
     const QList<QComboBox*> lists = portDialogLists(&dialog);
 
+    auto* device = namedPart<QComboBox>(&dialog, "deviceBox");
+
+    // The spec's controls keep their order; the device list comes after them.
     // The focus is left on a list for the next showing.
     verifyEveryShowing(dialog, portButton(program.mainWindow), ok,
-                       {ok, cancel, lists[0], lists[1], lists[2], lists[3], lists[4], ok},
-                       {ok, lists[4], lists[3], lists[2]});
+                       {ok, cancel, lists[0], lists[1], lists[2], lists[3], lists[4], device, ok},
+                       {ok, device, lists[4], lists[3], lists[2]});
 }
 
 void PortDialogTest::keysInTheDialog_data()
@@ -379,6 +386,109 @@ void PortDialogTest::keysInTheDialog()
     NORVANE_CHECK(verifyClosedByKeys(program.portDialog, portButton(program.mainWindow), keys, accepted));
     // OK proved the port and saved the settings; Anuluj left the file alone.
     QCOMPARE(readSettings() == file, !accepted);
+}
+
+// The number's device, typed where the system does not list it, is proved
+// by the test-open and only then written: its one key, the six settings,
+// every other line as it was.
+void PortDialogTest::deviceMappingWrittenAfterTheTest()
+{
+    const QByteArray file = settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n");
+    writeSettings(file);
+    const QString device = m_device->slavePath();
+    QString offeredFirst;
+    QString shownState;
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenDialog("OK", [&](QDialog* dialog) {
+        listsOf(dialog)[0]->setCurrentIndex(1);
+        auto* devices = namedPart<QComboBox>(dialog, "deviceBox");
+        offeredFirst = devices->currentText();
+        devices->lineEdit()->setText(device);
+        shownState = namedPart<QLabel>(dialog, "deviceState")->text();
+        return true;
+    });
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+
+    portButton(mainWindow)->click();
+
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    // COM2 had no mapping: its default path stood for it.
+    QCOMPARE(offeredFirst, QStringLiteral("/dev/ttyS1  (domyślna ścieżka COM2, bez przypisania)"));
+    QCOMPARE(shownState, QStringLiteral("COM2 = %1: urządzenie jest i ten użytkownik może je otworzyć.").arg(device));
+    // The test opened the device and closed it again.
+    QVERIFY(m_device->hungUp());
+    QStringList expected = QString::fromUtf8(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    expected.replaceInStrings(QStringLiteral("PortNo=1"), QStringLiteral("PortNo=2"));
+    expected << QStringLiteral("COM2=") + device;
+    QCOMPARE(settingsLines(), expected);
+    QCOMPARE(mainWindow.serialLine().deviceName(), QStringLiteral("COM2"));
+}
+
+// The default path is the one choice that needs no mapping: the dialog
+// shows the device the settings name, and the default path in its place.
+void PortDialogTest::defaultPathMeansNoMapping()
+{
+    writeSettings(settings("PortNo=3\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n"));
+    const QString device = m_device->slavePath();
+    QString mappedText;
+    QString mappedState;
+    QString chosenDefault = QStringLiteral("unset");
+    QString defaultState;
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
+        auto* devices = namedPart<QComboBox>(dialog, "deviceBox");
+        auto* state = namedPart<QLabel>(dialog, "deviceState");
+        mappedText = devices->currentText();
+        mappedState = state->text();
+        devices->setCurrentIndex(devices->count() - 1);
+        chosenDefault = static_cast<PortDialog*>(dialog)->chosenDevice();
+        defaultState = state->text();
+        return true;
+    });
+    ProgramUnderTest program;
+
+    portButton(program.mainWindow)->click();
+
+    QCOMPARE(mappedText, device + QStringLiteral("  (z kestro.ini)"));
+    QCOMPARE(mappedState, QStringLiteral("COM3 = %1: urządzenie jest i ten użytkownik może je otworzyć.").arg(device));
+    QCOMPARE(chosenDefault, QString());
+    QVERIFY2(defaultState.startsWith(QStringLiteral("COM3 = /dev/ttyS2: ")), qPrintable(defaultState));
+}
+
+// Cancel after a failed OK takes back the chosen device with the settings.
+void PortDialogTest::cancelAfterAFailedDeviceKeepsTheMapping()
+{
+    const QByteArray file = settings("PortNo=1\nBaudRate=19200\nDataBits=8\nParity=E\nStopBits=1\n");
+    writeSettings(file);
+    const QString unplugged = m_folder->path() + QStringLiteral("/unplugged");
+    QString shownState;
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenDialog("OK", [&](QDialog* dialog) {
+        namedPart<QComboBox>(dialog, "deviceBox")->lineEdit()->setText(unplugged);
+        shownState = namedPart<QLabel>(dialog, "deviceState")->text();
+        return true;
+    });
+    operatorAtBoxes.thenBox(QMessageBox::Ok);
+    QString chosenAgain;
+    operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
+        chosenAgain = static_cast<PortDialog*>(dialog)->chosenDevice();
+        return true;
+    });
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+
+    portButton(mainWindow)->click();
+
+    QCOMPARE(operatorAtBoxes.seen().size(), 3);
+    QVERIFY2(shownState.startsWith(QStringLiteral("COM1 = %1: ").arg(unplugged)), qPrintable(shownState));
+    QVERIFY(!shownState.contains(QStringLiteral("może je otworzyć")));
+    QCOMPARE(chosenAgain, unplugged);
+    QCOMPARE(readSettings(), file);
+    // A session opens COM1's device from the file again.
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    QVERIFY(mainWindow.serialLine().isOpen());
+    QVERIFY(!m_device->hungUp());
 }
 
 QTEST_MAIN(PortDialogTest)

@@ -27,6 +27,10 @@ const QByteArray kDefaults = QByteArrayLiteral(
     "[Settings]\n"
     "DefaultDir=/opt/norvane/\n");
 
+// A settings file with a [Ports] section between others, a comment and a CRLF line.
+const char Original[] = "; the operator's note\r\n[Com]\nPortNo=2\n\n[Ports]\ncom1 = /dev/ttyUSB0 ; first\n"
+                        "COM3=/dev/pts/4\n\n[Other]\nx=1\n";
+
 } // namespace
 
 class TestSettingsFile : public QObject {
@@ -62,6 +66,8 @@ private slots:
     void lookupPortDevice_data();
     void lookupPortDevice();
     void lookupMissingFile();
+    void savePortDevice_data();
+    void savePortDevice();
 
 private:
     QString filePath() const { return m_dir->filePath("kestro.ini"); }
@@ -509,6 +515,42 @@ void TestSettingsFile::lookupMissingFile()
 {
     QCOMPARE(norvane::lookupPortDevice(filePath(), "COM1"), QString());
     QCOMPARE(entries(m_dir->path()), QStringList());
+}
+
+void TestSettingsFile::savePortDevice_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QByteArray>("expected");
+    // A file that is rewritten ends every line in LF.
+    const QByteArray head = "; the operator's note\n[Com]\nPortNo=2\n\n[Ports]\n";
+    QTest::newRow("a new mapping") << "COM2" << "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"
+                                   << head + "com1 = /dev/ttyUSB0 ; first\nCOM3=/dev/pts/4\n"
+                                             "COM2=/dev/serial/by-id/usb-FTDI_FT232R-if00-port0\n\n[Other]\nx=1\n";
+    QTest::newRow("a mapping replaced, its spelling kept") << "COM1" << "/dev/ttyACM0"
+                                                           << head + "com1=/dev/ttyACM0\nCOM3=/dev/pts/4\n\n[Other]\nx=1\n";
+    QTest::newRow("the default path removes the key") << "COM1" << ""
+                                                      << head + "COM3=/dev/pts/4\n\n[Other]\nx=1\n";
+    QTest::newRow("removing a key that is not there: nothing is rewritten")
+        << "COM5" << "" << QByteArray(Original);
+}
+
+// One key of [Ports] changes; every other line stays as it was.
+void TestSettingsFile::savePortDevice()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, device);
+    QFETCH(QByteArray, expected);
+    QFile file(filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Original);
+    file.close();
+
+    norvane::savePortDevice(filePath(), port, device);
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+    QCOMPARE(norvane::lookupPortDevice(filePath(), port), device);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
