@@ -70,7 +70,7 @@ constexpr int ContentShift = (DialogWidth - 257) / 2;
 constexpr int ButtonShift = DialogWidth - 257;
 // The device behind the port goes between the panel and the buttons.
 constexpr int DeviceTop = 207;
-constexpr int ButtonTop = 290;
+constexpr int ButtonTop = 300;
 constexpr int DialogHeight = ButtonTop + 33;
 
 QLabel* addLabel(QWidget* parent, const QString& text, int top)
@@ -152,7 +152,7 @@ PortDialog::PortDialog(QWidget* parent)
     m_deviceState->setObjectName(QStringLiteral("deviceState"));
     m_deviceState->setWordWrap(true);
     m_deviceState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_deviceState->setGeometry(8, DeviceTop + 42, DialogWidth - 16, 40);
+    m_deviceState->setGeometry(8, DeviceTop + 42, DialogWidth - 16, 50);
     connect(m_portBox, &QComboBox::currentIndexChanged, this, &PortDialog::offerDevices);
     connect(m_deviceBox, &QComboBox::activated, this, [this] {
         if (selectedPortNumber() > 0)
