@@ -350,7 +350,7 @@ void PortDialogTest::everyShowingCentredWithFocusOnOk()
 
     auto* device = namedPart<QComboBox>(&dialog, "deviceBox");
 
-    // The spec's controls keep their order; the device list comes after them.
+    // The five lists and the two buttons keep their order; the device list comes after them.
     // The focus is left on a list for the next showing.
     verifyEveryShowing(dialog, portButton(program.mainWindow), ok,
                        {ok, cancel, lists[0], lists[1], lists[2], lists[3], lists[4], device, ok},
