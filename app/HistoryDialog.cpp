@@ -190,6 +190,15 @@ void HistoryDialog::showFailure(const QString& text)
     showErrorBox(this, text);
 }
 
+bool HistoryDialog::acquire(HistoryLock& lock)
+{
+    QString error;
+    if (lock.acquire(&error))
+        return true;
+    showFailure(error);
+    return false;
+}
+
 void HistoryDialog::restoreSelected()
 {
     const QString stamp = selectedStamp();
@@ -198,11 +207,8 @@ void HistoryDialog::restoreSelected()
                     .arg(selectedTime())))
         return;
     HistoryLock lock(m_history.workingFolder());
-    QString error;
-    if (!lock.acquire(&error)) {
-        showFailure(error);
+    if (!acquire(lock))
         return;
-    }
     const QString time = selectedTime();
     RestoreJob job(m_history, stamp, QDateTime::currentDateTimeUtc(), m_keep);
     connect(&job, &RestoreJob::progress, m_progress, [this](int done, int total) {
@@ -258,11 +264,8 @@ void HistoryDialog::removeSelected()
         return;
     const QString time = selectedTime();
     HistoryLock lock(m_history.workingFolder());
-    QString error;
-    if (!lock.acquire(&error)) {
-        showFailure(error);
+    if (!acquire(lock))
         return;
-    }
     try {
         m_history.removeGeneration(stamp);
         refresh();
@@ -290,11 +293,8 @@ void HistoryDialog::removePartial()
         if (!ask(QStringLiteral("Usunąć niekompletne pliki (%1)?\n%2").arg(names.size()).arg(names.join(QStringLiteral(", ")))))
             return;
         HistoryLock lock(m_history.workingFolder());
-        QString error;
-        if (!lock.acquire(&error)) {
-            showFailure(error);
+        if (!acquire(lock))
             return;
-        }
         const QStringList removed = m_history.removePartialFiles();
         m_result->setText(QStringLiteral("Usunięto niekompletne pliki: %1.").arg(removed.join(QStringLiteral(", "))));
     } catch (const HistoryError& failure) {

@@ -11,6 +11,10 @@ class QTreeWidget;
 
 namespace norvane {
 
+namespace history {
+class HistoryLock;
+}
+
 // "Poprzednie kopie...": the working folder's generations, newest first,
 // with their local date and time, files, size and how many files differ
 // from the current set; restore, verify, remove and open one, remove the
@@ -51,6 +55,8 @@ private:
     void updateButtons();
     void setBusy(bool busy);
     void showFailure(const QString& text);
+    // Takes the folder's lock, or shows who holds it.
+    bool acquire(history::HistoryLock& lock);
 
     history::History m_history;
     int m_keep;
