@@ -199,7 +199,7 @@ void SessionDriver::guarded(const std::function<void()>& event)
         try {
             event();
         } catch (const DataFileError& error) {
-            m_log.write(QStringLiteral("error text=\"%1\"").arg(QString::fromUtf8(error.what())));
+            recordError(QString::fromUtf8(error.what()));
             if (!m_engine.writeMode())
                 emit dataFileFailed();
             throw;
@@ -223,9 +223,9 @@ void SessionDriver::deliver(const std::function<QByteArray()>& take)
                 m_responseTimer->start();
                 m_tickDue = false;
             }
-            const int stateBefore = m_engine.sessionState();
+            const bool wasInSession = m_engine.inSession();
             m_engine.processReceived(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-            noteSessionBegun(stateBefore);
+            noteSessionBegun(wasInSession);
         });
     }
     if (m_deliveries > 0)
@@ -237,9 +237,9 @@ void SessionDriver::deliver(const std::function<QByteArray()>& take)
         onResponseTimeout();
 }
 
-void SessionDriver::noteSessionBegun(int stateBefore)
+void SessionDriver::noteSessionBegun(bool wasInSession)
 {
-    if (stateBefore == 0 && m_engine.sessionState() != 0)
+    if (!wasInSession && m_engine.inSession())
         emit deviceSessionBegun();
 }
 
@@ -301,9 +301,9 @@ void SessionDriver::onQuietElapsed()
     if (deliveredFirst())
         return;
     guarded([this] {
-        const int stateBefore = m_engine.sessionState();
+        const bool wasInSession = m_engine.inSession();
         m_engine.quietElapsed();
-        noteSessionBegun(stateBefore);
+        noteSessionBegun(wasInSession);
     });
 }
 

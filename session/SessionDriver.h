@@ -129,7 +129,7 @@ private:
     // timer's action no longer applies. True when there were any.
     bool deliveredFirst();
     // An engine input from state 0 that took the device's wake-up block.
-    void noteSessionBegun(int stateBefore);
+    void noteSessionBegun(bool wasInSession);
 
     // The history of the device's session about to begin: false when another
     // holds the folder. Until it is ready the port holds received bytes.
