@@ -64,12 +64,12 @@ int main(int argc, char* argv[])
         QFile::remove(scratch.filePath(".norvane/hashcache"));
         QElapsedTimer timer;
         timer.start();
-        GenerationStamp stamp = history.keepGeneration(QDateTime::currentDateTimeUtc());
+        GenerationStamp stamp = history.keepGeneration(QDateTime::currentDateTimeUtc()).stamp;
         cold << timer.nsecsElapsed() / 1e6;
         history.removeGeneration(stamp.name());
 
         timer.restart();
-        stamp = history.keepGeneration(QDateTime::currentDateTimeUtc());
+        stamp = history.keepGeneration(QDateTime::currentDateTimeUtc()).stamp;
         warm << timer.nsecsElapsed() / 1e6;
 
         timer.restart();

@@ -31,10 +31,10 @@ bool GenerationJob::isRunning() const
 void GenerationJob::start()
 {
     m_thread.reset(QThread::create([this] {
-        GenerationStamp stamp;
+        KeptGeneration kept;
         QString error;
         try {
-            stamp = m_history.keepGeneration(m_start, [this](int done, int total) {
+            kept = m_history.keepGeneration(m_start, [this](int done, int total) {
                 // A hundred steps at most: the window needs no more.
                 if (done != total && done % qMax(1, total / 100) != 0)
                     return;
@@ -43,7 +43,7 @@ void GenerationJob::start()
         } catch (const HistoryError& failure) {
             error = failure.text();
         }
-        QMetaObject::invokeMethod(this, [this, stamp, error] { emit finished(stamp, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, kept, error] { emit finished(kept, error); }, Qt::QueuedConnection);
     }));
     m_thread->start();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/history/GenerationStamp.h"
+#include "session/history/History.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -10,8 +10,6 @@
 #include <memory>
 
 namespace norvane::history {
-
-class History;
 
 // Makes a read session's generation on a thread of its own, so that copying
 // to a stick without hard links does not stop the window. Its signals arrive
@@ -32,9 +30,9 @@ public:
 
 signals:
     void progress(int done, int total);
-    // stamp is null when the folder had no data files or on error; error
-    // then holds the line for the status log.
-    void finished(const norvane::history::GenerationStamp& stamp, const QString& error);
+    // kept.stamp is null when the folder had no data files or on error;
+    // error then holds the line for the status log.
+    void finished(const norvane::history::KeptGeneration& kept, const QString& error);
 
 private:
     History& m_history;

@@ -278,12 +278,14 @@ bool History::link(const QString& from, const QString& to) const
     return m_link(from, to, &reason);
 }
 
-GenerationStamp History::keepGeneration(const QDateTime& startUtc, const Progress& progress)
+KeptGeneration History::keepGeneration(const QDateTime& startUtc, const Progress& progress, const QString& restoredStamp)
 {
+    Q_UNUSED(restoredStamp);
     checkFolders();
     const QList<FolderEntry> files = dataFiles();
     if (files.isEmpty())
         return {};
+    KeptGeneration kept;
     GenerationStamp stamp(startUtc, 1);
     while (!makeNewFolder(generationPath(stamp.name())))
         stamp = stamp.next();
@@ -325,6 +327,7 @@ GenerationStamp History::keepGeneration(const QDateTime& startUtc, const Progres
         replaceFile(folder + QLatin1Char('/') + kSums, formatHashList(sums));
         syncFolder(folder);
         saveCache(fresh);
+        kept.sums = sums;
     } catch (const HistoryError&) {
         try {
             removeFlatFolder(folder);
@@ -333,7 +336,8 @@ GenerationStamp History::keepGeneration(const QDateTime& startUtc, const Progres
         }
         throw;
     }
-    return stamp;
+    kept.stamp = stamp;
+    return kept;
 }
 
 SessionEnd History::finishSession(const GenerationStamp& kept, const QHash<QString, ReceivedFile>& received, int keep)
@@ -388,8 +392,10 @@ void History::removeGeneration(const QString& stampName)
     removeFlatFolder(generation.path);
 }
 
-RestoreReport History::restore(const QString& stampName, const QDateTime& nowUtc, int keep, const Progress& progress)
+RestoreReport History::restore(const QString& stampName, const QDateTime& nowUtc, int keep, const Progress& progress,
+                               const QStringList& names)
 {
+    Q_UNUSED(names);
     Generation generation;
     if (!findGeneration(stampName, &generation))
         throw HistoryError(QStringLiteral("Nie ma kopii %1").arg(stampName));
@@ -401,7 +407,7 @@ RestoreReport History::restore(const QString& stampName, const QDateTime& nowUtc
     RestoreReport report;
     const HashList current = currentSums();
     if (current != generation.sums)
-        report.kept = keepGeneration(nowUtc);
+        report.kept = keepGeneration(nowUtc, {}, stampName).stamp;
 
     // What a restore that was cut short left under its temporary names.
     for (const FolderEntry& entry : listFolder(m_folder)) {
@@ -515,6 +521,19 @@ VerifyReport History::verifyGeneration(const QString& stampName) const
     if (!findGeneration(stampName, &generation))
         return {};
     return compare(generation.path, generation.path + QLatin1Char('/') + kSums);
+}
+
+QString Generation::reasonText() const
+{
+    return reason == GenerationReason::BeforeRestore ? QStringLiteral("przed przywróceniem kopii %1").arg(restoredStamp)
+                                                     : QStringLiteral("przed odczytem");
+}
+
+QList<FileDifference> History::differences(const QString& stampName, bool withUnchanged) const
+{
+    Q_UNUSED(stampName);
+    Q_UNUSED(withUnchanged);
+    return {};
 }
 
 int differingFiles(const HashList& a, const HashList& b)

@@ -18,6 +18,9 @@ namespace norvane::history {
 // Called after each file of a long job: files done, files in all.
 using Progress = std::function<void(int done, int total)>;
 
+// Why a generation was made; its folder's "reason" file says it in words.
+enum class GenerationReason { BeforeRead, BeforeRestore };
+
 // One kept set of data files, .norvane/history/STAMP.
 struct Generation {
     GenerationStamp stamp;
@@ -27,6 +30,48 @@ struct Generation {
     HashList sums;
     int fileCount = 0;
     qint64 totalBytes = 0;
+    // A generation without a reason file (made by an earlier version) was
+    // made before a read session.
+    GenerationReason reason = GenerationReason::BeforeRead;
+    // With BeforeRestore: the stamp of the generation that was put back.
+    QString restoredStamp;
+    // The order of making in the folder, whatever the clock said: higher is
+    // newer; 0 for a generation made by an earlier version (older than any
+    // numbered one, ordered by stamp among themselves).
+    quint64 sequence = 0;
+    // "przed odczytem", "przed przywróceniem kopii STAMP"
+    QString reasonText() const;
+};
+
+// One file of a generation against the working folder.
+enum class FileState {
+    New,       // in the folder, not in the generation
+    Changed,   // in both, with other bytes
+    Missing,   // in the generation, not in the folder
+    Unchanged, // in both, the same bytes
+};
+
+struct FileDifference {
+    QString name;
+    FileState state = FileState::Unchanged;
+    // -1 where the file is not there; times are modification times in UTC.
+    qint64 generationSize = -1;
+    QDateTime generationTime;
+    qint64 folderSize = -1;
+    QDateTime folderTime;
+};
+
+// What keepGeneration() kept.
+struct KeptGeneration {
+    // Null when the folder held no data files.
+    GenerationStamp stamp;
+    // The folder's data files and their hashes as the session or restore
+    // found them (also when stamp is null).
+    HashList sums;
+    // Status lines the operator must see: generations of an earlier version
+    // made independent of the folder (or not, for want of space), damaged
+    // generations found meanwhile, a clock behind the newest stamp.
+    QStringList warnings;
 };
 
 // A folder or a generation against its list of hashes.
@@ -47,6 +92,9 @@ struct SessionEnd {
     QStringList pruned;
     // The status line after a session that kept its generation, else empty.
     QString statusLine;
+    // Further status lines the operator must see (a prune that failed, told
+    // apart from the manifest), never silenced.
+    QStringList warnings;
 };
 
 struct RestoreReport {
@@ -57,6 +105,8 @@ struct RestoreReport {
     QStringList removed;  // data files that the generation does not hold
     QStringList unchanged;
     QStringList pruned;
+    // Status lines as KeptGeneration::warnings.
+    QStringList warnings;
 };
 
 // The generations and the manifest of one working folder. Nothing here takes
@@ -84,7 +134,8 @@ public:
     QStringList partialFiles() const;
     QStringList removePartialFiles();
 
-    // Oldest first; incomplete ones too.
+    // Oldest first by the order of making (sequence, then stamp);
+    // incomplete ones too.
     QList<Generation> generations() const;
     // False when there is none of that name.
     bool findGeneration(const QString& stampName, Generation* generation) const;
@@ -99,7 +150,10 @@ public:
     // hard links where the file system has them, else copies after a check
     // of the free space. A null stamp when the folder holds no data files. A
     // generation that cannot be finished is removed again.
-    GenerationStamp keepGeneration(const QDateTime& startUtc, const Progress& progress = {});
+    // restoredStamp: the generation a restore is about to put back (the new
+    // one is then made "before restoring" it); empty for a read session.
+    KeptGeneration keepGeneration(const QDateTime& startUtc, const Progress& progress = {},
+                                  const QString& restoredStamp = {});
     // At the end of a read session (EOT, Reset, a lost line, the window
     // closed): writes the manifest from the received files' hashes, removes
     // kept when nothing was added and nothing has other bytes, then the
@@ -116,7 +170,17 @@ public:
     // whole under NAME.restore and renamed, and writes the manifest. Other
     // files stay. Half-way, the HistoryError says which files are as in the
     // generation and which as before; none is a part.
-    RestoreReport restore(const QString& stampName, const QDateTime& nowUtc, int keep, const Progress& progress = {});
+    // names: only those files, each a data file name the generation holds
+    // (else HistoryError::Kind::NotFound naming them, before anything
+    // changes); empty for the whole generation. A generation whose files do
+    // not match its SHA256SUMS raises HistoryError::Kind::Damaged naming the
+    // damaged files; its intact files can still be restored by name.
+    RestoreReport restore(const QString& stampName, const QDateTime& nowUtc, int keep, const Progress& progress = {},
+                          const QStringList& names = {});
+
+    // The generation's files against the working folder, by name; the
+    // unchanged ones only when asked for.
+    QList<FileDifference> differences(const QString& stampName, bool withUnchanged) const;
 
     VerifyReport verifyFolder() const;
     // A generation against its own SHA256SUMS; listFound is false when it

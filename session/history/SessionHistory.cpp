@@ -58,9 +58,11 @@ bool SessionHistory::begin(const QString& workingFolder, const QString& settings
     return true;
 }
 
-void SessionHistory::onGenerationMade(const GenerationStamp& stamp, const QString& error)
+void SessionHistory::onGenerationMade(const KeptGeneration& kept, const QString& error)
 {
-    m_kept = stamp;
+    m_kept = kept.stamp;
+    for (const QString& line : kept.warnings)
+        emit statusLine(line);
     if (!error.isEmpty())
         emit statusLine(QStringLiteral("Poprzednie pliki nie zostały zachowane: %1").arg(error));
     if (m_ending)

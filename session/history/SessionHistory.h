@@ -56,7 +56,7 @@ signals:
     void statusLine(const QString& line);
 
 private:
-    void onGenerationMade(const GenerationStamp& stamp, const QString& error);
+    void onGenerationMade(const KeptGeneration& kept, const QString& error);
 
     std::unique_ptr<History> m_history;
     std::unique_ptr<HistoryLock> m_lock;

@@ -72,7 +72,7 @@ void TestAppHistoryDialog::init()
     History history(m_folder->path());
     m_stamps.clear();
     for (const auto& set : m_sets) {
-        const GenerationStamp kept = history.keepGeneration(kStart.addSecs(m_stamps.size() * 60));
+        const GenerationStamp kept = history.keepGeneration(kStart.addSecs(m_stamps.size() * 60)).stamp;
         for (const QString& name : m_folder->dataFiles().keys())
             QFile::remove(m_folder->filePath(name));
         m_folder->putSet(set);
@@ -168,7 +168,7 @@ void TestAppHistoryDialog::restoreKeepsTheDialogAlive()
         before.insert(QStringLiteral("%1.01").arg(0x40000000 + i, 8, 16, QLatin1Char('0')).toUpper(), QByteArray(2000, char(i)));
     large.putSet(before);
     History history(large.path());
-    const GenerationStamp kept = history.keepGeneration(kStart);
+    const GenerationStamp kept = history.keepGeneration(kStart).stamp;
     for (const QString& name : before.keys())
         large.put(name, "other bytes");
     history.finishSession(kept, {}, 30);

@@ -77,7 +77,7 @@ void HistorySession::menuItem()
     // A generation of two files, and the folder holding one of them since.
     putOldFiles(2);
     history::History folderHistory(m_folder->path());
-    const history::GenerationStamp stamp = folderHistory.keepGeneration(QDateTime::currentDateTimeUtc());
+    const history::GenerationStamp stamp = folderHistory.keepGeneration(QDateTime::currentDateTimeUtc()).stamp;
     QVERIFY(!stamp.isNull());
     QVERIFY(QFile::remove(QDir(m_folder->path()).filePath("20000001.01")));
 

@@ -70,7 +70,7 @@ void TestCliHistory::init()
     History history(working());
     m_stamps.clear();
     for (int i = 0; i < m_sets.size(); ++i) {
-        const GenerationStamp kept = history.keepGeneration(kStart.addSecs(i));
+        const GenerationStamp kept = history.keepGeneration(kStart.addSecs(i)).stamp;
         writeSet(working(), m_sets[i]);
         history.finishSession(kept, {}, 30);
         if (!kept.isNull())

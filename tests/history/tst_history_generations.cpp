@@ -85,7 +85,7 @@ void TestHistoryGenerations::keepsTheSet()
     History history(folder.path());
     if (!links)
         history.setLinkCall(refuseLink);
-    const GenerationStamp stamp = history.keepGeneration(kStart);
+    const GenerationStamp stamp = history.keepGeneration(kStart).stamp;
     QCOMPARE(stamp.name(), QStringLiteral("20261225T162900Z"));
     const QString kept = folder.filePath(QStringLiteral(".norvane/history/20261225T162900Z"));
     QMap<QString, QByteArray> expected = set;
@@ -118,7 +118,7 @@ void TestHistoryGenerations::nothingToKeep()
     HistoryFolder folder;
     folder.put(QStringLiteral("1000000A.01.partial"), "half a file");
     History history(folder.path());
-    QVERIFY(history.keepGeneration(kStart).isNull());
+    QVERIFY(history.keepGeneration(kStart).stamp.isNull());
     QVERIFY(history.generations().isEmpty());
 }
 
@@ -172,7 +172,7 @@ void TestHistoryGenerations::sessionEnd()
     HistoryFolder folder;
     folder.putSet(sampleSet(3, 'a'));
     History history(folder.path());
-    const GenerationStamp stamp = history.keepGeneration(kStart);
+    const GenerationStamp stamp = history.keepGeneration(kStart).stamp;
     QHash<QString, ReceivedFile> hashes;
     if (!received.isEmpty()) {
         folder.put(received, bytes);
@@ -322,7 +322,7 @@ void TestHistoryGenerations::jobOffTheThread()
     QVERIFY(finished.wait(30000));
     QVERIFY(!waitedInVain);
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished[0][0].value<GenerationStamp>().name(), QStringLiteral("20261225T162900Z"));
+    QCOMPARE(finished[0][0].value<KeptGeneration>().stamp.name(), QStringLiteral("20261225T162900Z"));
     QCOMPARE(finished[0][1].toString(), QString());
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last()[0].toInt(), 300);
@@ -383,7 +383,7 @@ void TestHistoryGenerations::copiesOnFat()
         QCOMPARE(file.write(it.value()), it.value().size());
     }
     History history(working);
-    const GenerationStamp stamp = history.keepGeneration(kStart);
+    const GenerationStamp stamp = history.keepGeneration(kStart).stamp;
     QVERIFY(history.verifyGeneration(stamp.name()).matches());
     QCOMPARE(runSha256Check(history.generationPath(stamp.name()), QStringLiteral("SHA256SUMS")).status, 0);
     QCOMPARE(folderContents(working), set);

@@ -37,7 +37,7 @@ QList<QMap<QString, QByteArray>> threeSets()
 void runSessions(const HistoryFolder& folder, History& history, const QList<QMap<QString, QByteArray>>& sets)
 {
     for (int i = 0; i < sets.size(); ++i) {
-        const GenerationStamp kept = history.keepGeneration(kStart.addSecs(i));
+        const GenerationStamp kept = history.keepGeneration(kStart.addSecs(i)).stamp;
         for (const QString& name : folder.dataFiles().keys())
             QFile::remove(folder.filePath(name));
         folder.putSet(sets[i]);
@@ -132,7 +132,7 @@ void TestHistoryRestore::killedHalfWay()
     History history(folder.path());
     QMap<QString, QByteArray> before = sampleSet(40, 'a');
     folder.putSet(before);
-    const GenerationStamp kept = history.keepGeneration(kStart);
+    const GenerationStamp kept = history.keepGeneration(kStart).stamp;
     QMap<QString, QByteArray> after;
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         after.insert(it.key(), QByteArray(20000, 'n') + it.key().toLatin1());

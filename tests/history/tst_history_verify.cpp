@@ -98,7 +98,7 @@ void TestHistoryVerify::generationAgainstItsList()
     folder.putSet(set);
     History history(folder.path());
     history.setLinkCall(refuseLink);
-    const QString stamp = history.keepGeneration(kStart).name();
+    const QString stamp = history.keepGeneration(kStart).stamp.name();
     QVERIFY(history.verifyGeneration(stamp).matches());
     const QString kept = history.generationPath(stamp);
     changeOneByte(kept + QLatin1Char('/') + set.firstKey());
