@@ -56,8 +56,18 @@ GenerationStamp session(const HistoryFolder& folder, History& history, const QDa
     return stamp;
 }
 
-QStringList linesOf(const QSignalSpy& spy)
+// A whole read session, as the window and the command line run it, that
+// replaces the first data file; the status lines of its history.
+QStringList readSession(const HistoryFolder& folder, const QString& settings, const QDateTime& start)
 {
+    SessionHistory sessionHistory;
+    QSignalSpy ready(&sessionHistory, &SessionHistory::ready);
+    QSignalSpy spy(&sessionHistory, &SessionHistory::statusLine);
+    QString error;
+    if (!sessionHistory.begin(folder.path(), settings, start, &error) || !ready.wait(20000))
+        return {QStringLiteral("no session: ") + error};
+    folder.put(folder.dataFiles().firstKey(), "received at " + start.toString(Qt::ISODate).toUtf8());
+    sessionHistory.end({});
     QStringList lines;
     for (const QList<QVariant>& arguments : spy)
         lines << arguments[0].toString();
@@ -80,6 +90,7 @@ private slots:
     void clockBehind();
     void failuresToldApart_data();
     void failuresToldApart();
+    void sessionLinesOfAFailedPrune();
     void upperCaseNamesOnly_data();
     void upperCaseNamesOnly();
     void lowerCaseFileIsNoDataFile();
@@ -292,34 +303,13 @@ void TestHistoryKeep::clockBehind()
     const QString settings = folder.filePath(QStringLiteral("kestro.ini"));
     writeFile(settings, QStringLiteral("[History]\nKeep=%1\n").arg(keep).toUtf8());
 
-    // Whole read sessions, as the window and the command line run them.
-    const auto runSession = [&](const QDateTime& start, QStringList* lines) {
-        SessionHistory sessionHistory;
-        QSignalSpy ready(&sessionHistory, &SessionHistory::ready);
-        QSignalSpy spy(&sessionHistory, &SessionHistory::statusLine);
-        QString error;
-        QVERIFY(sessionHistory.begin(folder.path(), settings, start, &error));
-        QVERIFY(ready.wait(20000));
-        folder.put(folder.dataFiles().firstKey(), "received at " + start.toString(Qt::ISODate).toUtf8());
-        sessionHistory.end({});
-        *lines = linesOf(spy);
-    };
-    QStringList lines;
     for (int hours : earlierHours)
-        runSession(kStart.addSecs(3600 * hours), &lines);
+        readSession(folder, settings, kStart.addSecs(3600 * hours));
     const QMap<QString, QByteArray> before = folder.dataFiles();
-    runSession(kStart, &lines);
+    const QStringList lines = readSession(folder, settings, kStart);
 
     const GenerationStamp own(kStart, 1);
     const QString ownPath = History(folder.path()).generationPath(own.name());
-    QStringList expectedLines;
-    if (clockLine) {
-        const int newest = *std::max_element(earlierHours.cbegin(), earlierHours.cend());
-        expectedLines << clockBehindLine(own, GenerationStamp(kStart.addSecs(3600 * newest), 1));
-    }
-    expectedLines << QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(ownPath);
-    QCOMPARE(lines, expectedLines);
-
     // The set the session replaced is where the line says, whole.
     History history(folder.path());
     QMap<QString, QByteArray> kept = folderContents(ownPath);
@@ -332,6 +322,13 @@ void TestHistoryKeep::clockBehind()
         expected << GenerationStamp(kStart.addSecs(3600 * hours), 1).name();
     expected << own.name();
     QCOMPARE(stampNames(history.generations()), expected);
+    QStringList expectedLines;
+    if (clockLine) {
+        const int newest = *std::max_element(earlierHours.cbegin(), earlierHours.cend());
+        expectedLines << clockBehindLine(own, GenerationStamp(kStart.addSecs(3600 * newest), 1));
+    }
+    expectedLines << QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(ownPath);
+    QCOMPARE(lines, expectedLines);
 }
 
 void TestHistoryKeep::failuresToldApart_data()
@@ -387,6 +384,26 @@ void TestHistoryKeep::failuresToldApart()
     Generation generation;
     QVERIFY(history.findGeneration(own.name(), &generation));
     QVERIFY(history.verifyGeneration(own.name()).matches());
+}
+
+void TestHistoryKeep::sessionLinesOfAFailedPrune()
+{
+    HistoryFolder folder;
+    folder.putSet(sampleSet(3, 'a'));
+    const QString settings = folder.filePath(QStringLiteral("kestro.ini"));
+    writeFile(settings, "[History]\nKeep=1\n");
+    readSession(folder, settings, kStart);
+    const History history(folder.path());
+    const QString oldest = history.generationPath(GenerationStamp(kStart, 1).name());
+    QVERIFY(QDir().mkdir(oldest + QStringLiteral("/odd")));
+
+    const QStringList lines = readSession(folder, settings, kStart.addSecs(60));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Poprzednie pliki z danymi zachowano w %1")
+                           .arg(history.generationPath(GenerationStamp(kStart.addSecs(60), 1).name())));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Nie usunięto kopii %1: ").arg(GenerationStamp(kStart, 1).name())),
+             qPrintable(lines[1]));
+    QCOMPARE(runSha256Check(folder.path(), QStringLiteral(".norvane/SHA256SUMS")).status, 0);
 }
 
 void TestHistoryKeep::upperCaseNamesOnly_data()
