@@ -85,7 +85,9 @@ void recordGeneration(const QString& historyFolder, const GenerationStamp& stamp
     quint64 highest = 0;
     for (const FolderEntry& entry : listFolder(historyFolder)) {
         const GenerationStamp other = GenerationStamp::fromName(entry.name);
-        if (entry.kind != EntryKind::Folder || other.isNull() || other.name() != entry.name || other.name() == stamp.name())
+        if (entry.kind != EntryKind::Folder || other.isNull() || other.name() != entry.name)
+            continue;
+        if (other.name() == stamp.name())
             continue;
         highest = std::max(highest, readGenerationInfo(historyFolder + QLatin1Char('/') + entry.name).sequence);
         if (newest.isNull() || newest < other)

@@ -154,7 +154,8 @@ void TestHistoryKeep::reasonAndSequence()
     QCOMPARE(generation.sequence, sequence);
     QVERIFY(generation.complete);
     const QList<Generation> list = history.generations();
-    const auto listed = std::find_if(list.cbegin(), list.cend(), [&](const Generation& g) { return g.stamp.name() == stamp.name(); });
+    const auto listed = std::find_if(list.cbegin(), list.cend(),
+                                     [&](const Generation& listedOne) { return listedOne.stamp.name() == stamp.name(); });
     QVERIFY(listed != list.cend());
     QCOMPARE(listed->reasonText(), reasonText);
     if (tamper.isEmpty())
@@ -253,7 +254,8 @@ void TestHistoryKeep::keepPerKind()
     for (int i = 0; i < kinds.size(); ++i) {
         const bool restore = kinds[i].toUpper() == QLatin1Char('S');
         // Stamps against the order of making, so that only the order decides.
-        const GenerationStamp stamp = history.keepGeneration(kStart.addSecs(-60 * i), {}, restore ? kRestored : QString()).stamp;
+        const QString restored = restore ? kRestored : QString();
+        const GenerationStamp stamp = history.keepGeneration(kStart.addSecs(-60 * i), {}, restored).stamp;
         if (kinds[i].isLower())
             QVERIFY(QFile::remove(history.generationPath(stamp.name()) + QStringLiteral("/SHA256SUMS")));
         made << stamp.name();
@@ -365,7 +367,8 @@ void TestHistoryKeep::failuresToldApart()
         QFAIL(qPrintable(QStringLiteral("the session's end raised: ") + error.text()));
     }
 
-    QCOMPARE(end.statusLine, QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(history.generationPath(own.name())));
+    QCOMPARE(end.statusLine,
+             QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(history.generationPath(own.name())));
     QStringList expected;
     if (manifestFails)
         expected << QStringLiteral("Nie zapisano listy sum plików: ");

@@ -168,13 +168,14 @@ void TestHistoryRemoval::killedAtEveryPoint()
         if (ended)
             QVERIFY2(helper.exitCode() == 0, helper.readAllStandardOutput().constData());
 
+        const QString at = QStringLiteral("killed at %1: ").arg(point);
         QString fault;
-        QVERIFY2(allWholeThatLookWhole(history, &fault), qPrintable(QStringLiteral("killed at %1: %2").arg(point).arg(fault)));
+        QVERIFY2(allWholeThatLookWhole(history, &fault), qPrintable(at + fault));
         // The next session's prune takes what the kill left half-removed.
         history.prune(30);
         for (const Generation& generation : history.generations())
-            QVERIFY2(generation.complete, qPrintable(QStringLiteral("killed at %1: %2 left").arg(point).arg(generation.stamp.name())));
-        QVERIFY2(allWholeThatLookWhole(history, &fault), qPrintable(QStringLiteral("killed at %1: %2").arg(point).arg(fault)));
+            QVERIFY2(generation.complete, qPrintable(at + generation.stamp.name() + QStringLiteral(" left")));
+        QVERIFY2(allWholeThatLookWhole(history, &fault), qPrintable(at + fault));
         QCOMPARE(folder.dataFiles(), dataFiles);
         if (ended) {
             Generation gone;
