@@ -160,6 +160,44 @@ QByteArray readThrough(const QString& path, Consume consume)
     return hash.result().toHex();
 }
 
+// The folder itself, never a link where it should be.
+int openFolder(const QString& folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        fail(QStringLiteral("Nie można odczytać folderu"), folder, errno);
+    return fd;
+}
+
+// Every entry of the open folder but "." and ".."; fd stays open.
+QList<FolderEntry> entriesOf(int fd, const QString& folder)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!dir) {
+        const int error = errno;
+        if (copy >= 0)
+            ::close(copy);
+        fail(QStringLiteral("Nie można odczytać folderu"), folder, error);
+    }
+    QList<FolderEntry> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        FolderEntry item;
+        item.encodedName = QByteArray(entry->d_name);
+        item.name = QFile::decodeName(item.encodedName);
+        struct stat info;
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            item.kind = kindOf(info.st_mode);
+            item.stat = statOf(info);
+        }
+        entries << item;
+    }
+    ::closedir(dir);
+    return entries;
+}
+
 } // namespace
 
 EntryKind entryKind(const QString& path, FileStat* stat)
@@ -177,30 +215,8 @@ EntryKind entryKind(const QString& path, FileStat* stat)
 
 QList<FolderEntry> listFolder(const QString& folder)
 {
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        fail(QStringLiteral("Nie można odczytać folderu"), folder, errno);
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        ::close(fd);
-        fail(QStringLiteral("Nie można odczytać folderu"), folder, error);
-    }
-    QList<FolderEntry> entries;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        FolderEntry item;
-        item.name = QFile::decodeName(entry->d_name);
-        struct stat info;
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            item.kind = kindOf(info.st_mode);
-            item.stat = statOf(info);
-        }
-        entries << item;
-    }
-    ::closedir(dir);
-    return entries;
+    Descriptor fd(openFolder(folder));
+    return entriesOf(fd.get(), folder);
 }
 
 void ensureFolder(const QString& path)
@@ -235,12 +251,18 @@ void removeFlatFolder(const QString& path)
 {
     if (entryKind(path) != EntryKind::Folder)
         throw HistoryError(QStringLiteral("%1 nie jest folderem").arg(QDir::toNativeSeparators(path)));
-    for (const FolderEntry& entry : listFolder(path)) {
+    Descriptor fd(openFolder(path));
+    const QList<FolderEntry> entries = entriesOf(fd.get(), path);
+    for (const FolderEntry& entry : entries) {
         if (entry.kind == EntryKind::Folder)
             throw HistoryError(QStringLiteral("%1 zawiera folder %2; nie usunięto go")
                                    .arg(QDir::toNativeSeparators(path), entry.name));
-        removeEntry(path + QLatin1Char('/') + entry.name);
     }
+    for (const FolderEntry& entry : entries) {
+        if (::unlinkat(fd.get(), entry.encodedName.constData(), 0) != 0 && errno != ENOENT)
+            fail(QStringLiteral("Nie można usunąć"), path + QLatin1Char('/') + entry.name, errno);
+    }
+    fd.close();
     if (::rmdir(encoded(path).constData()) != 0)
         fail(QStringLiteral("Nie można usunąć folderu"), path, errno);
 }

@@ -28,6 +28,9 @@ struct FileStat {
 
 struct FolderEntry {
     QString name;
+    // The name's bytes as the system gave them: a name need not be UTF-8, and
+    // one that is not does not come back whole from name.
+    QByteArray encodedName;
     EntryKind kind = EntryKind::Missing;
     FileStat stat;
 };
@@ -41,7 +44,8 @@ QList<FolderEntry> listFolder(const QString& folder);
 void ensureFolder(const QString& path);
 // Makes a new, empty folder; false when something is already there.
 bool makeNewFolder(const QString& path);
-// Removes a folder that holds only files, never anything a link points to.
+// Removes a folder that holds only files (any name, by its bytes), never
+// anything a link points to; one that holds a folder is left as it is.
 void removeFlatFolder(const QString& path);
 
 // The hard link to (the same file as) from; false, with errno's text in

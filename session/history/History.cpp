@@ -1,6 +1,8 @@
 #include "session/history/History.h"
 
+#include "session/history/GenerationInfo.h"
 #include "session/history/HistoryError.h"
+#include "session/history/PrunePlan.h"
 
 #include "engine/DataStore.h"
 
@@ -69,6 +71,51 @@ QString namesText(const QStringList& names)
     return names.isEmpty() ? QStringLiteral("żaden") : names.join(QStringLiteral(", "));
 }
 
+QString removalFailedLine(const QString& stampName, const QString& cause)
+{
+    return QStringLiteral("Nie usunięto kopii %1: %2").arg(stampName, cause);
+}
+
+// Its SHA256SUMS goes first, durably: a removal cut short at any point leaves
+// a generation that no list takes for whole, and the next prune removes it.
+void removeGenerationFolder(const QString& historyFolder, const QString& path)
+{
+    removeEntry(path + QLatin1Char('/') + kSums);
+    syncFolder(path);
+    removeFlatFolder(path);
+    syncFolder(historyFolder);
+}
+
+struct Pruned {
+    QStringList removed;
+    // A status line for each generation that could not be removed.
+    QStringList failures;
+};
+
+// Every removal is tried, whichever failed before it.
+Pruned pruneGenerations(const History& history, int keep, const QStringList& spared)
+{
+    Pruned pruned;
+    if (keep <= 0)
+        return pruned;
+    QList<Generation> list;
+    try {
+        list = history.generations();
+    } catch (const HistoryError& failure) {
+        pruned.failures << QStringLiteral("Nie usunięto starszych kopii: %1").arg(failure.text());
+        return pruned;
+    }
+    for (const QString& name : generationsBeyondKeep(list, keep, spared)) {
+        try {
+            removeGenerationFolder(history.historyFolder(), history.generationPath(name));
+            pruned.removed << name;
+        } catch (const HistoryError& failure) {
+            pruned.failures << removalFailedLine(name, failure.text());
+        }
+    }
+    return pruned;
+}
+
 } // namespace
 
 History::History(QString workingFolder)
@@ -104,7 +151,14 @@ QString History::generationPath(const QString& stampName) const
 
 bool History::isDataFileName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{8}\\.[0-9A-Fa-f]{2}$"));
+    // The engine builds upper-case names; where names compare without regard
+    // to case, any case names that same file.
+#ifdef Q_OS_WIN
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-F]{8}\\.[0-9A-F]{2}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+#else
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-F]{8}\\.[0-9A-F]{2}$"));
+#endif
     return pattern.match(name).hasMatch();
 }
 
@@ -168,6 +222,10 @@ Generation History::readGeneration(const GenerationStamp& stamp) const
     generation.complete = fileThere(sumsPath);
     if (generation.complete)
         generation.sums = readList(sumsPath);
+    const GenerationInfo info = readGenerationInfo(generation.path);
+    generation.reason = info.reason;
+    generation.restoredStamp = info.restoredStamp;
+    generation.sequence = info.sequence;
     for (const FolderEntry& entry : listFolder(generation.path)) {
         if (entry.kind == EntryKind::File && isDataFileName(entry.name)) {
             ++generation.fileCount;
@@ -182,16 +240,19 @@ QList<Generation> History::generations() const
     const QString folder = historyFolder();
     if (!metaFolderPresent() || entryKind(folder) == EntryKind::Missing)
         return {};
-    QList<GenerationStamp> stamps;
+    QList<Generation> list;
     for (const FolderEntry& entry : listFolder(folder)) {
         const GenerationStamp stamp = GenerationStamp::fromName(entry.name);
         if (entry.kind == EntryKind::Folder && !stamp.isNull())
-            stamps << stamp;
+            list << readGeneration(stamp);
     }
-    std::sort(stamps.begin(), stamps.end());
-    QList<Generation> list;
-    for (const GenerationStamp& stamp : stamps)
-        list << readGeneration(stamp);
+    // The clock may have been behind when one was made: the order of making
+    // decides, the stamp only among those of an earlier version.
+    std::sort(list.begin(), list.end(), [](const Generation& a, const Generation& b) {
+        if (a.sequence != b.sequence)
+            return a.sequence < b.sequence;
+        return a.stamp < b.stamp;
+    });
     return list;
 }
 
@@ -280,7 +341,6 @@ bool History::link(const QString& from, const QString& to) const
 
 KeptGeneration History::keepGeneration(const QDateTime& startUtc, const Progress& progress, const QString& restoredStamp)
 {
-    Q_UNUSED(restoredStamp);
     checkFolders();
     const QList<FolderEntry> files = dataFiles();
     if (files.isEmpty())
@@ -323,6 +383,7 @@ KeptGeneration History::keepGeneration(const QDateTime& startUtc, const Progress
             if (progress)
                 progress(i + 1, int(files.size()));
         }
+        recordGeneration(historyFolder(), stamp, restoredStamp, &kept.warnings);
         // The list comes last and in one step: a generation with it is whole.
         replaceFile(folder + QLatin1Char('/') + kSums, formatHashList(sums));
         syncFolder(folder);
@@ -344,52 +405,56 @@ SessionEnd History::finishSession(const GenerationStamp& kept, const QHash<QStri
 {
     checkFolders();
     SessionEnd end;
-    const HashList sums = sumsOf(dataFiles(), received, true);
-    writeManifest(sums);
+    HashList sums;
+    bool sumsKnown = false;
+    try {
+        sums = sumsOf(dataFiles(), received, true);
+        sumsKnown = true;
+        writeManifest(sums);
+    } catch (const HistoryError& failure) {
+        end.warnings << QStringLiteral("Nie zapisano listy sum plików: %1").arg(failure.text());
+    }
+    QStringList spared;
     if (!kept.isNull()) {
+        spared << kept.name();
         Generation generation;
-        if (findGeneration(kept.name(), &generation)) {
-            bool changed = false;
+        if (findGeneration(kept.name(), &generation) && generation.complete) {
+            // Files it cannot tell apart count as changed: the set is kept.
+            bool changed = !sumsKnown;
             for (auto it = sums.cbegin(); it != sums.cend() && !changed; ++it)
                 changed = generation.sums.value(it.key()) != it.value();
-            if (changed) {
-                end.statusLine = QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(native(generation.path));
+            if (!changed) {
+                try {
+                    removeGenerationFolder(historyFolder(), generation.path);
+                    end.generationRemoved = true;
+                } catch (const HistoryError& failure) {
+                    end.warnings << removalFailedLine(kept.name(), failure.text());
+                }
             } else {
-                removeGeneration(kept.name());
-                end.generationRemoved = true;
+                end.statusLine = QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(native(generation.path));
             }
         }
     }
-    end.pruned = prune(keep);
+    const Pruned pruned = pruneGenerations(*this, keep, spared);
+    end.pruned = pruned.removed;
+    end.warnings << pruned.failures;
     return end;
 }
 
 QStringList History::prune(int keep, const QStringList& spared)
 {
-    if (keep <= 0)
-        return {};
-    QStringList removed;
-    int completeLeft = 0;
-    const QList<Generation> list = generations();
-    for (const Generation& generation : list)
-        completeLeft += generation.complete ? 1 : 0;
-    for (const Generation& generation : list) {
-        const QString name = generation.stamp.name();
-        if (spared.contains(name) || (generation.complete && completeLeft <= keep))
-            continue;
-        removeFlatFolder(generation.path);
-        removed << name;
-        completeLeft -= generation.complete ? 1 : 0;
-    }
-    return removed;
+    const Pruned pruned = pruneGenerations(*this, keep, spared);
+    if (!pruned.failures.isEmpty())
+        throw HistoryError(pruned.failures.join(QLatin1Char(' ')));
+    return pruned.removed;
 }
 
 void History::removeGeneration(const QString& stampName)
 {
     Generation generation;
     if (!findGeneration(stampName, &generation))
-        throw HistoryError(QStringLiteral("Nie ma kopii %1").arg(stampName));
-    removeFlatFolder(generation.path);
+        throw HistoryError(QStringLiteral("Nie ma kopii %1").arg(stampName), HistoryError::Kind::NotFound);
+    removeGenerationFolder(historyFolder(), generation.path);
 }
 
 RestoreReport History::restore(const QString& stampName, const QDateTime& nowUtc, int keep, const Progress& progress,
@@ -525,8 +590,7 @@ VerifyReport History::verifyGeneration(const QString& stampName) const
 
 QString Generation::reasonText() const
 {
-    return reason == GenerationReason::BeforeRestore ? QStringLiteral("przed przywróceniem kopii %1").arg(restoredStamp)
-                                                     : QStringLiteral("przed odczytem");
+    return GenerationInfo{reason, restoredStamp, sequence}.reasonText();
 }
 
 QList<FileDifference> History::differences(const QString& stampName, bool withUnchanged) const

@@ -18,7 +18,7 @@ namespace norvane::history {
 // Called after each file of a long job: files done, files in all.
 using Progress = std::function<void(int done, int total)>;
 
-// Why a generation was made; its folder's "reason" file says it in words.
+// Why a generation was made; its folder's GENERATION file says it in words.
 enum class GenerationReason { BeforeRead, BeforeRestore };
 
 // One kept set of data files, .norvane/history/STAMP.
@@ -157,12 +157,18 @@ public:
     // At the end of a read session (EOT, Reset, a lost line, the window
     // closed): writes the manifest from the received files' hashes, removes
     // kept when nothing was added and nothing has other bytes, then the
-    // oldest generations beyond keep (0 removes none).
+    // oldest generations beyond keep (0 removes none), never kept. A manifest
+    // or a removal that fails is a line in warnings, each its own; only a
+    // .norvane that cannot be used at all raises.
     SessionEnd finishSession(const GenerationStamp& kept, const QHash<QString, ReceivedFile>& received, int keep);
 
-    // Removes the oldest complete generations beyond keep, and incomplete
-    // ones, never those in spared; keep 0 removes none.
+    // Removes the oldest complete generations beyond keep of each kind (see
+    // generationsBeyondKeep()), and incomplete ones, never those in spared;
+    // keep 0 removes none. Tries every one, then raises naming those that
+    // could not be removed.
     QStringList prune(int keep, const QStringList& spared = {});
+    // Its SHA256SUMS first, so that a removal cut short never leaves a
+    // generation that looks whole.
     void removeGeneration(const QString& stampName);
 
     // Keeps the current data files as a generation of their own, then makes

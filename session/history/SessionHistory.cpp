@@ -88,6 +88,8 @@ void SessionHistory::end(const QHash<QString, ReceivedFile>& received)
             const SessionEnd outcome = m_history->finishSession(m_kept, received, m_keep);
             if (!outcome.statusLine.isEmpty())
                 emit statusLine(outcome.statusLine);
+            for (const QString& line : outcome.warnings)
+                emit statusLine(line);
         } catch (const HistoryError& failure) {
             emit statusLine(QStringLiteral("Nie zapisano listy sum plików: %1").arg(failure.text()));
         }

@@ -35,7 +35,7 @@ const QByteArray Ack("\x06");
 QStringList dataFileNames(const QString& path)
 {
     QStringList names = folderContents(path).keys();
-    names.removeAll(QStringLiteral("SHA256SUMS"));
+    names.removeIf([](const QString& name) { return !history::History::isDataFileName(name); });
     return names;
 }
 

@@ -90,6 +90,7 @@ void TestHistoryGenerations::keepsTheSet()
     const QString kept = folder.filePath(QStringLiteral(".norvane/history/20261225T162900Z"));
     QMap<QString, QByteArray> expected = set;
     expected.insert(QStringLiteral("SHA256SUMS"), fileContent(kept + QStringLiteral("/SHA256SUMS")));
+    expected.insert(QStringLiteral("GENERATION"), QByteArray("reason=przed odczytem\nsequence=1\n"));
     QCOMPARE(folderContents(kept), expected);
     for (const QString& name : set.keys())
         QCOMPARE(inodeOf(kept + QLatin1Char('/') + name) == inodeOf(folder.filePath(name)), links);

@@ -108,7 +108,8 @@ void TestHistorySession::session()
     if (rejected)
         expectedLines << QStringLiteral("Nieprawidłowa wartość Keep \"5000\" w sekcji [History] (dozwolone 0-1000), przyjęto 30");
     if (generations == 1) {
-        QCOMPARE(folderContents(kept[0].path).size(), before.size() + 1);
+        // The data files, SHA256SUMS and GENERATION.
+        QCOMPARE(folderContents(kept[0].path).size(), before.size() + 2);
         QCOMPARE(runSha256Check(kept[0].path, "SHA256SUMS").status, 0);
         expectedLines << QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(kept[0].path);
     }
