@@ -14,11 +14,20 @@ namespace norvane {
 
 namespace {
 
+// A write past the process's file-size limit fails as a full disk does, in
+// words of its own: the system's "File too large" reads as a fault of the file.
+std::string reasonText(int error)
+{
+    if (error == EFBIG)
+        return "Plik przekracza dozwolony rozmiar (limit rozmiaru pliku procesu)";
+    return std::strerror(error);
+}
+
 [[noreturn]] void fail(const char* what, const std::string& path, int error)
 {
     std::string message = std::string(what) + " \"" + path + "\"";
     if (error != 0)
-        message += std::string(". ") + std::strerror(error);
+        message += ". " + reasonText(error);
     throw DataFileError(message);
 }
 
@@ -83,6 +92,8 @@ void PosixDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t 
 {
     if (m_fd < 0)
         fail("Cannot write file", pathOf(m_name) + PartialSuffix, EBADF);
+    if (m_syncFailed)
+        fail("Cannot write file", pathOf(m_name) + PartialSuffix, m_syncFailed);
     std::size_t written = 0;
     while (written < count) {
         const ssize_t n = ::pwrite(m_fd, bytes + written, count - written,
@@ -113,8 +124,15 @@ void PosixDataStore::completeFile()
     // file's place.
     if (!namesStagingFile(partial))
         throw DataFileError("Cannot write file \"" + partial + "\". It was replaced while being received");
-    if (::fsync(m_fd) != 0)
-        fail("Cannot write file", partial, errno);
+    // After a failed sync the system may have dropped pages it still reports
+    // as written, and a second sync can succeed without them: the copy is
+    // never synced again nor renamed, and stays as the staging copy.
+    if (m_syncFailed)
+        fail("Cannot write file", partial, m_syncFailed);
+    if (::fsync(m_fd) != 0) {
+        m_syncFailed = errno;
+        fail("Cannot write file", partial, m_syncFailed);
+    }
     // The old data file stays whole until the new one takes its name; a
     // folder of that name is never replaced.
     struct stat info {};
@@ -144,6 +162,7 @@ void PosixDataStore::abandonFile()
         ::close(m_fd);
     m_fd = -1;
     m_name.clear();
+    m_syncFailed = 0;
 }
 
 std::int64_t PosixDataStore::stagedSize(const std::string& name) const

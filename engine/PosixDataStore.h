@@ -44,6 +44,8 @@ private:
     int m_fd = -1;
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;
+    // The errno of a failed sync of the staging copy: the file can no longer complete.
+    int m_syncFailed = 0;
 };
 
 } // namespace norvane
