@@ -93,10 +93,12 @@ bool writeHeld(int fd, const QByteArray& content)
     return ::ftruncate(fd, off_t(content.size())) == 0 && ::fsync(fd) == 0;
 }
 
-bool processAlive(qint64 pid)
+// flocked: this look holds the lock's flock, so no live holder of this
+// program holds it, this process included.
+bool processAlive(qint64 pid, bool flocked)
 {
     if (pid == QCoreApplication::applicationPid())
-        return false; // a lock of this process's is held through its flock, or left by an earlier one
+        return !flocked;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
@@ -173,8 +175,9 @@ bool HistoryLock::acquire(QString* error)
                 continue; // its holder has just released it
         }
         if (fd < 0) {
-            *error = errno == ELOOP ? QStringLiteral("%1 nie jest zwykłym plikiem").arg(shownPath)
-                                    : QStringLiteral("%1: %2").arg(cannot, QString::fromLocal8Bit(std::strerror(errno)));
+            const int failure = errno;
+            *error = failure == ELOOP ? QStringLiteral("%1 nie jest zwykłym plikiem").arg(shownPath)
+                                      : QStringLiteral("%1: %2").arg(cannot, QString::fromLocal8Bit(std::strerror(failure)));
             return false;
         }
         // A new lock is this one's before anyone can look into it, but a look
@@ -197,7 +200,7 @@ bool HistoryLock::acquire(QString* error)
             const LockHolder holder = parseHolder(readHeld(fd));
             const bool thisComputer = holder.readable && holder.host == thisHost();
             const bool old = changed.secsTo(QDateTime::currentDateTime()) > StaleAfterSeconds;
-            const bool stale = !busy && ((thisComputer && !processAlive(holder.pid)) || old);
+            const bool stale = !busy && ((thisComputer && !processAlive(holder.pid, locked == 0)) || old);
             if (!stale) {
                 ::close(fd);
                 m_heldByOther = true;
