@@ -32,11 +32,23 @@ qint64 storedSize(const DeviceFile& file)
 class TestFaultsFileSizeLimit : public CommandFixture {
     Q_OBJECT
 private slots:
+    void writePastTheLimit_data();
     void writePastTheLimit();
 };
 
+void TestFaultsFileSizeLimit::writePastTheLimit_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("baud");
+    QTest::newRow("usb, 38400") << "usb" << "38400";
+    QTest::newRow("uart, 9600") << "uart" << "9600";
+    QTest::newRow("anycut, 38400") << "anycut" << "38400";
+}
+
 void TestFaultsFileSizeLimit::writePastTheLimit()
 {
+    QFETCH(QString, line);
+    QFETCH(QString, baud);
     const QList<DeviceFile> files = generateFiles(Files, Seed);
     int over = 0;
     while (over < files.size() && storedSize(files[over]) <= qint64(Limit))
@@ -46,8 +58,8 @@ void TestFaultsFileSizeLimit::writePastTheLimit()
 
     DeviceSimulator device;
     QVERIFY2(device.startOnPty(side("line"), "save",
-                               {"--generate", QString::number(Files), "--seed", QString::number(Seed), "--line",
-                                "usb", "--baud", "38400", "--answer-timeout", "3000"}),
+                               {"--generate", QString::number(Files), "--seed", QString::number(Seed), "--line", line,
+                                "--baud", baud, "--answer-timeout", "3000"}),
              device.transcript());
     // The limit, and SIGXFSZ as a shell leaves it: the program must ignore it itself.
     m_cli->process().setChildProcessModifier([] {
@@ -57,7 +69,7 @@ void TestFaultsFileSizeLimit::writePastTheLimit()
         limit.rlim_cur = Limit;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    QCOMPARE(m_cli->run({"read", "--port", side("line"), "--dir", working()}, 30000), 1);
+    QCOMPARE(m_cli->run({"read", "--port", side("line"), "--baud", baud, "--dir", working()}, 30000), 1);
     QCOMPARE(m_cli->process().exitStatus(), QProcess::NormalExit);
     QVERIFY2(m_cli->err().contains("Błąd: "), m_cli->transcript());
     QVERIFY2(m_cli->err().contains("Plik przekracza dozwolony rozmiar"), m_cli->transcript());
