@@ -37,12 +37,17 @@ public:
     // The size of a file's staging copy, or 0 when there is none.
     virtual std::int64_t stagedSize(const std::string& name) const = 0;
 
-    // Sending: only a regular file counts as present, never a link, a device
-    // or a pipe.
-    virtual bool fileExists(const std::string& name) const = 0;
-    virtual std::int64_t fileSize(const std::string& name) const = 0;
-    // Reads up to count bytes from slot * 512; returns how many there were.
-    virtual std::size_t readSlot(const std::string& name, int slot, std::uint8_t* buffer, std::size_t count) = 0;
+    // Sending. A file is opened by its name when its header comes and held
+    // until closeSending or the next openForSending, so that every slot comes
+    // from that one file: a new version renamed over the name meanwhile is
+    // not mixed into it. Only a regular file counts as present, never a link,
+    // a device or a pipe. Returns the file's size, or -1 when there is none.
+    virtual std::int64_t openForSending(const std::string& name) = 0;
+    // Reads up to count bytes from slot * 512 of the held file; returns how
+    // many there were (fewer once the file has shrunk).
+    virtual std::size_t readSlot(int slot, std::uint8_t* buffer, std::size_t count) = 0;
+    // Lets the held file go; no-op when none is held.
+    virtual void closeSending() = 0;
 };
 
 // The staging copy's suffix. It ends in nothing a data file name can hold,

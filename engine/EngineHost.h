@@ -59,6 +59,9 @@ public:
     virtual void onFileReceived(const std::string& name, std::int64_t size, bool complete) = 0;
     // The last chunk of a file has gone out.
     virtual void onFileSent(const std::string& name, std::int64_t size) = 0;
+    // The same, for a file that shrank while it was sent: the device got its
+    // missing bytes as zero bytes, so the file counts as incomplete.
+    virtual void onFileSentShort(const std::string& name, std::int64_t size) { onFileSent(name, size); }
     virtual void onFileMissing(const std::string& name) = 0;
     // The device ended the session.
     virtual void onSessionEnded() = 0;

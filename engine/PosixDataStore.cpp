@@ -14,11 +14,20 @@ namespace norvane {
 
 namespace {
 
+// A write past the process's file-size limit fails as a full disk does, in
+// words of its own: the system's "File too large" reads as a fault of the file.
+std::string reasonText(int error)
+{
+    if (error == EFBIG)
+        return "Plik przekracza dozwolony rozmiar (limit rozmiaru pliku procesu)";
+    return std::strerror(error);
+}
+
 [[noreturn]] void fail(const char* what, const std::string& path, int error)
 {
     std::string message = std::string(what) + " \"" + path + "\"";
     if (error != 0)
-        message += std::string(". ") + std::strerror(error);
+        message += ". " + reasonText(error);
     throw DataFileError(message);
 }
 
@@ -42,11 +51,13 @@ PosixDataStore::PosixDataStore(std::string folder)
 PosixDataStore::~PosixDataStore()
 {
     abandonFile();
+    closeSending();
 }
 
 void PosixDataStore::setFolder(const std::string& folder)
 {
     abandonFile();
+    closeSending();
     m_folder = folder;
 }
 
@@ -83,6 +94,8 @@ void PosixDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t 
 {
     if (m_fd < 0)
         fail("Cannot write file", pathOf(m_name) + PartialSuffix, EBADF);
+    if (m_syncFailed)
+        fail("Cannot write file", pathOf(m_name) + PartialSuffix, m_syncFailed);
     std::size_t written = 0;
     while (written < count) {
         const ssize_t n = ::pwrite(m_fd, bytes + written, count - written,
@@ -113,8 +126,15 @@ void PosixDataStore::completeFile()
     // file's place.
     if (!namesStagingFile(partial))
         throw DataFileError("Cannot write file \"" + partial + "\". It was replaced while being received");
-    if (::fsync(m_fd) != 0)
-        fail("Cannot write file", partial, errno);
+    // After a failed sync the system may have dropped pages it still reports
+    // as written, and a second sync can succeed without them: the copy is
+    // never synced again nor renamed, and stays as the staging copy.
+    if (m_syncFailed)
+        fail("Cannot write file", partial, m_syncFailed);
+    if (::fsync(m_fd) != 0) {
+        m_syncFailed = errno;
+        fail("Cannot write file", partial, m_syncFailed);
+    }
     // The old data file stays whole until the new one takes its name; a
     // folder of that name is never replaced.
     struct stat info {};
@@ -144,6 +164,7 @@ void PosixDataStore::abandonFile()
         ::close(m_fd);
     m_fd = -1;
     m_name.clear();
+    m_syncFailed = 0;
 }
 
 std::int64_t PosixDataStore::stagedSize(const std::string& name) const
@@ -152,43 +173,59 @@ std::int64_t PosixDataStore::stagedSize(const std::string& name) const
     return isRegularFile(pathOf(name) + PartialSuffix, &info) ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
-bool PosixDataStore::fileExists(const std::string& name) const
+std::int64_t PosixDataStore::openForSending(const std::string& name)
 {
-    struct stat info {};
-    return isRegularFile(pathOf(name), &info);
-}
-
-std::int64_t PosixDataStore::fileSize(const std::string& name) const
-{
+    closeSending();
     const std::string path = pathOf(name);
+    // Looked at before it is opened: opening a device can disturb it.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (!isRegularFile(path, &info))
+        return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP))
+        return -1;
+    if (fd < 0)
         fail("Cannot open file", path, errno);
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail("Cannot open file", path, error);
+    }
+    // Put in its place between the look and the open.
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    m_sendingFd = fd;
+    m_sendingName = name;
     return static_cast<std::int64_t>(info.st_size);
 }
 
-std::size_t PosixDataStore::readSlot(const std::string& name, int slot, std::uint8_t* buffer, std::size_t count)
+std::size_t PosixDataStore::readSlot(int slot, std::uint8_t* buffer, std::size_t count)
 {
-    const std::string path = pathOf(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        fail("Cannot open file", path, errno);
+    const std::string path = pathOf(m_sendingName);
+    if (m_sendingFd < 0)
+        fail("Cannot read file", path, EBADF);
     std::size_t got = 0;
     while (got < count) {
-        const ssize_t n = ::pread(fd, buffer + got, count - got, slotOffset(slot) + static_cast<off_t>(got));
+        const ssize_t n = ::pread(m_sendingFd, buffer + got, count - got, slotOffset(slot) + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            fail("Cannot read file", path, error);
-        }
+        if (n < 0)
+            fail("Cannot read file", path, errno);
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     return got;
+}
+
+void PosixDataStore::closeSending()
+{
+    if (m_sendingFd >= 0)
+        ::close(m_sendingFd);
+    m_sendingFd = -1;
+    m_sendingName.clear();
 }
 
 } // namespace norvane

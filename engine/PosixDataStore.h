@@ -10,7 +10,8 @@ namespace norvane {
 // file being received is NAME.partial: created afresh and exclusively, never
 // through a link, and held open until the file ends, so that nothing put in
 // its place by name can receive the file's bytes. A file is complete only once
-// its bytes, its new name and the folder entry are all on the disk.
+// its bytes, its new name and the folder entry are all on the disk. A file
+// being sent is held open from its header to its last chunk.
 class PosixDataStore : public DataStore {
 public:
     PosixDataStore() = default;
@@ -20,7 +21,7 @@ public:
     PosixDataStore& operator=(const PosixDataStore&) = delete;
 
     // The working folder of the next files; a file still being received is
-    // abandoned first.
+    // abandoned first, one being sent let go.
     void setFolder(const std::string& folder);
     const std::string& folder() const { return m_folder; }
 
@@ -30,9 +31,9 @@ public:
     void abandonFile() override;
     std::int64_t stagedSize(const std::string& name) const override;
 
-    bool fileExists(const std::string& name) const override;
-    std::int64_t fileSize(const std::string& name) const override;
-    std::size_t readSlot(const std::string& name, int slot, std::uint8_t* buffer, std::size_t count) override;
+    std::int64_t openForSending(const std::string& name) override;
+    std::size_t readSlot(int slot, std::uint8_t* buffer, std::size_t count) override;
+    void closeSending() override;
 
 private:
     std::string pathOf(const std::string& name) const;
@@ -44,6 +45,10 @@ private:
     int m_fd = -1;
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;
+    std::string m_sendingName; // the file being sent, held open
+    int m_sendingFd = -1;
+    // The errno of a failed sync of the staging copy: the file can no longer complete.
+    int m_syncFailed = 0;
 };
 
 } // namespace norvane

@@ -106,6 +106,7 @@ void TransferEngine::returnToIdle()
     cancelTimers();
     declareIncomplete(false);
     m_store.abandonFile();
+    m_store.closeSending();
     for (const std::string& name : m_incomplete)
         log(LogId::Status, incompleteFileLine(name));
     m_incomplete.clear();
@@ -116,6 +117,7 @@ void TransferEngine::lineLost()
     cancelTimers();
     declareIncomplete(true);
     m_store.abandonFile();
+    m_store.closeSending();
 }
 
 void TransferEngine::cancelTimers()

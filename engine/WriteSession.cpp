@@ -60,7 +60,8 @@ void TransferEngine::writeFileHeader(int h)
     m_loadFileName = nameFromHeader(h);
     m_recordLogging = m_accumulation[at + 2] == RecordFileKind;
 
-    if (!m_store.fileExists(m_loadFileName)) {
+    const std::int64_t size = m_store.openForSending(m_loadFileName);
+    if (size < 0) {
         log(LogId::Status, "File " + m_loadFileName + " not present");
         if (m_record)
             m_record->onFileMissing(m_loadFileName);
@@ -72,7 +73,6 @@ void TransferEngine::writeFileHeader(int h)
     log(LogId::Status, "Odczyt z pliku " + m_loadFileName);
     if (m_record)
         m_record->onFileBegun(m_loadFileName, true);
-    const std::int64_t size = m_store.fileSize(m_loadFileName);
     m_loadSlotCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
     m_loadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
     m_shrinkReported = false;
@@ -102,9 +102,10 @@ void TransferEngine::writeChunk(int& chunkIndex, WriteState nextState)
     const std::size_t count = last ? static_cast<std::size_t>(m_loadTailLength) : SlotSize;
 
     // The count was fixed when the header was handled; a file that has shrunk
-    // since then is padded with zero bytes so the device still gets the slot.
+    // since then is padded with zero bytes so the device still gets the slot,
+    // and counts as incomplete.
     m_chunkBuffer.fill(0);
-    const std::size_t got = m_store.readSlot(m_loadFileName, chunkIndex, m_chunkBuffer.data(), count);
+    const std::size_t got = m_store.readSlot(chunkIndex, m_chunkBuffer.data(), count);
     if (got < count && !m_shrinkReported) {
         m_shrinkReported = true;
         log(LogId::Status, "Plik " + m_loadFileName + " zmienił się podczas wysyłania");
@@ -125,8 +126,16 @@ void TransferEngine::writeChunk(int& chunkIndex, WriteState nextState)
     if (m_record)
         m_record->onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
     m_writeState = m_lastChunkSent ? WriteState::LastChunkSent : nextState;
-    if (m_lastChunkSent && m_record)
-        m_record->onFileSent(m_loadFileName, static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength);
+    if (!m_lastChunkSent)
+        return;
+    m_store.closeSending();
+    if (!m_record)
+        return;
+    const std::int64_t sent = static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength;
+    if (m_shrinkReported)
+        m_record->onFileSentShort(m_loadFileName, sent);
+    else
+        m_record->onFileSent(m_loadFileName, sent);
 }
 
 void TransferEngine::writeEnd()
@@ -140,6 +149,7 @@ void TransferEngine::writeEnd()
 void TransferEngine::writeSessionEnded()
 {
     m_writeState = WriteState::AwaitingWakeUp;
+    m_store.closeSending();
     log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
     if (m_record)
         m_record->onSessionEnded();

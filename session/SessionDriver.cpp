@@ -413,6 +413,14 @@ void SessionDriver::onFileSent(const std::string& name, std::int64_t size)
     emit fileSent(QString::fromStdString(name), size);
 }
 
+// A file sent padded is told as an incomplete file is, so that both front
+// ends count it so.
+void SessionDriver::onFileSentShort(const std::string& name, std::int64_t size)
+{
+    m_log.write(QStringLiteral("file-sent name=%1 size=%2").arg(QString::fromStdString(name)).arg(size));
+    emit fileReceived(QString::fromStdString(name), size, false);
+}
+
 void SessionDriver::onFileMissing(const std::string& name)
 {
     m_log.write(QStringLiteral("file-missing name=%1").arg(QString::fromStdString(name)));

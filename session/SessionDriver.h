@@ -101,6 +101,7 @@ signals:
     void deviceSessionBegun();
     void fileBegun(const QString& name, bool sending);
     void fileProgressed(qint64 length, int slotCount);
+    // complete false: also a file that shrank while it was sent.
     void fileReceived(const QString& name, qint64 size, bool complete);
     void fileSent(const QString& name, qint64 size);
     void fileMissing(const QString& name);
@@ -159,6 +160,7 @@ private:
     void onFileProgressed(std::int64_t length, int slotCount) override;
     void onFileReceived(const std::string& name, std::int64_t size, bool complete) override;
     void onFileSent(const std::string& name, std::int64_t size) override;
+    void onFileSentShort(const std::string& name, std::int64_t size) override;
     void onFileMissing(const std::string& name) override;
     void onSessionEnded() override;
     void onTimedOut() override;

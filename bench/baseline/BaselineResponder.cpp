@@ -196,8 +196,9 @@ void BaselineResponder::fileHeader(std::size_t h)
     bool present = false;
     try {
         if (m_work == FileWork::AsTheProgram) {
-            present = m_store.fileExists(m_name);
-            m_size = present ? static_cast<std::size_t>(m_store.fileSize(m_name)) : 0;
+            const std::int64_t size = m_store.openForSending(m_name);
+            present = size >= 0;
+            m_size = present ? static_cast<std::size_t>(size) : 0;
         } else {
             std::ifstream file(m_path, std::ios::binary);
             present = static_cast<bool>(file);
@@ -267,7 +268,7 @@ bool BaselineResponder::readChunk(std::size_t offset, std::size_t count)
     // Padded with zero bytes should the file have shrunk, as the program does.
     std::array<std::uint8_t, SlotSize> chunk{};
     try {
-        m_store.readSlot(m_name, static_cast<int>(m_chunk), chunk.data(), count);
+        m_store.readSlot(static_cast<int>(m_chunk), chunk.data(), count);
     } catch (const DataFileError& error) {
         m_problem = error.what();
         m_finished = true;

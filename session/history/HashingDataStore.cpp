@@ -76,19 +76,19 @@ std::int64_t HashingDataStore::stagedSize(const std::string& name) const
     return m_inner.stagedSize(name);
 }
 
-bool HashingDataStore::fileExists(const std::string& name) const
+std::int64_t HashingDataStore::openForSending(const std::string& name)
 {
-    return m_inner.fileExists(name);
+    return m_inner.openForSending(name);
 }
 
-std::int64_t HashingDataStore::fileSize(const std::string& name) const
+std::size_t HashingDataStore::readSlot(int slot, std::uint8_t* buffer, std::size_t count)
 {
-    return m_inner.fileSize(name);
+    return m_inner.readSlot(slot, buffer, count);
 }
 
-std::size_t HashingDataStore::readSlot(const std::string& name, int slot, std::uint8_t* buffer, std::size_t count)
+void HashingDataStore::closeSending()
 {
-    return m_inner.readSlot(name, slot, buffer, count);
+    m_inner.closeSending();
 }
 
 } // namespace norvane::history

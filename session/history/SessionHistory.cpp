@@ -37,6 +37,8 @@ bool SessionHistory::begin(const QString& workingFolder, const QString& settings
     m_keep = keep.keep;
     if (!keep.rejectedLine.isEmpty())
         emit statusLine(keep.rejectedLine);
+    if (!m_lock->takenOverLine().isEmpty())
+        emit statusLine(m_lock->takenOverLine());
     if (!m_usable) {
         emit statusLine(QStringLiteral("Poprzednie pliki nie zostaną zachowane: %1").arg(lockError));
     } else if (m_keep > 0) {

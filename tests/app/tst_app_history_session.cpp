@@ -169,10 +169,11 @@ void HistorySession::refusedWhileHeld()
     QCOMPARE(operatorAtBoxes.seen().size(), 2);
     NORVANE_CHECK(verifyMessageBox(
         operatorAtBoxes.seen()[1], "Folder roboczy",
-        QStringLiteral("Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: używa go history_helper (proces %2 na komputerze %3).")
+        QStringLiteral("Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: używa go history_helper (proces %2 na komputerze %3). "
+                       "Jeśli ten proces już nie działa, usuń plik blokady %4.")
             .arg(QDir::toNativeSeparators(m_folder->path()))
             .arg(holder->processId())
-            .arg(QSysInfo::machineHostName()),
+            .arg(QSysInfo::machineHostName(), QDir::toNativeSeparators(m_folder->path() + "/.norvane/lock")),
         QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok));
     NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(m_device->hungUp());

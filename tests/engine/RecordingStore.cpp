@@ -59,19 +59,19 @@ std::int64_t RecordingStore::stagedSize(const std::string& name) const
     return m_files.stagedSize(name);
 }
 
-bool RecordingStore::fileExists(const std::string& name) const
+std::int64_t RecordingStore::openForSending(const std::string& name)
 {
-    return m_files.fileExists(name);
+    return m_files.openForSending(name);
 }
 
-std::int64_t RecordingStore::fileSize(const std::string& name) const
+std::size_t RecordingStore::readSlot(int slot, std::uint8_t* buffer, std::size_t count)
 {
-    return m_files.fileSize(name);
+    return m_files.readSlot(slot, buffer, count);
 }
 
-std::size_t RecordingStore::readSlot(const std::string& name, int slot, std::uint8_t* buffer, std::size_t count)
+void RecordingStore::closeSending()
 {
-    return m_files.readSlot(name, slot, buffer, count);
+    m_files.closeSending();
 }
 
 } // namespace norvane::test

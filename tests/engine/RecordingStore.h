@@ -21,9 +21,9 @@ public:
     void completeFile() override;
     void abandonFile() override;
     std::int64_t stagedSize(const std::string& name) const override;
-    bool fileExists(const std::string& name) const override;
-    std::int64_t fileSize(const std::string& name) const override;
-    std::size_t readSlot(const std::string& name, int slot, std::uint8_t* buffer, std::size_t count) override;
+    std::int64_t openForSending(const std::string& name) override;
+    std::size_t readSlot(int slot, std::uint8_t* buffer, std::size_t count) override;
+    void closeSending() override;
 
     // The next call of this kind ("begin", "store", "complete") fails, and
     // so does every one after it while failures is above 1.

@@ -138,6 +138,8 @@ private slots:
     void posixCallOrder();
     void posixFailingCall_data();
     void posixFailingCall();
+    void repeatAfterFailingCall_data();
+    void repeatAfterFailingCall();
     void swappedStagingFile_data();
     void swappedStagingFile();
     void writeBeyondFileSizeLimit();
@@ -245,6 +247,54 @@ void StagingTest::posixFailingCall()
     QCOMPARE(f.engine.sessionState(), 2);
     if (!renamed)
         QCOMPARE(f.fileBytes(Name), OldContent);
+}
+
+void StagingTest::repeatAfterFailingCall_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("repeatCalls"); // the file system calls of the repeat
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("write") << "write" << QStringList{"write", "fsync", "rename", "folder fsync"} << true;
+    QTest::newRow("rename") << "rename" << QStringList{"write", "fsync", "rename", "folder fsync"} << true;
+    // A sync that failed may have lost pages that a second sync no longer
+    // sees: that copy never completes.
+    QTest::newRow("fsync") << "fsync" << QStringList{} << false;
+}
+
+// The device repeats the last frame once its answer fails to come; the call
+// that failed now succeeds.
+void StagingTest::repeatAfterFailingCall()
+{
+    QFETCH(QString, call);
+    QFETCH(QStringList, repeatCalls);
+    QFETCH(bool, completes);
+    EngineFixture f(false);
+    const QByteArrayList frames = threeFrames();
+    allButTheLastFrame(f, frames);
+    g_recording = true;
+    g_failing = call;
+    QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(frames[2]));
+    g_failing.clear();
+    g_calls.clear();
+    bool failed = false;
+    try {
+        f.send(frames[2]);
+    } catch (const DataFileError&) {
+        failed = true;
+    }
+    g_recording = false;
+    QCOMPARE(g_calls, repeatCalls);
+    QCOMPARE(failed, !completes);
+    if (completes) {
+        QCOMPARE(f.host.line, hex("06"));
+        QCOMPARE(f.fileBytes(Name), slotted(frames));
+        QVERIFY(!f.fileExists(Partial));
+        return;
+    }
+    QCOMPARE(f.host.line, QByteArray());
+    QCOMPARE(f.fileBytes(Name), OldContent);
+    f.engine.returnToIdle();
+    QCOMPARE(f.fileBytes(Partial), slotted(frames));
 }
 
 void StagingTest::swappedStagingFile_data()

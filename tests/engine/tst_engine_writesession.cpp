@@ -6,8 +6,31 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
+
 using namespace norvane;
 using namespace norvane::test;
+
+namespace {
+
+// Reads of the data files that fail with EIO, as a failing disk does.
+int g_failingReads = 0;
+
+} // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    using Real = ssize_t (*)(int, void*, size_t, off_t);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pread"));
+    if (g_failingReads > 0) {
+        --g_failingReads;
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, buffer, count, offset);
+}
 
 namespace {
 
@@ -88,6 +111,8 @@ private slots:
     void chunkNotSent();
     void fileShrinksWhileSent_data();
     void fileShrinksWhileSent();
+    void fileChangedByNameWhileSent_data();
+    void fileChangedByNameWhileSent();
 };
 
 void WriteSessionTest::typicalExchange()
@@ -415,7 +440,7 @@ void WriteSessionTest::chunkNotSent_data()
     QTest::addColumn<int>("chunksBefore");
     QTest::addColumn<bool>("portFails");
     for (bool portFails : {false, true}) {
-        const char* how = portFails ? "port write fails" : "data file removed";
+        const char* how = portFails ? "port write fails" : "data file cannot be read";
         for (bool later : {false, true}) {
             const char* state = later ? "state 4" : "state 2";
             QTest::addRow("%s, %s, first chunk", how, state) << later << 0 << portFails;
@@ -447,7 +472,7 @@ void WriteSessionTest::chunkNotSent()
     if (portFails)
         f.host.failingWrites = 1;
     else
-        QVERIFY(QFile::remove(f.path(RecordFile)));
+        g_failingReads = 1;
     f.host.forget();
 
     if (portFails)
@@ -461,8 +486,6 @@ void WriteSessionTest::chunkNotSent()
     QCOMPARE(f.engine.sessionState(), state);
     QCOMPARE(index(), chunksBefore);
 
-    if (!portFails)
-        f.putFile(RecordFile, data);
     f.send(hex("06"));
     const QByteArray again = f.host.line;
     QCOMPARE(again, data.mid(chunksBefore * 512, 512));
@@ -509,6 +532,103 @@ void WriteSessionTest::fileShrinksWhileSent()
         }
         QCOMPARE(f.engine.sessionState(), 3);
         f.putFile(RecordFile, data);
+    }
+}
+
+namespace {
+
+// What the engine tells of the files sent.
+class SentFiles : public EngineRecord {
+public:
+    void onFileReceived(const std::string&, std::int64_t, bool) override {}
+    void onFileSent(const std::string& name, std::int64_t size) override
+    {
+        whole << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(size);
+    }
+    void onFileSentShort(const std::string& name, std::int64_t size) override
+    {
+        padded << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(size);
+    }
+    void onFileMissing(const std::string&) override {}
+    void onSessionEnded() override {}
+    void onTimedOut() override {}
+    QStringList whole;
+    QStringList padded;
+};
+
+enum class Change { None, RenamedOver, Removed, Truncated };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+void WriteSessionTest::fileChangedByNameWhileSent_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("before"); // the chunk before which the file changes
+    QTest::newRow("unchanged") << Change::None << 0;
+    QTest::newRow("new version renamed over, before chunk 1") << Change::RenamedOver << 1;
+    QTest::newRow("new version renamed over, before the last chunk") << Change::RenamedOver << 2;
+    QTest::newRow("removed, before chunk 0") << Change::Removed << 0;
+    QTest::newRow("removed, before the last chunk") << Change::Removed << 2;
+    QTest::newRow("truncated in place, before chunk 1") << Change::Truncated << 1;
+}
+
+// The file is held from its header to its last chunk: a new version renamed
+// over its name (a restore, a read session on another port) or its removal
+// changes nothing of what the device gets, one version whole. Only a change
+// of the very file held shows: shrunk, it is padded and told apart.
+void WriteSessionTest::fileChangedByNameWhileSent()
+{
+    QFETCH(Change, change);
+    QFETCH(int, before);
+    EngineFixture f(true);
+    SentFiles sent;
+    TransferEngine engine(f.host, f.host, f.store, &sent);
+    engine.setWriteMode(true);
+    const QByteArray data = content(1300);
+    QByteArray newer = content(1500);
+    newer.fill('n', 600);
+    f.putFile(RecordFile, data);
+    f.sendTo(engine, wakeUp());
+    f.sendTo(engine, RecordHeader);
+    QCOMPARE(f.host.line.right(RecordReply.size()), RecordReply);
+
+    QByteArray received;
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        if (chunk == before) {
+            const QString path = f.path(RecordFile);
+            switch (change) {
+            case Change::None:
+                break;
+            case Change::RenamedOver:
+                f.putFile(RecordFile + ".new", newer);
+                QCOMPARE(std::rename(qPrintable(path + ".new"), qPrintable(path)), 0);
+                break;
+            case Change::Removed:
+                QVERIFY(QFile::remove(path));
+                break;
+            case Change::Truncated:
+                QVERIFY(QFile::resize(path, 600));
+                break;
+            }
+        }
+        f.host.forget();
+        f.sendTo(engine, hex("06"));
+        received += f.host.line;
+    }
+    QCOMPARE(engine.sessionState(), 3);
+    const QString notice = "Plik 1237AB0C.01 zmienił się podczas wysyłania";
+    if (change == Change::Truncated) {
+        QCOMPARE(received, data.left(600) + QByteArray(700, '\0'));
+        QCOMPARE(sent.padded, QStringList{"1237AB0C.01 1300"});
+        QCOMPARE(sent.whole, QStringList());
+        QCOMPARE(f.host.lines(LogId::Status).count(notice), 1);
+    } else {
+        QCOMPARE(received, data);
+        QCOMPARE(sent.whole, QStringList{"1237AB0C.01 1300"});
+        QCOMPARE(sent.padded, QStringList());
+        QCOMPARE(f.host.lines(LogId::Status).count(notice), 0);
     }
 }
 

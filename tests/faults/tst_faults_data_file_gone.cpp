@@ -1,17 +1,22 @@
-// A data file that goes away between its file header and one of its chunks
-// in a write session: the error box shows, nothing goes out for that answer
-// byte, and once the file is back the next answer byte gets the same chunk.
+// A data file that changes by its name between its file header and one of
+// its chunks in a write session: removed, or a new version renamed over it
+// (a restore, a read session on another port). The window holds the file
+// from its header to its last chunk, so the device gets the version it began
+// whole, with no error box. A file that shrinks in place is padded, told in
+// a status line and counted as incomplete in the session's summary.
 #include "tests/support/DeviceMessages.h"
 #include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/SummaryLine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <memory>
 
 using namespace norvane;
@@ -95,24 +100,27 @@ void DataFileGone::expectChunk(const StoredFile& file, int index)
 void DataFileGone::chunkOfAFileThatWentAway_data()
 {
     QTest::addColumn<int>("fileIndex"); // 0: the session's first file, 1: a later one
-    QTest::addColumn<int>("goneBefore"); // the chunk asked for while the file is gone
+    QTest::addColumn<int>("goneBefore"); // the chunk asked for once the file has changed
+    QTest::addColumn<QString>("change"); // "removed", "renamed over" or "shrunk"
 
-    QTest::newRow("first file, first chunk") << 0 << 0;
-    QTest::newRow("first file, middle chunk") << 0 << 1;
-    QTest::newRow("first file, last chunk") << 0 << 2;
-    QTest::newRow("later file, first chunk") << 1 << 0;
-    QTest::newRow("later file, last chunk") << 1 << 2;
+    for (const char* change : {"removed", "renamed over"}) {
+        QTest::addRow("%s: first file, first chunk", change) << 0 << 0 << change;
+        QTest::addRow("%s: first file, middle chunk", change) << 0 << 1 << change;
+        QTest::addRow("%s: first file, last chunk", change) << 0 << 2 << change;
+        QTest::addRow("%s: later file, first chunk", change) << 1 << 0 << change;
+        QTest::addRow("%s: later file, last chunk", change) << 1 << 2 << change;
+    }
+    QTest::newRow("shrunk: first file, middle chunk") << 0 << 1 << "shrunk";
+    QTest::newRow("shrunk: later file, last chunk") << 1 << 2 << "shrunk";
 }
 
 void DataFileGone::chunkOfAFileThatWentAway()
 {
     QFETCH(int, fileIndex);
     QFETCH(int, goneBefore);
+    QFETCH(QString, change);
 
     ModalAnswerer operatorAtBoxes;
-    QByteArray sentWhileShown;
-    for (int i = 0; i < 2; ++i)
-        operatorAtBoxes.thenBox(QMessageBox::Ok, [&] { sentWhileShown += m_device->readNow(); });
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
 
@@ -130,31 +138,44 @@ void DataFileGone::chunkOfAFileThatWentAway()
         // After a file's last chunk the next header follows the answer byte to it.
         header = AnswerByte + m_files[i + 1].header;
     }
-    const StoredFile& file = m_files[fileIndex];
+    StoredFile file = m_files[fileIndex];
     m_device->write(header);
     QCOMPARE(m_device->read(8), file.reply);
     for (int chunk = 0; chunk < goneBefore; ++chunk)
         NORVANE_CHECK(expectChunk(file, chunk));
 
-    QVERIFY(QFile::remove(pathOf(file)));
-    // Asked twice while the file is gone: an error box each time, nothing sent.
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        m_device->write(QByteArray(1, AnswerByte));
-        QTRY_COMPARE_WITH_TIMEOUT(operatorAtBoxes.seen().size(), attempt, 5000);
-        QCOMPARE(m_device->read(1, 200), QByteArray());
+    const QString path = pathOf(file);
+    if (change == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("renamed over")) {
+        QVERIFY(store(path + ".new", patternContent(9)));
+        QCOMPARE(std::rename(qPrintable(path + ".new"), qPrintable(path)), 0);
+    } else {
+        // 600 bytes stay; the device gets the rest as zero bytes.
+        QVERIFY(QFile::resize(path, 600));
+        file.content = file.content.left(600) + QByteArray(file.content.size() - 600, '\0');
     }
-    QCOMPARE(sentWhileShown, QByteArray());
-    for (const SeenModal& box : operatorAtBoxes.seen())
-        NORVANE_CHECK(verifyFileErrorBox(box, "Quillmark Norvane", file.name));
-
-    QVERIFY(store(pathOf(file), file.content));
     for (int chunk = goneBefore; chunk < file.chunks(); ++chunk)
         NORVANE_CHECK(expectChunk(file, chunk));
     m_device->write(QByteArray(1, AnswerByte) + '\x04');
     QCOMPARE(m_device->read(1), Ack);
     QCOMPARE(lastLineBesideSummary(mainWindow), QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU"));
-    QVERIFY(!statusLog(mainWindow)->lines().join('\n').contains(QStringLiteral("zmienił się")));
-    QCOMPARE(operatorAtBoxes.seen().size(), 2);
+    QCOMPARE(operatorAtBoxes.seen().size(), 0);
+
+    const QStringList lines = statusLog(mainWindow)->lines();
+    const QString notice = QStringLiteral("Plik %1 zmienił się podczas wysyłania").arg(file.name);
+    const WindowSummary summary = windowSummary(lines.value(lines.size() - 1));
+    QVERIFY2(summary.found, qPrintable(lines.join('\n')));
+    // A file sent padded counts as incomplete, not among the files sent.
+    if (change == QLatin1String("shrunk")) {
+        QCOMPARE(summary.files, fileIndex);
+        QCOMPARE(lines.count(notice), 1);
+        QCOMPARE(summary.incomplete, QStringList{file.name});
+    } else {
+        QCOMPARE(summary.files, fileIndex + 1);
+        QCOMPARE(lines.count(notice), 0);
+        QCOMPARE(summary.incomplete, QStringList());
+    }
 }
 
 QTEST_MAIN(DataFileGone)

@@ -71,9 +71,9 @@ public:
     }
     void abandonFile() override { m_file.close(); }
     std::int64_t stagedSize(const std::string&) const override { return 0; }
-    bool fileExists(const std::string&) const override { return false; }
-    std::int64_t fileSize(const std::string&) const override { return 0; }
-    std::size_t readSlot(const std::string&, int, std::uint8_t*, std::size_t) override { return 0; }
+    std::int64_t openForSending(const std::string&) override { return -1; }
+    std::size_t readSlot(int, std::uint8_t*, std::size_t) override { return 0; }
+    void closeSending() override {}
 
 private:
     QString m_folder;
