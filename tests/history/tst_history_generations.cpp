@@ -1,6 +1,5 @@
-// Keeping a read session's generation: hard links where the file system has
-// them and copies where it has not (each with a SHA256SUMS that sha256sum -c
-// accepts), the stamps of one second, the generation removed again after a
+// Keeping a read session's generation: read-only files of its own, never the
+// folder's (each with a SHA256SUMS that sha256sum -c accepts), the stamps of one second, the generation removed again after a
 // session that changed nothing, pruning beyond Keep, and the folders that
 // must not be used (links, files where folders belong, a read-only or full
 // file system), all without a write outside the working folder.
@@ -91,8 +90,11 @@ void TestHistoryGenerations::keepsTheSet()
     QMap<QString, QByteArray> expected = set;
     expected.insert(QStringLiteral("SHA256SUMS"), fileContent(kept + QStringLiteral("/SHA256SUMS")));
     QCOMPARE(folderContents(kept), expected);
-    for (const QString& name : set.keys())
-        QCOMPARE(inodeOf(kept + QLatin1Char('/') + name) == inodeOf(folder.filePath(name)), links);
+    // Never the folder's own file, and never one that can be written.
+    for (const QString& name : set.keys()) {
+        QVERIFY(inodeOf(kept + QLatin1Char('/') + name) != inodeOf(folder.filePath(name)));
+        QCOMPARE(permissionsOf(kept + QLatin1Char('/') + name), 0444);
+    }
 
     const CheckRun check = runSha256Check(kept, QStringLiteral("SHA256SUMS"));
     QVERIFY2(check.status == 0, qPrintable(check.out));
@@ -268,7 +270,7 @@ void TestHistoryGenerations::readOnlyAndFull()
     QFETCH(bool, readOnly);
     QFETCH(QString, reason);
     QTemporaryDir mountPoint;
-    norvane::test::ScratchFileSystem scratch(mountPoint.path(), "size=256k");
+    norvane::test::ScratchFileSystem scratch(mountPoint.path(), "256k");
     if (!scratch.isMounted())
         QSKIP("no tmpfs can be mounted here");
     const QString working = mountPoint.filePath(QStringLiteral("work"));
