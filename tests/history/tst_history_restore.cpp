@@ -6,10 +6,12 @@
 
 #include "session/history/HistoryError.h"
 #include "session/history/HistoryLock.h"
+#include "session/history/RestoreJob.h"
 #include "tests/support/FolderContents.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <csignal>
@@ -55,6 +57,7 @@ private slots:
     void restoreAndUndo();
     void damagedGeneration();
     void oneFileAndUndo();
+    void jobRestoresByName();
     void namesRefusedBeforeAnyChange_data();
     void namesRefusedBeforeAnyChange();
     void differences_data();
@@ -166,6 +169,24 @@ void TestHistoryRestore::oneFileAndUndo()
     history.restore(report.kept.name(), kStart.addSecs(200), 30);
     QCOMPARE(folder.dataFiles(), before);
     QVERIFY(history.verifyFolder().matches());
+}
+
+void TestHistoryRestore::jobRestoresByName()
+{
+    HistoryFolder folder;
+    History history(folder.path());
+    const auto sets = threeSets();
+    runSessions(folder, history, sets.mid(0, 2));
+    const QString name = sets[0].keys()[1];
+    RestoreJob job(history, history.generations()[0].stamp.name(), kStart.addSecs(100), 30, {name});
+    QSignalSpy finished(&job, &RestoreJob::finished);
+    job.start();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished[0][1].toString(), QString());
+    QCOMPARE(finished[0][0].value<RestoreReport>().replaced, QStringList{name});
+    QMap<QString, QByteArray> expected = sets[1];
+    expected[name] = sets[0][name];
+    QCOMPARE(folder.dataFiles(), expected);
 }
 
 void TestHistoryRestore::namesRefusedBeforeAnyChange_data()
