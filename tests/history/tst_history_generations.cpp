@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -60,6 +62,7 @@ private slots:
     void unusableFolders();
     void readOnlyAndFull_data();
     void readOnlyAndFull();
+    void syncOrder();
     void jobOffTheThread();
     void copiesOnFat();
 };
@@ -299,6 +302,43 @@ void TestHistoryGenerations::readOnlyAndFull()
              QStringList());
     if (readOnly)
         QVERIFY(scratch.setReadOnly(false));
+}
+
+// The new generation's entry, and those of .norvane and its history folder
+// made on the way, are on the disk before the session may replace a file;
+// the generation's own folder after its SHA256SUMS.
+void TestHistoryGenerations::syncOrder()
+{
+    HistoryFolder folder;
+    folder.putSet(sampleSet(3, 'a'));
+    const QString working = QFileInfo(folder.path()).canonicalFilePath();
+    const QString log = folder.filePath(QStringLiteral("sync.log"));
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SYNC_LOG_LIBRARY));
+    environment.insert(QStringLiteral("NORVANE_SYNC_LOG"), log);
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(HISTORY_HELPER), {QStringLiteral("keep"), folder.path()});
+    QVERIFY(helper.waitForFinished(30000));
+    const QByteArray said = helper.readAllStandardOutput().trimmed();
+    QVERIFY2(helper.exitCode() == 0 && said.startsWith("kept "), said.constData());
+    const QString stamp = QString::fromUtf8(said.mid(5));
+    const QStringList lines = QString::fromUtf8(fileContent(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    const QString meta = working + QStringLiteral("/.norvane");
+    const QString history = meta + QStringLiteral("/history");
+    const QString generation = history + QLatin1Char('/') + stamp;
+    const auto at = [&](const QString& line) {
+        const qsizetype index = lines.indexOf(line);
+        return index < 0 ? std::numeric_limits<qsizetype>::max() : index;
+    };
+    const qsizetype made = at(QStringLiteral("mkdir ") + generation);
+    QVERIFY2(made < lines.size(), qPrintable(lines.join('\n')));
+    for (const QString& parent : {history, meta, working})
+        QVERIFY2(lines.indexOf(QStringLiteral("fsync ") + parent, made) > made, qPrintable(parent + '\n' + lines.join('\n')));
+    const qsizetype listed = at(QStringLiteral("rename ") + generation + QStringLiteral("/SHA256SUMS"));
+    QVERIFY2(listed < lines.size() && lines.indexOf(QStringLiteral("fsync ") + generation, listed) > listed,
+             qPrintable(lines.join('\n')));
 }
 
 void TestHistoryGenerations::jobOffTheThread()
