@@ -430,7 +430,7 @@ KeptGeneration History::keepGeneration(const QDateTime& startUtc, const Progress
                 sha = sha256File(toPlace[i].to);
             // A link to a generation of an earlier version makes its file
             // read-only too.
-            if (placed.way == FilePlacer::Way::Linked && previousFiles[file.name].stat.permissions != 0444)
+            if (placed.way == FilePlacer::Way::Linked && previousFiles.value(file.name).stat.permissions != 0444)
                 setPermissions(toPlace[i].to, 0444);
             sums.insert(file.name, sha);
             fresh.insert(file.name, CachedFile{sha, file.stat});

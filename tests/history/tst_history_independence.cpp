@@ -267,10 +267,18 @@ void TestHistoryIndependence::earlierKindMadeIndependent()
     QCOMPARE(earlier.changed, editedBefore ? QStringList{edited} : QStringList());
     QVERIFY(earlier.missing.isEmpty());
     QVERIFY(history.verifyGeneration(older).matches());
+    // The new generation, links to the earlier one where the bytes agree,
+    // makes those read-only too.
+    int made = 0;
     for (const Generation& generation : history.generations()) {
-        if (generation.stamp.name() != kEarlier && generation.stamp.name() != older)
-            QVERIFY(history.verifyGeneration(generation.stamp.name()).matches());
+        if (generation.stamp.name() == kEarlier || generation.stamp.name() == older)
+            continue;
+        ++made;
+        QVERIFY(history.verifyGeneration(generation.stamp.name()).matches());
+        for (const QString& name : generation.sums.keys())
+            QCOMPARE(permissionsOf(generation.path + QLatin1Char('/') + name), 0444);
     }
+    QCOMPARE(made, 1);
 }
 
 void TestHistoryIndependence::noRoomToMakeIndependent()
