@@ -154,7 +154,8 @@ public:
     // copy after a check of the free space; all are read-only. A null stamp
     // when the folder holds no data files. A generation that cannot be
     // finished is removed again. Files that generations of an earlier
-    // version share with the folder get copies of their own first.
+    // version share with the folder get copies of their own first (where
+    // there is no room for them, it raises, naming those generations).
     // restoredStamp: the generation a restore is about to put back (the new
     // one is then made "before restoring" it); empty for a read session.
     KeptGeneration keepGeneration(const QDateTime& startUtc, const Progress& progress = {},
