@@ -2,8 +2,9 @@
 # Installs the Debian packages that building, running and testing Norvane need,
 # and only those that are missing.
 set -euo pipefail
-# groff-base and man-db render the manual pages in their tests.
-packages=(qt6-base-dev qt6-serialport-dev libxkbcommon-dev cmake g++ make groff-base man-db "$@")
+# groff-base and man-db render the manual pages in their tests; btrfs-progs
+# makes the file system on which the history tests see real clones.
+packages=(qt6-base-dev qt6-serialport-dev libxkbcommon-dev cmake g++ make groff-base man-db btrfs-progs "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

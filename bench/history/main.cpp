@@ -1,14 +1,17 @@
-// A read session's generation in a folder of many data files: the time to
-// keep them with hard links and their SHA256SUMS, and to write the manifest
-// at the session's end. "warm" is the usual case, a folder whose manifest
-// the last session wrote; "cold" reads every file, as the first session
-// after an upgrade does.
+// The cost of a read session's generation in a folder of many data files:
+// "all new", every file with other bytes than the newest generation holds
+// (each one copied, or cloned where the file system makes clones); "all
+// kept", every file as in the newest generation (each one a hard link to
+// it); and the end of a session that received every file anew (the manifest
+// from the hashes taken on the way) and its prune, the oldest generation
+// beyond Keep=2 removed.
 //
 //   norvane-bench-history [--files N] [--size BYTES] [--runs R] [--dir FOLDER]
 #include "session/history/History.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,25 +19,47 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 using namespace norvane::history;
 
 namespace {
 
-void writeSet(const QString& folder, int count, int size)
+// Writes every file anew, with bytes of this round, and returns the hashes
+// a read session would have taken on the way.
+QHash<QString, ReceivedFile> writeSet(const QString& folder, int count, int size, int round)
 {
+    QHash<QString, ReceivedFile> received;
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("%1.01").arg(0x10000000 + i, 8, 16, QLatin1Char('0')).toUpper();
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, char(i))) != size)
-            qFatal("cannot write %s", qPrintable(file.fileName()));
+        QByteArray bytes(size, char(i));
+        std::memcpy(bytes.data(), &round, sizeof round);
+        const QString staged = folder + QLatin1Char('/') + name + QStringLiteral(".partial");
+        QFile file(staged);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+            qFatal("cannot write %s", qPrintable(staged));
+        file.close();
+        QFile::remove(folder + QLatin1Char('/') + name);
+        if (!QFile::rename(staged, folder + QLatin1Char('/') + name))
+            qFatal("cannot rename %s", qPrintable(staged));
+        received.insert(name, ReceivedFile{QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(), size});
     }
+    // A session syncs each file before it takes its name.
+    ::sync();
+    return received;
 }
 
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -56,29 +81,35 @@ int main(int argc, char* argv[])
     QTemporaryDir scratch(parser.isSet("dir") ? parser.value("dir") + QStringLiteral("/bench-XXXXXX") : QString());
     if (!scratch.isValid())
         qFatal("no scratch folder");
-    writeSet(scratch.path(), files, size);
     History history(scratch.path());
+    // The folder as a session that received every file leaves it.
+    history.finishSession({}, writeSet(scratch.path(), files, size, -1), 2);
 
-    QList<double> cold, warm, end;
+    QList<double> allNew, allKept, end, prune;
+    QDateTime clock = QDateTime::currentDateTimeUtc();
     for (int run = 0; run < runs; ++run) {
-        QFile::remove(scratch.filePath(".norvane/hashcache"));
         QElapsedTimer timer;
         timer.start();
-        GenerationStamp stamp = history.keepGeneration(QDateTime::currentDateTimeUtc()).stamp;
-        cold << timer.nsecsElapsed() / 1e6;
-        history.removeGeneration(stamp.name());
+        const GenerationStamp stamp = history.keepGeneration(clock = clock.addSecs(1)).stamp;
+        allNew << elapsedMs(timer);
 
         timer.restart();
-        stamp = history.keepGeneration(QDateTime::currentDateTimeUtc()).stamp;
-        warm << timer.nsecsElapsed() / 1e6;
+        const GenerationStamp again = history.keepGeneration(clock = clock.addSecs(1)).stamp;
+        allKept << elapsedMs(timer);
+        history.removeGeneration(again.name());
 
+        const QHash<QString, ReceivedFile> received = writeSet(scratch.path(), files, size, run);
         timer.restart();
-        history.finishSession(stamp, {}, 30);
-        end << timer.nsecsElapsed() / 1e6;
+        history.finishSession(stamp, received, 0);
+        end << elapsedMs(timer);
+        timer.restart();
+        history.prune(2);
+        prune << elapsedMs(timer);
     }
     std::printf("files %d of %d bytes, median of %d runs\n", files, size, runs);
-    std::printf("generation with links and SHA256SUMS, warm: %.1f ms\n", median(warm));
-    std::printf("generation with links and SHA256SUMS, cold (every file read): %.1f ms\n", median(cold));
-    std::printf("session end (manifest, generation removed again): %.1f ms\n", median(end));
+    std::printf("generation, every file new (copies or clones): %.1f ms\n", median(allNew));
+    std::printf("generation, every file as in the previous one (links): %.1f ms\n", median(allKept));
+    std::printf("session end (manifest from the received hashes): %.1f ms\n", median(end));
+    std::printf("prune at the session end (the oldest generation beyond Keep=2 removed): %.1f ms\n", median(prune));
     return 0;
 }

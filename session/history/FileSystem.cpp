@@ -11,8 +11,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 namespace norvane::history {
 
@@ -90,8 +95,15 @@ EntryKind kindOf(mode_t mode)
 
 FileStat statOf(const struct stat& info)
 {
-    return FileStat{qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                    quint64(info.st_ino)};
+    FileStat stat;
+    stat.size = qint64(info.st_size);
+    stat.mtimeNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stat.ctimeNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    stat.inode = quint64(info.st_ino);
+    stat.device = quint64(info.st_dev);
+    stat.links = quint64(info.st_nlink);
+    stat.permissions = int(info.st_mode & 07777);
+    return stat;
 }
 
 int openForReading(const QString& path)
@@ -108,9 +120,10 @@ int openForReading(const QString& path)
     return fd;
 }
 
-int createNew(const QString& path)
+int createNew(const QString& path, int permissions = 0644)
 {
-    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode_t(permissions));
     if (fd < 0)
         fail(QStringLiteral("Nie można utworzyć pliku"), path, errno);
     return fd;
@@ -130,19 +143,18 @@ void writeAll(int fd, const char* data, qint64 count, const QString& path)
     }
 }
 
-void finishNew(Descriptor& fd, const QString& path)
+void finishNew(Descriptor& fd, const QString& path, bool synced = true)
 {
-    if (::fsync(fd.get()) != 0)
+    if (synced && ::fsync(fd.get()) != 0)
         fail(QStringLiteral("Nie można zapisać pliku"), path, errno);
     if (fd.close() != 0)
         fail(QStringLiteral("Nie można zapisać pliku"), path, errno);
 }
 
-// Reads the whole file through consume; returns its SHA-256.
+// Reads the whole open file through consume; returns its SHA-256.
 template<typename Consume>
-QByteArray readThrough(const QString& path, Consume consume)
+QByteArray readThrough(const Descriptor& fd, const QString& path, Consume consume)
 {
-    Descriptor fd(openForReading(path));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray buffer(CopyChunk, Qt::Uninitialized);
     for (;;) {
@@ -198,6 +210,25 @@ QList<FolderEntry> entriesOf(int fd, const QString& folder)
     return entries;
 }
 
+template<typename Consume>
+QByteArray readThrough(const QString& path, Consume consume)
+{
+    const Descriptor fd(openForReading(path));
+    return readThrough(fd, path, consume);
+}
+
+// The new file to takes from's modification time, so that a kept or
+// restored file shows when its bytes were received.
+void takeTime(const Descriptor& from, const Descriptor& to, const QString& path)
+{
+    struct stat info;
+    if (::fstat(from.get(), &info) != 0)
+        fail(QStringLiteral("Nie można sprawdzić"), path, errno);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    if (::futimens(to.get(), times) != 0)
+        fail(QStringLiteral("Nie można zapisać pliku"), path, errno);
+}
+
 } // namespace
 
 EntryKind entryKind(const QString& path, FileStat* stat)
@@ -219,17 +250,19 @@ QList<FolderEntry> listFolder(const QString& folder)
     return entriesOf(fd.get(), folder);
 }
 
-void ensureFolder(const QString& path)
+bool ensureFolder(const QString& path)
 {
     switch (entryKind(path)) {
     case EntryKind::Folder:
-        return;
-    case EntryKind::Missing:
-        if (::mkdir(encoded(path).constData(), 0755) != 0 && errno != EEXIST)
+        return false;
+    case EntryKind::Missing: {
+        const bool made = ::mkdir(encoded(path).constData(), 0755) == 0;
+        if (!made && errno != EEXIST)
             fail(QStringLiteral("Nie można utworzyć folderu"), path, errno);
         if (entryKind(path) != EntryKind::Folder)
             throw HistoryError(QStringLiteral("%1 nie jest folderem").arg(QDir::toNativeSeparators(path)));
-        return;
+        return made;
+    }
     case EntryKind::Link:
         throw HistoryError(QStringLiteral("%1 jest dowiązaniem symbolicznym, a powinien być folderem")
                                .arg(QDir::toNativeSeparators(path)));
@@ -276,17 +309,61 @@ bool systemLink(const QString& from, const QString& to, QString* reason)
     return false;
 }
 
+bool systemClone(int source, int target, QString* reason)
+{
+#ifdef FICLONE
+    if (::ioctl(target, FICLONE, source) == 0)
+        return true;
+    const int error = errno;
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(target);
+    const int error = EOPNOTSUPP;
+#endif
+    if (reason)
+        *reason = reasonText(error);
+    return false;
+}
+
 QByteArray sha256File(const QString& path)
 {
     return readThrough(path, [](const char*, qint64) {});
 }
 
-QByteArray copyFile(const QString& from, const QString& to)
+bool cloneFile(const QString& from, const QString& to, int permissions, bool synced, const CloneCall& clone)
 {
-    Descriptor out(createNew(to));
-    const QByteArray hash = readThrough(from, [&](const char* data, qint64 count) { writeAll(out.get(), data, count, to); });
-    finishNew(out, to);
-    return hash;
+    const Descriptor in(openForReading(from));
+    Descriptor out(createNew(to, permissions));
+    try {
+        QString reason;
+        if (!clone(in.get(), out.get(), &reason)) {
+            out.close();
+            removeEntry(to);
+            return false;
+        }
+        takeTime(in, out, to);
+        finishNew(out, to, synced);
+    } catch (const HistoryError&) {
+        ::unlink(encoded(to).constData());
+        throw;
+    }
+    return true;
+}
+
+QByteArray copyFile(const QString& from, const QString& to, int permissions, bool synced)
+{
+    const Descriptor in(openForReading(from));
+    Descriptor out(createNew(to, permissions));
+    try {
+        const QByteArray hash
+            = readThrough(in, from, [&](const char* data, qint64 count) { writeAll(out.get(), data, count, to); });
+        takeTime(in, out, to);
+        finishNew(out, to, synced);
+        return hash;
+    } catch (const HistoryError&) {
+        ::unlink(encoded(to).constData());
+        throw;
+    }
 }
 
 void writeNewFile(const QString& path, const QByteArray& bytes)
@@ -337,6 +414,20 @@ void syncFolder(const QString& path)
     Descriptor fd(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0)
         fail(QStringLiteral("Nie można zapisać folderu"), path, errno);
+}
+
+void syncFileSystem(const QString& path)
+{
+    const Descriptor fd(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0 || ::syncfs(fd.get()) != 0)
+        fail(QStringLiteral("Nie można zapisać folderu"), path, errno);
+}
+
+void setPermissions(const QString& path, int permissions)
+{
+    const Descriptor fd(openForReading(path));
+    if (::fchmod(fd.get(), mode_t(permissions)) != 0)
+        fail(QStringLiteral("Nie można zmienić uprawnień pliku"), path, errno);
 }
 
 qint64 freeBytes(const QString& folder)

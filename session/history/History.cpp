@@ -1,5 +1,6 @@
 #include "session/history/History.h"
 
+#include "session/history/FilePlacer.h"
 #include "session/history/GenerationInfo.h"
 #include "session/history/HistoryError.h"
 #include "session/history/PrunePlan.h"
@@ -7,6 +8,7 @@
 #include "engine/DataStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -18,7 +20,8 @@ namespace {
 const QString kMeta = QStringLiteral(".norvane");
 const QString kSums = QStringLiteral("SHA256SUMS");
 // Sizes, times and inodes of the files the manifest lists, so that a file
-// that did not change is not read again.
+// that did not change is not read again: "SHA256 SIZE MTIME CTIME INODE NAME"
+// a line, times in nanoseconds.
 const QString kCache = QStringLiteral("hashcache");
 constexpr qint64 MaxListBytes = 64 * 1024 * 1024;
 
@@ -30,11 +33,6 @@ QString partialSuffix()
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString spaceText(qint64 bytes)
-{
-    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
 }
 
 void sortByName(QList<FolderEntry>& files)
@@ -121,6 +119,7 @@ Pruned pruneGenerations(const History& history, int keep, const QStringList& spa
 History::History(QString workingFolder)
     : m_folder(std::move(workingFolder))
     , m_link(systemLink)
+    , m_clone(systemClone)
 {
 }
 
@@ -276,13 +275,18 @@ History::Cache History::loadCache() const
     if (!fileThere(cachePath()))
         return cache;
     for (const QByteArray& line : readSmallFile(cachePath(), MaxListBytes).split('\n')) {
+        // A line of another form (one without the change time, as an earlier
+        // version wrote them) is no hit: its file is read again.
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 5)
+        if (fields.size() != 6)
             continue;
         CachedFile file;
         file.sha256 = fields[0];
-        file.stat = FileStat{fields[1].toLongLong(), fields[2].toLongLong(), fields[3].toULongLong()};
-        cache.insert(QString::fromUtf8(fields[4]), file);
+        file.stat.size = fields[1].toLongLong();
+        file.stat.mtimeNs = fields[2].toLongLong();
+        file.stat.ctimeNs = fields[3].toLongLong();
+        file.stat.inode = fields[4].toULongLong();
+        cache.insert(QString::fromUtf8(fields[5]), file);
     }
     return cache;
 }
@@ -292,7 +296,8 @@ void History::saveCache(const Cache& cache) const
     QByteArray text;
     for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
         text += it->sha256 + ' ' + QByteArray::number(it->stat.size) + ' ' + QByteArray::number(it->stat.mtimeNs) + ' '
-                + QByteArray::number(it->stat.inode) + ' ' + it.key().toUtf8() + '\n';
+                + QByteArray::number(it->stat.ctimeNs) + ' ' + QByteArray::number(it->stat.inode) + ' '
+                + it.key().toUtf8() + '\n';
     }
     replaceFile(cachePath(), text);
 }
@@ -308,7 +313,7 @@ HashList History::sumsOf(const QList<FolderEntry>& files, const QHash<QString, R
         const auto got = received.constFind(file.name);
         if (got != received.cend() && got->size == file.stat.size)
             sha = got->sha256;
-        else if (hit != old.cend() && hit->stat == file.stat)
+        else if (hit != old.cend() && file.stat.unchangedSince(hit->stat))
             sha = hit->sha256;
         else
             sha = sha256File(pathOf(file.name));
@@ -333,56 +338,167 @@ void History::writeManifest(const HashList& sums) const
     syncFolder(pathOf(kMeta));
 }
 
-bool History::link(const QString& from, const QString& to) const
+void History::removeRestoreLeftovers() const
 {
-    QString reason;
-    return m_link(from, to, &reason);
+    // What a restore or a separation cut short left under its temporary names.
+    for (const FolderEntry& entry : listFolder(m_folder)) {
+        if (entry.name.endsWith(restoreSuffix()) && isDataFileName(entry.name.chopped(restoreSuffix().size())))
+            removeEntry(pathOf(entry.name));
+    }
+}
+
+QStringList History::separateFromGenerations()
+{
+    // A file of the folder's own has one link; only the others can be in a
+    // generation.
+    QHash<quint64, FolderEntry> linked;
+    for (const FolderEntry& file : dataFiles()) {
+        if (file.stat.links > 1)
+            linked.insert(file.stat.inode, file);
+    }
+    if (linked.isEmpty())
+        return {};
+    QMap<QString, FolderEntry> shared;
+    QMap<QString, Generation> holders;
+    QHash<QString, QStringList> heldBy;
+    for (const Generation& generation : generations()) {
+        for (const FolderEntry& entry : listFolder(generation.path)) {
+            const auto file = linked.constFind(entry.stat.inode);
+            if (entry.kind != EntryKind::File || file == linked.cend() || !file->stat.isSameFileAs(entry.stat))
+                continue;
+            shared.insert(file->name, *file);
+            holders.insert(generation.stamp.name(), generation);
+            heldBy[file->name] << generation.stamp.name();
+        }
+    }
+    if (shared.isEmpty())
+        return {};
+    const QString stamps = holders.keys().join(QStringLiteral(", "));
+
+    removeRestoreLeftovers();
+    QList<FilePlacer::File> copies;
+    for (const FolderEntry& file : std::as_const(shared)) {
+        const QString path = pathOf(file.name);
+        copies << FilePlacer::File{path, path + restoreSuffix(), file.stat.size, file.stat.permissions, {}};
+    }
+    FilePlacer placer(copies, false, m_link, m_clone);
+    QMap<QString, QStringList> damaged;
+    try {
+        for (const FilePlacer::File& copy : std::as_const(copies)) {
+            const FilePlacer::Placed placed = placer.placeNext();
+            const QByteArray sha = placed.way == FilePlacer::Way::Copied ? placed.sha256 : sha256File(copy.to);
+            const QString name = QFileInfo(copy.from).fileName();
+            for (const QString& stamp : heldBy.value(name)) {
+                if (holders[stamp].sums.value(name) != sha)
+                    damaged[stamp] << name;
+            }
+        }
+        if (placer.unsynced())
+            syncFileSystem(m_folder);
+        for (const FilePlacer::File& copy : std::as_const(copies))
+            renameEntry(copy.to, copy.from);
+        syncFolder(m_folder);
+    } catch (const HistoryError& failure) {
+        for (const FilePlacer::File& copy : std::as_const(copies))
+            removeEntry(copy.to);
+        throw HistoryError(QStringLiteral("Kopie %1 nadal dzielą pliki z folderem roboczym %2: %3")
+                               .arg(stamps, native(m_folder), failure.text()));
+    }
+    QStringList lines{QStringLiteral("Kopie %1, zapisane przez poprzednią wersję programu, dzieliły pliki z folderem "
+                                     "roboczym %2; pliki folderu mają teraz własne kopie")
+                          .arg(stamps, native(m_folder))};
+    for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
+        lines << QStringLiteral("Kopia %1 nie zgadza się ze swoim plikiem SHA256SUMS: %2 zmieniono w folderze roboczym, "
+                                "gdy dzieliła z nim pliki")
+                     .arg(it.key(), it.value().join(QStringLiteral(", ")));
+    }
+    return lines;
 }
 
 KeptGeneration History::keepGeneration(const QDateTime& startUtc, const Progress& progress, const QString& restoredStamp)
 {
     checkFolders();
+    KeptGeneration kept;
+    kept.warnings = separateFromGenerations();
     const QList<FolderEntry> files = dataFiles();
     if (files.isEmpty())
-        return {};
-    KeptGeneration kept;
+        return kept;
+
+    // The newest complete generation: files with its bytes are links to it.
+    Generation previous;
+    QHash<QString, FolderEntry> previousFiles;
+    const QList<Generation> list = generations();
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        if (it->complete) {
+            previous = *it;
+            for (const FolderEntry& entry : listFolder(previous.path)) {
+                if (entry.kind == EntryKind::File)
+                    previousFiles.insert(entry.name, entry);
+            }
+            break;
+        }
+    }
+
     GenerationStamp stamp(startUtc, 1);
     while (!makeNewFolder(generationPath(stamp.name())))
         stamp = stamp.next();
     const QString folder = generationPath(stamp.name());
 
     try {
+        // The new folder's entry, and those of the folders above it that the
+        // lock or checkFolders() may just have made, are on the disk before
+        // the session replaces a file.
+        syncFolder(historyFolder());
+        syncFolder(pathOf(kMeta));
+        syncFolder(m_folder);
+
         const Cache old = loadCache();
+        QList<FilePlacer::File> toPlace;
+        QList<QByteArray> known;
+        for (const FolderEntry& file : files) {
+            const QString from = pathOf(file.name);
+            QByteArray sha;
+            const auto hit = old.constFind(file.name);
+            if (hit != old.cend() && file.stat.unchangedSince(hit->stat))
+                sha = hit->sha256;
+            QString linkFrom;
+            const auto earlier = previousFiles.constFind(file.name);
+            const auto earlierSum = previous.sums.constFind(file.name);
+            if (earlier != previousFiles.cend() && earlierSum != previous.sums.cend() && earlier->stat.size == file.stat.size
+                && !earlier->stat.isSameFileAs(file.stat)) {
+                if (sha.isEmpty())
+                    sha = sha256File(from);
+                if (sha == *earlierSum)
+                    linkFrom = previous.path + QLatin1Char('/') + file.name;
+            }
+            toPlace << FilePlacer::File{from, folder + QLatin1Char('/') + file.name, file.stat.size, 0444, linkFrom};
+            known << sha;
+        }
+
+        // The copies are synced together, before the list says that the
+        // generation is whole.
+        FilePlacer placer(toPlace, false, m_link, m_clone);
         Cache fresh;
         HashList sums;
-        bool linking = true;
-        qint64 toCopy = 0;
-        for (const FolderEntry& file : files)
-            toCopy += file.stat.size;
         for (int i = 0; i < files.size(); ++i) {
             const FolderEntry& file = files[i];
-            const QString from = pathOf(file.name);
-            const QString to = folder + QLatin1Char('/') + file.name;
-            QByteArray sha;
-            if (linking && link(from, to)) {
-                const auto hit = old.constFind(file.name);
-                sha = hit != old.cend() && hit->stat == file.stat ? hit->sha256 : sha256File(to);
-            } else {
-                if (linking) {
-                    linking = false;
-                    const qint64 free = freeBytes(folder);
-                    if (free < toCopy)
-                        throw HistoryError(QStringLiteral("Za mało miejsca na kopię plików w %1: potrzeba %2, wolne %3")
-                                               .arg(native(folder), spaceText(toCopy), spaceText(free)));
-                }
-                sha = copyFile(from, to);
-            }
-            toCopy -= file.stat.size;
+            const FilePlacer::Placed placed = placer.placeNext();
+            QByteArray sha = known[i];
+            if (placed.way == FilePlacer::Way::Copied)
+                sha = placed.sha256;
+            else if (sha.isEmpty())
+                sha = sha256File(toPlace[i].to);
+            // A link to a generation of an earlier version makes its file
+            // read-only too.
+            if (placed.way == FilePlacer::Way::Linked && previousFiles.value(file.name).stat.permissions != 0444)
+                setPermissions(toPlace[i].to, 0444);
             sums.insert(file.name, sha);
             fresh.insert(file.name, CachedFile{sha, file.stat});
             if (progress)
                 progress(i + 1, int(files.size()));
         }
+        if (placer.unsynced())
+            syncFileSystem(folder);
         recordGeneration(historyFolder(), stamp, restoredStamp, &kept.warnings);
         // The list comes last and in one step: a generation with it is whole.
         replaceFile(folder + QLatin1Char('/') + kSums, formatHashList(sums));
@@ -391,7 +507,7 @@ KeptGeneration History::keepGeneration(const QDateTime& startUtc, const Progress
         kept.sums = sums;
     } catch (const HistoryError&) {
         try {
-            removeFlatFolder(folder);
+            removeGenerationFolder(historyFolder(), folder);
         } catch (const HistoryError&) {
             // The incomplete generation stays; the next prune removes it.
         }
@@ -460,65 +576,92 @@ void History::removeGeneration(const QString& stampName)
 RestoreReport History::restore(const QString& stampName, const QDateTime& nowUtc, int keep, const Progress& progress,
                                const QStringList& names)
 {
-    Q_UNUSED(names);
     Generation generation;
     if (!findGeneration(stampName, &generation))
-        throw HistoryError(QStringLiteral("Nie ma kopii %1").arg(stampName));
-    const VerifyReport check = verifyGeneration(stampName);
-    if (!check.matches())
-        throw HistoryError(QStringLiteral("Kopia %1 nie zgadza się ze swoim plikiem SHA256SUMS; nie przywrócono jej").arg(stampName));
+        throw HistoryError(QStringLiteral("Nie ma kopii %1").arg(stampName), HistoryError::Kind::NotFound);
+    if (!generation.complete)
+        throw HistoryError(
+            QStringLiteral("Kopia %1 jest niepełna (nie ma pliku SHA256SUMS); nie przywrócono jej").arg(stampName));
+    QStringList wanted = names;
+    wanted.sort();
+    wanted.removeDuplicates();
+    QStringList notHeld;
+    for (const QString& name : std::as_const(wanted)) {
+        if (!isDataFileName(name) || !generation.sums.contains(name))
+            notHeld << name;
+    }
+    if (!notHeld.isEmpty())
+        throw HistoryError(QStringLiteral("Kopia %1 nie zawiera plików z danymi: %2; nie przywrócono niczego")
+                               .arg(stampName, notHeld.join(QStringLiteral(", "))),
+                           HistoryError::Kind::NotFound, notHeld);
     checkFolders();
 
     RestoreReport report;
-    const HashList current = currentSums();
-    if (current != generation.sums)
-        report.kept = keepGeneration(nowUtc, {}, stampName).stamp;
-
-    // What a restore that was cut short left under its temporary names.
-    for (const FolderEntry& entry : listFolder(m_folder)) {
-        if (entry.name.endsWith(restoreSuffix()) && isDataFileName(entry.name.chopped(restoreSuffix().size())))
-            removeEntry(pathOf(entry.name));
+    report.warnings = separateFromGenerations();
+    QStringList damaged;
+    if (wanted.isEmpty()) {
+        const VerifyReport check = verifyGeneration(stampName);
+        damaged = check.changed + check.missing + check.added;
+        damaged.sort();
+    } else {
+        for (const QString& name : std::as_const(wanted)) {
+            const QString path = generation.path + QLatin1Char('/') + name;
+            if (!fileThere(path) || sha256File(path) != generation.sums.value(name))
+                damaged << name;
+        }
     }
+    if (!damaged.isEmpty())
+        throw HistoryError(QStringLiteral("Kopia %1 nie zgadza się ze swoim plikiem SHA256SUMS (%2); nie przywrócono jej")
+                               .arg(stampName, damaged.join(QStringLiteral(", "))),
+                           HistoryError::Kind::Damaged, damaged);
+
+    const HashList current = currentSums();
+    HashList target = wanted.isEmpty() ? generation.sums : current;
+    for (const QString& name : std::as_const(wanted))
+        target.insert(name, generation.sums.value(name));
+    if (current != target) {
+        const KeptGeneration kept = keepGeneration(nowUtc, {}, stampName);
+        report.kept = kept.stamp;
+        report.warnings << kept.warnings;
+    }
+    removeRestoreLeftovers();
 
     QStringList toRemove;
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
-        if (!generation.sums.contains(it.key()))
+        if (!target.contains(it.key()))
             toRemove << it.key();
     }
     QStringList toPut;
-    for (auto it = generation.sums.cbegin(); it != generation.sums.cend(); ++it) {
-        if (current.value(it.key()) == it.value())
-            report.unchanged << it.key();
+    for (const QString& name : wanted.isEmpty() ? generation.sums.keys() : wanted) {
+        if (current.value(name) == target.value(name))
+            report.unchanged << name;
         else
-            toPut << it.key();
+            toPut << name;
     }
+    // Clones or copies, never links: a file of the folder may be written in
+    // place, a generation's never.
+    QList<FilePlacer::File> copies;
+    for (const QString& name : std::as_const(toPut)) {
+        FileStat stat;
+        const QString from = generation.path + QLatin1Char('/') + name;
+        entryKind(from, &stat);
+        copies << FilePlacer::File{from, pathOf(name) + restoreSuffix(), stat.size, 0644, {}};
+    }
+    FilePlacer placer(copies, true, m_link, m_clone);
+    QHash<QString, ReceivedFile> restored;
     const int total = int(toPut.size() + toRemove.size());
-    bool linking = true;
     QString temporary;
     try {
-        for (const QString& name : toPut) {
-            const QString from = generation.path + QLatin1Char('/') + name;
-            const QString to = pathOf(name);
-            temporary = to + restoreSuffix();
-            if (!linking || !link(from, temporary)) {
-                if (linking) {
-                    linking = false;
-                    qint64 needed = 0;
-                    for (const QString& other : toPut) {
-                        FileStat stat;
-                        entryKind(generation.path + QLatin1Char('/') + other, &stat);
-                        needed += stat.size;
-                    }
-                    const qint64 free = freeBytes(m_folder);
-                    if (free < needed)
-                        throw HistoryError(QStringLiteral("Za mało miejsca w %1: potrzeba %2, wolne %3")
-                                               .arg(native(m_folder), spaceText(needed), spaceText(free)));
-                }
-                if (copyFile(from, temporary) != generation.sums.value(name))
-                    throw HistoryError(QStringLiteral("%1 zmienił się w trakcie kopiowania").arg(native(from)));
-            }
-            renameEntry(temporary, to);
+        for (int i = 0; i < toPut.size(); ++i) {
+            const QString& name = toPut[i];
+            temporary = copies[i].to;
+            const FilePlacer::Placed placed = placer.placeNext();
+            const QByteArray sha = placed.way == FilePlacer::Way::Copied ? placed.sha256 : sha256File(temporary);
+            if (sha != generation.sums.value(name))
+                throw HistoryError(QStringLiteral("%1 zmienił się w trakcie kopiowania").arg(native(copies[i].from)));
+            renameEntry(temporary, pathOf(name));
             temporary.clear();
+            restored.insert(name, ReceivedFile{sha, copies[i].size});
             report.replaced << name;
             if (progress)
                 progress(int(report.replaced.size()), total);
@@ -542,8 +685,8 @@ RestoreReport History::restore(const QString& stampName, const QDateTime& nowUtc
                                .arg(stampName, failure.text(), namesText(report.unchanged + report.replaced + report.removed),
                                     namesText(asBefore)));
     }
-    writeManifest(generation.sums);
-    sumsOf(dataFiles(), {}, true);
+    writeManifest(target);
+    sumsOf(dataFiles(), restored, true);
     QStringList spared{stampName};
     if (!report.kept.isNull())
         spared << report.kept.name();
@@ -595,9 +738,48 @@ QString Generation::reasonText() const
 
 QList<FileDifference> History::differences(const QString& stampName, bool withUnchanged) const
 {
-    Q_UNUSED(stampName);
-    Q_UNUSED(withUnchanged);
-    return {};
+    Generation generation;
+    if (!findGeneration(stampName, &generation))
+        throw HistoryError(QStringLiteral("Nie ma kopii %1").arg(stampName), HistoryError::Kind::NotFound);
+    const auto timeOf = [](const FileStat& stat) {
+        return QDateTime::fromMSecsSinceEpoch(stat.mtimeNs / 1000000, Qt::UTC);
+    };
+    QMap<QString, FileDifference> byName;
+    QHash<QString, QString> keptPaths;
+    for (const FolderEntry& entry : listFolder(generation.path)) {
+        if (entry.kind != EntryKind::File || !isDataFileName(entry.name))
+            continue;
+        FileDifference& difference = byName[entry.name];
+        difference.name = entry.name;
+        difference.state = FileState::Missing;
+        difference.generationSize = entry.stat.size;
+        difference.generationTime = timeOf(entry.stat);
+        keptPaths.insert(entry.name, generation.path + QLatin1Char('/') + entry.name);
+    }
+    metaFolderPresent();
+    const QList<FolderEntry> files = dataFiles();
+    const HashList current = sumsOf(files, {}, false);
+    for (const FolderEntry& file : files) {
+        FileDifference& difference = byName[file.name];
+        difference.name = file.name;
+        difference.folderSize = file.stat.size;
+        difference.folderTime = timeOf(file.stat);
+        if (difference.generationSize < 0) {
+            difference.state = FileState::New;
+        } else {
+            const auto listed = generation.sums.constFind(file.name);
+            const QByteArray kept = listed != generation.sums.cend() ? *listed : sha256File(keptPaths[file.name]);
+            difference.state = difference.generationSize == file.stat.size && kept == current.value(file.name)
+                                   ? FileState::Unchanged
+                                   : FileState::Changed;
+        }
+    }
+    QList<FileDifference> list;
+    for (const FileDifference& difference : std::as_const(byName)) {
+        if (withUnchanged || difference.state != FileState::Unchanged)
+            list << difference;
+    }
+    return list;
 }
 
 int differingFiles(const HashList& a, const HashList& b)

@@ -119,8 +119,10 @@ class History {
 public:
     explicit History(QString workingFolder);
 
-    // Tests stand in for a file system without hard links with it.
+    // Tests stand in for a file system without hard links, or one that
+    // makes clones or none, with these.
     void setLinkCall(LinkCall call) { m_link = std::move(call); }
+    void setCloneCall(CloneCall call) { m_clone = std::move(call); }
 
     const QString& workingFolder() const { return m_folder; }
     QString historyFolder() const;
@@ -146,10 +148,14 @@ public:
     HashList currentSums() const;
 
     // At the start of a read session in a folder with data files, before a
-    // received byte is taken: the generation of the files as they are, with
-    // hard links where the file system has them, else copies after a check
-    // of the free space. A null stamp when the folder holds no data files. A
-    // generation that cannot be finished is removed again.
+    // received byte is taken: the generation of the files as they are. It
+    // shares no file with the folder: each file is a hard link to the same
+    // bytes in the newest earlier complete generation, else a clone, else a
+    // copy after a check of the free space; all are read-only. A null stamp
+    // when the folder holds no data files. A generation that cannot be
+    // finished is removed again. Files that generations of an earlier
+    // version share with the folder get copies of their own first (where
+    // there is no room for them, it raises, naming those generations).
     // restoredStamp: the generation a restore is about to put back (the new
     // one is then made "before restoring" it); empty for a read session.
     KeptGeneration keepGeneration(const QDateTime& startUtc, const Progress& progress = {},
@@ -216,11 +222,17 @@ private:
     // save: keeps what it learnt for the next time.
     HashList sumsOf(const QList<FolderEntry>& files, const QHash<QString, ReceivedFile>& received, bool save) const;
     Generation readGeneration(const GenerationStamp& stamp) const;
-    bool link(const QString& from, const QString& to) const;
+    // Gives each data file that a generation shares with the folder (as an
+    // earlier version made them) a copy of its own; the status lines that
+    // say so and name the generations found damaged. Raises, naming those
+    // generations, where the copies cannot be made.
+    QStringList separateFromGenerations();
+    void removeRestoreLeftovers() const;
     VerifyReport compare(const QString& folder, const QString& listPath) const;
 
     QString m_folder;
     LinkCall m_link;
+    CloneCall m_clone;
 };
 
 // Files listed with other hashes in a and b, or in one of them only.

@@ -4,12 +4,14 @@
 
 namespace norvane::history {
 
-RestoreJob::RestoreJob(History& history, QString stampName, QDateTime nowUtc, int keep, QObject* parent)
+RestoreJob::RestoreJob(History& history, QString stampName, QDateTime nowUtc, int keep, QStringList names,
+                       QObject* parent)
     : QObject(parent)
     , m_history(history)
     , m_stamp(std::move(stampName))
     , m_now(std::move(nowUtc))
     , m_keep(keep)
+    , m_names(std::move(names))
 {
 }
 
@@ -30,7 +32,7 @@ void RestoreJob::start()
                 if (done != total && done % qMax(1, total / 100) != 0)
                     return;
                 QMetaObject::invokeMethod(this, [this, done, total] { emit progress(done, total); }, Qt::QueuedConnection);
-            });
+            }, m_names);
         } catch (const HistoryError& failure) {
             error = failure.text();
         }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <memory>
@@ -19,7 +20,9 @@ class RestoreJob : public QObject {
     Q_OBJECT
 
 public:
-    RestoreJob(History& history, QString stampName, QDateTime nowUtc, int keep, QObject* parent = nullptr);
+    // names: only those files of the generation; empty for all of them.
+    RestoreJob(History& history, QString stampName, QDateTime nowUtc, int keep, QStringList names = {},
+               QObject* parent = nullptr);
     ~RestoreJob() override;
 
     void start();
@@ -35,6 +38,7 @@ private:
     QString m_stamp;
     QDateTime m_now;
     int m_keep;
+    QStringList m_names;
     std::unique_ptr<QThread> m_thread;
 };
 

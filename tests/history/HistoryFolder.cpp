@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 HistoryFolder::HistoryFolder() = default;
 
 void HistoryFolder::put(const QString& name, const QByteArray& bytes) const
@@ -40,6 +43,70 @@ bool refuseLink(const QString&, const QString&, QString* reason)
 {
     *reason = QStringLiteral("Operation not permitted");
     return false;
+}
+
+bool refuseClone(int, int, QString* reason)
+{
+    *reason = QStringLiteral("Operation not supported");
+    return false;
+}
+
+bool cloneByCopying(int source, int target, QString*)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(source, buffer, sizeof buffer);
+        if (got <= 0)
+            return got == 0;
+        if (::write(target, buffer, size_t(got)) != got)
+            return false;
+    }
+}
+
+void editInPlace(const QString& path, qint64 offset)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset))
+        qFatal("cannot open %s", qPrintable(path));
+    char byte = 0;
+    if (!file.getChar(&byte) || !file.seek(offset) || !file.putChar(char(~byte)))
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+int permissionsOf(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+namespace {
+
+bool runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+LoopMount::LoopMount(const QString& scratch, const QString& kind, qint64 bytes)
+    : m_point(scratch + QStringLiteral("/") + kind)
+{
+    const QString image = m_point + QStringLiteral(".img");
+    QFile file(image);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(bytes) || !QDir().mkdir(m_point))
+        return;
+    file.close();
+    m_mounted = runTool(QStringLiteral("mkfs.") + kind, {QStringLiteral("-q"), image})
+                && runTool(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, m_point});
+}
+
+LoopMount::~LoopMount()
+{
+    if (m_mounted)
+        runTool(QStringLiteral("umount"), {m_point});
 }
 
 QMap<QString, QByteArray> sampleSet(int count, char seed)

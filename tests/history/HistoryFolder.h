@@ -83,6 +83,34 @@ private:
 
 // A link call that refuses every link, as FAT and exFAT do.
 bool refuseLink(const QString& from, const QString& to, QString* reason);
+// Clone calls: one that refuses, as ext4 does, and one that stands for a
+// file system that makes clones (it writes the source's bytes into the
+// target, which is what a clone looks like until either is written).
+bool refuseClone(int source, int target, QString* reason);
+bool cloneByCopying(int source, int target, QString* reason);
+
+// Writes into the file where it is, as `dd conv=notrunc` and hex editors do:
+// the byte at offset turned over, the size kept.
+void editInPlace(const QString& path, qint64 offset = 1);
+// st_mode & 07777 of an entry, or -1.
+int permissionsOf(const QString& path);
+
+// A file system of the given kind (the mkfs.KIND tool) in an image mounted
+// through a loop device while it lives; isMounted() is false where the tool,
+// the privilege or the kernel's support is missing.
+class LoopMount {
+public:
+    LoopMount(const QString& scratch, const QString& kind, qint64 bytes);
+    ~LoopMount();
+    LoopMount(const LoopMount&) = delete;
+    LoopMount& operator=(const LoopMount&) = delete;
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_point; }
+
+private:
+    QString m_point;
+    bool m_mounted = false;
+};
 
 // A set of count data files of a few hundred bytes, each one its own.
 QMap<QString, QByteArray> sampleSet(int count, char seed);

@@ -1,7 +1,8 @@
 // Another process on a working folder, for the tests: "lock FOLDER" holds
 // the folder's lock until its standard input closes; "restore FOLDER STAMP"
 // restores a generation slowly, a line a file, for a test to kill it half-way
-// ("restore FOLDER STAMP copy": with copies, as where there are no hard links).
+// ("restore FOLDER STAMP copy": with copies, as where there are no hard links);
+// "keep FOLDER" keeps a read session's generation and says its stamp.
 #include "session/history/History.h"
 #include "session/history/HistoryError.h"
 #include "session/history/HistoryLock.h"
@@ -31,6 +32,16 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
         char line[16];
         while (std::fgets(line, sizeof line, stdin)) {
+        }
+        return 0;
+    }
+    if (arguments[1] == QLatin1String("keep")) {
+        try {
+            History history(arguments[2]);
+            std::fprintf(stdout, "kept %s\n", qPrintable(history.keepGeneration(QDateTime::currentDateTimeUtc()).stamp.name()));
+        } catch (const HistoryError& failure) {
+            std::fprintf(stdout, "failed %s\n", qPrintable(failure.text()));
+            return 1;
         }
         return 0;
     }

@@ -1,6 +1,5 @@
-// Keeping a read session's generation: hard links where the file system has
-// them and copies where it has not (each with a SHA256SUMS that sha256sum -c
-// accepts), the stamps of one second, the generation removed again after a
+// Keeping a read session's generation: read-only files of its own, never the
+// folder's (each with a SHA256SUMS that sha256sum -c accepts), the stamps of one second, the generation removed again after a
 // session that changed nothing, pruning beyond Keep, and the folders that
 // must not be used (links, files where folders belong, a read-only or full
 // file system), all without a write outside the working folder.
@@ -13,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -61,6 +62,7 @@ private slots:
     void unusableFolders();
     void readOnlyAndFull_data();
     void readOnlyAndFull();
+    void syncOrder();
     void jobOffTheThread();
     void copiesOnFat();
 };
@@ -92,8 +94,11 @@ void TestHistoryGenerations::keepsTheSet()
     expected.insert(QStringLiteral("SHA256SUMS"), fileContent(kept + QStringLiteral("/SHA256SUMS")));
     expected.insert(QStringLiteral("GENERATION"), QByteArray("reason=przed odczytem\nsequence=1\n"));
     QCOMPARE(folderContents(kept), expected);
-    for (const QString& name : set.keys())
-        QCOMPARE(inodeOf(kept + QLatin1Char('/') + name) == inodeOf(folder.filePath(name)), links);
+    // Never the folder's own file, and never one that can be written.
+    for (const QString& name : set.keys()) {
+        QVERIFY(inodeOf(kept + QLatin1Char('/') + name) != inodeOf(folder.filePath(name)));
+        QCOMPARE(permissionsOf(kept + QLatin1Char('/') + name), 0444);
+    }
 
     const CheckRun check = runSha256Check(kept, QStringLiteral("SHA256SUMS"));
     QVERIFY2(check.status == 0, qPrintable(check.out));
@@ -269,7 +274,7 @@ void TestHistoryGenerations::readOnlyAndFull()
     QFETCH(bool, readOnly);
     QFETCH(QString, reason);
     QTemporaryDir mountPoint;
-    norvane::test::ScratchFileSystem scratch(mountPoint.path(), "size=256k");
+    norvane::test::ScratchFileSystem scratch(mountPoint.path(), "256k");
     if (!scratch.isMounted())
         QSKIP("no tmpfs can be mounted here");
     const QString working = mountPoint.filePath(QStringLiteral("work"));
@@ -298,6 +303,43 @@ void TestHistoryGenerations::readOnlyAndFull()
              QStringList());
     if (readOnly)
         QVERIFY(scratch.setReadOnly(false));
+}
+
+// The new generation's entry, and those of .norvane and its history folder
+// made on the way, are on the disk before the session may replace a file;
+// the generation's own folder after its SHA256SUMS.
+void TestHistoryGenerations::syncOrder()
+{
+    HistoryFolder folder;
+    folder.putSet(sampleSet(3, 'a'));
+    const QString working = QFileInfo(folder.path()).canonicalFilePath();
+    const QString log = folder.filePath(QStringLiteral("sync.log"));
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SYNC_LOG_LIBRARY));
+    environment.insert(QStringLiteral("NORVANE_SYNC_LOG"), log);
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(HISTORY_HELPER), {QStringLiteral("keep"), folder.path()});
+    QVERIFY(helper.waitForFinished(30000));
+    const QByteArray said = helper.readAllStandardOutput().trimmed();
+    QVERIFY2(helper.exitCode() == 0 && said.startsWith("kept "), said.constData());
+    const QString stamp = QString::fromUtf8(said.mid(5));
+    const QStringList lines = QString::fromUtf8(fileContent(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    const QString meta = working + QStringLiteral("/.norvane");
+    const QString history = meta + QStringLiteral("/history");
+    const QString generation = history + QLatin1Char('/') + stamp;
+    const auto at = [&](const QString& line) {
+        const qsizetype index = lines.indexOf(line);
+        return index < 0 ? std::numeric_limits<qsizetype>::max() : index;
+    };
+    const qsizetype made = at(QStringLiteral("mkdir ") + generation);
+    QVERIFY2(made < lines.size(), qPrintable(lines.join('\n')));
+    for (const QString& parent : {history, meta, working})
+        QVERIFY2(lines.indexOf(QStringLiteral("fsync ") + parent, made) > made, qPrintable(parent + '\n' + lines.join('\n')));
+    const qsizetype listed = at(QStringLiteral("rename ") + generation + QStringLiteral("/SHA256SUMS"));
+    QVERIFY2(listed < lines.size() && lines.indexOf(QStringLiteral("fsync ") + generation, listed) > listed,
+             qPrintable(lines.join('\n')));
 }
 
 void TestHistoryGenerations::jobOffTheThread()

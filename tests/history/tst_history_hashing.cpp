@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace norvane;
 using namespace norvane::history;
 
@@ -31,6 +34,8 @@ private slots:
     void hashesAsStored_data();
     void hashesAsStored();
     void abandonedAndRepeated();
+    void cacheNotFooled_data();
+    void cacheNotFooled();
     void keepSetting_data();
     void keepSetting();
 };
@@ -103,6 +108,68 @@ void TestHistoryHashing::abandonedAndRepeated()
     QCOMPARE(store.receivedFiles().keys(), QStringList{"1000000A.01"});
     QCOMPARE(store.receivedFiles().value("1000000A.01").sha256,
              QCryptographicHash::hash(second, QCryptographicHash::Sha256).toHex());
+}
+
+void TestHistoryHashing::cacheNotFooled_data()
+{
+    QTest::addColumn<bool>("earlierForm");
+    QTest::newRow("written in place, its modification time put back") << false;
+    QTest::newRow("a cache line of the earlier form, without the change time") << true;
+}
+
+// A file whose size, modification time and inode are what the cache says,
+// with other bytes: the next generation and the current sums have its true
+// hash.
+void TestHistoryHashing::cacheNotFooled()
+{
+    QFETCH(bool, earlierForm);
+    HistoryFolder folder;
+    const QMap<QString, QByteArray> set = sampleSet(3, 'a');
+    folder.putSet(set);
+    History history(folder.path());
+    const GenerationStamp first = history.keepGeneration(QDateTime::currentDateTimeUtc()).stamp;
+    history.finishSession(first, {}, 30);
+    const QString name = set.keys()[1];
+    const QString path = folder.filePath(name);
+    const QString cache = folder.filePath(QStringLiteral(".norvane/hashcache"));
+
+    struct stat before;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
+    editInPlace(path);
+    // Back to the very nanosecond, as `touch -d` does; the change time moves
+    // on (the loop waits out a coarse clock).
+    struct stat after;
+    do {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
+    } while (after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    if (earlierForm) {
+        // Every field the earlier version kept agrees with the file now.
+        QByteArray lines;
+        for (const QString& each : set.keys()) {
+            struct stat info;
+            QCOMPARE(::lstat(QFile::encodeName(folder.filePath(each)).constData(), &info), 0);
+            lines += QCryptographicHash::hash(set[each], QCryptographicHash::Sha256).toHex() + ' '
+                     + QByteArray::number(qint64(info.st_size)) + ' '
+                     + QByteArray::number(qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec) + ' '
+                     + QByteArray::number(quint64(info.st_ino)) + ' ' + each.toUtf8() + '\n';
+        }
+        QFile file(cache);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines);
+    }
+    const QByteArray truth = QCryptographicHash::hash(fileContent(path), QCryptographicHash::Sha256).toHex();
+    QVERIFY(truth != QCryptographicHash::hash(set[name], QCryptographicHash::Sha256).toHex());
+
+    QCOMPARE(history.currentSums().value(name), truth);
+    const GenerationStamp second = history.keepGeneration(QDateTime::currentDateTimeUtc().addSecs(5)).stamp;
+    QVERIFY(!second.isNull());
+    const CheckRun check = runSha256Check(history.generationPath(second.name()), QStringLiteral("SHA256SUMS"));
+    QVERIFY2(check.status == 0, qPrintable(check.out));
 }
 
 void TestHistoryHashing::keepSetting_data()

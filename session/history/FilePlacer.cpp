@@ -1,0 +1,73 @@
+#include "session/history/FilePlacer.h"
+
+#include "session/history/HistoryError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace norvane::history {
+
+namespace {
+
+QString spaceText(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+} // namespace
+
+FilePlacer::FilePlacer(QList<File> files, bool synced, LinkCall link, CloneCall clone)
+    : m_files(std::move(files))
+    , m_synced(synced)
+    , m_link(std::move(link))
+    , m_clone(std::move(clone))
+{
+}
+
+void FilePlacer::checkSpace() const
+{
+    qint64 needed = 0;
+    for (qsizetype i = m_next; i < m_files.size(); ++i) {
+        if (!m_linking || m_files[i].linkFrom.isEmpty())
+            needed += m_files[i].size;
+    }
+    const QString folder = QFileInfo(m_files[m_next].to).path();
+    const qint64 free = freeBytes(folder);
+    if (free < needed)
+        throw HistoryError(QStringLiteral("Za mało miejsca na kopię plików w %1: potrzeba %2, wolne %3")
+                               .arg(QDir::toNativeSeparators(folder), spaceText(needed), spaceText(free)));
+}
+
+FilePlacer::Placed FilePlacer::placeNext()
+{
+    const File& file = m_files[m_next];
+    Placed placed;
+    QString reason;
+    if (m_linking && !file.linkFrom.isEmpty()) {
+        if (m_link(file.linkFrom, file.to, &reason)) {
+            placed.way = Way::Linked;
+            ++m_next;
+            return placed;
+        }
+        m_linking = false;
+    }
+    if (m_cloning) {
+        if (cloneFile(file.from, file.to, file.permissions, m_synced, m_clone)) {
+            placed.way = Way::Cloned;
+            m_unsynced = m_unsynced || !m_synced;
+            ++m_next;
+            return placed;
+        }
+        m_cloning = false;
+    }
+    if (!m_spaceChecked) {
+        checkSpace();
+        m_spaceChecked = true;
+    }
+    placed.sha256 = copyFile(file.from, file.to, file.permissions, m_synced);
+    m_unsynced = m_unsynced || !m_synced;
+    ++m_next;
+    return placed;
+}
+
+} // namespace norvane::history
