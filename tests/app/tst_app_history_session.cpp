@@ -14,6 +14,7 @@
 
 #include "app/HistoryDialog.h"
 #include "session/history/History.h"
+#include "session/history/HistoryLock.h"
 
 #include <QAction>
 #include <QDir>
@@ -154,31 +155,62 @@ void HistorySession::deviceAnsweredOnceKept()
     NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
+// Another holder of the folder refuses the read session before the old-data
+// question is asked; once it is free, the lock is taken before the question
+// and the session goes on with it.
 void HistorySession::refusedWhileHeld()
 {
     putOldFiles(1);
     auto holder = startHelper({"lock", m_folder->path()}, "locked");
     QVERIFY(holder);
-    ModalAnswerer operatorAtBoxes(ModalAnswerer::Unplanned::AnswerYes);
-    operatorAtBoxes.thenBox(QMessageBox::Yes);
+    ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.seen().size(), 2);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyMessageBox(
-        operatorAtBoxes.seen()[1], "Folder roboczy",
+        operatorAtBoxes.seen()[0], "Folder roboczy",
         QStringLiteral("Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: używa go history_helper (proces %2 na komputerze %3).")
             .arg(QDir::toNativeSeparators(m_folder->path()))
             .arg(holder->processId())
             .arg(QSysInfo::machineHostName()),
         QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok));
+    // The port was not even opened.
     NORVANE_CHECK(verifyIdle(mainWindow));
-    QVERIFY(m_device->hungUp());
     QCOMPARE(history::History(m_folder->path()).generations().size(), 0);
     holder->closeWriteChannel();
     QVERIFY(holder->waitForFinished(10000));
+
+    // Free now: while the question is open the window holds the folder, and
+    // "Nie" frees it again.
+    const auto heldByWindow = [this] {
+        history::HistoryLock probe(m_folder->path());
+        QString error;
+        return !probe.acquire(&error) && probe.heldByOther();
+    };
+    bool heldAtQuestion = false;
+    operatorAtBoxes.thenBox(QMessageBox::No, [&] { heldAtQuestion = heldByWindow(); });
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    QCOMPARE(operatorAtBoxes.seen().size(), 2);
+    QCOMPARE(operatorAtBoxes.seen()[1].caption, QStringLiteral("Nadpisywanie plików"));
+    QVERIFY(heldAtQuestion);
+    QVERIFY(!heldByWindow());
+    NORVANE_CHECK(verifyIdle(mainWindow));
+
+    // "Tak": the session keeps the lock taken before the question.
+    heldAtQuestion = false;
+    operatorAtBoxes.thenBox(QMessageBox::Yes, [&] { heldAtQuestion = heldByWindow(); });
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    QCOMPARE(operatorAtBoxes.seen().size(), 3);
+    QVERIFY(heldAtQuestion);
+    QTRY_COMPARE(history::History(m_folder->path()).generations().size(), 1);
+    QVERIFY(heldByWindow());
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
+    QVERIFY(!heldByWindow());
 }
 
 void HistorySession::sendFile(const char* nameBytes)

@@ -95,6 +95,7 @@ private slots:
     void keepHonoured();
     void manifestFromTheSession();
     void restoreRefusedDuringSession();
+    void sessionRefusedWhileHeld_data();
     void sessionRefusedWhileHeld();
     void generationsNotOldData();
     void generationsNeverServed();
@@ -274,22 +275,35 @@ void TestCliGenerations::restoreRefusedDuringSession()
     QCOMPARE(dataFilesOf(working()), FirstSet);
 }
 
+// The lock comes before the old-data check: a held folder is refused with its
+// holder's name whether or not --overwrite was given, and nothing is opened.
+void TestCliGenerations::sessionRefusedWhileHeld_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("with --overwrite") << true;
+    QTest::newRow("without --overwrite") << false;
+}
+
 void TestCliGenerations::sessionRefusedWhileHeld()
 {
+    QFETCH(bool, overwrite);
     writeFiles(working(), FirstSet);
     norvane::test::DevicePty device;
     QVERIFY(device.isValid());
     m_cli->writeSettings(settingsText(device.slavePath(), working()));
     auto holder = startHelper({"lock", working()}, "locked");
     QVERIFY(holder);
-    QCOMPARE(m_cli->run({"read", "--overwrite"}), 4);
+    QCOMPARE(m_cli->run(overwrite ? QStringList{"read", "--overwrite"} : QStringList{"read"}), 4);
     QVERIFY2(m_cli->err().contains(QStringLiteral("norvane: Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: "
                                                   "używa go history_helper (proces %2 ")
                                        .arg(working())
                                        .arg(holder->processId())),
              m_cli->transcript());
-    QVERIFY2(m_cli->sessionLog().contains("history-refused text=") && m_cli->sessionLog().contains("session-end by=refused"),
-             qPrintable(m_cli->sessionLog()));
+    QVERIFY2(!m_cli->err().contains(QStringLiteral("Znaleziono stare pliki")), m_cli->transcript());
+    // Refused before any session began.
+    const QStringList events = m_cli->sessionEvents();
+    QCOMPARE(events.size(), 1);
+    QVERIFY2(events.constFirst().startsWith("history-refused text="), qPrintable(events.join('\n')));
     // The device heard nothing, and nothing was kept.
     QCOMPARE(device.readNow(), QByteArray());
     QCOMPARE(generations(), QStringList());
