@@ -343,6 +343,9 @@ void TestCliGenerations::generationsNeverServed()
              load.transcript());
     QCOMPARE(m_cli->run({"write"}), 0);
     QVERIFY2(load.waitForEnd(60000), "the simulator did not end");
+    // A write session keeps nothing, and its summary line says so last.
+    QVERIFY2(m_cli->out().contains(" partial=0 history=off\n"), qPrintable(m_cli->out()));
+    QVERIFY2(!m_cli->out().contains("Kopia poprzednich plików"), qPrintable(m_cli->out()));
     QCOMPARE(load.summary().value("files"), QStringLiteral("0"));
     QCOMPARE(load.summary().value("missing"), QString::number(FirstSet.size()));
     QCOMPARE(folderContents(side("received")), (QMap<QString, QByteArray>()));
