@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <optional>
 #include <utility>
@@ -44,6 +45,8 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
     , m_parts(std::move(parts))
 {
     connect(&m_session, &SessionDriver::logLineAdded, this, &SessionControls::addLogLine);
+    connect(&m_session, &SessionDriver::statusWarning, this,
+            [this](const QString& line) { addLogLine(LogId::Status, line, true); });
     connect(&m_session, &SessionDriver::logCleared, this, [this](LogId log) { logView(log)->clear(); });
     connect(&m_session, &SessionDriver::progressMoved, m_parts.progressBar, &QProgressBar::setValue);
     connect(&m_session, &SessionDriver::progressShown, m_parts.progressBar, &QProgressBar::setVisible);
@@ -151,7 +154,17 @@ void SessionControls::showSessionStarted(const QStringList& instructions)
 
 void SessionControls::startReadSession()
 {
-    if (m_port.isOpen() || !workingFolderUsable(true) || !openSessionPort())
+    if (m_port.isOpen() || !workingFolderUsable(true))
+        return;
+    // Another holder of the folder refuses the session before anything is
+    // asked; the lock taken here is the one the session holds.
+    QString refusal;
+    if (!m_session.reserveFolder(m_parts.workingFolderEdit->text(), &refusal)) {
+        showFolderBusyError(m_parts.owner, refusal);
+        return;
+    }
+    auto unreserved = qScopeGuard([this] { m_session.releaseFolder(); });
+    if (!openSessionPort())
         return;
     {
         // Bytes that come while the question is open wait in the port until
@@ -177,7 +190,7 @@ void SessionControls::startReadSession()
     // generation is kept.
     m_writeSession = false;
     showSessionStarted(readStartInstructions());
-    QString refusal;
+    unreserved.dismiss();
     if (!m_session.start(false, m_parts.workingFolderEdit->text(), &refusal)) {
         resetSession();
         showFolderBusyError(m_parts.owner, refusal);

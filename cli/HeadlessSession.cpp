@@ -22,7 +22,8 @@ QString portFailureLine(const QString& portName, const PortOpenFailure& failure)
 }
 
 // Readable lines, then one line for scripts:
-// "summary: command=read status=0 sessions=1 files=5 bytes=23456 seconds=12.3 incomplete=0 missing=0 partial=0"
+// "summary: command=read status=0 sessions=1 files=5 bytes=23456 seconds=12.3 incomplete=0 missing=0 partial=0
+// history=20270104T224935Z" (a write session keeps nothing: history=off)
 QStringList summaryLines(const SessionSummary& summary, bool writeSession, const QString& folder, ExitStatus status)
 {
     const QString separator = QStringLiteral(", ");
@@ -36,12 +37,26 @@ QStringList summaryLines(const SessionSummary& summary, bool writeSession, const
         QStringLiteral("Niekompletne pliki: %1")
             .arg(summary.incomplete().isEmpty() ? QStringLiteral("brak") : summary.incomplete().join(separator)),
     };
+    const QString folderName = QDir::toNativeSeparators(folder);
+    if (writeSession) {
+        lines << QStringLiteral("Folder roboczy %1").arg(folderName);
+    } else {
+        lines << QStringLiteral("Folder roboczy %1: %2").arg(folderName, summary.changesText());
+        const QString names = summary.namesText();
+        if (!names.isEmpty())
+            lines << QStringLiteral("Nowe lub zmienione: %1").arg(names);
+    }
     if (!summary.missing().isEmpty())
         lines << QStringLiteral("Brak w folderze roboczym: %1").arg(summary.missing().join(separator));
     if (!partials.isEmpty())
         lines << QStringLiteral("Pliki .partial z wcześniejszych sesji: %1").arg(partials.join(separator));
+    if (!writeSession) {
+        QString history = summary.historyText();
+        history[0] = history[0].toUpper();
+        lines << history;
+    }
     lines << QStringLiteral("summary: command=%1 status=%2 sessions=%3 files=%4 bytes=%5 seconds=%6 incomplete=%7 "
-                            "missing=%8 partial=%9")
+                            "missing=%8 partial=%9 history=%10")
                  .arg(writeSession ? QStringLiteral("write") : QStringLiteral("read"))
                  .arg(toInt(status))
                  .arg(summary.sessions())
@@ -50,7 +65,8 @@ QStringList summaryLines(const SessionSummary& summary, bool writeSession, const
                  .arg(summary.secondsText())
                  .arg(summary.incomplete().size())
                  .arg(summary.missing().size())
-                 .arg(partials.size());
+                 .arg(partials.size())
+                 .arg(writeSession ? QStringLiteral("off") : summary.historyField());
     return lines;
 }
 
@@ -76,6 +92,8 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     connect(&m_port, &SerialLine::connectionLost, this, &HeadlessSession::lineLost);
 
     connect(&m_driver, &SessionDriver::logLineAdded, this, &HeadlessSession::showLogLine);
+    // Never silenced: --quiet must not hide that the old set was not kept.
+    connect(&m_driver, &SessionDriver::statusWarning, this, [this](const QString& line) { m_printer.warning(line); });
     connect(&m_driver, &SessionDriver::bytesQueued, this, &HeadlessSession::lineActive);
     connect(&m_driver, &SessionDriver::fileBegun, this, &HeadlessSession::fileBegun);
     connect(&m_driver, &SessionDriver::fileProgressed, this, &HeadlessSession::fileProgressed);
@@ -128,13 +146,19 @@ ExitStatus HeadlessSession::run()
 }
 
 // The window's checks at a session start, before the port opens; where the
-// window asks about old data files, the command line has --overwrite.
+// window asks about old data files, the command line has --overwrite. A
+// read session takes the folder's lock before either.
 ExitStatus HeadlessSession::checkWorkingFolder()
 {
     const QString& folder = m_setup.workingFolder;
     const QString problem = workingFolderProblem(folder, !m_options.writeSession);
     if (!problem.isEmpty()) {
         m_printer.error(sessionRefusedText(folder, problem) + QStringLiteral(" Podaj folder opcją --dir."));
+        return ExitStatus::FolderError;
+    }
+    QString refusal;
+    if (!m_options.writeSession && !m_driver.reserveFolder(folder, &refusal)) {
+        m_printer.error(QStringLiteral("norvane: ") + refusal);
         return ExitStatus::FolderError;
     }
     if (!m_options.writeSession && !m_options.overwrite && oldDataFilesPresent(folder)) {

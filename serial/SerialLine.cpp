@@ -35,14 +35,18 @@ void SerialLine::setDeviceResolver(DeviceResolver resolver)
     m_resolver = std::move(resolver);
 }
 
+QString SerialLine::devicePath() const
+{
+    const QString device = m_resolver ? m_resolver(m_deviceName) : QString();
+    return device.isEmpty() ? defaultDevicePath(m_deviceName) : device;
+}
+
 void SerialLine::open()
 {
     if (isOpen())
         throw SerialLineError(PortIsOpenText);
 
-    QString device = m_resolver ? m_resolver(m_deviceName) : QString();
-    if (device.isEmpty())
-        device = defaultDevicePath(m_deviceName);
+    const QString device = devicePath();
 
     // QSerialPort applies these while opening the device.
     m_port->setPortName(device);

@@ -48,6 +48,8 @@ public:
 
     // Asked at every open() with deviceName().
     void setDeviceResolver(DeviceResolver resolver);
+    // The device that open() opens for deviceName().
+    QString devicePath() const;
 
     // Throws SerialLineError when the port is already open or the device cannot
     // be opened with these settings; the port is then closed. A failed open's

@@ -1,9 +1,13 @@
 #include "session/SessionDriver.h"
 
+#include "session/HistoryEvents.h"
 #include "session/SettleTime.h"
+#include "session/history/FileSystem.h"
+#include "session/history/HistoryError.h"
 #include "serial/SerialLine.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -45,6 +49,9 @@ SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObj
     connect(&m_port, &SerialLine::connectionLost, this, &SessionDriver::onConnectionLost);
     connect(&m_history, &history::SessionHistory::ready, this, &SessionDriver::onHistoryReady);
     connect(&m_history, &history::SessionHistory::statusLine, this, &SessionDriver::onHistoryLine);
+    connect(&m_history, &history::SessionHistory::warning, this, &SessionDriver::onHistoryWarning);
+    connect(&m_history, &history::SessionHistory::generationRemoved, this,
+            [this](const QString& stamp, const QString& by) { m_log.write(generationRemovedEvent(stamp, by)); });
     connect(&m_history, &history::SessionHistory::progress, this, [this](int done, int total) {
         if (m_holding)
             emit keepingProgressed(done, total);
@@ -81,21 +88,50 @@ bool SessionDriver::start(bool writeMode, const QString& workingFolder, QString*
     m_longQuietMs = norvane::longQuietMs(settle.ms, headWait.ms);
 
     m_running = true;
-    m_log.write(QStringLiteral("session-start direction=%1 port=%2 settle_ms=%3 long_quiet_ms=%4 folder=\"%5\"")
-                    .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.deviceName())
-                    .arg(m_settleMs)
-                    .arg(m_longQuietMs)
-                    .arg(workingFolder));
-    if (writeMode)
+    m_log.write(
+        QStringLiteral("session-start direction=%1 port=%2 device=%3 settle_ms=%4 long_quiet_ms=%5 folder=\"%6\"")
+            .arg(writeMode ? QStringLiteral("write") : QStringLiteral("read"), m_port.deviceName(),
+                 m_port.devicePath())
+            .arg(m_settleMs)
+            .arg(m_longQuietMs)
+            .arg(workingFolder));
+    if (writeMode) {
+        releaseFolder();
         return true;
+    }
     QString busy;
     if (!beginHistory(&busy)) {
-        *refusal = QStringLiteral("Nie można rozpocząć sesji: %1.").arg(busy);
-        m_log.write(QStringLiteral("history-refused text=\"%1\"").arg(busy));
+        *refusal = refusalOf(busy);
         endSession("refused");
         return false;
     }
     return true;
+}
+
+bool SessionDriver::reserveFolder(const QString& workingFolder, QString* refusal)
+{
+    auto lock = std::make_unique<history::HistoryLock>(workingFolder);
+    QString busy;
+    if (lock->acquire(&busy)) {
+        m_reservedLock = std::move(lock);
+        m_reservedFolder = workingFolder;
+        return true;
+    }
+    if (!lock->heldByOther())
+        return true;
+    *refusal = refusalOf(busy);
+    return false;
+}
+
+void SessionDriver::releaseFolder()
+{
+    m_reservedLock.reset();
+}
+
+QString SessionDriver::refusalOf(const QString& busy)
+{
+    m_log.write(QStringLiteral("history-refused text=\"%1\"").arg(busy));
+    return QStringLiteral("Nie można rozpocząć sesji: %1.").arg(busy);
 }
 
 bool SessionDriver::beginHistory(QString* error)
@@ -106,7 +142,10 @@ bool SessionDriver::beginHistory(QString* error)
     m_keepStartLines = true;
     m_port.setReceiveHeld(true);
     m_holding = true;
-    if (!m_history.begin(m_folder, m_settingsPath, QDateTime::currentDateTimeUtc(), error)) {
+    std::unique_ptr<history::HistoryLock> reserved = std::move(m_reservedLock);
+    if (m_reservedFolder != m_folder)
+        reserved.reset();
+    if (!m_history.begin(m_folder, m_settingsPath, QDateTime::currentDateTimeUtc(), error, std::move(reserved))) {
         m_keepStartLines = false;
         m_holding = false;
         m_port.setReceiveHeld(false);
@@ -135,6 +174,14 @@ void SessionDriver::onHistoryLine(const QString& line)
     m_log.write(QStringLiteral("history text=\"%1\"").arg(line));
 }
 
+void SessionDriver::onHistoryWarning(const QString& line)
+{
+    if (m_keepStartLines)
+        m_startLines << line;
+    emit statusWarning(line);
+    m_log.write(QStringLiteral("history text=\"%1\"").arg(line));
+}
+
 void SessionDriver::finishHistory()
 {
     if (!m_historyBegun)
@@ -146,6 +193,7 @@ void SessionDriver::finishHistory()
     const bool held = std::exchange(m_holding, false);
     m_history.end(m_hashing.receivedFiles());
     m_hashing.clearReceived();
+    emit historyEnded(m_history.outcome());
     if (held)
         m_port.setReceiveHeld(false);
 }
@@ -404,7 +452,20 @@ void SessionDriver::onFileReceived(const std::string& name, std::int64_t size, b
                     .arg(QString::fromStdString(name))
                     .arg(size)
                     .arg(complete ? QStringLiteral("yes") : QStringLiteral("no")));
-    emit fileReceived(QString::fromStdString(name), size, complete);
+    const QString fileName = QString::fromStdString(name);
+    emit fileReceived(fileName, size, complete);
+    if (!complete || !m_historyBegun)
+        return;
+    QByteArray sha256 = m_hashing.receivedFiles().value(fileName).sha256;
+    // Slots out of order leave the file unhashed on the way: it is read back.
+    if (sha256.isEmpty()) {
+        try {
+            sha256 = history::sha256File(QDir(m_folder).filePath(fileName));
+        } catch (const history::HistoryError&) {
+            // Unread, it counts as changed: the summary never calls it the same.
+        }
+    }
+    emit fileStored(fileName, m_history.changeOf(fileName, sha256));
 }
 
 void SessionDriver::onFileSent(const std::string& name, std::int64_t size)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QTimer;
 
@@ -66,6 +67,13 @@ public:
     // started then. Received bytes wait in the port until the generation of
     // the folder's data files is kept.
     bool start(bool writeMode, const QString& workingFolder, QString* refusal);
+    // Before a read session's start and the old-data question: takes the
+    // folder's lock, which the session's history then holds. False, with the
+    // sentence to show in refusal, when another holds the folder; a lock that
+    // cannot be taken at all is left to the start, which says so.
+    bool reserveFolder(const QString& workingFolder, QString* refusal);
+    // A reservation the start will not use (a cancelled question).
+    void releaseFolder();
     // State 0 with nothing held and no timer running; a file still being
     // received is incomplete. Reset and a cancelled start.
     void returnToIdle();
@@ -111,6 +119,14 @@ signals:
     // itself goes on to the front end's guard).
     void dataFileFailed();
 
+    // A status line the operator must see whatever else is shown: the set
+    // the session began with may not be kept, or kept whole.
+    void statusWarning(const QString& line);
+    // A read session stored a complete file, against the set it began with.
+    void fileStored(const QString& name, norvane::history::FileChange change);
+    // The history of one device session of a read session has ended.
+    void historyEnded(const norvane::history::HistoryOutcome& outcome);
+
     // The generation of a read session's start is being kept: files done of
     // total. The engine's own position follows when it is kept.
     void keepingProgressed(int done, int total);
@@ -137,6 +153,9 @@ private:
     bool beginHistory(QString* error);
     void onHistoryReady();
     void onHistoryLine(const QString& line);
+    void onHistoryWarning(const QString& line);
+    // A refusal for another holder: the status or box sentence, and its record.
+    QString refusalOf(const QString& busy);
     // Once per beginHistory(), with the files received since.
     void finishHistory();
     // The device ended its session with EOT.
@@ -178,6 +197,9 @@ private:
     // The engine stores through it: each received file's hash for the manifest.
     history::HashingDataStore m_hashing;
     history::SessionHistory m_history;
+    // Taken by reserveFolder(), handed to the history at the start.
+    std::unique_ptr<history::HistoryLock> m_reservedLock;
+    QString m_reservedFolder;
     // A read session whose next device session still needs its history begun.
     bool m_historyDue = false;
     bool m_historyBegun = false;

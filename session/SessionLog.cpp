@@ -1,5 +1,6 @@
 #include "session/SessionLog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,9 @@ void SessionLog::write(const QString& event)
     if (!m_file && !open())
         return;
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    const QByteArray line = (time + QLatin1Char(' ') + event + QLatin1Char('\n')).toUtf8();
+    // The process tells the window's lines from the command line's.
+    const QByteArray line =
+        (time + QLatin1Char(' ') + event + QStringLiteral(" pid=%1\n").arg(QCoreApplication::applicationPid())).toUtf8();
     if (m_file->write(line) > 0)
         m_size += line.size();
 }

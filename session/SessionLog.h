@@ -24,7 +24,7 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // Adds "TIME event" and returns at once; a log that cannot be written
+    // Adds "TIME event pid=N" and returns at once; a log that cannot be written
     // costs the session nothing.
     void write(const QString& event);
 

@@ -17,16 +17,25 @@ SessionHistory::SessionHistory(QObject* parent)
 SessionHistory::~SessionHistory() = default;
 
 bool SessionHistory::begin(const QString& workingFolder, const QString& settingsPath, const QDateTime& startUtc,
-                           QString* error)
+                           QString* error, std::unique_ptr<HistoryLock> lock)
 {
     m_history = std::make_unique<History>(workingFolder);
     if (m_linkCall)
         m_history->setLinkCall(m_linkCall);
-    m_lock = std::make_unique<HistoryLock>(workingFolder);
     m_kept = GenerationStamp();
+    m_outcome = HistoryOutcome();
+    m_beginSums.clear();
+    m_beginNames.clear();
+    m_beginHashesKnown = false;
     m_ready = false;
     QString lockError;
-    m_usable = m_lock->acquire(&lockError);
+    if (lock && lock->held()) {
+        m_lock = std::move(lock);
+        m_usable = true;
+    } else {
+        m_lock = std::make_unique<HistoryLock>(workingFolder);
+        m_usable = m_lock->acquire(&lockError);
+    }
     if (!m_usable && m_lock->heldByOther()) {
         *error = lockError;
         m_history.reset();
@@ -36,11 +45,13 @@ bool SessionHistory::begin(const QString& workingFolder, const QString& settings
     const KeepSetting keep = readKeepSetting(settingsPath);
     m_keep = keep.keep;
     if (!keep.rejectedLine.isEmpty())
-        emit statusLine(keep.rejectedLine);
+        emit warning(keep.rejectedLine);
     if (!m_lock->takenOverLine().isEmpty())
         emit statusLine(m_lock->takenOverLine());
+    if (m_keep > 0)
+        m_outcome.kind = m_usable ? HistoryOutcome::Kind::NothingToKeep : HistoryOutcome::Kind::NotKept;
     if (!m_usable) {
-        emit statusLine(QStringLiteral("Poprzednie pliki nie zostaną zachowane: %1").arg(lockError));
+        emit warning(QStringLiteral("Poprzednie pliki nie zostaną zachowane: %1").arg(lockError));
     } else if (m_keep > 0) {
         m_job = std::make_unique<GenerationJob>(*m_history, startUtc);
         connect(m_job.get(), &GenerationJob::progress, this, &SessionHistory::progress);
@@ -48,6 +59,7 @@ bool SessionHistory::begin(const QString& workingFolder, const QString& settings
         m_job->start();
         return true;
     }
+    noteNamesFound();
     // ready() comes from the event loop, as it does after a generation; not
     // when end() or another begin() came first.
     const quint64 begun = ++m_begins;
@@ -60,13 +72,42 @@ bool SessionHistory::begin(const QString& workingFolder, const QString& settings
     return true;
 }
 
+void SessionHistory::noteNamesFound()
+{
+    try {
+        for (const FolderEntry& file : m_history->dataFiles())
+            m_beginNames.insert(file.name);
+    } catch (const HistoryError&) {
+        // A folder that cannot be listed now fails the session's first store
+        // too, with its own message; every file then counts as new.
+    }
+}
+
+FileChange SessionHistory::changeOf(const QString& name, const QByteArray& sha256) const
+{
+    if (!m_beginHashesKnown)
+        return m_beginNames.contains(name) ? FileChange::Replaced : FileChange::New;
+    const auto found = m_beginSums.constFind(name);
+    if (found == m_beginSums.cend())
+        return FileChange::New;
+    return *found == sha256 ? FileChange::Unchanged : FileChange::Changed;
+}
+
 void SessionHistory::onGenerationMade(const KeptGeneration& kept, const QString& error)
 {
     m_kept = kept.stamp;
     for (const QString& line : kept.warnings)
-        emit statusLine(line);
-    if (!error.isEmpty())
-        emit statusLine(QStringLiteral("Poprzednie pliki nie zostały zachowane: %1").arg(error));
+        emit warning(line);
+    if (error.isEmpty()) {
+        m_beginSums = kept.sums;
+        m_beginHashesKnown = true;
+        if (!m_kept.isNull())
+            m_outcome = HistoryOutcome{HistoryOutcome::Kind::Kept, m_kept.name()};
+    } else {
+        m_outcome.kind = HistoryOutcome::Kind::NotKept;
+        noteNamesFound();
+        emit warning(QStringLiteral("Poprzednie pliki nie zostały zachowane: %1").arg(error));
+    }
     if (m_ending)
         return;
     m_ready = true;
@@ -88,12 +129,18 @@ void SessionHistory::end(const QHash<QString, ReceivedFile>& received)
     if (m_usable) {
         try {
             const SessionEnd outcome = m_history->finishSession(m_kept, received, m_keep);
+            if (outcome.generationRemoved) {
+                m_outcome.kind = HistoryOutcome::Kind::Unchanged;
+                emit generationRemoved(m_kept.name(), QStringLiteral("unchanged"));
+            }
+            for (const QString& stamp : outcome.pruned)
+                emit generationRemoved(stamp, QStringLiteral("prune"));
             if (!outcome.statusLine.isEmpty())
                 emit statusLine(outcome.statusLine);
             for (const QString& line : outcome.warnings)
-                emit statusLine(line);
+                emit warning(line);
         } catch (const HistoryError& failure) {
-            emit statusLine(QStringLiteral("Nie zapisano listy sum plików: %1").arg(failure.text()));
+            emit warning(QStringLiteral("Nie zapisano listy sum plików: %1").arg(failure.text()));
         }
     }
     m_ready = false;

@@ -6,6 +6,7 @@
 #include "session/history/HistoryLock.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -14,15 +15,38 @@ namespace norvane::history {
 
 class GenerationJob;
 
+// What became of the set of data files a read session began with.
+struct HistoryOutcome {
+    enum class Kind {
+        Off,           // Keep=0: nothing is kept
+        NothingToKeep, // the folder held no data files
+        Unchanged,     // kept, then removed again: the session changed nothing
+        Kept,          // kept as the generation stamp
+        NotKept,       // could not be kept: the set the session replaced is lost
+    };
+    Kind kind = Kind::Off;
+    QString stamp;
+};
+
+// A complete file a read session received, against the set it began with.
+enum class FileChange {
+    New,       // no data file of that name was there
+    Changed,   // there with other bytes
+    Unchanged, // there with the same bytes
+    Replaced,  // there, and its bytes were never known: no generation was made
+};
+
 // What a read session does with the history of its working folder, in the
 // order the session needs it:
 //   begin()  at the start, after the folder checks and the old-data
-//            question, before the engine takes a received byte;
+//            question (asked with the folder's lock already held), before
+//            the engine takes a received byte;
 //   ready()  then the session may hand received bytes to the engine (hold
 //            them until then, as during the old-data question);
 //   end()    when the session ends: the device's EOT, Reset, a lost line,
 //            the window closed.
-// Every line for the status log and the session log comes as statusLine().
+// Every line for the status log and the session log comes as statusLine(),
+// or as warning() when it tells that the set may not be kept or kept whole.
 // A folder whose .norvane cannot be used costs only its history: the
 // session goes on without it; only another holder of the lock stops it.
 class SessionHistory : public QObject {
@@ -31,13 +55,14 @@ public:
     explicit SessionHistory(QObject* parent = nullptr);
     ~SessionHistory() override;
 
-    // Takes the folder's lock, reads [History] Keep from settingsPath and,
+    // Takes the folder's lock (or holds lock, already taken on that folder), reads [History] Keep from settingsPath and,
     // unless Keep is 0, starts keeping the generation on a thread of its
     // own. False, with the line naming the holder in error, when another
     // session, restore or removal holds the folder: the session must not
     // start. Otherwise ready() follows, at once when there is nothing to
     // keep.
-    bool begin(const QString& workingFolder, const QString& settingsPath, const QDateTime& startUtc, QString* error);
+    bool begin(const QString& workingFolder, const QString& settingsPath, const QDateTime& startUtc, QString* error,
+               std::unique_ptr<HistoryLock> lock = {});
     // True from ready() until end().
     bool isReady() const { return m_ready; }
     // Writes the manifest from the hashes of the session's received files
@@ -47,6 +72,12 @@ public:
     // it first (and gets no ready()). Nothing happens without a begin().
     void end(const QHash<QString, ReceivedFile>& received);
 
+    // From begin() on, final after end().
+    const HistoryOutcome& outcome() const { return m_outcome; }
+    // A file received whole, with its hash, against the set found at the
+    // start: its hashes where a generation was made, else only its names.
+    FileChange changeOf(const QString& name, const QByteArray& sha256) const;
+
     // Tests stand in for a file system without hard links with it.
     void setLinkCall(LinkCall call) { m_linkCall = std::move(call); }
 
@@ -54,15 +85,25 @@ signals:
     void progress(int done, int total);
     void ready();
     void statusLine(const QString& line);
+    void warning(const QString& line);
+    // by: "unchanged" (the session's own, removed again) or "prune".
+    void generationRemoved(const QString& stamp, const QString& by);
 
 private:
     void onGenerationMade(const KeptGeneration& kept, const QString& error);
+    // Without a generation's hashes: the names of the data files there.
+    void noteNamesFound();
 
     std::unique_ptr<History> m_history;
     std::unique_ptr<HistoryLock> m_lock;
     std::unique_ptr<GenerationJob> m_job;
     LinkCall m_linkCall;
     GenerationStamp m_kept;
+    HistoryOutcome m_outcome;
+    // The set found at the start: hashes by name when known, else names.
+    HashList m_beginSums;
+    QSet<QString> m_beginNames;
+    bool m_beginHashesKnown = false;
     int m_keep = 0;
     bool m_usable = false;
     bool m_ready = false;

@@ -11,9 +11,11 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/SummaryLine.h"
 
 #include "app/HistoryDialog.h"
 #include "session/history/History.h"
+#include "session/history/HistoryLock.h"
 
 #include <QAction>
 #include <QDir>
@@ -57,6 +59,8 @@ private slots:
     void nextSessionOnTheOpenPort();
     void startLinesStayInView_data();
     void startLinesStayInView();
+    void summaryOfChanges_data();
+    void summaryOfChanges();
 
 private:
     void putOldFiles(int count) const;
@@ -154,32 +158,63 @@ void HistorySession::deviceAnsweredOnceKept()
     NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
+// Another holder of the folder refuses the read session before the old-data
+// question is asked; once it is free, the lock is taken before the question
+// and the session goes on with it.
 void HistorySession::refusedWhileHeld()
 {
     putOldFiles(1);
     auto holder = startHelper({"lock", m_folder->path()}, "locked");
     QVERIFY(holder);
-    ModalAnswerer operatorAtBoxes(ModalAnswerer::Unplanned::AnswerYes);
-    operatorAtBoxes.thenBox(QMessageBox::Yes);
+    ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenBox(QMessageBox::Ok);
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
 
-    QCOMPARE(operatorAtBoxes.seen().size(), 2);
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyMessageBox(
-        operatorAtBoxes.seen()[1], "Folder roboczy",
+        operatorAtBoxes.seen()[0], "Folder roboczy",
         QStringLiteral("Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: używa go history_helper (proces %2 na komputerze %3). "
                        "Jeśli ten proces już nie działa, usuń plik blokady %4.")
             .arg(QDir::toNativeSeparators(m_folder->path()))
             .arg(holder->processId())
             .arg(QSysInfo::machineHostName(), QDir::toNativeSeparators(m_folder->path() + "/.norvane/lock")),
         QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok));
+    // The port was not even opened.
     NORVANE_CHECK(verifyIdle(mainWindow));
-    QVERIFY(m_device->hungUp());
     QCOMPARE(history::History(m_folder->path()).generations().size(), 0);
     holder->closeWriteChannel();
     QVERIFY(holder->waitForFinished(10000));
+
+    // Free now: while the question is open the window holds the folder, and
+    // "Nie" frees it again.
+    const auto heldByWindow = [this] {
+        history::HistoryLock probe(m_folder->path());
+        QString error;
+        return !probe.acquire(&error) && probe.heldByOther();
+    };
+    bool heldAtQuestion = false;
+    operatorAtBoxes.thenBox(QMessageBox::No, [&] { heldAtQuestion = heldByWindow(); });
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    QCOMPARE(operatorAtBoxes.seen().size(), 2);
+    QCOMPARE(operatorAtBoxes.seen()[1].caption, QStringLiteral("Nadpisywanie plików"));
+    QVERIFY(heldAtQuestion);
+    QVERIFY(!heldByWindow());
+    NORVANE_CHECK(verifyIdle(mainWindow));
+
+    // "Tak": the session keeps the lock taken before the question.
+    heldAtQuestion = false;
+    operatorAtBoxes.thenBox(QMessageBox::Yes, [&] { heldAtQuestion = heldByWindow(); });
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    QCOMPARE(operatorAtBoxes.seen().size(), 3);
+    QVERIFY(heldAtQuestion);
+    QTRY_COMPARE(history::History(m_folder->path()).generations().size(), 1);
+    QVERIFY(heldByWindow());
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1), Ack);
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
+    QVERIFY(!heldByWindow());
 }
 
 void HistorySession::sendFile(const char* nameBytes)
@@ -274,6 +309,67 @@ void HistorySession::startLinesStayInView()
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     const QString log = QString::fromUtf8(fileContent(mainWindow.session().log().path()));
     QVERIFY2(log.contains(QStringLiteral("history text=\"%1\"").arg(expected)), qPrintable(log));
+}
+
+void HistorySession::summaryOfChanges_data()
+{
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("replaced");
+    QTest::newRow("kept") << true << 1 << 0;
+    // A file where .norvane belongs: nothing is kept, and the bytes the
+    // session replaced were never known.
+    QTest::newRow(".norvane a file") << false << 0 << 1;
+}
+
+// The window's summary names the folder, what changed against the set the
+// session began with, and what became of that set; a set not kept is also a
+// line of its own in the status log.
+void HistorySession::summaryOfChanges()
+{
+    QFETCH(bool, usable);
+    QFETCH(int, changed);
+    QFETCH(int, replaced);
+    putOldFiles(2);
+    if (!usable) {
+        QFile file(QDir(m_folder->path()).filePath(".norvane"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    ModalAnswerer yes(ModalAnswerer::Unplanned::AnswerYes);
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1, 20000), Ack);
+    // One file new, one over an old one (20000000.01) with other bytes.
+    m_device->write(fileHeader(hex("1A 37 01 0B 05")));
+    QCOMPARE(m_device->read(1), Ack);
+    m_device->write(recordFrame(30, 0x03, 1, 0, 2));
+    QCOMPARE(m_device->read(1), Ack);
+    NORVANE_CHECK(sendFile("20 00 01 00 00"));
+    QTRY_VERIFY(windowSummary(statusLog(mainWindow)->lines().constLast()).found);
+
+    const QStringList lines = statusLog(mainWindow)->lines();
+    const WindowSummary summary = windowSummary(lines.constLast());
+    QCOMPARE(summary.folder, QDir::toNativeSeparators(m_folder->path()));
+    QCOMPARE(summary.files, 2);
+    QCOMPARE(summary.newFiles, 1);
+    QCOMPARE(summary.changed, changed);
+    QCOMPARE(summary.unchanged, 0);
+    QCOMPARE(summary.replaced, replaced);
+    QCOMPARE(summary.named, (QStringList{"1A370B05.01", "20000000.01"}));
+    if (usable) {
+        const QList<history::Generation> kept = history::History(m_folder->path()).generations();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(summary.history, kept.constFirst().stamp.name());
+    } else {
+        QCOMPARE(summary.history, QStringLiteral("nie powstała"));
+        bool warned = false;
+        for (const QString& line : lines)
+            warned = warned || line.startsWith(QStringLiteral("Poprzednie pliki nie zostaną zachowane: "));
+        QVERIFY2(warned, qPrintable(lines.join('\n')));
+    }
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
 }
 
 QTEST_MAIN(HistorySession)

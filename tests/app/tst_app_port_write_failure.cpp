@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -85,14 +86,20 @@ QByteArray dataFileContent()
     return content + QByteArray(TailLength, 'z');
 }
 
-// The session log's events, without their times.
+// The session log's events, without their times and the window's process
+// (a line of another process stays whole).
 QStringList sessionEvents(const MainWindow& mainWindow)
 {
     QStringList events;
+    const QString ownProcess = QStringLiteral(" pid=%1").arg(QCoreApplication::applicationPid());
     const QByteArrayList lines = fileContent(mainWindow.session().log().path()).split('\n');
     for (const QByteArray& line : lines) {
-        if (!line.isEmpty())
-            events << QString::fromUtf8(line).section(QLatin1Char(' '), 1);
+        if (line.isEmpty())
+            continue;
+        QString event = QString::fromUtf8(line).section(QLatin1Char(' '), 1);
+        if (event.endsWith(ownProcess))
+            event.chop(ownProcess.size());
+        events << event;
     }
     return events;
 }
@@ -247,8 +254,8 @@ void PortWriteFailure::refuseWrites(int count)
 
 QString PortWriteFailure::sessionStart(bool writeSession) const
 {
-    return QStringLiteral("session-start direction=%1 port=COM1 settle_ms=50 long_quiet_ms=500 folder=\"%2\"")
-        .arg(writeSession ? QStringLiteral("write") : QStringLiteral("read"), m_folder->path());
+    return QStringLiteral("session-start direction=%1 port=COM1 device=%2 settle_ms=50 long_quiet_ms=500 folder=\"%3\"")
+        .arg(writeSession ? QStringLiteral("write") : QStringLiteral("read"), m_device->slavePath(), m_folder->path());
 }
 
 void PortWriteFailure::writeThatFindsNoRoom_data()
@@ -478,8 +485,17 @@ void PortWriteFailure::writesRefusedForGoodLoseTheLine()
         ? QStringList{"line-lost"}
         : QStringList{"file-received name=1A370B05.01 size=542 complete=yes", "line-lost",
                       "file-received name=1A370B05.02 size=0 complete=no"};
-    QCOMPARE(sessionEvents(mainWindow),
-             (QStringList{start} + lost + QStringList{"session-end by=reset", start, "session-end by=reset"}));
+    // The second read session kept the stored file first, and removed that
+    // generation again when it changed nothing.
+    QStringList events = sessionEvents(mainWindow);
+    static const QRegularExpression removed(QStringLiteral("^generation-removed stamp=\\d{8}T\\d{6}Z by=unchanged$"));
+    for (QString& event : events) {
+        if (removed.match(event).hasMatch())
+            event = QStringLiteral("generation-removed by=unchanged");
+    }
+    const QStringList second = writeSession ? QStringList{start, "session-end by=reset"}
+                                            : QStringList{start, "generation-removed by=unchanged", "session-end by=reset"};
+    QCOMPARE(events, QStringList{start} + lost + QStringList{"session-end by=reset"} + second);
 }
 
 QTEST_MAIN(PortWriteFailure)

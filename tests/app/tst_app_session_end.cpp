@@ -226,16 +226,21 @@ void SessionEnd::sessionLogKeepsWhatResetClears()
     QFile log(logPath);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QStringList events;
+    const QString ownProcess = QStringLiteral(" pid=%1").arg(QCoreApplication::applicationPid());
     for (const QByteArray& line : log.readAll().split('\n')) {
         if (line.isEmpty())
             continue;
-        // Each line starts with its time.
-        const QString text = QString::fromUtf8(line);
+        // Each line starts with its time and ends with the window's process.
+        QString text = QString::fromUtf8(line);
         QVERIFY2(QDateTime::fromString(text.section(' ', 0, 0), Qt::ISODateWithMs).isValid(), qPrintable(text));
+        QVERIFY2(text.endsWith(ownProcess), qPrintable(text));
+        text.chop(ownProcess.size());
         events << text.section(' ', 1);
     }
+    // The start names the device the COM number stands for.
     QCOMPARE(events, (QStringList{
-                         QStringLiteral("session-start direction=read port=COM1 settle_ms=50 long_quiet_ms=500 folder=\"%1\"").arg(m_folder->path()),
+                         QStringLiteral("session-start direction=read port=COM1 device=%1 settle_ms=50 long_quiet_ms=500 folder=\"%2\"")
+                             .arg(m_device->slavePath(), m_folder->path()),
                          "file-received name=1A370B05.01 size=30 complete=yes",
                          "file-received name=1A370B05.02 size=40 complete=no",
                          QStringLiteral("history text=\"%1\"").arg(keptGenerationLine(m_folder->path())),

@@ -57,12 +57,26 @@ QString NorvaneCommand::sessionLog() const
     return QString::fromUtf8(fileContent(QDir(m_folder).filePath(QStringLiteral("data/norvane/sessions.log"))));
 }
 
+QStringList NorvaneCommand::sessionEvents() const
+{
+    const QString ownProcess = QStringLiteral(" pid=%1").arg(m_lastProcessId);
+    QStringList events;
+    for (const QString &line : sessionLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString event = line.section(QLatin1Char(' '), 1);
+        if (event.endsWith(ownProcess))
+            event.chop(ownProcess.size());
+        events << event;
+    }
+    return events;
+}
+
 void NorvaneCommand::start(const QStringList &arguments)
 {
     m_out.clear();
     m_err.clear();
     m_process.start(m_executable, arguments);
     m_process.waitForStarted();
+    m_lastProcessId = m_process.processId();
 }
 
 bool NorvaneCommand::waitForFinished(int timeoutMs)

@@ -24,6 +24,10 @@ public:
     // kestro.ini as it is now; empty when it is missing.
     QByteArray settings() const;
     QString sessionLog() const;
+    // The log's events without their times, and without the " pid=N" that
+    // ends the lines of the last command started (other processes' keep it).
+    QStringList sessionEvents() const;
+    qint64 lastProcessId() const { return m_lastProcessId; }
 
     void start(const QStringList &arguments);
     bool waitForFinished(int timeoutMs);
@@ -47,6 +51,7 @@ private:
     QString m_executable;
     bool m_valid = false;
     QProcess m_process;
+    qint64 m_lastProcessId = 0;
     QByteArray m_out;
     QByteArray m_err;
 };

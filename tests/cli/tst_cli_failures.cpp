@@ -288,7 +288,7 @@ void TestCliFailures::interruptedWhileWaitingForTheDevice()
     QVERIFY(m_cli->waitForFinished(10000));
     QCOMPARE(m_cli->status(), 7);
     QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("0"));
-    QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=interrupt"), qPrintable(m_cli->sessionLog()));
+    QCOMPARE(m_cli->sessionEvents().value(m_cli->sessionEvents().size() - 1), QStringLiteral("session-end by=interrupt"));
 }
 
 void TestCliFailures::deviceFallsSilentInTheMiddleOfAFile()
@@ -353,7 +353,7 @@ void TestCliFailures::dataFileCannotBeStored()
     QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(first)),
              m_cli->transcript());
     QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));
-    QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=error"), qPrintable(m_cli->sessionLog()));
+    QCOMPARE(m_cli->sessionEvents().value(m_cli->sessionEvents().size() - 1), QStringLiteral("session-end by=error"));
     QVERIFY2(device.waitForEnd(60000), "the simulator did not end");
 }
 
@@ -368,7 +368,7 @@ void TestCliFailures::idleInTheMiddleOfAWriteSession()
     QVERIFY(m_cli->waitForFinished(10000));
     QCOMPARE(m_cli->status(), 6);
     QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("1"));
-    QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=idle-timeout"), qPrintable(m_cli->sessionLog()));
+    QCOMPARE(m_cli->sessionEvents().value(m_cli->sessionEvents().size() - 1), QStringLiteral("session-end by=idle-timeout"));
 }
 
 // With --watch an idle line ends only a session that has begun, as Reset
@@ -401,7 +401,7 @@ void TestCliFailures::idleSessionUnderWatch()
     QVERIFY(m_cli->waitForFinished(10000));
     QCOMPARE(m_cli->status(), 7);
     QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("2"));
-    QVERIFY2(m_cli->sessionLog().trimmed().endsWith("session-end by=interrupt"), qPrintable(m_cli->sessionLog()));
+    QCOMPARE(m_cli->sessionEvents().value(m_cli->sessionEvents().size() - 1), QStringLiteral("session-end by=interrupt"));
 }
 
 QTEST_MAIN(TestCliFailures)

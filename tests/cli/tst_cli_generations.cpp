@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,11 +96,14 @@ private slots:
     void keepHonoured();
     void manifestFromTheSession();
     void restoreRefusedDuringSession();
+    void sessionRefusedWhileHeld_data();
     void sessionRefusedWhileHeld();
     void generationsNotOldData();
     void generationsNeverServed();
     void unusableHistory_data();
     void unusableHistory();
+    void summaryOfChanges_data();
+    void summaryOfChanges();
 
 private:
     // A read session of the device sending the files of set; the program's
@@ -274,22 +278,35 @@ void TestCliGenerations::restoreRefusedDuringSession()
     QCOMPARE(dataFilesOf(working()), FirstSet);
 }
 
+// The lock comes before the old-data check: a held folder is refused with its
+// holder's name whether or not --overwrite was given, and nothing is opened.
+void TestCliGenerations::sessionRefusedWhileHeld_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("with --overwrite") << true;
+    QTest::newRow("without --overwrite") << false;
+}
+
 void TestCliGenerations::sessionRefusedWhileHeld()
 {
+    QFETCH(bool, overwrite);
     writeFiles(working(), FirstSet);
     norvane::test::DevicePty device;
     QVERIFY(device.isValid());
     m_cli->writeSettings(settingsText(device.slavePath(), working()));
     auto holder = startHelper({"lock", working()}, "locked");
     QVERIFY(holder);
-    QCOMPARE(m_cli->run({"read", "--overwrite"}), 4);
+    QCOMPARE(m_cli->run(overwrite ? QStringList{"read", "--overwrite"} : QStringList{"read"}), 4);
     QVERIFY2(m_cli->err().contains(QStringLiteral("norvane: Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: "
                                                   "używa go history_helper (proces %2 ")
                                        .arg(working())
                                        .arg(holder->processId())),
              m_cli->transcript());
-    QVERIFY2(m_cli->sessionLog().contains("history-refused text=") && m_cli->sessionLog().contains("session-end by=refused"),
-             qPrintable(m_cli->sessionLog()));
+    QVERIFY2(!m_cli->err().contains(QStringLiteral("Znaleziono stare pliki")), m_cli->transcript());
+    // Refused before any session began.
+    const QStringList events = m_cli->sessionEvents();
+    QCOMPARE(events.size(), 1);
+    QVERIFY2(events.constFirst().startsWith("history-refused text="), qPrintable(events.join('\n')));
     // The device heard nothing, and nothing was kept.
     QCOMPARE(device.readNow(), QByteArray());
     QCOMPARE(generations(), QStringList());
@@ -326,6 +343,9 @@ void TestCliGenerations::generationsNeverServed()
              load.transcript());
     QCOMPARE(m_cli->run({"write"}), 0);
     QVERIFY2(load.waitForEnd(60000), "the simulator did not end");
+    // A write session keeps nothing, and its summary line says so last.
+    QVERIFY2(m_cli->out().contains(" partial=0 history=off\n"), qPrintable(m_cli->out()));
+    QVERIFY2(!m_cli->out().contains("Kopia poprzednich plików"), qPrintable(m_cli->out()));
     QCOMPARE(load.summary().value("files"), QStringLiteral("0"));
     QCOMPARE(load.summary().value("missing"), QString::number(FirstSet.size()));
     QCOMPARE(folderContents(side("received")), (QMap<QString, QByteArray>()));
@@ -335,15 +355,18 @@ void TestCliGenerations::unusableHistory_data()
 {
     QTest::addColumn<QString>("meta");
     QTest::addColumn<QString>("cause");
-    QTest::newRow(".norvane a file") << "file" << "nie jest folderem";
-    QTest::newRow(".norvane a link out of the folder") << "link" << "dowiązaniem symbolicznym";
-    QTest::newRow("its history a file") << "history" << "";
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow(".norvane a file") << "file" << "nie jest folderem" << true;
+    QTest::newRow(".norvane a file, not quiet") << "file" << "nie jest folderem" << false;
+    QTest::newRow(".norvane a link out of the folder") << "link" << "dowiązaniem symbolicznym" << true;
+    QTest::newRow("its history a file") << "history" << "" << true;
 }
 
 void TestCliGenerations::unusableHistory()
 {
     QFETCH(QString, meta);
     QFETCH(QString, cause);
+    QFETCH(bool, quiet);
     writeFiles(working(), FirstSet);
     const QString outside = side("outside");
     QVERIFY(QDir().mkpath(outside));
@@ -360,14 +383,18 @@ void TestCliGenerations::unusableHistory()
     }
     m_cli->writeSettings(settingsText(side("line"), working()));
 
-    // The session goes on, and its staging keeps each file until its new copy is whole.
-    QCOMPARE(readSession(SecondSet), 0);
+    // The session goes on with its exit status, and its staging keeps each
+    // file until its new copy is whole; that the set it replaced is not kept
+    // is a warning that --quiet does not silence, and the summary says so.
+    QCOMPARE(readSession(SecondSet, quiet ? QStringList{"--overwrite", "--quiet"} : QStringList{"--overwrite"}), 0);
     QMap<QString, QByteArray> now = FirstSet;
     now.insert(SecondSet);
     QCOMPARE(dataFilesOf(working()), now);
+    QCOMPARE(m_cli->summary().value("history"), QStringLiteral("none"));
+    QVERIFY2(m_cli->out().contains("\nKopia poprzednich plików: nie powstała\n"), qPrintable(m_cli->out()));
     const QString err = m_cli->err();
-    const qsizetype at = err.indexOf(QStringLiteral("Poprzednie pliki nie zosta"));
-    QVERIFY2(at >= 0, m_cli->transcript());
+    const qsizetype at = err.indexOf(QStringLiteral("Uwaga: Poprzednie pliki nie zosta")) + 7;
+    QVERIFY2(at >= 7, m_cli->transcript());
     const QString line = err.mid(at, err.indexOf(QLatin1Char('\n'), at) - at);
     QVERIFY2(line.contains(cause), qPrintable(line));
     QVERIFY2(m_cli->sessionLog().contains(QStringLiteral("history text=\"%1\"").arg(line)), qPrintable(m_cli->sessionLog()));
@@ -375,6 +402,88 @@ void TestCliGenerations::unusableHistory()
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QCOMPARE(QFileInfo(dotNorvane).isSymLink(), meta == "link");
     QCOMPARE(QFileInfo(dotNorvane + (meta == "history" ? "/history" : "")).isFile(), meta != "link");
+}
+
+using FileSet = QMap<QString, QByteArray>;
+using Sets = QList<FileSet>;
+
+void TestCliGenerations::summaryOfChanges_data()
+{
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<Sets>("earlier");     // sessions before, over FirstSet
+    QTest::addColumn<bool>("startEmpty");  // no FirstSet in the folder
+    QTest::addColumn<FileSet>("received");
+    QTest::addColumn<QString>("history");  // "kept": the newest generation's stamp
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("removedBy"); // the session log's generation-removed, if any
+
+    QTest::newRow("kept") << "" << Sets{} << false << SecondSet << "kept" << "nowe: 0, zmienione: 1, bez zmian: 1"
+                          << "10000001.01" << "";
+    QTest::newRow("the same set: removed again")
+        << "" << Sets{} << false << FirstSet << "unchanged" << "nowe: 0, zmienione: 0, bez zmian: 3" << "" << "unchanged";
+    QTest::newRow("an empty folder") << "" << Sets{} << true << FirstSet << "empty"
+                                     << "nowe: 3, zmienione: 0, bez zmian: 0" << "10000001.01, 10000002.02, 10000003.01"
+                                     << "";
+    // Without a generation the bytes before are unknown.
+    QTest::newRow("Keep=0") << "[History]\nKeep=0\n" << Sets{} << false << SecondSet << "off"
+                            << "nowe: 0, zmienione: 0, bez zmian: 0, zastąpione bez porównania: 2"
+                            << "10000001.01, 10000002.02" << "";
+    QTest::newRow("Keep=1: the earlier one pruned")
+        << "[History]\nKeep=1\n" << Sets{SecondSet} << false << ThirdSet << "kept"
+        << "nowe: 1, zmienione: 0, bez zmian: 0" << "10000004.01" << "prune";
+}
+
+// The command's summary against the files on disk, under --quiet: the
+// working folder, what changed and what became of the set it began with.
+void TestCliGenerations::summaryOfChanges()
+{
+    QFETCH(QString, keep);
+    QFETCH(Sets, earlier);
+    QFETCH(bool, startEmpty);
+    QFETCH(FileSet, received);
+    QFETCH(QString, history);
+    QFETCH(QString, changes);
+    QFETCH(QString, names);
+    QFETCH(QString, removedBy);
+    QVERIFY(QDir().mkpath(working()));
+    if (!startEmpty)
+        writeFiles(working(), FirstSet);
+    m_cli->writeSettings(settingsText(side("line"), working(), keep));
+    for (const auto& set : earlier)
+        QCOMPARE(readSession(set), 0);
+    const QStringList before = generations();
+
+    QCOMPARE(readSession(received, {"--overwrite", "--quiet"}), 0);
+    const QString expectedHistory = history == "kept" ? generations().constLast() : history;
+    if (history == "kept")
+        QVERIFY(!before.contains(expectedHistory));
+    QCOMPARE(m_cli->summary().value("history"), expectedHistory);
+    const QString out = m_cli->out();
+    QVERIFY2(out.contains(QStringLiteral("partial=0 history=%1\n").arg(expectedHistory)), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("\nFolder roboczy %1: %2\n").arg(working(), changes)), qPrintable(out));
+    QCOMPARE(out.contains(QStringLiteral("\nNowe lub zmienione: %1\n").arg(names)), !names.isEmpty());
+    QVERIFY2(out.contains("\nKopia poprzednich plików: "), qPrintable(out));
+    // --quiet: nothing but the summary.
+    QCOMPARE(m_cli->err(), QString());
+
+    const QStringList events = m_cli->sessionEvents();
+    QStringList removed;
+    for (const QString& event : events) {
+        if (event.startsWith("generation-removed "))
+            removed << event;
+    }
+    if (removedBy.isEmpty()) {
+        QCOMPARE(removed, QStringList());
+    } else if (removedBy == "prune") {
+        QCOMPARE(removed, QStringList{QStringLiteral("generation-removed stamp=%1 by=prune").arg(before.constFirst())});
+        QCOMPARE(generations(), QStringList{expectedHistory});
+    } else {
+        QCOMPARE(removed.size(), 1);
+        QVERIFY2(QRegularExpression("^generation-removed stamp=\\d{8}T\\d{6}Z by=unchanged$").match(removed[0]).hasMatch(),
+                 qPrintable(removed[0]));
+        QCOMPARE(generations(), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliGenerations)

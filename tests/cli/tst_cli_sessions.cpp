@@ -88,9 +88,13 @@ void TestCliSessions::readThenWrite()
     QCOMPARE(summary.value("bytes"), QString::number(bytes));
     QCOMPARE(summary.value("incomplete"), QStringLiteral("0"));
     QCOMPARE(m_cli->settings(), settings);
-    const QString log = m_cli->sessionLog();
-    QVERIFY2(log.contains(QStringLiteral("session-start direction=read port=COM1 settle_ms=50 long_quiet_ms=500 folder=\"%1\"").arg(working())), qPrintable(log));
-    QVERIFY2(log.contains("device-end\n") && log.trimmed().endsWith("session-end by=done"), qPrintable(log));
+    const QStringList log = m_cli->sessionEvents();
+    // The start names the device behind the COM number; every line ends with
+    // the command's process, here taken off.
+    QVERIFY2(log.contains(QStringLiteral("session-start direction=read port=COM1 device=%1 settle_ms=50 long_quiet_ms=500 folder=\"%2\"")
+                              .arg(side("line"), working())),
+             qPrintable(log.join('\n')));
+    QVERIFY2(log.contains("device-end") && log.constLast() == "session-end by=done", qPrintable(log.join('\n')));
 
     // The write names everything on its command line, over a kestro.ini that
     // points elsewhere; its folder is relative to where it runs.
@@ -206,10 +210,10 @@ void TestCliSessions::interruptInTheMiddleOfAFile()
     QCOMPARE(summary.value("sessions"), QStringLiteral("1"));
     QCOMPARE(summary.value("files"), QStringLiteral("0"));
     QCOMPARE(summary.value("incomplete"), QStringLiteral("1"));
-    const QString log = m_cli->sessionLog();
+    const QStringList log = m_cli->sessionEvents();
     QVERIFY2(log.contains(QStringLiteral("file-received name=%1 size=%2 complete=no").arg(name).arg(part.size())),
-             qPrintable(log));
-    QVERIFY2(log.trimmed().endsWith("session-end by=interrupt"), qPrintable(log));
+             qPrintable(log.join('\n')));
+    QCOMPARE(log.constLast(), QStringLiteral("session-end by=interrupt"));
     QCOMPARE(m_cli->settings(), settings);
 }
 

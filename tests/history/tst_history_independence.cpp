@@ -296,7 +296,7 @@ void TestHistoryIndependence::noRoomToMakeIndependent()
     makeEarlierGeneration(working, kEarlier);
 
     SessionHistory session;
-    QSignalSpy lines(&session, &SessionHistory::statusLine);
+    QSignalSpy lines(&session, &SessionHistory::warning);
     QSignalSpy ready(&session, &SessionHistory::ready);
     QString error;
     QVERIFY(session.begin(working, mountPoint.filePath(QStringLiteral("kestro.ini")), kStart, &error));

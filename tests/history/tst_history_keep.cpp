@@ -57,20 +57,21 @@ GenerationStamp session(const HistoryFolder& folder, History& history, const QDa
 }
 
 // A whole read session, as the window and the command line run it, that
-// replaces the first data file; the status lines of its history.
+// replaces the first data file; the status lines and warnings of its
+// history, in the order they came.
 QStringList readSession(const HistoryFolder& folder, const QString& settings, const QDateTime& start)
 {
     SessionHistory sessionHistory;
     QSignalSpy ready(&sessionHistory, &SessionHistory::ready);
-    QSignalSpy spy(&sessionHistory, &SessionHistory::statusLine);
+    QStringList lines;
+    const auto keep = [&lines](const QString& line) { lines << line; };
+    QObject::connect(&sessionHistory, &SessionHistory::statusLine, keep);
+    QObject::connect(&sessionHistory, &SessionHistory::warning, keep);
     QString error;
     if (!sessionHistory.begin(folder.path(), settings, start, &error) || !ready.wait(20000))
         return {QStringLiteral("no session: ") + error};
     folder.put(folder.dataFiles().firstKey(), "received at " + start.toString(Qt::ISODate).toUtf8());
     sessionHistory.end({});
-    QStringList lines;
-    for (const QList<QVariant>& arguments : spy)
-        lines << arguments[0].toString();
     return lines;
 }
 

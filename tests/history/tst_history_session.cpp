@@ -59,11 +59,13 @@ void TestHistorySession::session_data()
     QTest::addColumn<bool>("sameAgain");
     QTest::addColumn<int>("generations");
     QTest::addColumn<bool>("rejected");
-    QTest::newRow("new files, links") << "" << true << false << 1 << false;
-    QTest::newRow("new files, copies") << "" << false << false << 1 << false;
-    QTest::newRow("the same files again") << "" << true << true << 0 << false;
-    QTest::newRow("Keep=0") << "[History]\nKeep=0\n" << true << false << 0 << false;
-    QTest::newRow("Keep=5000: the default") << "[History]\nKeep=5000\n" << true << false << 1 << true;
+    QTest::addColumn<HistoryOutcome::Kind>("outcome");
+    QTest::newRow("new files, links") << "" << true << false << 1 << false << HistoryOutcome::Kind::Kept;
+    QTest::newRow("new files, copies") << "" << false << false << 1 << false << HistoryOutcome::Kind::Kept;
+    QTest::newRow("the same files again") << "" << true << true << 0 << false << HistoryOutcome::Kind::Unchanged;
+    QTest::newRow("Keep=0") << "[History]\nKeep=0\n" << true << false << 0 << false << HistoryOutcome::Kind::Off;
+    QTest::newRow("Keep=5000: the default")
+        << "[History]\nKeep=5000\n" << true << false << 1 << true << HistoryOutcome::Kind::Kept;
 }
 
 void TestHistorySession::session()
@@ -73,6 +75,7 @@ void TestHistorySession::session()
     QFETCH(bool, sameAgain);
     QFETCH(int, generations);
     QFETCH(bool, rejected);
+    QFETCH(HistoryOutcome::Kind, outcome);
     HistoryFolder folder;
     const QMap<QString, QByteArray> before = sampleSet(5, 'a');
     folder.putSet(before);
@@ -85,6 +88,7 @@ void TestHistorySession::session()
         history.setLinkCall(refuseLink);
     QSignalSpy ready(&history, &SessionHistory::ready);
     QSignalSpy lines(&history, &SessionHistory::statusLine);
+    QSignalSpy warnings(&history, &SessionHistory::warning);
     QString error;
     QVERIFY(history.begin(folder.path(), folder.filePath("kestro.ini"), kStart, &error));
     QVERIFY(!lockFree(folder.path()));
@@ -104,9 +108,15 @@ void TestHistorySession::session()
     QCOMPARE(check.out.count(": OK"), folder.dataFiles().size());
     const QList<Generation> kept = History(folder.path()).generations();
     QCOMPARE(kept.size(), generations);
+    QCOMPARE(history.outcome().kind, outcome);
+    if (outcome == HistoryOutcome::Kind::Kept)
+        QCOMPARE(history.outcome().stamp, kept[0].stamp.name());
+    QStringList seenWarnings;
+    for (const QList<QVariant>& line : warnings)
+        seenWarnings << line[0].toString();
+    QCOMPARE(seenWarnings, rejected ? QStringList{QStringLiteral("Nieprawidłowa wartość Keep \"5000\" w sekcji [History] (dozwolone 0-1000), przyjęto 30")}
+                                    : QStringList());
     QStringList expectedLines;
-    if (rejected)
-        expectedLines << QStringLiteral("Nieprawidłowa wartość Keep \"5000\" w sekcji [History] (dozwolone 0-1000), przyjęto 30");
     if (generations == 1) {
         // The data files, SHA256SUMS and GENERATION.
         QCOMPARE(folderContents(kept[0].path).size(), before.size() + 2);
@@ -145,13 +155,14 @@ void TestHistorySession::unusableHistory()
     QVERIFY(QFile::link(outside.path(), folder.filePath(".norvane")));
     SessionHistory history;
     QSignalSpy ready(&history, &SessionHistory::ready);
-    QSignalSpy lines(&history, &SessionHistory::statusLine);
+    QSignalSpy lines(&history, &SessionHistory::warning);
     QString error;
     QVERIFY(history.begin(folder.path(), folder.filePath("kestro.ini"), kStart, &error));
     QVERIFY(ready.wait(5000));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0][0].toString().contains(".norvane jest dowiązaniem symbolicznym"), qPrintable(lines[0][0].toString()));
     history.end({});
+    QCOMPARE(history.outcome().kind, HistoryOutcome::Kind::NotKept);
     QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(folder.dataFiles(), sampleSet(2, 'a'));
 }

@@ -2,6 +2,7 @@
 // moved aside once it grows past its limit.
 #include "session/SessionLog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -44,8 +45,11 @@ void SessionLogTest::appendsTimestampedLines()
     QCOMPARE(lines.size(), 2);
     for (const QByteArray& line : lines)
         QVERIFY2(QDateTime::fromString(QString::fromUtf8(line.left(line.indexOf(' '))), Qt::ISODateWithMs).isValid(), line);
-    QVERIFY(lines[0].endsWith(" first"));
-    QVERIFY(lines[1].endsWith(QString(" zażółć \"quoted\"").toUtf8()));
+    // Each line names the process that wrote it, so that two front ends'
+    // lines in one log can be told apart.
+    const QByteArray process = " pid=" + QByteArray::number(QCoreApplication::applicationPid());
+    QVERIFY2(lines[0].endsWith(" first" + process), lines[0]);
+    QVERIFY2(lines[1].endsWith(QString(" zażółć \"quoted\"").toUtf8() + process), lines[1]);
 }
 
 void SessionLogTest::makesItsFolder()
@@ -90,7 +94,7 @@ void SessionLogTest::movesAsideWhileOpen()
     log.write("after");
     QVERIFY(QFile::exists(path + ".1"));
     QCOMPARE(linesOf(path).size(), 1);
-    QVERIFY(linesOf(path).constFirst().endsWith(" after"));
+    QVERIFY(linesOf(path).constFirst().contains(" after pid="));
 }
 
 QTEST_GUILESS_MAIN(SessionLogTest)
