@@ -73,14 +73,10 @@ const QMap<QString, QByteArray> ThirdSet = storedFiles({named(Pool[4], "20000004
 
 // Writes into every data file of the folder where it lies, as a tool that
 // edits in place does: no new file, no truncation, the same size.
-void editInPlace(const QString& folder)
+void editEveryFileInPlace(const QString& folder)
 {
-    for (const QString& name : dataFilesOf(folder).keys()) {
-        QFile file(folder + QLatin1Char('/') + name);
-        QVERIFY2(file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly), qPrintable(name));
-        QVERIFY(file.seek(file.size() / 2));
-        QCOMPARE(file.write("EDITED"), 6);
-    }
+    for (const QString& name : dataFilesOf(folder).keys())
+        editInPlace(folder + QLatin1Char('/') + name, QFileInfo(folder + QLatin1Char('/') + name).size() / 2);
 }
 
 } // namespace
@@ -190,7 +186,7 @@ void TestCliIndependentGenerations::editsInPlaceSpareEveryGeneration()
         }
     }
 
-    editInPlace(working());
+    editEveryFileInPlace(working());
     everyGenerationWhole();
     QVERIFY(dataFilesOf(generation(beforeSecond)) == FirstSet);
     QCOMPARE(m_cli->run({"verify", "--dir", working()}), 8);
@@ -201,7 +197,7 @@ void TestCliIndependentGenerations::editsInPlaceSpareEveryGeneration()
     QCOMPARE(readSession(ThirdSet), 0);
     const QString afterEdit = generations().constLast();
     QVERIFY(dataFilesOf(generation(afterEdit)) == edited);
-    editInPlace(working());
+    editEveryFileInPlace(working());
     everyGenerationWhole();
 }
 
@@ -231,7 +227,7 @@ void TestCliIndependentGenerations::earlierLinkedGenerationsMadeIndependent()
         withoutHardLinks();
     QCOMPARE(readSession(SecondSet), 0);
     QCOMPARE(generations().size(), 2);
-    editInPlace(working());
+    editEveryFileInPlace(working());
     everyGenerationWhole();
     QVERIFY(dataFilesOf(earlier) == FirstSet);
 }
