@@ -224,7 +224,7 @@ QStringList HistoryDialog::selectedHeldFiles() const
         return names;
     for (const QModelIndex& index : m_files->selectionModel()->selectedRows()) {
         const DifferenceRow& row = m_differences->row(index.row());
-        if (row.generationSize >= 0)
+        if (row.generationSize >= 0 && row.state != DifferenceState::Damaged)
             names << row.name;
     }
     names.sort();
@@ -383,21 +383,27 @@ void HistoryDialog::runRestore(const QString& stamp, const QStringList& names)
     refresh();
 
     if (!failed.isEmpty() && kind == HistoryError::Kind::Damaged) {
-        // The damaged files are named in the list; the intact ones can still
-        // be put back one by one from the differences.
+        // The damaged files stand among the differences, so that the intact
+        // ones can be put back from the same list.
         QList<DifferenceRow> rows;
-        for (const QString& name : failedNames)
-        {
+        QStringList unlisted = failedNames;
+        for (int i = 0; i < m_differences->rowCount(); ++i) {
+            DifferenceRow row = m_differences->row(i);
+            if (unlisted.removeAll(row.name) > 0)
+                row.state = DifferenceState::Damaged;
+            rows << row;
+        }
+        for (const QString& name : unlisted) {
             DifferenceRow row;
             row.name = name;
             row.state = DifferenceState::Damaged;
             rows << row;
         }
         m_differences->setRows(rows);
-        m_showingDifferences = false;
         updateButtons();
-        m_filesCaption->setText(
-            QStringLiteral("Kopia z %1 jest uszkodzona: te pliki nie zgadzają się z jej listą sum SHA256SUMS.").arg(time));
+        m_filesCaption->setText(QStringLiteral("Kopia z %1 jest uszkodzona: pliki \"uszkodzony\" nie zgadzają się z jej "
+                                               "listą sum SHA256SUMS.")
+                                    .arg(time));
         showFailure(QStringLiteral("Nie przywrócono kopii z %1: uszkodzone pliki (%2): %3. Pozostałe pliki można "
                                    "przywrócić pojedynczo przyciskiem \"Przywróć plik\".")
                         .arg(time)

@@ -60,7 +60,7 @@ public:
 private:
     QString selectedStamp() const;
     QString selectedTime() const;
-    // The selected files that the selected generation holds.
+    // The selected files that the selected generation holds intact.
     QStringList selectedHeldFiles() const;
     bool ask(const QString& question);
     void showDifferences();

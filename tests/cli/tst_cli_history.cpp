@@ -299,14 +299,13 @@ void TestCliHistory::namesRefused()
     QFETCH(QStringList, names);
     QFETCH(QStringList, said);
     const QMap<QString, QByteArray> before = folderContents(working());
+    const QDir history(working() + "/.norvane/history");
+    const QStringList generations = history.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(m_cli->run(QStringList{"restore", m_stamps[0]} + names + QStringList{"--dir", working(), "--yes"}), 9);
     for (const QString& part : said)
         QVERIFY2(m_cli->err().contains(part), m_cli->transcript());
-    QMap<QString, QByteArray> after = folderContents(working());
-    after.remove(".norvane/lock");
-    QMap<QString, QByteArray> expected = before;
-    expected.remove(".norvane/lock");
-    QCOMPARE(after, expected);
+    QCOMPARE(folderContents(working()), before);
+    QCOMPARE(history.entryList(QDir::Dirs | QDir::NoDotAndDotDot), generations);
 }
 
 // A generation whose files no longer match its SHA256SUMS is refused whole
