@@ -116,7 +116,7 @@ HistoryDialog::HistoryDialog(const QString& workingFolder, int keep, QWidget* pa
     m_files->setTextElideMode(Qt::ElideNone);
     m_files->setWordWrap(false);
     m_files->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_files->header()->setStretchLastSection(false);
+    m_files->header()->setStretchLastSection(true);
     m_showUnchanged = new QCheckBox(QStringLiteral("Pokaż pliki bez zmian"), this);
     m_restoreFiles = new DialogButton(QStringLiteral("Przywróć plik"), this);
 
