@@ -196,15 +196,20 @@ about=$(window_named "Quillmark Norvane" "$main" "$box")
 check_and_shoot "$about" "About box" about-box.png
 close_with_escape "$about"
 
-# "Zamknij" (below "Otwórz folder roboczy"), then a start as the operator
-# makes it every day: good settings, and the session started before anything
-# else is touched.
-pick_first_item "$main" "Down Down"
-wait "${pids[-1]}" || true
-sed -i 's/^StopBits=1x$/StopBits=1/' "$work/program/kestro.ini"
-(cd "$work/program" && exec ./norvane >> "$work/norvane.log" 2>&1) &
-pids+=($!)
-main=$(window_named "Quillmark Norvane")
+# Ends the program by "Zamknij" (below "Otwórz folder roboczy"), changes its
+# settings file by the sed expression $1 and starts it again as main.
+restart_program() {
+  pick_first_item "$main" "Down Down"
+  wait "${pids[-1]}" || true
+  sed -i "$1" "$work/program/kestro.ini"
+  (cd "$work/program" && exec ./norvane >> "$work/norvane.log" 2>&1) &
+  pids+=($!)
+  main=$(window_named "Quillmark Norvane")
+}
+
+# A start as the operator makes it every day: good settings, and the session
+# started before anything else is touched.
+restart_program 's/^StopBits=1x$/StopBits=1/'
 
 # A read session: the device saves eight files at 4800 baud, its bytes paced
 # as a UART hands them over; the picture is taken once three have arrived.
@@ -279,12 +284,7 @@ for stamp in 20261224T081203Z 20261225T162900Z; do
   (cd "$many/.norvane/history/$stamp" && sha256sum -- *.01 > SHA256SUMS)
 done
 rm "$many/.norvane/history/20261225T162900Z/"*.01
-pick_first_item "$main" "Down Down"
-wait "${pids[-1]}" || true
-sed -i "s|^DefaultDir=.*|DefaultDir=$many|" "$work/program/kestro.ini"
-(cd "$work/program" && exec ./norvane >> "$work/norvane.log" 2>&1) &
-pids+=($!)
-main=$(window_named "Quillmark Norvane")
+restart_program "s|^DefaultDir=.*|DefaultDir=$many|"
 pick_first_item "$main" "Right Right Down Down"
 history=$(window_named "Poprzednie kopie")
 # Down and back Up: the newest is selected.

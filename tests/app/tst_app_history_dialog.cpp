@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -42,15 +41,10 @@ namespace {
 
 const QDateTime kStart(QDate(2026, 12, 25), QTime(16, 29, 0), Qt::UTC);
 
-// The session log's events after a mark, without their time and process.
-QStringList eventsAfter(qsizetype mark)
+// The session log's events since the mark.
+QStringList eventsSince(qsizetype mark)
 {
-    static const QRegularExpression process(QStringLiteral(" pid=\\d+$"));
-    QStringList events;
-    const QString log = QString::fromUtf8(fileContent(SessionLog().path()));
-    for (const QString& line : log.mid(mark).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        events << line.section(QLatin1Char(' '), 1).remove(process);
-    return events;
+    return eventsAfter(QString::fromUtf8(fileContent(SessionLog().path())), mark);
 }
 
 qsizetype logMark()
@@ -84,14 +78,6 @@ bool namesWhole(const QTreeView* files)
         }
     }
     return true;
-}
-
-void flipByte(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(2));
-    QCOMPARE(file.write("#"), 1);
 }
 
 // Takes the URLs QDesktopServices would open.
@@ -380,7 +366,7 @@ void TestAppHistoryDialog::restoreFile()
     QVERIFY2(m_dialog->resultLine()->text().startsWith(
                  QStringLiteral("Przywrócono pliki z kopii z %1: zastąpione 2, bez zmian 0.").arg(localTime(0))),
              qPrintable(m_dialog->resultLine()->text()));
-    QCOMPARE(eventsAfter(m_mark),
+    QCOMPARE(eventsSince(m_mark),
              QStringList{QStringLiteral("restore stamp=%1 replaced=2 removed=0 unchanged=0 kept=%2").arg(m_stamps[0], kept)});
 
     select(0);
@@ -393,7 +379,7 @@ void TestAppHistoryDialog::restoreFile()
 // its damaged files named in the list; an intact one still comes back.
 void TestAppHistoryDialog::damagedRefused()
 {
-    flipByte(m_folder->filePath(".norvane/history/" + m_stamps[0] + "/10000001.01"));
+    overwriteByte(m_folder->filePath(".norvane/history/" + m_stamps[0] + "/10000001.01"), 2, '#');
     select(1);
     ModalAnswerer answerer;
     answerer.thenBox(QMessageBox::Yes);
@@ -443,7 +429,7 @@ void TestAppHistoryDialog::restore()
     // The restore kept the third set as a generation of its own.
     QCOMPARE(m_dialog->list()->topLevelItemCount(), restored ? 3 : 2);
     if (!restored) {
-        QCOMPARE(eventsAfter(m_mark), QStringList());
+        QCOMPARE(eventsSince(m_mark), QStringList());
         return;
     }
     const QString kept = m_dialog->list()->topLevelItem(0)->data(0, Qt::UserRole).toString();
@@ -451,7 +437,7 @@ void TestAppHistoryDialog::restore()
              QStringLiteral("Przywrócono kopię z %1: zastąpione 4, usunięte 0, bez zmian 0. Poprzednie pliki z danymi "
                             "zachowano jako kopię z %2.")
                  .arg(localTime(0), generationTimeText(GenerationStamp::fromName(kept))));
-    QCOMPARE(eventsAfter(m_mark),
+    QCOMPARE(eventsSince(m_mark),
              QStringList{QStringLiteral("restore stamp=%1 replaced=4 removed=0 unchanged=0 kept=%2").arg(m_stamps[0], kept)});
 }
 
@@ -549,8 +535,8 @@ void TestAppHistoryDialog::verify()
     QFETCH(QStringList, rows);
     QFETCH(QString, event);
     if (damaged)
-        flipByte(row < 0 ? m_folder->filePath(sampleSet(1, 'r').firstKey())
-                         : m_folder->filePath(".norvane/history/" + m_stamps[0] + "/10000000.01"));
+        overwriteByte(row < 0 ? m_folder->filePath(sampleSet(1, 'r').firstKey())
+                         : m_folder->filePath(".norvane/history/" + m_stamps[0] + "/10000000.01"), 2, '#');
     if (row >= 0) {
         select(row);
         text = text.arg(localTime(0));
@@ -561,7 +547,7 @@ void TestAppHistoryDialog::verify()
     QCOMPARE(answerer.seen().size(), 0);
     QCOMPARE(m_dialog->resultLine()->text(), text);
     QCOMPARE(rowsShown(m_dialog->files()), rows);
-    QCOMPARE(eventsAfter(m_mark), QStringList{event});
+    QCOMPARE(eventsSince(m_mark), QStringList{event});
     // The restore of single files is for a generation's differences only.
     if (!rows.isEmpty()) {
         clickFile(rows.first().section(QLatin1Char(' '), 0, 0));
@@ -587,7 +573,7 @@ void TestAppHistoryDialog::remove()
     QCOMPARE(QFileInfo::exists(m_folder->filePath(".norvane/history/" + m_stamps[1])), !removed);
     QCOMPARE(m_dialog->list()->topLevelItemCount(), removed ? 1 : 2);
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
-    QCOMPARE(eventsAfter(m_mark),
+    QCOMPARE(eventsSince(m_mark),
              removed ? QStringList{QStringLiteral("generation-removed stamp=%1 by=user").arg(m_stamps[1])} : QStringList());
 }
 
@@ -614,7 +600,7 @@ void TestAppHistoryDialog::removePartial()
     QVERIFY(!QFileInfo::exists(m_folder->filePath("3000000C.01.partial")));
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
     QCOMPARE(m_dialog->resultLine()->text(), QStringLiteral("Usunięto niekompletne pliki: 3000000C.01.partial."));
-    QCOMPARE(eventsAfter(m_mark), QStringList{"partial-removed names=3000000C.01.partial"});
+    QCOMPARE(eventsSince(m_mark), QStringList{"partial-removed names=3000000C.01.partial"});
 }
 
 void TestAppHistoryDialog::refusedWhileHeld_data()
@@ -651,7 +637,7 @@ void TestAppHistoryDialog::refusedWhileHeld()
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
     QVERIFY(QFileInfo::exists(m_folder->filePath("3000000C.01.partial")));
     QCOMPARE(QDir(m_folder->filePath(".norvane/history")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), m_stamps);
-    QCOMPARE(eventsAfter(m_mark), QStringList());
+    QCOMPARE(eventsSince(m_mark), QStringList());
     holder->closeWriteChannel();
     QVERIFY(holder->waitForFinished(10000));
 }

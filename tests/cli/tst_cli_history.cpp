@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -43,26 +42,6 @@ qint64 bytesOf(const QMap<QString, QByteArray>& set)
     for (const QByteArray& file : set)
         bytes += file.size();
     return bytes;
-}
-
-// The session log's events after a mark, without their time and process.
-QStringList eventsAfter(const QString& log, qsizetype mark)
-{
-    QStringList events;
-    static const QRegularExpression process(QStringLiteral(" pid=\\d+$"));
-    for (const QString& line : log.mid(mark).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        events << line.section(QLatin1Char(' '), 1).remove(process);
-    return events;
-}
-
-// Flips one byte in the middle of a file, in place, as a tool that writes
-// into a file does.
-void flipByte(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(3));
-    QCOMPARE(file.write("?"), 1);
 }
 
 void writeSet(const QString& folder, const QMap<QString, QByteArray>& set)
@@ -313,7 +292,7 @@ void TestCliHistory::namesRefused()
 void TestCliHistory::damagedRefused()
 {
     const QString first = working() + "/.norvane/history/" + m_stamps[0];
-    flipByte(first + "/10000001.01");
+    overwriteByte(first + "/10000001.01", 3, '?');
     QCOMPARE(m_cli->run({"restore", m_stamps[0], "--dir", working(), "--yes"}), 8);
     QVERIFY2(m_cli->err().contains("uszkodzony: 10000001.01"), m_cli->transcript());
     QVERIFY2(!m_cli->err().contains("uszkodzony: 10000002.01"), m_cli->transcript());
@@ -343,16 +322,7 @@ void TestCliHistory::folderNameNotUtf8()
     QFETCH(QStringList, arguments);
     const QByteArray folder = QFile::encodeName(working()) + "/kasa-\xb3\xf3" "d\xbc";
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-    // No QString carries such bytes: the shell's printf makes them from
-    // octal escapes.
-    QString format;
-    for (const char byte : folder) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value >= 0x80 || byte == '\\')
-            format += QStringLiteral("\\%1").arg(value, 3, 8, QChar('0'));
-        else
-            format += byte == '%' ? QStringLiteral("%%") : QString(QChar(byte));
-    }
+    const QString format = printfFormat(folder);
     QProcessEnvironment environment = m_cli->process().processEnvironment();
     environment.insert("DIR_FORMAT", format);
     m_cli->process().setProcessEnvironment(environment);
@@ -391,7 +361,7 @@ void TestCliHistory::verify()
     const QString only = working() + QLatin1Char('/') + sampleSet(1, 'r').firstKey();
     const QString first = working() + "/.norvane/history/" + m_stamps[0];
     if (change == "byte")
-        flipByte(only);
+        overwriteByte(only, 3, '?');
     else if (change == "remove")
         QVERIFY(QFile::remove(only));
     else if (change == "new")
@@ -399,7 +369,7 @@ void TestCliHistory::verify()
     else if (change == "manifest")
         QVERIFY(QFile::remove(working() + "/.norvane/SHA256SUMS"));
     else if (change == "generation")
-        flipByte(first + "/10000000.01");
+        overwriteByte(first + "/10000000.01", 3, '?');
     QFile partial(working() + "/3000000C.01.partial");
     QVERIFY(partial.open(QIODevice::WriteOnly));
     partial.close();
@@ -437,7 +407,7 @@ void TestCliHistory::sessionLog()
 {
     const qsizetype mark = m_cli->sessionLog().size();
     QCOMPARE(m_cli->run({"verify", "--dir", working()}), 0);
-    flipByte(working() + "/.norvane/history/" + m_stamps[1] + "/10000001.01");
+    overwriteByte(working() + "/.norvane/history/" + m_stamps[1] + "/10000001.01", 3, '?');
     QCOMPARE(m_cli->run({"verify", "--dir", working(), m_stamps[1]}), 8);
     QCOMPARE(m_cli->run({"restore", m_stamps[0], "--dir", working(), "--yes"}), 0);
     const QString kept = m_cli->out().section(QStringLiteral("jako kopię "), 1).section(QLatin1Char('.'), 0, 0);
