@@ -13,8 +13,8 @@ enum class ExitStatus {
     TimedOut = 5,     // the read session's time-out gave up with EOT
     Idle = 6,         // --idle-timeout passed without a byte on the line
     Interrupted = 7,  // Ctrl-C (or SIGTERM, SIGHUP) during a session
-    Differences = 8,  // verify: a data file changed, is missing or is new
-    NotFound = 9,     // verify, restore, history --remove: no manifest, or no such generation
+    Differences = 8,  // verify: a data file changed, is missing or is new; restore: a damaged generation
+    NotFound = 9,     // verify, restore, history --remove: no manifest, no such generation, or names it does not hold
     NoDisplay = 10,   // the window: no display to show it on
 };
 

@@ -2,6 +2,10 @@
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
+#include "session/HistoryEvents.h"
+#include "session/HistoryText.h"
+#include "session/SessionLog.h"
+#include "session/WorkingFolderCheck.h"
 #include "session/history/History.h"
 #include "session/history/HistoryError.h"
 #include "session/history/HistoryLock.h"
@@ -11,7 +15,6 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 namespace norvane::cli {
 
@@ -72,28 +75,27 @@ int folderError(const QString& text)
     return toInt(ExitStatus::FolderError);
 }
 
-// False, with the line said, when the folder is not there.
+// False, with the line said, when the folder cannot be used: the checks and
+// words of a session's start.
 bool folderUsable(const QString& folder)
 {
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+    const QString problem = workingFolderProblem(folder, false);
+    if (problem.isEmpty())
         return true;
-    printErr(QStringLiteral("norvane: folder roboczy \"%1\" nie istnieje. Podaj folder opcją --dir.")
-                 .arg(QDir::toNativeSeparators(folder)));
+    printErr(QStringLiteral("norvane: folder roboczy \"%1\" %2. Podaj folder opcją --dir.")
+                 .arg(QDir::toNativeSeparators(folder), problem));
     return false;
 }
 
-QString localTime(const GenerationStamp& stamp)
+// Taken before any question, so that a folder another holds is refused at
+// once; false, with the holder said, when another has it.
+bool lockFolder(HistoryLock& lock)
 {
-    return stamp.start().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString sizeText(qint64 bytes)
-{
-    if (bytes < 1024)
-        return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024)
-        return QStringLiteral("%1 KB").arg(double(bytes) / 1024.0, 0, 'f', 1);
-    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+    QString error;
+    if (lock.acquire(&error))
+        return true;
+    printErr(QStringLiteral("norvane: %1").arg(error));
+    return false;
 }
 
 // On a terminal the question is asked; elsewhere only --yes agrees.
@@ -121,19 +123,19 @@ int declined()
 
 int removeGeneration(const HistoryOptions& options)
 {
+    HistoryLock lock(options.folder);
+    if (!lockFolder(lock))
+        return toInt(ExitStatus::FolderError);
     History history(options.folder);
     Generation generation;
     if (!history.findGeneration(options.remove, &generation)) {
         printErr(QStringLiteral("norvane: nie ma kopii %1 w %2.").arg(options.remove, QDir::toNativeSeparators(options.folder)));
         return toInt(ExitStatus::NotFound);
     }
-    if (!confirmed(options, QStringLiteral("Usunąć kopię z %1 (%2)?").arg(localTime(generation.stamp), options.remove)))
+    if (!confirmed(options, QStringLiteral("Usunąć kopię z %1 (%2)?").arg(generationTimeText(generation.stamp), options.remove)))
         return declined();
-    HistoryLock lock(options.folder);
-    QString error;
-    if (!lock.acquire(&error))
-        return folderError(error);
     history.removeGeneration(options.remove);
+    SessionLog().write(generationRemovedEvent(options.remove, QStringLiteral("user")));
     printOut(QStringLiteral("Usunięto kopię %1.").arg(options.remove));
     return toInt(ExitStatus::Success);
 }
@@ -148,14 +150,14 @@ int listGenerations(const HistoryOptions& options)
         return toInt(ExitStatus::Success);
     }
     const HashList current = history.currentSums();
-    for (const Generation& generation : list) {
-        QString line = QStringLiteral("%1  %2  plików: %3  rozmiar: %4")
-                           .arg(generation.stamp.name(), localTime(generation.stamp))
-                           .arg(generation.fileCount)
-                           .arg(sizeText(generation.totalBytes));
-        line += generation.complete
-                    ? QStringLiteral("  różnych od obecnych: %1").arg(differingFiles(generation.sums, current))
-                    : QStringLiteral("  niekompletna");
+    // Newest first, as in the window.
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        QString line = QStringLiteral("%1  %2  %3  plików: %4  rozmiar: %5")
+                           .arg(it->stamp.name(), generationTimeText(it->stamp), it->reasonText())
+                           .arg(it->fileCount)
+                           .arg(generationSizeText(it->totalBytes));
+        line += it->complete ? QStringLiteral("  różnych od obecnych: %1").arg(differingFiles(it->sums, current))
+                             : QStringLiteral("  niekompletna");
         printOut(line);
     }
     return toInt(ExitStatus::Success);
@@ -165,6 +167,55 @@ void printNames(const QString& label, const QStringList& names)
 {
     for (const QString& name : names)
         printOut(QStringLiteral("%1: %2").arg(label, name));
+}
+
+// The generation's own spelling of each name asked for; where names compare
+// without regard to case, a data file name in any case is that file. Every
+// name that is no data file name or that the generation does not hold is
+// said, and then nothing is returned.
+bool namesHeld(const QStringList& asked, const Generation& generation, QStringList* held)
+{
+    bool allHeld = true;
+    for (const QString& name : asked) {
+        if (!History::isDataFileName(name)) {
+            printErr(QStringLiteral("norvane: „%1” nie jest nazwą pliku z danymi (osiem cyfr szesnastkowych, kropka, "
+                                    "dwie cyfry).")
+                         .arg(name));
+            allHeld = false;
+            continue;
+        }
+        QString found = generation.sums.contains(name) ? name : QString();
+#ifdef Q_OS_WIN
+        if (found.isEmpty() && generation.sums.contains(name.toUpper()))
+            found = name.toUpper();
+#endif
+        if (found.isEmpty()) {
+            printErr(QStringLiteral("norvane: kopia %1 nie zawiera pliku %2.").arg(generation.stamp.name(), name));
+            allHeld = false;
+        } else if (!held->contains(found)) {
+            *held << found;
+        }
+    }
+    return allHeld;
+}
+
+int restoreRefused(const QString& stamp, const HistoryError& failure)
+{
+    printErr(QStringLiteral("norvane: %1").arg(failure.text()));
+    switch (failure.kind()) {
+    case HistoryError::Kind::Damaged:
+        for (const QString& name : failure.names())
+            printErr(QStringLiteral("uszkodzony: %1").arg(name));
+        printErr(QStringLiteral("Nieuszkodzone pliki tej kopii można przywrócić pojedynczo: norvane restore %1 "
+                                "NAZWA...")
+                     .arg(stamp));
+        return toInt(ExitStatus::Differences);
+    case HistoryError::Kind::NotFound:
+        return toInt(ExitStatus::NotFound);
+    case HistoryError::Kind::Failure:
+        break;
+    }
+    return toInt(ExitStatus::SessionError);
 }
 
 } // namespace
@@ -177,7 +228,8 @@ int runHistoryCommand(const QStringList& arguments)
     if (options.help) {
         printOut(QStringLiteral("Użycie: norvane history [--dir FOLDER]\n"
                                 "       norvane history --remove ZNACZNIK [--dir FOLDER] [--yes]\n"
-                                "Poprzednie kopie plików z danymi (.norvane/history) albo usunięcie jednej."));
+                                "Poprzednie kopie plików z danymi (.norvane/history), od najnowszej, albo "
+                                "usunięcie jednej."));
         return toInt(ExitStatus::Success);
     }
     if (!options.positional.isEmpty())
@@ -199,43 +251,55 @@ int runRestoreCommand(const QStringList& arguments)
     if (!options.error.isEmpty())
         return usageError(arguments, options.error);
     if (options.help) {
-        printOut(QStringLiteral("Użycie: norvane restore ZNACZNIK [--dir FOLDER] [--yes]\n"
-                                "Przywraca pliki z danymi z poprzedniej kopii; obecne zostają zachowane jako "
-                                "nowa kopia."));
+        printOut(QStringLiteral("Użycie: norvane restore ZNACZNIK [NAZWA...] [--dir FOLDER] [--yes]\n"
+                                "Przywraca pliki z danymi z poprzedniej kopii, wszystkie albo tylko nazwane; "
+                                "obecne zostają zachowane jako nowa kopia."));
         return toInt(ExitStatus::Success);
     }
-    if (options.positional.size() != 1)
-        return usageError(arguments, options.positional.isEmpty()
-                                         ? QStringLiteral("podaj znacznik kopii (zobacz norvane history).")
-                                         : QStringLiteral("nadmiarowy argument „%1”.").arg(options.positional[1]));
+    if (options.positional.isEmpty())
+        return usageError(arguments, QStringLiteral("podaj znacznik kopii (zobacz norvane history)."));
     if (!folderUsable(options.folder))
         return toInt(ExitStatus::FolderError);
     const QString stamp = options.positional.first();
     try {
+        HistoryLock lock(options.folder);
+        if (!lockFolder(lock))
+            return toInt(ExitStatus::FolderError);
         History history(options.folder);
         Generation generation;
         if (!history.findGeneration(stamp, &generation) || !generation.complete) {
             printErr(QStringLiteral("norvane: nie ma kopii %1 w %2.").arg(stamp, QDir::toNativeSeparators(options.folder)));
             return toInt(ExitStatus::NotFound);
         }
-        if (!confirmed(options, QStringLiteral("Przywrócić pliki z danymi z kopii z %1? Obecne zostaną zachowane "
-                                               "jako nowa kopia.")
-                                    .arg(localTime(generation.stamp))))
+        QStringList names;
+        if (!namesHeld(options.positional.mid(1), generation, &names)) {
+            printErr(QStringLiteral("Nic nie zmieniono."));
+            return toInt(ExitStatus::NotFound);
+        }
+        const QString question = names.isEmpty()
+                                     ? QStringLiteral("Przywrócić pliki z danymi z kopii z %1?")
+                                           .arg(generationTimeText(generation.stamp))
+                                     : QStringLiteral("Przywrócić z kopii z %1 pliki (%2): %3?")
+                                           .arg(generationTimeText(generation.stamp))
+                                           .arg(names.size())
+                                           .arg(shortNameList(names));
+        if (!confirmed(options, question + QStringLiteral(" Obecne zostaną zachowane jako nowa kopia.")))
             return declined();
-        HistoryLock lock(options.folder);
-        QString error;
-        if (!lock.acquire(&error))
-            return folderError(error);
         const KeepSetting keep = readKeepSetting(settingsFilePath());
         if (!keep.rejectedLine.isEmpty())
             printErr(keep.rejectedLine);
         RestoreReport report;
         try {
-            report = history.restore(stamp, QDateTime::currentDateTimeUtc(), keep.keep);
+            report = history.restore(stamp, QDateTime::currentDateTimeUtc(), keep.keep, {}, names);
         } catch (const HistoryError& failure) {
-            printErr(QStringLiteral("norvane: %1").arg(failure.text()));
-            return toInt(ExitStatus::SessionError);
+            return restoreRefused(stamp, failure);
         }
+        SessionLog log;
+        log.write(restoreEvent(stamp, report));
+        for (const QString& pruned : report.pruned)
+            log.write(generationRemovedEvent(pruned, QStringLiteral("prune")));
+        for (const QString& warning : report.warnings)
+            printErr(warning);
         if (!report.kept.isNull())
             printOut(QStringLiteral("Poprzednie pliki z danymi zachowano jako kopię %1.").arg(report.kept.name()));
         printOut(QStringLiteral("Przywrócono kopię %1: zastąpione %2, usunięte %3, bez zmian %4.")
@@ -268,6 +332,7 @@ int runVerifyCommand(const QStringList& arguments)
     try {
         const History history(options.folder);
         const VerifyReport report = stamp.isEmpty() ? history.verifyFolder() : history.verifyGeneration(stamp);
+        SessionLog().write(verifyEvent(stamp.isEmpty() ? QStringLiteral("folder") : stamp, report));
         printNames(QStringLiteral("niekompletny"), report.partial);
         if (!report.listFound) {
             printErr(stamp.isEmpty() ? QStringLiteral("norvane: brak %1 – nie ma z czym porównać.")
@@ -279,17 +344,9 @@ int runVerifyCommand(const QStringList& arguments)
         printNames(QStringLiteral("zmieniony"), report.changed);
         printNames(QStringLiteral("brak"), report.missing);
         printNames(QStringLiteral("nowy"), report.added);
-        const QString what = stamp.isEmpty() ? QStringLiteral("Folder roboczy") : QStringLiteral("Kopia %1").arg(stamp);
-        if (report.matches()) {
-            printOut(QStringLiteral("%1: wszystkie pliki z danymi są zgodne.").arg(what));
-            return toInt(ExitStatus::Success);
-        }
-        printOut(QStringLiteral("%1: różnice – zmienione %2, brakujące %3, nowe %4.")
-                     .arg(what)
-                     .arg(report.changed.size())
-                     .arg(report.missing.size())
-                     .arg(report.added.size()));
-        return toInt(ExitStatus::Differences);
+        printOut(verifySummary(stamp.isEmpty() ? QStringLiteral("Folder roboczy") : QStringLiteral("Kopia %1").arg(stamp),
+                               report));
+        return toInt(report.matches() ? ExitStatus::Success : ExitStatus::Differences);
     } catch (const HistoryError& failure) {
         return folderError(failure.text());
     }

@@ -4,9 +4,10 @@
 # is centred on the screen's work area, and saves a picture of each: a box of
 # the start-up, the idle main window, both dialogs (twice each), the About box,
 # the main window during a read session and after one that kept a generation,
-# and the dialog of generations, with the device simulator on a
-# pseudo-terminal. It fails when a frame's centre is off by more than the
-# tolerance.
+# and the dialog of generations (its differences, with the files alike too,
+# and a folder of 300 missing files, its differences and its check), with the
+# device simulator on a pseudo-terminal. It fails when a frame's centre is off
+# by more than the tolerance.
 #
 #   tools/screenshots.sh [--build DIR] [--out FOLDER] [--tolerance PX] [--docs]
 #
@@ -195,14 +196,20 @@ about=$(window_named "Quillmark Norvane" "$main" "$box")
 check_and_shoot "$about" "About box" about-box.png
 close_with_escape "$about"
 
-# "Zamknij", then a start as the operator makes it every day: good settings,
-# and the session started before anything else is touched.
-pick_first_item "$main"
-wait "${pids[-1]}" || true
-sed -i 's/^StopBits=1x$/StopBits=1/' "$work/program/kestro.ini"
-(cd "$work/program" && exec ./norvane >> "$work/norvane.log" 2>&1) &
-pids+=($!)
-main=$(window_named "Quillmark Norvane")
+# Ends the program by "Zamknij" (below "Otwórz folder roboczy"), changes its
+# settings file by the sed expression $1 and starts it again as main.
+restart_program() {
+  pick_first_item "$main" "Down Down"
+  wait "${pids[-1]}" || true
+  sed -i "$1" "$work/program/kestro.ini"
+  (cd "$work/program" && exec ./norvane >> "$work/norvane.log" 2>&1) &
+  pids+=($!)
+  main=$(window_named "Quillmark Norvane")
+}
+
+# A start as the operator makes it every day: good settings, and the session
+# started before anything else is touched.
+restart_program 's/^StopBits=1x$/StopBits=1/'
 
 # A read session: the device saves eight files at 4800 baud, its bytes paced
 # as a UART hands them over; the picture is taken once three have arrived.
@@ -254,11 +261,39 @@ done
 check_and_shoot "$main" "main window, generation kept" main-generation-kept.png
 reset_session
 
-# "Poprzednie kopie..." with the three generations, one of them selected.
+# "Poprzednie kopie..." with the three generations, the newest selected and
+# its files against the folder's below; then with the files alike too.
 pick_first_item "$main" "Right Right Down Down"
 history=$(window_named "Poprzednie kopie")
 xdotool key Down
 check_and_shoot "$history" "history dialog" history-dialog.png
+# From the list, Tab reaches the differences, then "Pokaż pliki bez zmian".
+xdotool key --delay 80 Tab Tab space
+check_and_shoot "$history" "history dialog, files alike too" history-dialog-unchanged.png
+close_with_escape "$history"
+
+# A folder whose 300 data files are all gone: the newest generation's
+# differences and its check (its own files gone too) each fill a list that
+# scrolls, and the dialog stays as it was.
+many="$work/kasa300"
+for stamp in 20261224T081203Z 20261225T162900Z; do
+  mkdir -p "$many/.norvane/history/$stamp"
+  for i in $(seq 0 299); do
+    printf 'slot %d of %s\n' "$i" "$stamp" > "$many/.norvane/history/$stamp/$(printf '1A2B%04X.01' "$i")"
+  done
+  (cd "$many/.norvane/history/$stamp" && sha256sum -- *.01 > SHA256SUMS)
+done
+rm "$many/.norvane/history/20261225T162900Z/"*.01
+restart_program "s|^DefaultDir=.*|DefaultDir=$many|"
+pick_first_item "$main" "Right Right Down Down"
+history=$(window_named "Poprzednie kopie")
+# Down and back Up: the newest is selected.
+xdotool key --delay 80 Down Up
+check_and_shoot "$history" "history dialog, 300 files missing" history-dialog-300.png
+# The differences, the box, then "Przywróć" and "Sprawdź" ("Przywróć plik"
+# waits for a file to be selected).
+xdotool key --delay 80 Tab Tab Tab Tab space
+check_and_shoot "$history" "history dialog, 300 files checked" history-dialog-300-check.png
 close_with_escape "$history"
 
 if [ "$docs" -eq 1 ]; then

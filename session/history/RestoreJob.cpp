@@ -26,6 +26,8 @@ void RestoreJob::start()
     m_thread.reset(QThread::create([this] {
         RestoreReport report;
         QString error;
+        HistoryError::Kind kind = HistoryError::Kind::Failure;
+        QStringList names;
         try {
             report = m_history.restore(m_stamp, m_now, m_keep, [this](int done, int total) {
                 // A hundred steps at most: the window needs no more.
@@ -35,8 +37,11 @@ void RestoreJob::start()
             }, m_names);
         } catch (const HistoryError& failure) {
             error = failure.text();
+            kind = failure.kind();
+            names = failure.names();
         }
-        QMetaObject::invokeMethod(this, [this, report, error] { emit finished(report, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, report, error, kind, names] { emit finished(report, error, kind, names); }, Qt::QueuedConnection);
     }));
     m_thread->start();
 }

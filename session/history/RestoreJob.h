@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/history/History.h"
+#include "session/history/HistoryError.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -20,7 +21,8 @@ class RestoreJob : public QObject {
     Q_OBJECT
 
 public:
-    // names: only those files of the generation; empty for all of them.
+    // names: only those files of the generation (History::restore()); empty
+    // for all of them.
     RestoreJob(History& history, QString stampName, QDateTime nowUtc, int keep, QStringList names = {},
                QObject* parent = nullptr);
     ~RestoreJob() override;
@@ -30,8 +32,10 @@ public:
 signals:
     void progress(int done, int total);
     // error is empty when the restore went through, else the HistoryError's
-    // text (which names the files as in the generation and as before).
-    void finished(const norvane::history::RestoreReport& report, const QString& error);
+    // text (which names the files as in the generation and as before), with
+    // its kind and the files it is about.
+    void finished(const norvane::history::RestoreReport& report, const QString& error,
+                  norvane::history::HistoryError::Kind kind, const QStringList& names);
 
 private:
     History& m_history;

@@ -1,17 +1,31 @@
 // "Poprzednie kopie" on the offscreen platform, clicked as an operator does:
-// the list of generations newest first, each button with its question
-// answered Tak or Nie, the result line, the folder opened through
-// QDesktopServices, and a restore refused while another process holds the
-// working folder.
+// the list of generations newest first with why each was made, the selected
+// one's files against the folder and what "Sprawdź" found in the list below
+// it (300 files stay inside the screen and scroll), files put back one by
+// one, each button with its question answered Tak or Nie, the result line,
+// the session log's lines, the folder opened through QDesktopServices, and
+// every step that changes the folder refused before its question while
+// another process holds the folder.
+#include "app/DifferencesModel.h"
 #include "app/HistoryDialog.h"
+#include "session/HistoryText.h"
+#include "session/SessionLog.h"
 
 #include "tests/history/HistoryFolder.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ModalAnswerer.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QPushButton>
 #include <QProgressBar>
 #include <QTest>
@@ -27,6 +41,45 @@ namespace {
 
 const QDateTime kStart(QDate(2026, 12, 25), QTime(16, 29, 0), Qt::UTC);
 
+// The session log's events since the mark.
+QStringList eventsSince(qsizetype mark)
+{
+    return eventsAfter(QString::fromUtf8(fileContent(SessionLog().path())), mark);
+}
+
+qsizetype logMark()
+{
+    return QString::fromUtf8(fileContent(SessionLog().path())).size();
+}
+
+// The lower list as the operator reads it: "NAME state" a row, in its order.
+QStringList rowsShown(const QTreeView* files)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = files->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << model->index(row, DifferencesModel::Name).data().toString() + QLatin1Char(' ')
+                    + model->index(row, DifferencesModel::State).data().toString();
+    return rows;
+}
+
+// Every name fits its column whole, with the margins the style draws it in:
+// no "1A2B3C4D…" and nothing cut at the point.
+bool namesWhole(const QTreeView* files)
+{
+    const int margins = 2 * (files->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, files) + 1);
+    const int width = files->header()->sectionSize(DifferencesModel::Name);
+    const QAbstractItemModel* model = files->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, DifferencesModel::Name).data().toString();
+        if (files->fontMetrics().horizontalAdvance(name) + margins > width) {
+            qWarning("%s does not fit in %d px", qPrintable(name), width);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Takes the URLs QDesktopServices would open.
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -41,11 +94,19 @@ public slots:
 class TestAppHistoryDialog : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void listed();
+    void differences_data();
+    void differences();
+    void manyFiles_data();
+    void manyFiles();
+    void restoreFile();
+    void damagedRefused();
     void restore_data();
     void restore();
+    void verifyRefreshesTheCount();
     void restoreKeepsTheDialogAlive();
     void verify_data();
     void verify();
@@ -53,17 +114,33 @@ private slots:
     void remove();
     void openFolder();
     void removePartial();
-    void restoreRefusedWhileHeld();
+    void refusedWhileHeld_data();
+    void refusedWhileHeld();
 
 private:
+    // A dialog of its own on the folder as it is now.
+    void reopen();
     void select(int row);
+    // Clicks a file's row in the lower list, with Ctrl to add it.
+    void clickFile(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     QString localTime(int generation) const;
 
+    QTemporaryDir m_data;
     std::unique_ptr<HistoryFolder> m_folder;
     std::unique_ptr<HistoryDialog> m_dialog;
     QList<QMap<QString, QByteArray>> m_sets;
     QStringList m_stamps;
+    // The session log's length when the test began.
+    qsizetype m_mark = 0;
 };
+
+void TestAppHistoryDialog::initTestCase()
+{
+    // The session log goes to the test's own folder, not the user's.
+    QVERIFY(m_data.isValid());
+    qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+    QCoreApplication::setApplicationName(QStringLiteral("norvane"));
+}
 
 void TestAppHistoryDialog::init()
 {
@@ -81,6 +158,12 @@ void TestAppHistoryDialog::init()
             m_stamps << kept.name();
     }
     m_folder->put("3000000C.01.partial", "half a file");
+    reopen();
+    m_mark = logMark();
+}
+
+void TestAppHistoryDialog::reopen()
+{
     m_dialog = std::make_unique<HistoryDialog>(m_folder->path(), 30);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
@@ -95,6 +178,21 @@ void TestAppHistoryDialog::cleanup()
 void TestAppHistoryDialog::select(int row)
 {
     m_dialog->list()->setCurrentItem(m_dialog->list()->topLevelItem(row));
+}
+
+void TestAppHistoryDialog::clickFile(const QString& name, Qt::KeyboardModifiers modifiers)
+{
+    QTreeView* files = m_dialog->files();
+    const QAbstractItemModel* model = files->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, DifferencesModel::Name);
+        if (index.data().toString() == name) {
+            files->scrollTo(index);
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, modifiers, files->visualRect(index).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("%1 is not in the list: %2").arg(name, rowsShown(files).join(", "))));
 }
 
 QString TestAppHistoryDialog::localTime(int generation) const
@@ -116,15 +214,192 @@ void TestAppHistoryDialog::listed()
     qint64 bytes = 0;
     for (const QByteArray& file : m_sets[0])
         bytes += file.size();
-    QCOMPARE(list->topLevelItem(1)->text(2), QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat));
-    for (QPushButton* needsOne : {m_dialog->restoreButton(), m_dialog->removeButton(), m_dialog->openButton()})
+    // The command line's units, from the same function.
+    QCOMPARE(bytes, 1466);
+    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("1.4 kB"));
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("659 B"));
+    QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("przed odczytem"));
+    for (QPushButton* needsOne : {m_dialog->restoreButton(), m_dialog->removeButton(), m_dialog->openButton(),
+                                  m_dialog->restoreFilesButton()})
         QVERIFY(!needsOne->isEnabled());
     QVERIFY(m_dialog->verifyButton()->isEnabled());
+    QCOMPARE(m_dialog->files()->model()->rowCount(), 0);
     select(1);
     for (QPushButton* needsOne : {m_dialog->restoreButton(), m_dialog->removeButton(), m_dialog->openButton()})
         QVERIFY(needsOne->isEnabled());
     QTest::mouseClick(m_dialog->closeButton(), Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
+}
+
+void TestAppHistoryDialog::differences_data()
+{
+    QTest::addColumn<bool>("withUnchanged");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList differing{"10000000.01 zmieniony", "10000001.01 brakujący", "10000002.01 brakujący",
+                                "2000000B.01 nowy"};
+    QTest::newRow("differing files") << false << differing;
+    QTest::newRow("and those without a difference") << true << differing + QStringList{"10000003.01 bez zmian"};
+}
+
+// The first set against the folder, which holds one file of it as it was,
+// one with other bytes and one of its own; the sizes and times are those of
+// each side, a name never cut.
+void TestAppHistoryDialog::differences()
+{
+    QFETCH(bool, withUnchanged);
+    QFETCH(QStringList, rows);
+    m_folder->put("10000003.01", m_sets[0].value("10000003.01"));
+    m_folder->put("2000000B.01", "new");
+    reopen();
+    select(1);
+    if (withUnchanged)
+        QTest::mouseClick(m_dialog->showUnchangedBox(), Qt::LeftButton);
+    QCOMPARE(m_dialog->showUnchangedBox()->isChecked(), withUnchanged);
+    QTreeView* files = m_dialog->files();
+    QCOMPARE(rowsShown(files), rows);
+    QCOMPARE(m_dialog->filesCaption()->text(),
+             QStringLiteral("Kopia z %1 wobec obecnych plików: zmienione 1, brakujące 2, nowe 1.").arg(localTime(0)));
+
+    const QString generation = m_folder->filePath(".norvane/history/" + m_stamps[0]);
+    const auto timeOf = [](const QString& path) { return localTimeText(QFileInfo(path).lastModified()); };
+    const QAbstractItemModel* model = files->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, DifferencesModel::Name).data().toString();
+        const bool inGeneration = m_sets[0].contains(name);
+        const bool inFolder = QFileInfo::exists(m_folder->filePath(name));
+        const auto cell = [&](int column) { return model->index(row, column).data().toString(); };
+        QCOMPARE(cell(DifferencesModel::GenerationSize),
+                 inGeneration ? QStringLiteral("%1 B").arg(m_sets[0].value(name).size()) : QString());
+        QCOMPARE(cell(DifferencesModel::GenerationTime), inGeneration ? timeOf(generation + "/" + name) : QString());
+        QCOMPARE(cell(DifferencesModel::FolderSize),
+                 inFolder ? QStringLiteral("%1 B").arg(QFileInfo(m_folder->filePath(name)).size()) : QString());
+        QCOMPARE(cell(DifferencesModel::FolderTime), inFolder ? timeOf(m_folder->filePath(name)) : QString());
+    }
+    QVERIFY(namesWhole(files));
+
+    // A file the generation does not hold cannot come back from it.
+    clickFile("2000000B.01");
+    QVERIFY(!m_dialog->restoreFilesButton()->isEnabled());
+    clickFile("10000001.01", Qt::ControlModifier);
+    QVERIFY(m_dialog->restoreFilesButton()->isEnabled());
+}
+
+void TestAppHistoryDialog::manyFiles_data()
+{
+    QTest::addColumn<bool>("check");
+    QTest::newRow("differences from the folder") << false;
+    QTest::newRow("Sprawdź") << true;
+}
+
+// 300 missing files: the list scrolls and the dialog stays on the screen,
+// with no box that could outgrow it.
+void TestAppHistoryDialog::manyFiles()
+{
+    QFETCH(bool, check);
+    HistoryFolder folder;
+    QMap<QString, QByteArray> set;
+    for (int i = 0; i < 300; ++i)
+        set.insert(QStringLiteral("%1.01").arg(0x1A2B3C00 + i, 8, 16, QLatin1Char('0')).toUpper(), QByteArray(100, char(i)));
+    folder.putSet(set);
+    History history(folder.path());
+    const GenerationStamp kept = history.keepGeneration(kStart).stamp;
+    QVERIFY(!kept.isNull());
+    folder.put("1A2B3C00.01", "other bytes");
+    history.finishSession(kept, {}, 30);
+    for (const QString& name : set.keys())
+        QVERIFY(QFile::remove(check ? folder.filePath(".norvane/history/" + kept.name() + "/" + name)
+                                    : folder.filePath(name)));
+    HistoryDialog dialog(folder.path(), 30);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
+    if (check)
+        QTest::mouseClick(dialog.verifyButton(), Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 0);
+
+    QTreeView* files = dialog.files();
+    const QStringList rows = rowsShown(files);
+    QCOMPARE(rows.size(), 300);
+    for (const QString& row : rows)
+        QVERIFY2(row.endsWith(QStringLiteral(" brakujący")), qPrintable(row));
+    const QRect available = dialog.screen()->availableGeometry();
+    QVERIFY2(dialog.frameGeometry().height() <= available.height() && dialog.frameGeometry().width() <= available.width(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(dialog.frameGeometry().width())
+                            .arg(dialog.frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    QVERIFY(dialog.closeButton()->isVisible());
+    QTRY_VERIFY(files->verticalScrollBar()->maximum() > 0);
+    const QModelIndex last = files->model()->index(299, DifferencesModel::Name);
+    QVERIFY(!files->viewport()->rect().intersects(files->visualRect(last)));
+    files->scrollToBottom();
+    QVERIFY(files->viewport()->rect().contains(files->visualRect(last)));
+    QVERIFY(namesWhole(files));
+}
+
+// Przywróć plik, after asking, puts back the chosen files byte for byte and
+// keeps the set before as a generation: restoring that one undoes it.
+void TestAppHistoryDialog::restoreFile()
+{
+    select(1);
+    clickFile("10000002.01");
+    clickFile("10000000.01", Qt::ControlModifier);
+    ModalAnswerer answerer;
+    answerer.thenBox(QMessageBox::Yes);
+    QTest::mouseClick(m_dialog->restoreFilesButton(), Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 1);
+    norvane::test::verifyMessageBox(answerer.seen()[0], "Poprzednie kopie",
+                                    QStringLiteral("Przywrócić z kopii z %1 pliki (2): 10000000.01, 10000002.01?\n"
+                                                   "Obecne pliki zostaną zachowane jako nowa kopia.")
+                                        .arg(localTime(0)),
+                                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QMap<QString, QByteArray> expected = m_sets[2];
+    expected.insert("10000000.01", m_sets[0].value("10000000.01"));
+    expected.insert("10000002.01", m_sets[0].value("10000002.01"));
+    QCOMPARE(m_folder->dataFiles(), expected);
+    QCOMPARE(m_dialog->list()->topLevelItemCount(), 3);
+    const QString kept = m_dialog->list()->topLevelItem(0)->data(0, Qt::UserRole).toString();
+    QCOMPARE(folderContents(m_folder->filePath(".norvane/history/" + kept)).value("10000000.01"),
+             m_sets[2].value("10000000.01"));
+    QVERIFY2(m_dialog->resultLine()->text().startsWith(
+                 QStringLiteral("Przywrócono pliki z kopii z %1: zastąpione 2, bez zmian 0.").arg(localTime(0))),
+             qPrintable(m_dialog->resultLine()->text()));
+    QCOMPARE(eventsSince(m_mark),
+             QStringList{QStringLiteral("restore stamp=%1 replaced=2 removed=0 unchanged=0 kept=%2").arg(m_stamps[0], kept)});
+
+    select(0);
+    answerer.thenBox(QMessageBox::Yes);
+    QTest::mouseClick(m_dialog->restoreButton(), Qt::LeftButton);
+    QCOMPARE(m_folder->dataFiles(), m_sets[2]);
+}
+
+// A generation whose files no longer match its SHA256SUMS is refused whole,
+// its damaged files named in the list; an intact one still comes back.
+void TestAppHistoryDialog::damagedRefused()
+{
+    overwriteByte(m_folder->filePath(".norvane/history/" + m_stamps[0] + "/10000001.01"), 2, '#');
+    select(1);
+    ModalAnswerer answerer;
+    answerer.thenBox(QMessageBox::Yes);
+    answerer.thenBox(QMessageBox::Ok);
+    QTest::mouseClick(m_dialog->restoreButton(), Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen()[1].icon, QMessageBox::Critical);
+    QVERIFY2(answerer.seen()[1].text.contains("10000001.01"), qPrintable(answerer.seen()[1].text));
+    QCOMPARE(m_folder->dataFiles(), m_sets[2]);
+    QVERIFY2(rowsShown(m_dialog->files()).contains("10000001.01 uszkodzony"),
+             qPrintable(rowsShown(m_dialog->files()).join(", ")));
+
+    clickFile("10000001.01");
+    QVERIFY(!m_dialog->restoreFilesButton()->isEnabled());
+    clickFile("10000002.01");
+    answerer.thenBox(QMessageBox::Yes);
+    QTest::mouseClick(m_dialog->restoreFilesButton(), Qt::LeftButton);
+    QMap<QString, QByteArray> expected = m_sets[2];
+    expected.insert("10000002.01", m_sets[0].value("10000002.01"));
+    QCOMPARE(m_folder->dataFiles(), expected);
 }
 
 void TestAppHistoryDialog::restore_data()
@@ -153,9 +428,31 @@ void TestAppHistoryDialog::restore()
     QCOMPARE(fileContent(m_folder->filePath("3000000C.01.partial")), QByteArray("half a file"));
     // The restore kept the third set as a generation of its own.
     QCOMPARE(m_dialog->list()->topLevelItemCount(), restored ? 3 : 2);
-    if (restored)
-        QVERIFY2(m_dialog->resultLine()->text().startsWith(QStringLiteral("Przywrócono kopię z %1").arg(localTime(0))),
-                 qPrintable(m_dialog->resultLine()->text()));
+    if (!restored) {
+        QCOMPARE(eventsSince(m_mark), QStringList());
+        return;
+    }
+    const QString kept = m_dialog->list()->topLevelItem(0)->data(0, Qt::UserRole).toString();
+    QCOMPARE(m_dialog->resultLine()->text(),
+             QStringLiteral("Przywrócono kopię z %1: zastąpione 4, usunięte 0, bez zmian 0. Poprzednie pliki z danymi "
+                            "zachowano jako kopię z %2.")
+                 .arg(localTime(0), generationTimeText(GenerationStamp::fromName(kept))));
+    QCOMPARE(eventsSince(m_mark),
+             QStringList{QStringLiteral("restore stamp=%1 replaced=4 removed=0 unchanged=0 kept=%2").arg(m_stamps[0], kept)});
+}
+
+// A check reads the folder as it is now: the count of files that differ
+// follows it.
+void TestAppHistoryDialog::verifyRefreshesTheCount()
+{
+    select(0);
+    QCOMPARE(m_dialog->list()->topLevelItem(0)->text(3), QStringLiteral("2"));
+    m_folder->put("10000001.01", m_sets[1].value("10000001.01"));
+    ModalAnswerer answerer;
+    QTest::mouseClick(m_dialog->verifyButton(), Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 0);
+    QCOMPARE(m_dialog->list()->topLevelItem(0)->text(3), QStringLiteral("1"));
+    QVERIFY(m_dialog->list()->topLevelItem(0)->isSelected());
 }
 
 void TestAppHistoryDialog::restoreKeepsTheDialogAlive()
@@ -211,41 +508,51 @@ void TestAppHistoryDialog::verify_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("damaged");
     QTest::addColumn<QString>("text");
-    const QString only = sampleSet(1, 'r').firstKey();
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("event");
+    const QString partial = "3000000C.01.partial niekompletny (.partial)";
     QTest::newRow("folder") << -1 << false
-                            << "Folder roboczy: wszystkie pliki z danymi są zgodne.\nNiekompletne (.partial): 3000000C.01.partial";
-    QTest::newRow("folder, a changed byte") << -1 << true
-                                            << "Folder roboczy: różnice.\nZmienione: " + only
-                                                   + "\nNiekompletne (.partial): 3000000C.01.partial";
-    QTest::newRow("generation") << 1 << false << "Kopia z %1: wszystkie pliki z danymi są zgodne.";
-    QTest::newRow("generation, a changed byte") << 1 << true << "Kopia z %1: różnice.\nZmienione: 10000000.01";
+                            << "Folder roboczy: wszystkie pliki z danymi są zgodne. Niekompletne pliki (.partial): 1."
+                            << QStringList{partial} << "verify target=folder result=match changed=0 missing=0 added=0";
+    QTest::newRow("folder, a changed byte")
+        << -1 << true
+        << "Folder roboczy: różnice – zmienione 1, brakujące 0, nowe 0. Niekompletne pliki (.partial): 1."
+        << QStringList{"10000000.01 zmieniony", partial}
+        << "verify target=folder result=differences changed=1 missing=0 added=0";
+    QTest::newRow("generation") << 1 << false << "Kopia z %1: wszystkie pliki z danymi są zgodne." << QStringList()
+                                << "verify target=%2 result=match changed=0 missing=0 added=0";
+    QTest::newRow("generation, a changed byte")
+        << 1 << true << "Kopia z %1: różnice – zmienione 1, brakujące 0, nowe 0." << QStringList{"10000000.01 zmieniony"}
+        << "verify target=%2 result=differences changed=1 missing=0 added=0";
 }
 
+// The result is in the list and one line below it, never in a box.
 void TestAppHistoryDialog::verify()
 {
     QFETCH(int, row);
     QFETCH(bool, damaged);
     QFETCH(QString, text);
-    if (damaged) {
-        const QString path = row < 0 ? m_folder->filePath(sampleSet(1, 'r').firstKey())
-                                     : m_folder->filePath(".norvane/history/" + m_stamps[0] + "/10000000.01");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek(2));
-        QCOMPARE(file.write("#"), 1);
-    }
+    QFETCH(QStringList, rows);
+    QFETCH(QString, event);
+    if (damaged)
+        overwriteByte(row < 0 ? m_folder->filePath(sampleSet(1, 'r').firstKey())
+                         : m_folder->filePath(".norvane/history/" + m_stamps[0] + "/10000000.01"), 2, '#');
     if (row >= 0) {
         select(row);
         text = text.arg(localTime(0));
+        event = event.arg(m_stamps[0]);
     }
     ModalAnswerer answerer;
-    answerer.thenBox(QMessageBox::Ok);
     QTest::mouseClick(m_dialog->verifyButton(), Qt::LeftButton);
-    QCOMPARE(answerer.seen().size(), 1);
-    norvane::test::verifyMessageBox(answerer.seen()[0], "Poprzednie kopie", text,
-                                    damaged ? QMessageBox::Warning : QMessageBox::Information, QMessageBox::Ok,
-                                    QMessageBox::Ok);
+    QCOMPARE(answerer.seen().size(), 0);
     QCOMPARE(m_dialog->resultLine()->text(), text);
+    QCOMPARE(rowsShown(m_dialog->files()), rows);
+    QCOMPARE(eventsSince(m_mark), QStringList{event});
+    // The restore of single files is for a generation's differences only.
+    if (!rows.isEmpty()) {
+        clickFile(rows.first().section(QLatin1Char(' '), 0, 0));
+        QVERIFY(!m_dialog->restoreFilesButton()->isEnabled());
+    }
 }
 
 void TestAppHistoryDialog::remove_data()
@@ -266,6 +573,8 @@ void TestAppHistoryDialog::remove()
     QCOMPARE(QFileInfo::exists(m_folder->filePath(".norvane/history/" + m_stamps[1])), !removed);
     QCOMPARE(m_dialog->list()->topLevelItemCount(), removed ? 1 : 2);
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
+    QCOMPARE(eventsSince(m_mark),
+             removed ? QStringList{QStringLiteral("generation-removed stamp=%1 by=user").arg(m_stamps[1])} : QStringList());
 }
 
 void TestAppHistoryDialog::openFolder()
@@ -291,21 +600,44 @@ void TestAppHistoryDialog::removePartial()
     QVERIFY(!QFileInfo::exists(m_folder->filePath("3000000C.01.partial")));
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
     QCOMPARE(m_dialog->resultLine()->text(), QStringLiteral("Usunięto niekompletne pliki: 3000000C.01.partial."));
+    QCOMPARE(eventsSince(m_mark), QStringList{"partial-removed names=3000000C.01.partial"});
 }
 
-void TestAppHistoryDialog::restoreRefusedWhileHeld()
+void TestAppHistoryDialog::refusedWhileHeld_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Przywróć") << "Przywróć";
+    QTest::newRow("Przywróć plik") << "Przywróć plik";
+    QTest::newRow("Usuń") << "Usuń";
+    QTest::newRow("Usuń niekompletne pliki") << "Usuń niekompletne pliki";
+}
+
+// While another process holds the folder, each step that would change it
+// says who holds it at once, without asking first, and changes nothing.
+void TestAppHistoryDialog::refusedWhileHeld()
+{
+    QFETCH(QString, button);
     auto holder = startHelper({"lock", m_folder->path()}, "locked");
     QVERIFY(holder);
     select(1);
+    if (button == "Przywróć plik")
+        clickFile("10000002.01");
+    const QMap<QString, QPushButton*> buttons{{"Przywróć", m_dialog->restoreButton()},
+                                             {"Przywróć plik", m_dialog->restoreFilesButton()},
+                                             {"Usuń", m_dialog->removeButton()},
+                                             {"Usuń niekompletne pliki", m_dialog->removePartialButton()}};
+    QVERIFY(buttons[button]->isEnabled());
     ModalAnswerer answerer;
-    answerer.thenBox(QMessageBox::Yes);
     answerer.thenBox(QMessageBox::Ok);
-    QTest::mouseClick(m_dialog->restoreButton(), Qt::LeftButton);
-    QCOMPARE(answerer.seen().size(), 2);
-    QVERIFY2(answerer.seen()[1].text.contains(QStringLiteral("history_helper (proces %1").arg(holder->processId())),
-             qPrintable(answerer.seen()[1].text));
+    QTest::mouseClick(buttons[button], Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].icon, QMessageBox::Critical);
+    QVERIFY2(answerer.seen()[0].text.contains(QStringLiteral("history_helper (proces %1").arg(holder->processId())),
+             qPrintable(answerer.seen()[0].text));
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
+    QVERIFY(QFileInfo::exists(m_folder->filePath("3000000C.01.partial")));
+    QCOMPARE(QDir(m_folder->filePath(".norvane/history")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), m_stamps);
+    QCOMPARE(eventsSince(m_mark), QStringList());
     holder->closeWriteChannel();
     QVERIFY(holder->waitForFinished(10000));
 }

@@ -35,6 +35,19 @@ NorvaneCommand::~NorvaneCommand()
     }
 }
 
+QString printfFormat(const QByteArray &bytes)
+{
+    QString format;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value >= 0x80 || byte == '\\')
+            format += QStringLiteral("\\%1").arg(value, 3, 8, QChar('0'));
+        else
+            format += byte == '%' ? QStringLiteral("%%") : QString(QChar(byte));
+    }
+    return format;
+}
+
 QString NorvaneCommand::settingsPath() const
 {
     return QDir(m_folder).filePath(QStringLiteral("kestro.ini"));

@@ -10,6 +10,11 @@
 // a folder of its own, so that the settings file beside it is the test's,
 // run as a process of its own with no display (no DISPLAY, WAYLAND_DISPLAY or
 // QT_QPA_PLATFORM) and its session log in that folder.
+// The format that makes the shell's printf write these bytes: no QString
+// carries a name that is not UTF-8, so a test names such a folder through
+// octal escapes.
+QString printfFormat(const QByteArray &bytes);
+
 class NorvaneCommand {
 public:
     explicit NorvaneCommand(const QString &folder);

@@ -257,16 +257,7 @@ void TestCliFailures::workingFolderNameNotUtf8()
     QVERIFY(opens.valid());
     const int opensBefore = opens.opens();
 
-    // No QString carries such bytes: the shell's printf makes them from
-    // octal escapes.
-    QString format;
-    for (const char byte : folder) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value >= 0x80 || byte == '\\')
-            format += QStringLiteral("\\%1").arg(value, 3, 8, QChar('0'));
-        else
-            format += byte == '%' ? QStringLiteral("%%") : QString(QChar(byte));
-    }
+    const QString format = printfFormat(folder);
     const QString command = fromDirOption ? QStringLiteral("exec \"$0\" read --port \"$1\" --dir \"$(printf \"$2\")\"")
                                           : QStringLiteral("exec \"$0\" read --port \"$1\"");
     m_cli->process().start("/bin/sh", {"-c", command, m_cli->executable(), m_pty->slavePath(), format});

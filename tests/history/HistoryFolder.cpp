@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,22 @@ CheckRun runSha256Check(const QString& folder, const QString& list)
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAll());
     return run;
+}
+
+QStringList eventsAfter(const QString& logText, qsizetype mark)
+{
+    static const QRegularExpression process(QStringLiteral(" pid=\\d+$"));
+    QStringList events;
+    for (const QString& line : logText.mid(mark).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        events << line.section(QLatin1Char(' '), 1).remove(process);
+    return events;
+}
+
+void overwriteByte(const QString& path, qint64 offset, char byte)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset) || file.write(&byte, 1) != 1)
+        qFatal("cannot write into %s", qPrintable(path));
 }
 
 std::unique_ptr<QProcess> startHelper(const QStringList& arguments, const QByteArray& firstLine)

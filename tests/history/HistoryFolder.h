@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -121,6 +122,14 @@ struct CheckRun {
     QString out;
 };
 CheckRun runSha256Check(const QString& folder, const QString& list);
+
+// The session log's events in logText after its first mark characters,
+// without their time and the process that wrote them.
+QStringList eventsAfter(const QString& logText, qsizetype mark);
+
+// Writes one byte over the one at offset, in place, as a tool that writes
+// into a file does.
+void overwriteByte(const QString& path, qint64 offset, char byte);
 
 // history_helper as a process of its own; waits for its first line.
 std::unique_ptr<QProcess> startHelper(const QStringList& arguments, const QByteArray& firstLine);
