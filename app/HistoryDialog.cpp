@@ -319,8 +319,11 @@ void HistoryDialog::showFailure(const QString& text)
 bool HistoryDialog::acquire(HistoryLock& lock)
 {
     QString error;
-    if (lock.acquire(&error))
+    if (lock.acquire(&error)) {
+        if (!lock.takenOverLine().isEmpty())
+            showResult(lock.takenOverLine());
         return true;
+    }
     showFailure(error);
     return false;
 }

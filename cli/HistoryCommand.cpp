@@ -92,8 +92,11 @@ bool folderUsable(const QString& folder)
 bool lockFolder(HistoryLock& lock)
 {
     QString error;
-    if (lock.acquire(&error))
+    if (lock.acquire(&error)) {
+        if (!lock.takenOverLine().isEmpty())
+            printErr(lock.takenOverLine());
         return true;
+    }
     printErr(QStringLiteral("norvane: %1").arg(error));
     return false;
 }

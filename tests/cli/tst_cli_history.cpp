@@ -14,6 +14,7 @@
 
 #include "session/HistoryText.h"
 #include "session/history/History.h"
+#include "session/history/HistoryLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +70,8 @@ private slots:
     void restoreRefusedWhileHeld();
     void refusedWhileHeldBeforeTheQuestion_data();
     void refusedWhileHeldBeforeTheQuestion();
+    void staleLockTakenOver_data();
+    void staleLockTakenOver();
     void restoreByName_data();
     void restoreByName();
     void namesRefused_data();
@@ -229,6 +232,35 @@ void TestCliHistory::refusedWhileHeldBeforeTheQuestion()
     QCOMPARE(dataFilesOf(working() + "/.norvane/history/" + m_stamps[0]), m_sets[0]);
     holder->closeWriteChannel();
     QVERIFY(holder->waitForFinished(10000));
+}
+
+void TestCliHistory::staleLockTakenOver_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("restore") << "restore";
+    QTest::newRow("history --remove") << "history --remove";
+}
+
+// A lock left garbled a day and more ago (the folder on a stick moved after a
+// crash) is taken over, and the command says so.
+void TestCliHistory::staleLockTakenOver()
+{
+    QFETCH(QString, command);
+    const QString lockPath = HistoryLock::lockPath(working());
+    {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly) && lock.write("\x01 garbled\n") > 0 && lock.flush());
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-25 * 3600), QFileDevice::FileModificationTime));
+    }
+    const QStringList arguments = command == "restore" ? QStringList{"restore", m_stamps[0]}
+                                                       : QStringList{"history", "--remove", m_stamps[0]};
+    QCOMPARE(m_cli->run(arguments + QStringList{"--dir", working(), "--yes"}), 0);
+    QVERIFY2(m_cli->err().contains(QStringLiteral("Przejęto nieczytelną blokadę")), m_cli->transcript());
+    QVERIFY2(m_cli->err().contains(lockPath), m_cli->transcript());
+    if (command == "restore")
+        QCOMPARE(dataFilesOf(working()), m_sets[0]);
+    else
+        QVERIFY(!QFileInfo::exists(working() + "/.norvane/history/" + m_stamps[0]));
 }
 
 void TestCliHistory::restoreByName_data()
