@@ -52,7 +52,7 @@ bool byStateThenName(const DifferenceRow& a, const DifferenceRow& b)
 {
     const int left = rank(a.state);
     const int right = rank(b.state);
-    return left != right ? left < right : a.name < b.name;
+    return left != right ? left < right : a.file.name < b.file.name;
 }
 
 QString sizeCell(qint64 bytes)
@@ -64,8 +64,7 @@ QString sizeCell(qint64 bytes)
 
 DifferenceRow DifferenceRow::from(const history::FileDifference& difference)
 {
-    return DifferenceRow{difference.name,          stateOf(difference.state), difference.generationSize,
-                         difference.generationTime, difference.folderSize,     difference.folderTime};
+    return DifferenceRow{difference, stateOf(difference.state)};
 }
 
 QString DifferencesModel::stateText(DifferenceState state)
@@ -118,17 +117,17 @@ QVariant DifferencesModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case Name:
-        return row.name;
+        return row.file.name;
     case State:
         return stateText(row.state);
     case GenerationSize:
-        return sizeCell(row.generationSize);
+        return sizeCell(row.file.generationSize);
     case GenerationTime:
-        return localTimeText(row.generationTime);
+        return localTimeText(row.file.generationTime);
     case FolderSize:
-        return sizeCell(row.folderSize);
+        return sizeCell(row.file.folderSize);
     case FolderTime:
-        return localTimeText(row.folderTime);
+        return localTimeText(row.file.folderTime);
     default:
         return {};
     }
@@ -161,15 +160,15 @@ void DifferencesModel::sort(int column, Qt::SortOrder order)
     const auto less = [column](const DifferenceRow& a, const DifferenceRow& b) {
         switch (column) {
         case Name:
-            return a.name < b.name;
+            return a.file.name < b.file.name;
         case GenerationSize:
-            return a.generationSize < b.generationSize;
+            return a.file.generationSize < b.file.generationSize;
         case GenerationTime:
-            return a.generationTime < b.generationTime;
+            return a.file.generationTime < b.file.generationTime;
         case FolderSize:
-            return a.folderSize < b.folderSize;
+            return a.file.folderSize < b.file.folderSize;
         case FolderTime:
-            return a.folderTime < b.folderTime;
+            return a.file.folderTime < b.file.folderTime;
         default:
             return byStateThenName(a, b);
         }
@@ -179,13 +178,13 @@ void DifferencesModel::sort(int column, Qt::SortOrder order)
     const QModelIndexList before = persistentIndexList();
     QStringList names;
     for (const QModelIndex& index : before)
-        names << m_rows.at(index.row()).name;
+        names << m_rows.at(index.row()).file.name;
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const DifferenceRow& a, const DifferenceRow& b) {
         return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
     });
     QHash<QString, int> rowOf;
     for (int i = 0; i < m_rows.size(); ++i)
-        rowOf.insert(m_rows.at(i).name, i);
+        rowOf.insert(m_rows.at(i).file.name, i);
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i)
         after << index(rowOf.value(names.at(i)), before.at(i).column());

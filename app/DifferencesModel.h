@@ -3,7 +3,6 @@
 #include "session/history/History.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -15,13 +14,9 @@ namespace norvane {
 enum class DifferenceState { Changed, Missing, New, Damaged, Partial, Unchanged };
 
 struct DifferenceRow {
-    QString name;
+    // The name, and the size and time on each side (its state is not read).
+    history::FileDifference file;
     DifferenceState state = DifferenceState::Unchanged;
-    // -1 where the file is not there; times in UTC.
-    qint64 generationSize = -1;
-    QDateTime generationTime;
-    qint64 folderSize = -1;
-    QDateTime folderTime;
 
     static DifferenceRow from(const history::FileDifference& difference);
 };

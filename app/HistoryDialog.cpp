@@ -48,13 +48,13 @@ constexpr int BoxCharacters = 600;
 DifferenceRow checkedRow(const QString& name, DifferenceState state, const QString& folder, bool inGeneration)
 {
     DifferenceRow row;
-    row.name = name;
+    row.file.name = name;
     row.state = state;
     FileStat stat;
     if (entryKind(QDir(folder).filePath(name), &stat) == EntryKind::File) {
         const QDateTime time = QDateTime::fromMSecsSinceEpoch(stat.mtimeNs / 1000000, Qt::UTC);
-        (inGeneration ? row.generationSize : row.folderSize) = stat.size;
-        (inGeneration ? row.generationTime : row.folderTime) = time;
+        (inGeneration ? row.file.generationSize : row.file.folderSize) = stat.size;
+        (inGeneration ? row.file.generationTime : row.file.folderTime) = time;
     }
     return row;
 }
@@ -224,8 +224,8 @@ QStringList HistoryDialog::selectedHeldFiles() const
         return names;
     for (const QModelIndex& index : m_files->selectionModel()->selectedRows()) {
         const DifferenceRow& row = m_differences->row(index.row());
-        if (row.generationSize >= 0 && row.state != DifferenceState::Damaged)
-            names << row.name;
+        if (row.file.generationSize >= 0 && row.state != DifferenceState::Damaged)
+            names << row.file.name;
     }
     names.sort();
     return names;
@@ -392,13 +392,13 @@ void HistoryDialog::runRestore(const QString& stamp, const QStringList& names)
         QStringList unlisted = failedNames;
         for (int i = 0; i < m_differences->rowCount(); ++i) {
             DifferenceRow row = m_differences->row(i);
-            if (unlisted.removeAll(row.name) > 0)
+            if (unlisted.removeAll(row.file.name) > 0)
                 row.state = DifferenceState::Damaged;
             rows << row;
         }
         for (const QString& name : unlisted) {
             DifferenceRow row;
-            row.name = name;
+            row.file.name = name;
             row.state = DifferenceState::Damaged;
             rows << row;
         }

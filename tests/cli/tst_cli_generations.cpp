@@ -6,7 +6,7 @@
 // verify and by `sha256sum -c`; the folder's lock between a session and a
 // restore; generations never seen by the old-data check or a write session;
 // a .norvane that cannot be used costs the session nothing but its history.
-#include "CommandFixture.h"
+#include "GenerationsFixture.h"
 
 #include "tests/history/HistoryFolder.h"
 #include "tests/support/DevicePty.h"
@@ -28,49 +28,6 @@ using namespace norvane::device;
 
 namespace {
 
-const QStringList UsbLine{"--line", "usb", "--baud", "38400", "--answer-timeout", "10000"};
-
-QString settingsText(const QString& line, const QString& folder, const QString& history = {})
-{
-    return QStringLiteral("[Com]\nPortNo=1\nBaudRate=38400\nDataBits=8\nParity=E\nStopBits=1\n"
-                          "[Settings]\nDefaultDir=%1\n[Ports]\nCOM1=%2\n%3")
-        .arg(folder, line, history);
-}
-
-QMap<QString, QByteArray> dataFilesOf(const QString& folder)
-{
-    QMap<QString, QByteArray> files = folderContents(folder);
-    for (auto it = files.begin(); it != files.end();)
-        it = History::isDataFileName(it.key()) ? std::next(it) : files.erase(it);
-    return files;
-}
-
-void writeFiles(const QString& folder, const QMap<QString, QByteArray>& files)
-{
-    QVERIFY(QDir().mkpath(folder));
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QFile file(folder + QLatin1Char('/') + it.key());
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
-    }
-}
-
-// The data files the PC stores for these device files, by name.
-QMap<QString, QByteArray> storedFiles(const QList<DeviceFile>& files)
-{
-    QTemporaryDir folder;
-    QString error;
-    if (!folder.isValid() || !writeDataFiles(folder.path(), files, &error))
-        qFatal("cannot write the sets: %s", qPrintable(error));
-    return folderContents(folder.path());
-}
-
-// Device files of the generator's under other names.
-DeviceFile named(DeviceFile file, const QString& name)
-{
-    file.name = *parseDataFileName(name);
-    return file;
-}
-
 // Four sets a device sends one after the other: the second gives one file
 // other bytes and sends one unchanged, the third and the fourth only add one.
 const QList<DeviceFile> Pool = generateFiles(6, 91);
@@ -87,7 +44,7 @@ QString keptLine(const QString& working, const QString& stamp)
 
 } // namespace
 
-class TestCliGenerations : public CommandFixture {
+class TestCliGenerations : public GenerationsFixture {
     Q_OBJECT
 private slots:
     void threeSetsRestoredAndUndone();
@@ -105,36 +62,7 @@ private slots:
     void summaryOfChanges_data();
     void summaryOfChanges();
 
-private:
-    // A read session of the device sending the files of set; the program's
-    // exit status, or -1 when the simulator did not take part.
-    int readSession(const QMap<QString, QByteArray>& set, const QStringList& options = {"--overwrite"});
-    QStringList generations() const;
-
-    int m_sets = 0; // the device's folders so far
 };
-
-int TestCliGenerations::readSession(const QMap<QString, QByteArray>& set, const QStringList& options)
-{
-    const QString from = side(QStringLiteral("set%1").arg(m_sets++));
-    writeFiles(from, set);
-    DeviceSimulator save;
-    if (!save.startOnPty(side("line"), "save", QStringList{"--dir", from} + UsbLine)) {
-        qWarning("%s", save.transcript().constData());
-        return -1;
-    }
-    const int status = m_cli->run(QStringList{"read"} + options);
-    if (!save.waitForEnd(60000) || save.status() != 0) {
-        qWarning("%s%s", save.transcript().constData(), m_cli->transcript().constData());
-        return -1;
-    }
-    return status;
-}
-
-QStringList TestCliGenerations::generations() const
-{
-    return QDir(working() + "/.norvane/history").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 void TestCliGenerations::threeSetsRestoredAndUndone()
 {

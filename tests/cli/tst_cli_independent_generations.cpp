@@ -6,7 +6,7 @@
 // system with hard links and on one without them (the program preloaded with
 // link() and FICLONE refused); a folder whose generations an earlier version
 // made as links to its files is made independent by the next session.
-#include "CommandFixture.h"
+#include "GenerationsFixture.h"
 
 #include "tests/history/HistoryFolder.h"
 #include "tests/support/DeviceSimulator.h"
@@ -30,39 +30,6 @@ using namespace norvane::device;
 
 namespace {
 
-const QStringList UsbLine{"--line", "usb", "--baud", "38400", "--answer-timeout", "10000"};
-
-QString settingsText(const QString& line, const QString& folder)
-{
-    return QStringLiteral("[Com]\nPortNo=1\nBaudRate=38400\nDataBits=8\nParity=E\nStopBits=1\n"
-                          "[Settings]\nDefaultDir=%1\n[Ports]\nCOM1=%2\n")
-        .arg(folder, line);
-}
-
-QMap<QString, QByteArray> dataFilesOf(const QString& folder)
-{
-    QMap<QString, QByteArray> files = folderContents(folder);
-    for (auto it = files.begin(); it != files.end();)
-        it = History::isDataFileName(it.key()) ? std::next(it) : files.erase(it);
-    return files;
-}
-
-// The data files the PC stores for these device files, by name.
-QMap<QString, QByteArray> storedFiles(const QList<DeviceFile>& files)
-{
-    QTemporaryDir folder;
-    QString error;
-    if (!folder.isValid() || !writeDataFiles(folder.path(), files, &error))
-        qFatal("cannot write the sets: %s", qPrintable(error));
-    return folderContents(folder.path());
-}
-
-DeviceFile named(DeviceFile file, const QString& name)
-{
-    file.name = *parseDataFileName(name);
-    return file;
-}
-
 // Three sets one after the other: the second gives one file other bytes and
 // keeps one, the third adds one.
 const QList<DeviceFile> Pool = generateFiles(5, 47);
@@ -81,7 +48,7 @@ void editEveryFileInPlace(const QString& folder)
 
 } // namespace
 
-class TestCliIndependentGenerations : public CommandFixture {
+class TestCliIndependentGenerations : public GenerationsFixture {
     Q_OBJECT
 private slots:
     void editsInPlaceSpareEveryGeneration_data();
@@ -92,13 +59,8 @@ private slots:
 private:
     // The program runs on a file system without hard links or clones.
     void withoutHardLinks();
-    int readSession(const QMap<QString, QByteArray>& set, const QStringList& options = {"--overwrite"});
-    QStringList generations() const;
-    QString generation(const QString& stamp) const { return working() + "/.norvane/history/" + stamp; }
     // Every generation matches its own SHA256SUMS, for coreutils and for verify.
     void everyGenerationWhole();
-
-    int m_sets = 0;
 };
 
 void TestCliIndependentGenerations::withoutHardLinks()
@@ -108,38 +70,10 @@ void TestCliIndependentGenerations::withoutHardLinks()
     m_cli->process().setProcessEnvironment(environment);
 }
 
-int TestCliIndependentGenerations::readSession(const QMap<QString, QByteArray>& set, const QStringList& options)
-{
-    const QString from = side(QStringLiteral("set%1").arg(m_sets++));
-    if (!QDir().mkpath(from))
-        return -1;
-    for (auto it = set.cbegin(); it != set.cend(); ++it) {
-        QFile file(from + QLatin1Char('/') + it.key());
-        if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
-            return -1;
-    }
-    DeviceSimulator save;
-    if (!save.startOnPty(side("line"), "save", QStringList{"--dir", from} + UsbLine)) {
-        qWarning("%s", save.transcript().constData());
-        return -1;
-    }
-    const int status = m_cli->run(QStringList{"read"} + options);
-    if (!save.waitForEnd(60000) || save.status() != 0) {
-        qWarning("%s%s", save.transcript().constData(), m_cli->transcript().constData());
-        return -1;
-    }
-    return status;
-}
-
-QStringList TestCliIndependentGenerations::generations() const
-{
-    return QDir(working() + "/.norvane/history").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 void TestCliIndependentGenerations::everyGenerationWhole()
 {
     for (const QString& stamp : generations()) {
-        const CheckRun check = runSha256Check(generation(stamp), "SHA256SUMS");
+        const CheckRun check = runSha256Check(generationPath(stamp), "SHA256SUMS");
         QVERIFY2(check.status == 0, qPrintable(stamp + ":\n" + check.out));
         QVERIFY2(m_cli->run({"verify", "--dir", working(), stamp}) == 0, m_cli->transcript());
     }
@@ -179,16 +113,16 @@ void TestCliIndependentGenerations::editsInPlaceSpareEveryGeneration()
 
     // A generation's files refuse a tool that would write into them.
     for (const QString& stamp : generations()) {
-        for (const QString& name : dataFilesOf(generation(stamp)).keys()) {
+        for (const QString& name : dataFilesOf(generationPath(stamp)).keys()) {
             struct stat status {};
-            QCOMPARE(::lstat(QFile::encodeName(generation(stamp) + "/" + name).constData(), &status), 0);
+            QCOMPARE(::lstat(QFile::encodeName(generationPath(stamp) + "/" + name).constData(), &status), 0);
             QCOMPARE(status.st_mode & 0777, 0444u);
         }
     }
 
     editEveryFileInPlace(working());
     everyGenerationWhole();
-    QVERIFY(dataFilesOf(generation(beforeSecond)) == FirstSet);
+    QVERIFY(dataFilesOf(generationPath(beforeSecond)) == FirstSet);
     QCOMPARE(m_cli->run({"verify", "--dir", working()}), 8);
 
     // The next session keeps the edited bytes as they are, not as the last
@@ -196,7 +130,7 @@ void TestCliIndependentGenerations::editsInPlaceSpareEveryGeneration()
     const QMap<QString, QByteArray> edited = dataFilesOf(working());
     QCOMPARE(readSession(ThirdSet), 0);
     const QString afterEdit = generations().constLast();
-    QVERIFY(dataFilesOf(generation(afterEdit)) == edited);
+    QVERIFY(dataFilesOf(generationPath(afterEdit)) == edited);
     editEveryFileInPlace(working());
     everyGenerationWhole();
 }
@@ -214,7 +148,7 @@ void TestCliIndependentGenerations::earlierLinkedGenerationsMadeIndependent()
 
     // A generation as an earlier version made it: links to the folder's own
     // files, and its SHA256SUMS, nothing else.
-    const QString earlier = generation("20261201T080000Z");
+    const QString earlier = generationPath("20261201T080000Z");
     QVERIFY(QDir().mkpath(earlier));
     for (const QString& name : FirstSet.keys()) {
         QCOMPARE(::link(QFile::encodeName(working() + "/" + name).constData(),
