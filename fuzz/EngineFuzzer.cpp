@@ -65,6 +65,16 @@ struct SentFile {
     std::string name;
     std::size_t size = 0;
     std::size_t chunk = 0;
+    // The file's bytes when its header came: the engine holds that file
+    // open until its last chunk, so a file put in its place (removed, then
+    // created anew) changes nothing it sends.
+    std::string bytes;
+    // Removed since the header: what is created under its name is a file of
+    // its own.
+    bool unlinked = false;
+    // Written or resized where it lies since the header: its chunks may
+    // show that, padded with zero bytes where it shrank.
+    bool changedInPlace = false;
 };
 
 // The engine's view before a step, to tell what the step changed.
@@ -471,13 +481,14 @@ private:
                       + " instead of " + std::to_string(next));
         if (m_engine.loadFileName() != name)
             violation("header named the file \"" + m_engine.loadFileName() + "\" instead of " + name);
-        m_sending = SentFile{name, content->size(), 0};
+        m_sending = SentFile{name, content->size(), 0, *content};
     }
 
-    // Each answer byte gets the next 512 bytes of the file, the last chunk
-    // what is left (nothing when the size is a multiple of 512); the chunk
-    // count is the one of the size when the header came, a file that has
-    // shrunk since padded with zero bytes.
+    // Each answer byte gets the next 512 bytes of the file as it was when
+    // its header came, the last chunk what is left (nothing when the size is
+    // a multiple of 512); the chunk count is the one of the size when the
+    // header came, a file that has shrunk where it lies padded with zero
+    // bytes.
     void chunkSent()
     {
         if (!m_sending)
@@ -490,10 +501,8 @@ private:
         if (!sizeRight)
             violation("chunk " + std::to_string(file.chunk) + " of " + file.name + " (" + std::to_string(file.size)
                       + " bytes) not sent as " + std::to_string(count) + " bytes");
-        if (count > 0 && !m_tampered) {
-            std::string expected = regularFileBytes(m_scratch.work() / file.name).value_or(std::string());
-            expected = expected.size() > file.chunk * SlotSize ? expected.substr(file.chunk * SlotSize, count) : std::string();
-            expected.resize(count, '\0');
+        if (count > 0 && !file.changedInPlace) {
+            std::string expected = file.bytes.substr(file.chunk * SlotSize, count);
             if (calls[0].bytes != expected)
                 violation("chunk " + std::to_string(file.chunk) + " of " + file.name + " differs from the file's bytes");
         }
@@ -553,10 +562,16 @@ private:
 
     // The program changes a file: the one in use, or its staging copy, may
     // make the engine fail or pad from now on.
-    void touch(const std::string& fileName)
+    void touch(const std::string& fileName, bool unlinks = false)
     {
         if (fileInUse() && (fileName == nameInUse() || fileName == nameInUse() + PartialSuffix))
             m_tampered = true;
+        if (m_engine.writeMode() && fileInUse() && m_sending && m_sending->name == fileName && !m_sending->unlinked) {
+            if (unlinks)
+                m_sending->unlinked = true;
+            else
+                m_sending->changedInPlace = true;
+        }
         m_received.touched(fileName);
     }
 
@@ -614,7 +629,7 @@ private:
         fs::path path;
         if (!pickDataFile(index, path))
             return;
-        touch(path.filename().string());
+        touch(path.filename().string(), true);
         fs::remove(path);
         hostStep("delete");
     }
