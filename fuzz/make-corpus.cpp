@@ -107,7 +107,8 @@ ProgramWriter readTimeout()
     return p;
 }
 
-// A data file removed while it is sent, then put back shorter, then grown.
+// A data file removed while it is sent, then put back shorter, then grown:
+// the device still gets the file as it was when its header came.
 ProgramWriter writeChangedFile()
 {
     ProgramWriter p(ConfigWriteMode);
