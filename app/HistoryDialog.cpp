@@ -4,10 +4,10 @@
 #include "app/DifferencesModel.h"
 #include "app/FormFont.h"
 #include "app/MessageBoxes.h"
+#include "platform/FileSystem.h"
+#include "platform/HistoryError.h"
 #include "session/HistoryEvents.h"
 #include "session/HistoryText.h"
-#include "session/history/FileSystem.h"
-#include "session/history/HistoryError.h"
 #include "session/history/HistoryLock.h"
 #include "session/history/RestoreJob.h"
 

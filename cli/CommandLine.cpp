@@ -1,11 +1,11 @@
 #include "cli/CommandLine.h"
 
-#include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
 #include "cli/HistoryCommand.h"
 #include "cli/PortsCommand.h"
 #include "cli/SessionCommand.h"
+#include "platform/Console.h"
 
 #include <QCoreApplication>
 

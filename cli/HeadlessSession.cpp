@@ -1,7 +1,7 @@
 #include "cli/HeadlessSession.h"
 
-#include "cli/Console.h"
 #include "cli/LineFormatText.h"
+#include "platform/Console.h"
 #include "session/InstructionTexts.h"
 #include "session/PortOpening.h"
 #include "session/SessionSettings.h"

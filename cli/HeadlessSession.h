@@ -2,10 +2,10 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/FileProgress.h"
-#include "cli/InterruptSignal.h"
 #include "cli/SessionOptions.h"
 #include "cli/SessionPrinter.h"
 #include "cli/SessionSetup.h"
+#include "platform/InterruptSignal.h"
 #include "serial/SerialLine.h"
 #include "session/SessionDriver.h"
 #include "session/SessionSummary.h"

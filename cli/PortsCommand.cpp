@@ -1,8 +1,8 @@
 #include "cli/PortsCommand.h"
 
-#include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/PortInventory.h"
+#include "platform/Console.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "cli/SessionCommand.h"
 
-#include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/HeadlessSession.h"
 #include "cli/HelpText.h"
 #include "cli/SessionOptions.h"
+#include "platform/Console.h"
 
 namespace norvane::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/SessionPrinter.h"
 
-#include "cli/Console.h"
+#include "platform/Console.h"
 
 namespace norvane::cli {
 

@@ -10,8 +10,8 @@
 #include "engine/ControlBytes.h"
 #include "engine/DataFileName.h"
 #include "engine/DataStore.h"
-#include "engine/PosixDataStore.h"
 #include "engine/TransferEngine.h"
+#include "platform/FolderDataStore.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -87,7 +87,7 @@ struct Before {
 
 class Interpreter {
 public:
-    Interpreter(TransferEngine& engine, CheckingHost& host, PosixDataStore& store, ScratchFolder& scratch)
+    Interpreter(TransferEngine& engine, CheckingHost& host, FolderDataStore& store, ScratchFolder& scratch)
         : m_engine(engine)
         , m_host(host)
         , m_store(store)
@@ -646,7 +646,7 @@ private:
 
     TransferEngine& m_engine;
     CheckingHost& m_host;
-    PosixDataStore& m_store;
+    FolderDataStore& m_store;
     ScratchFolder& m_scratch;
     ReceivedFile m_received;
     std::optional<SentFile> m_sending;
@@ -676,7 +676,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         folder += pathSeparator();
 
     CheckingHost host;
-    PosixDataStore store(folder);
+    FolderDataStore store(folder);
     TransferEngine engine(host, store);
     engine.setWriteMode((config & ConfigWriteMode) != 0);
     Interpreter interpreter(engine, host, store, scratch);

@@ -1,5 +1,5 @@
-// The one place where the serial binding asks the operating system about a
-// device without opening it; everything system-specific stays in this file.
+// What stands in the way of opening a serial device, found without opening
+// it; the system is asked through the platform library.
 #include "serial/PortDiagnosis.h"
 
 #include <QFile>
@@ -7,14 +7,9 @@
 #include <QMap>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <dirent.h>
-#include <grp.h>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
+#include "platform/DeviceNode.h"
+#include "platform/Processes.h"
+#include "platform/SystemUsers.h"
 #else
 #include <QSerialPortInfo>
 
@@ -79,75 +74,53 @@ QString systemLocation(const QString& deviceName)
     return QStringLiteral("/dev/") + deviceName;
 }
 
-QString userName(uid_t uid)
-{
-    const passwd* entry = ::getpwuid(uid);
-    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
-}
-
-QString groupName(gid_t gid)
-{
-    const group* entry = ::getgrgid(gid);
-    return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(gid);
-}
+// The mode's permission bits for reading and writing.
+constexpr int OwnerReadWrite = 0600;
+constexpr int GroupReadWrite = 0060;
+constexpr int OthersReadWrite = 0006;
 
 // The kernel's check for reading and writing: the owner's bits for the owner,
 // else the group's for a member, else the others'; root passes every one.
-bool mayReadWrite(const struct stat& device, const PortUser& user)
+bool mayReadWrite(const DeviceNode& device, const PortUser& user)
 {
     if (user.uid == 0)
         return true;
-    mode_t needed = S_IROTH | S_IWOTH;
-    if (device.st_uid == user.uid)
-        needed = S_IRUSR | S_IWUSR;
-    else if (user.groups.contains(device.st_gid))
-        needed = S_IRGRP | S_IWGRP;
-    return (device.st_mode & needed) == needed;
+    int needed = OthersReadWrite;
+    if (device.owner == user.uid)
+        needed = OwnerReadWrite;
+    else if (user.groups.contains(device.group))
+        needed = GroupReadWrite;
+    return (device.permissions & needed) == needed;
 }
 
-QString noPermissionText(const QString& path, const struct stat& device, const PortUser& user)
+QString noPermissionText(const QString& path, const DeviceNode& device, const PortUser& user)
 {
-    const mode_t groupReadWrite = S_IRGRP | S_IWGRP;
-    const bool groupWouldDo = (device.st_mode & groupReadWrite) == groupReadWrite
-                              && device.st_uid != user.uid && !user.groups.contains(device.st_gid);
+    const bool groupWouldDo = (device.permissions & GroupReadWrite) == GroupReadWrite
+                              && device.owner != user.uid && !user.groups.contains(device.group);
     if (groupWouldDo) {
         // A group joined takes effect at the next login only.
-        const QString name = groupName(device.st_gid);
+        const QString name = groupName(device.group);
         return QStringLiteral("Brak uprawnień do %1: dołącz do grupy %2 "
                               "(sudo usermod -aG %2 $USER) i zaloguj się ponownie.")
             .arg(path, name);
     }
-    const mode_t ownerReadWrite = S_IRUSR | S_IWUSR;
-    if ((device.st_mode & ownerReadWrite) == ownerReadWrite && device.st_uid != user.uid)
+    if ((device.permissions & OwnerReadWrite) == OwnerReadWrite && device.owner != user.uid)
         return QStringLiteral("Brak uprawnień do %1: otworzyć go może tylko użytkownik %2.")
-            .arg(path, userName(device.st_uid));
+            .arg(path, userName(device.owner));
     return QStringLiteral("Brak uprawnień do %1 (prawa %2, właściciel %3, grupa %4).")
-        .arg(path, QString::number(device.st_mode & 0777, 8).rightJustified(4, QLatin1Char('0')),
-             userName(device.st_uid), groupName(device.st_gid));
+        .arg(path, QString::number(device.permissions, 8).rightJustified(4, QLatin1Char('0')),
+             userName(device.owner), groupName(device.group));
 }
 
-QString notADeviceText(const QString& path, const QString& portName, const struct stat& entry)
+QString notADeviceText(const QString& path, const QString& portName, const DeviceNode& entry)
 {
     const QString device = named(path, portName);
-    if (S_ISREG(entry.st_mode))
+    if (entry.kind == DeviceNode::Kind::File)
         return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz zwykłym plikiem.")
             .arg(device);
-    if (S_ISDIR(entry.st_mode))
+    if (entry.kind == DeviceNode::Kind::Folder)
         return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz folderem.").arg(device);
     return QStringLiteral("%1 nie jest urządzeniem szeregowym.").arg(device);
-}
-
-bool isRunning(pid_t pid)
-{
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-}
-
-QString commandName(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(comm.readAll()).trimmed();
 }
 
 // A lock file starts with the holder's pid in decimal: QLockFile writes it
@@ -161,44 +134,9 @@ void addLockHolders(const QStringList& lockFiles, QMap<qint64, PortHolder>& hold
             continue;
         bool isNumber = false;
         const qint64 pid = lock.readLine(64).trimmed().toLongLong(&isNumber);
-        if (isNumber && isRunning(static_cast<pid_t>(pid)))
-            holders.insert(pid, {pid, commandName(pid)});
+        if (isNumber && processRunning(pid))
+            holders.insert(pid, {pid, processCommand(pid)});
     }
-}
-
-// Open descriptors show in /proc: every process's to root, one's own
-// otherwise. Only links into /dev are looked at, so that no other file
-// system (a network one that hangs) is asked about its files.
-void addDescriptorHolders(dev_t device, QMap<qint64, PortHolder>& holders)
-{
-    DIR* processes = ::opendir("/proc");
-    if (!processes)
-        return;
-    while (const dirent* process = ::readdir(processes)) {
-        bool isNumber = false;
-        const qint64 pid = QByteArray(process->d_name).toLongLong(&isNumber);
-        if (!isNumber)
-            continue;
-        const QByteArray fdFolder = "/proc/" + QByteArray(process->d_name) + "/fd/";
-        DIR* descriptors = ::opendir(fdFolder.constData());
-        if (!descriptors)
-            continue;
-        while (const dirent* descriptor = ::readdir(descriptors)) {
-            const QByteArray link = fdFolder + descriptor->d_name;
-            char target[16] = {};
-            const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
-            if (length < 5 || qstrncmp(target, "/dev/", 5) != 0)
-                continue;
-            struct stat opened {};
-            if (::stat(link.constData(), &opened) == 0 && S_ISCHR(opened.st_mode)
-                && opened.st_rdev == device) {
-                holders.insert(pid, {pid, commandName(pid)});
-                break;
-            }
-        }
-        ::closedir(descriptors);
-    }
-    ::closedir(processes);
 }
 
 // Lock files for the path itself and, where it is a link such as
@@ -226,15 +164,9 @@ PortUser PortUser::current()
 {
     PortUser user;
 #ifdef Q_OS_UNIX
-    user.uid = ::geteuid();
-    user.groups << ::getegid();
-    const int count = ::getgroups(0, nullptr);
-    if (count > 0) {
-        QList<gid_t> groups(count);
-        const int got = ::getgroups(count, groups.data());
-        for (int i = 0; i < got; ++i)
-            user.groups << groups[i];
-    }
+    const SystemUser system = currentSystemUser();
+    user.uid = system.uid;
+    user.groups = system.groups;
 #endif
     return user;
 }
@@ -267,19 +199,18 @@ PortDiagnosis diagnosePort(const QString& devicePath, const QString& portName,
     result.devicePath = devicePath;
 #ifdef Q_OS_UNIX
     const QString location = systemLocation(devicePath);
-    struct stat entry {};
-    if (::stat(QFile::encodeName(location).constData(), &entry) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            refuse(result, PortProblem::NoDevice, noDeviceText(devicePath, portName));
-        else
-            refuse(result, PortProblem::SystemError,
-                   QStringLiteral("Nie można sprawdzić %1: %2.")
-                       .arg(named(devicePath, portName), qt_error_string(error)));
+    const DeviceNode entry = inspectDeviceNode(location);
+    if (entry.kind == DeviceNode::Kind::Missing) {
+        refuse(result, PortProblem::NoDevice, noDeviceText(devicePath, portName));
+        return result;
+    }
+    if (entry.kind == DeviceNode::Kind::Unreadable) {
+        refuse(result, PortProblem::SystemError,
+               QStringLiteral("Nie można sprawdzić %1: %2.").arg(named(devicePath, portName), entry.errorText));
         return result;
     }
     result.exists = true;
-    result.isCharDevice = S_ISCHR(entry.st_mode);
+    result.isCharDevice = entry.kind == DeviceNode::Kind::CharDevice;
     if (!result.isCharDevice) {
         refuse(result, PortProblem::NotADevice, notADeviceText(devicePath, portName, entry));
         return result;
@@ -290,7 +221,8 @@ PortDiagnosis diagnosePort(const QString& devicePath, const QString& portName,
     }
     QMap<qint64, PortHolder> holders;
     addLockHolders(lockFileCandidates(location, lockDirectories), holders);
-    addDescriptorHolders(entry.st_rdev, holders);
+    for (const qint64 pid : processesWithDeviceOpen(entry.device))
+        holders.insert(pid, {pid, processCommand(pid)});
     result.holders = holders.values();
     if (!result.holders.isEmpty()) {
         refuse(result, PortProblem::InUse, inUseText(devicePath, result.holders));

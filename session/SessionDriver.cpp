@@ -1,10 +1,10 @@
 #include "session/SessionDriver.h"
 
+#include "platform/FileSystem.h"
+#include "platform/HistoryError.h"
+#include "serial/SerialLine.h"
 #include "session/HistoryEvents.h"
 #include "session/SettleTime.h"
-#include "session/history/FileSystem.h"
-#include "session/history/HistoryError.h"
-#include "serial/SerialLine.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/EngineHost.h"
+#include "engine/TransferEngine.h"
+#include "platform/FolderDataStore.h"
 #include "session/SessionLog.h"
 #include "session/history/HashingDataStore.h"
 #include "session/history/SessionHistory.h"
-#include "engine/EngineHost.h"
-#include "engine/PosixDataStore.h"
-#include "engine/TransferEngine.h"
 
 #include <QObject>
 #include <QString>
@@ -193,7 +193,7 @@ private:
     QString m_settingsPath;
     // The file being received, from its header until it is stored or broken off.
     QString m_receiving;
-    PosixDataStore m_store;
+    FolderDataStore m_store;
     // The engine stores through it: each received file's hash for the manifest.
     history::HashingDataStore m_hashing;
     history::SessionHistory m_history;

@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
-#include "settings/FileOwner.h"
+#include "platform/FileOwner.h"
+#include "platform/RegularFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,12 +12,6 @@
 #include <QStringView>
 
 #include <utility>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace norvane {
 
@@ -113,34 +108,6 @@ bool acceptable(const QFileInfo& info)
     return !info.exists() || (info.isFile() && info.size() <= IniFile::MaxFileSize);
 }
 
-// Opens the file only as what it must be, a regular file of at most
-// MaxFileSize bytes. What was opened is checked, not what the path held a
-// moment before, since the entry can be replaced in between; and the open
-// does not block, as it would on a FIFO waiting for a writer or on a device.
-bool openRegularFile(QFile& file, QIODevice::OpenMode mode)
-{
-#ifdef Q_OS_UNIX
-    const int access = (mode & QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
-                          access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
-                         && status.st_size <= IniFile::MaxFileSize;
-    // A regular file is never waited for; the flag goes so that no read or
-    // write of it can come back short for want of data.
-    if (!regular || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
-        || !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-#else
-    return file.open(mode);
-#endif
-}
-
 // Bounded even if the file grew since it was looked at. False when the file
 // cannot be read or has grown past the limit.
 bool readContent(QFile& file, QByteArray& content)
@@ -197,7 +164,7 @@ Replaced replaceAtomically(const QString& path, const QFileInfo& old, const QByt
 bool rewriteInPlace(const QString& path, const QByteArray& old, const QByteArray& content)
 {
     QFile file(path);
-    if (!openRegularFile(file, QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!openRegularFile(file, QIODevice::ReadWrite | QIODevice::Unbuffered, IniFile::MaxFileSize))
         return false;
     if (file.write(content) == content.size() && file.resize(content.size()))
         return true;
@@ -228,7 +195,7 @@ QString IniFile::readString(const QString& section, const QString& key,
 {
     QFile file(m_path);
     QByteArray content;
-    if (!openRegularFile(file, QIODevice::ReadOnly) || !readContent(file, content))
+    if (!openRegularFile(file, QIODevice::ReadOnly, IniFile::MaxFileSize) || !readContent(file, content))
         return defaultValue;
     bool inSection = false;
     for (const QByteArray& raw : splitLines(content)) {
@@ -254,7 +221,7 @@ QByteArray contentToChange(const QString& path, const QFileInfo& old)
         if (!norvane::acceptable(old) || !anyWriteBit(old))
             throw IniWriteError(path);
         QFile current(path);
-        if (!openRegularFile(current, QIODevice::ReadOnly) || !readContent(current, content))
+        if (!openRegularFile(current, QIODevice::ReadOnly, IniFile::MaxFileSize) || !readContent(current, content))
             throw IniWriteError(path);
     }
     return content;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Disposition.h"
-#include "engine/PosixDataStore.h"
+#include "platform/FolderDataStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +74,7 @@ private:
 
     std::string m_path;      // the data file being received or served
     std::string m_name;      // its name
-    PosixDataStore m_store;
+    FolderDataStore m_store;
     int m_slot = 0;          // the slot of the next message received
     std::string m_content;   // bare: the data file being served
     std::size_t m_size = 0;  // its size

@@ -1,6 +1,6 @@
 #include "session/history/FilePlacer.h"
 
-#include "session/history/HistoryError.h"
+#include "platform/HistoryError.h"
 
 #include <QDir>
 #include <QFileInfo>

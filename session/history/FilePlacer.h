@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/history/FileSystem.h"
+#include "platform/FileSystem.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "session/history/GenerationInfo.h"
 
-#include "session/history/FileSystem.h"
-#include "session/history/HistoryError.h"
+#include "platform/FileSystem.h"
+#include "platform/HistoryError.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "session/history/GenerationJob.h"
 
+#include "platform/HistoryError.h"
 #include "session/history/History.h"
-#include "session/history/HistoryError.h"
 
 namespace norvane::history {
 

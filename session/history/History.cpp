@@ -1,8 +1,8 @@
 #include "session/history/History.h"
 
+#include "platform/HistoryError.h"
 #include "session/history/FilePlacer.h"
 #include "session/history/GenerationInfo.h"
-#include "session/history/HistoryError.h"
 #include "session/history/PrunePlan.h"
 
 #include "engine/DataStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/history/FileSystem.h"
+#include "platform/FileSystem.h"
 #include "session/history/GenerationStamp.h"
 #include "session/history/HashList.h"
 #include "session/history/HashingDataStore.h"

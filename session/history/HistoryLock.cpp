@@ -1,25 +1,15 @@
 #include "session/history/HistoryLock.h"
 
-#include "session/history/FileSystem.h"
-#include "session/history/HistoryError.h"
+#include "platform/FileSystem.h"
+#include "platform/HistoryError.h"
+#include "platform/LockFile.h"
+#include "platform/Processes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QSysInfo>
 #include <QTimer>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
-// Besides FileSystem.cpp, the history library's only direct system calls:
-// the lock needs flock() and a file held open, which Qt's files do not give.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace norvane::history {
 
@@ -62,52 +52,13 @@ LockHolder parseHolder(const QByteArray& bytes)
     return holder;
 }
 
-QByteArray readHeld(int fd)
-{
-    QByteArray bytes(MaxLockBytes, '\0');
-    qint64 got = 0;
-    while (got < MaxLockBytes) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, std::size_t(MaxLockBytes - got), off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
-    return bytes;
-}
-
-// The content, from the start, synced to the disk.
-bool writeHeld(int fd, const QByteArray& content)
-{
-    qint64 written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::pwrite(fd, content.constData() + written, std::size_t(content.size() - written), off_t(written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return ::ftruncate(fd, off_t(content.size())) == 0 && ::fsync(fd) == 0;
-}
-
 // flocked: this look holds the lock's flock, so no live holder of this
 // program holds it, this process included.
 bool processAlive(qint64 pid, bool flocked)
 {
     if (pid == QCoreApplication::applicationPid())
         return !flocked;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-bool sameFile(int fd, const QByteArray& path)
-{
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
-        && held.st_ino == named.st_ino;
+    return processRunning(pid);
 }
 
 QString whenText(const QDateTime& time)
@@ -153,7 +104,6 @@ bool HistoryLock::acquire(QString* error)
     const QString path = lockPath(m_folder);
     const QString shownPath = QDir::toNativeSeparators(path);
     const QString shownFolder = QDir::toNativeSeparators(m_folder);
-    const QByteArray encoded = QFile::encodeName(path);
     const QString cannot = QStringLiteral("Nie można założyć blokady %1").arg(shownPath);
     try {
         ensureFolder(QDir(m_folder).filePath(QStringLiteral(".norvane")));
@@ -166,43 +116,36 @@ bool HistoryLock::acquire(QString* error)
     }
 
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        bool created = true;
-        int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) {
-            created = false;
-            fd = ::open(encoded.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT)
-                continue; // its holder has just released it
-        }
-        if (fd < 0) {
-            const int failure = errno;
-            *error = failure == ELOOP ? QStringLiteral("%1 nie jest zwykłym plikiem").arg(shownPath)
-                                      : QStringLiteral("%1: %2").arg(cannot, QString::fromLocal8Bit(std::strerror(failure)));
+        auto file = std::make_unique<LockFile>(path);
+        const LockFile::Opened opened = file->open();
+        if (opened == LockFile::Opened::Vanished)
+            continue; // its holder has just released it
+        if (opened == LockFile::Opened::Link) {
+            *error = QStringLiteral("%1 nie jest zwykłym plikiem").arg(shownPath);
             return false;
         }
+        if (opened == LockFile::Opened::Failed) {
+            *error = QStringLiteral("%1: %2").arg(cannot, file->errorText());
+            return false;
+        }
+        const bool created = opened == LockFile::Opened::Created;
         // A new lock is this one's before anyone can look into it, but a look
         // that came first may hold its flock for a moment: wait for that.
-        int locked = ::flock(fd, created ? LOCK_EX : LOCK_EX | LOCK_NB);
-        while (locked != 0 && errno == EINTR)
-            locked = ::flock(fd, created ? LOCK_EX : LOCK_EX | LOCK_NB);
-        const bool busy = locked != 0 && errno == EWOULDBLOCK;
+        const LockFile::Locked locked = file->lock(created);
+        const bool busy = locked == LockFile::Locked::Busy;
         // Where the file system has no flock, the lock's content alone decides.
-        if (!busy && !sameFile(fd, encoded)) {
-            ::close(fd);
+        if (!busy && !file->namesOpenFile())
             continue; // released or replaced meanwhile
-        }
 
         QString takenOver;
         if (!created) {
-            struct stat info {};
-            ::fstat(fd, &info);
-            const QDateTime changed = QDateTime::fromSecsSinceEpoch(qint64(info.st_mtime));
-            const LockHolder holder = parseHolder(readHeld(fd));
+            const QDateTime changed = file->modified();
+            const LockHolder holder = parseHolder(file->read(MaxLockBytes));
             const bool thisComputer = holder.readable && holder.host == thisHost();
             const bool old = changed.secsTo(QDateTime::currentDateTime()) > StaleAfterSeconds;
-            const bool stale = !busy && ((thisComputer && !processAlive(holder.pid, locked == 0)) || old);
+            const bool stale
+                = !busy && ((thisComputer && !processAlive(holder.pid, locked == LockFile::Locked::Held)) || old);
             if (!stale) {
-                ::close(fd);
                 m_heldByOther = true;
                 if (!holder.readable)
                     *error = QStringLiteral("Folder roboczy %1 jest zajęty: blokada %2 nie mówi, kto go używa (zmieniona %3). "
@@ -232,25 +175,22 @@ bool HistoryLock::acquire(QString* error)
                 : QStringLiteral("Przejęto nieczytelną blokadę %1, zmienioną %2").arg(shownPath, whenText(changed));
         }
 
-        if (!writeHeld(fd, ownContent())) {
-            const int failure = errno;
+        if (!file->write(ownContent())) {
             if (created)
-                ::unlink(encoded.constData());
-            ::close(fd);
-            *error = QStringLiteral("%1: %2").arg(cannot, QString::fromLocal8Bit(std::strerror(failure)));
+                file->removeName();
+            *error = QStringLiteral("%1: %2").arg(cannot, file->errorText());
             return false;
         }
         if (created) {
             try {
                 syncFolder(QDir(m_folder).filePath(QStringLiteral(".norvane")));
             } catch (const HistoryError& failure) {
-                ::unlink(encoded.constData());
-                ::close(fd);
+                file->removeName();
                 *error = failure.text();
                 return false;
             }
         }
-        m_fd = fd;
+        m_file = std::move(file);
         m_takenOverLine = takenOver;
         m_refresh = std::make_unique<QTimer>();
         m_refresh->setInterval(m_refreshIntervalMs);
@@ -266,7 +206,7 @@ bool HistoryLock::acquire(QString* error)
 void HistoryLock::refresh()
 {
     if (held())
-        writeHeld(m_fd, ownContent());
+        m_file->write(ownContent());
 }
 
 void HistoryLock::release()
@@ -275,11 +215,9 @@ void HistoryLock::release()
     if (!held())
         return;
     // Removed while still held, and only when the name is still this file.
-    const QByteArray encoded = QFile::encodeName(lockPath(m_folder));
-    if (sameFile(m_fd, encoded))
-        ::unlink(encoded.constData());
-    ::close(m_fd);
-    m_fd = -1;
+    if (m_file->namesOpenFile())
+        m_file->removeName();
+    m_file.reset();
 }
 
 } // namespace norvane::history

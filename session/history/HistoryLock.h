@@ -6,6 +6,10 @@
 
 class QTimer;
 
+namespace norvane {
+class LockFile;
+}
+
 namespace norvane::history {
 
 // One read session, restore or removal at a time in a working folder: the
@@ -37,7 +41,7 @@ public:
     // says so; empty otherwise.
     const QString& takenOverLine() const { return m_takenOverLine; }
     void release();
-    bool held() const { return m_fd >= 0; }
+    bool held() const { return m_file != nullptr; }
 
     // How often the holder rewrites its lock; an hour unless a test shortens it.
     void setRefreshInterval(int milliseconds);
@@ -52,7 +56,7 @@ private:
     void refresh();
 
     QString m_folder;
-    int m_fd = -1;
+    std::unique_ptr<LockFile> m_file;
     bool m_heldByOther = false;
     QString m_takenOverLine;
     int m_refreshIntervalMs = RefreshIntervalMs;

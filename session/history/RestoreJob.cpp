@@ -1,6 +1,6 @@
 #include "session/history/RestoreJob.h"
 
-#include "session/history/HistoryError.h"
+#include "platform/HistoryError.h"
 
 namespace norvane::history {
 

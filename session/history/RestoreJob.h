@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/HistoryError.h"
 #include "session/history/History.h"
-#include "session/history/HistoryError.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "session/history/SessionHistory.h"
 
+#include "platform/HistoryError.h"
 #include "session/history/GenerationJob.h"
-#include "session/history/HistoryError.h"
 #include "session/history/KeepSetting.h"
 
 #include <QCoreApplication>

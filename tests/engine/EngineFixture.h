@@ -2,8 +2,8 @@
 
 #include "RecordingHost.h"
 
-#include "engine/PosixDataStore.h"
 #include "engine/TransferEngine.h"
+#include "platform/FolderDataStore.h"
 #include "tests/support/DeviceMessages.h"
 
 #include <QList>
@@ -48,7 +48,7 @@ public:
 
     QTemporaryDir dir;
     RecordingHost host;
-    PosixDataStore store;
+    FolderDataStore store;
     TransferEngine engine{host, store};
 };
 

@@ -142,7 +142,7 @@ void RoundTripTest::storedFilesComeBack()
 
     // The device reads them back, in another order and with one file missing.
     RecordingHost host;
-    PosixDataStore store(reader.dir.path().toStdString());
+    FolderDataStore store(reader.dir.path().toStdString());
     TransferEngine writer(host, store);
     writer.setWriteMode(true);
     feed(writer, wakeUp());

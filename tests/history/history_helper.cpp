@@ -3,8 +3,8 @@
 // restores a generation slowly, a line a file, for a test to kill it half-way
 // ("restore FOLDER STAMP copy": with copies, as where there are no hard links);
 // "keep FOLDER" keeps a read session's generation and says its stamp.
+#include "platform/HistoryError.h"
 #include "session/history/History.h"
-#include "session/history/HistoryError.h"
 #include "session/history/HistoryLock.h"
 
 #include <QCoreApplication>

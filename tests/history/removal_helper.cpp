@@ -5,8 +5,8 @@
 // that changed nothing) and is killed by SIGKILL just before its call number
 // N (from 0) that removes a name: unlink, unlinkat or rmdir. "done" when the
 // removal ended first.
+#include "platform/HistoryError.h"
 #include "session/history/History.h"
-#include "session/history/HistoryError.h"
 
 #include <QCoreApplication>
 

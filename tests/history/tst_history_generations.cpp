@@ -5,8 +5,8 @@
 // file system), all without a write outside the working folder.
 #include "HistoryFolder.h"
 
+#include "platform/HistoryError.h"
 #include "session/history/GenerationJob.h"
-#include "session/history/HistoryError.h"
 #include "tests/faults/FaultConditions.h"
 #include "tests/support/FolderContents.h"
 

@@ -7,7 +7,7 @@
 // no room for that the session is told and goes on.
 #include "HistoryFolder.h"
 
-#include "session/history/HistoryError.h"
+#include "platform/HistoryError.h"
 #include "session/history/SessionHistory.h"
 #include "tests/faults/FaultConditions.h"
 #include "tests/support/FolderContents.h"

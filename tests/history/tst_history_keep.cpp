@@ -6,8 +6,8 @@
 // data files.
 #include "HistoryFolder.h"
 
+#include "platform/HistoryError.h"
 #include "session/history/GenerationInfo.h"
-#include "session/history/HistoryError.h"
 #include "session/history/SessionHistory.h"
 #include "tests/support/FolderContents.h"
 

@@ -6,7 +6,7 @@
 // not UTF-8 are removed by their bytes.
 #include "HistoryFolder.h"
 
-#include "session/history/HistoryError.h"
+#include "platform/HistoryError.h"
 #include "tests/support/FolderContents.h"
 
 #include <QDir>

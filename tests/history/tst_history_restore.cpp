@@ -4,7 +4,7 @@
 // half-way leaves every data file whole, either as before or as kept.
 #include "HistoryFolder.h"
 
-#include "session/history/HistoryError.h"
+#include "platform/HistoryError.h"
 #include "session/history/HistoryLock.h"
 #include "session/history/RestoreJob.h"
 #include "tests/support/FolderContents.h"

@@ -2,6 +2,7 @@
 # part includes only its own headers and those of the libraries its target
 # links, so the two front ends (app/, cli/) never include each other, the
 # session library includes neither, and the engine includes no Qt header.
+# Only the platform library (platform/) includes the system's own headers.
 cmake_minimum_required(VERSION 3.21)
 set(broken)
 
@@ -42,15 +43,20 @@ function(forbid part pattern why)
 endfunction()
 
 allow(engine)
-allow(serial)
-allow(settings serial)
-allow(session engine serial settings)
-allow(app session engine serial settings)
-allow(cli session engine serial settings)
-allow(program app cli)
+allow(platform engine)
+allow(serial platform)
+allow(settings serial platform)
+allow(session engine platform serial settings)
+allow(app session engine platform serial settings)
+allow(cli session engine platform serial settings)
+allow(program app cli platform)
 forbid(engine "<Q" "the engine is plain C++")
 forbid(session "<Q(Widget|Dialog|MessageBox|Application|Action|Label|PushButton|ComboBox)" "the session library holds no widget")
 forbid(cli "<Q(Widget|Dialog|MessageBox|Application|Action|Label|PushButton|ComboBox)" "the command line holds no widget")
+foreach(part engine serial settings session app cli program)
+  forbid(${part} "<(unistd\\.h|fcntl\\.h|sys/|termios\\.h|c?signal(\\.h)?>|dirent\\.h|pwd\\.h|grp\\.h|io\\.h|linux/|windows\\.h)"
+         "the system is called through platform/")
+endforeach()
 
 foreach(line ${broken})
   message("${line}")

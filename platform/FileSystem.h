@@ -8,10 +8,10 @@
 
 namespace norvane::history {
 
-// The one place of the history library that calls the system directly. No
-// call here follows a symbolic link: entries are looked at with lstat(),
-// files are opened with O_NOFOLLOW, and a link where a folder should be is an
-// error. Every failing call raises HistoryError with a line naming the path.
+// The history's file system: its one way to the disk. No call here follows a
+// symbolic link: entries are looked at with lstat(), files are opened with
+// O_NOFOLLOW, and a link where a folder should be is an error. Every failing
+// call raises HistoryError with a line naming the path.
 
 enum class EntryKind { Missing, Folder, File, Link, Other };
 

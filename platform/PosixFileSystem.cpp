@@ -1,6 +1,6 @@
-#include "session/history/FileSystem.h"
+#include "platform/FileSystem.h"
 
-#include "session/history/HistoryError.h"
+#include "platform/HistoryError.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,14 +1,9 @@
-// The one place where the command line touches the standard streams; the
-// terminal test is the system's own.
-#include "cli/Console.h"
+// The standard streams; the terminal test is the system's own.
+#include "platform/Console.h"
 
 #include <cstdio>
 
-#ifdef Q_OS_WIN
 #include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace norvane::cli {
 
@@ -39,20 +34,12 @@ void writeErr(const QString& text)
 
 bool errorIsTerminal()
 {
-#ifdef Q_OS_WIN
     return _isatty(_fileno(stderr)) != 0;
-#else
-    return ::isatty(STDERR_FILENO) != 0;
-#endif
 }
 
 bool inputIsTerminal()
 {
-#ifdef Q_OS_WIN
     return _isatty(_fileno(stdin)) != 0;
-#else
-    return ::isatty(STDIN_FILENO) != 0;
-#endif
 }
 
 QString readInputLine()

@@ -7,8 +7,9 @@
 
 namespace norvane::history {
 
-// A generation, the manifest or a lock that cannot be made, read or changed;
-// text() is the line the status log and the command line show.
+// A generation, the manifest or a lock that cannot be made, read or changed,
+// and any call of the history's file system that fails; text() is the line
+// the status log and the command line show.
 class HistoryError : public std::runtime_error {
 public:
     enum class Kind {

@@ -1,35 +1,17 @@
-// The one place where the command line meets the system's signals.
-#include "cli/InterruptSignal.h"
+// SIGINT, SIGTERM and SIGHUP, carried to the event loop through a socket pair.
+#include "platform/InterruptSignal.h"
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
 #include <array>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace norvane::cli {
 
 namespace {
-
-#ifdef Q_OS_WIN
-
-InterruptSignal* g_instance = nullptr;
-
-// Runs on a thread of its own, so the signal is queued to the event loop.
-BOOL WINAPI OnConsoleEvent(DWORD /*event*/)
-{
-    if (g_instance)
-        QMetaObject::invokeMethod(g_instance, &InterruptSignal::interrupted, Qt::QueuedConnection);
-    return TRUE;
-}
-
-#else
 
 constexpr std::array<int, 3> Signals{SIGINT, SIGTERM, SIGHUP};
 int g_writeEnd = -1;
@@ -42,17 +24,11 @@ void onSignal(int /*signal*/)
     [[maybe_unused]] const ssize_t written = ::write(g_writeEnd, &byte, 1);
 }
 
-#endif
-
 } // namespace
 
 InterruptSignal::InterruptSignal(QObject* parent)
     : QObject(parent)
 {
-#ifdef Q_OS_WIN
-    g_instance = this;
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-#else
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
         return;
@@ -73,15 +49,10 @@ InterruptSignal::InterruptSignal(QObject* parent)
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < Signals.size(); ++i)
         ::sigaction(Signals[i], &action, &g_previous[i]);
-#endif
 }
 
 InterruptSignal::~InterruptSignal()
 {
-#ifdef Q_OS_WIN
-    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
-    g_instance = nullptr;
-#else
     if (m_readEnd < 0)
         return;
     for (std::size_t i = 0; i < Signals.size(); ++i)
@@ -90,7 +61,6 @@ InterruptSignal::~InterruptSignal()
     ::close(m_readEnd);
     ::close(g_writeEnd);
     g_writeEnd = -1;
-#endif
 }
 
 } // namespace norvane::cli

@@ -1,4 +1,4 @@
-#include "engine/PosixDataStore.h"
+#include "platform/FolderDataStore.h"
 
 #include "engine/ControlBytes.h"
 #include "engine/DataFileName.h"
@@ -43,30 +43,30 @@ bool isRegularFile(const std::string& path, struct stat* info)
 
 } // namespace
 
-PosixDataStore::PosixDataStore(std::string folder)
+FolderDataStore::FolderDataStore(std::string folder)
     : m_folder(std::move(folder))
 {
 }
 
-PosixDataStore::~PosixDataStore()
+FolderDataStore::~FolderDataStore()
 {
     abandonFile();
     closeSending();
 }
 
-void PosixDataStore::setFolder(const std::string& folder)
+void FolderDataStore::setFolder(const std::string& folder)
 {
     abandonFile();
     closeSending();
     m_folder = folder;
 }
 
-std::string PosixDataStore::pathOf(const std::string& name) const
+std::string FolderDataStore::pathOf(const std::string& name) const
 {
     return dataFilePath(m_folder, name);
 }
 
-void PosixDataStore::beginFile(const std::string& name)
+void FolderDataStore::beginFile(const std::string& name)
 {
     abandonFile();
     const std::string partial = pathOf(name) + PartialSuffix;
@@ -90,7 +90,7 @@ void PosixDataStore::beginFile(const std::string& name)
     m_inode = static_cast<unsigned long long>(info.st_ino);
 }
 
-void PosixDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t count)
+void FolderDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t count)
 {
     if (m_fd < 0)
         fail("Cannot write file", pathOf(m_name) + PartialSuffix, EBADF);
@@ -109,14 +109,14 @@ void PosixDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t 
     }
 }
 
-bool PosixDataStore::namesStagingFile(const std::string& path) const
+bool FolderDataStore::namesStagingFile(const std::string& path) const
 {
     struct stat info {};
     return isRegularFile(path, &info) && static_cast<unsigned long long>(info.st_dev) == m_device
         && static_cast<unsigned long long>(info.st_ino) == m_inode;
 }
 
-void PosixDataStore::completeFile()
+void FolderDataStore::completeFile()
 {
     const std::string path = pathOf(m_name);
     const std::string partial = path + PartialSuffix;
@@ -158,7 +158,7 @@ void PosixDataStore::completeFile()
     m_name.clear();
 }
 
-void PosixDataStore::abandonFile()
+void FolderDataStore::abandonFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -167,13 +167,13 @@ void PosixDataStore::abandonFile()
     m_syncFailed = 0;
 }
 
-std::int64_t PosixDataStore::stagedSize(const std::string& name) const
+std::int64_t FolderDataStore::stagedSize(const std::string& name) const
 {
     struct stat info {};
     return isRegularFile(pathOf(name) + PartialSuffix, &info) ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
-std::int64_t PosixDataStore::openForSending(const std::string& name)
+std::int64_t FolderDataStore::openForSending(const std::string& name)
 {
     closeSending();
     const std::string path = pathOf(name);
@@ -201,7 +201,7 @@ std::int64_t PosixDataStore::openForSending(const std::string& name)
     return static_cast<std::int64_t>(info.st_size);
 }
 
-std::size_t PosixDataStore::readSlot(int slot, std::uint8_t* buffer, std::size_t count)
+std::size_t FolderDataStore::readSlot(int slot, std::uint8_t* buffer, std::size_t count)
 {
     const std::string path = pathOf(m_sendingName);
     if (m_sendingFd < 0)
@@ -220,7 +220,7 @@ std::size_t PosixDataStore::readSlot(int slot, std::uint8_t* buffer, std::size_t
     return got;
 }
 
-void PosixDataStore::closeSending()
+void FolderDataStore::closeSending()
 {
     if (m_sendingFd >= 0)
         ::close(m_sendingFd);

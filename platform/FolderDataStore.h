@@ -6,19 +6,19 @@
 
 namespace norvane {
 
-// The data files of one folder on a POSIX file system. The staging copy of a
+// The data files of one folder on the disk (PosixDataStore.cpp on Linux). The staging copy of a
 // file being received is NAME.partial: created afresh and exclusively, never
 // through a link, and held open until the file ends, so that nothing put in
 // its place by name can receive the file's bytes. A file is complete only once
 // its bytes, its new name and the folder entry are all on the disk. A file
 // being sent is held open from its header to its last chunk.
-class PosixDataStore : public DataStore {
+class FolderDataStore : public DataStore {
 public:
-    PosixDataStore() = default;
-    explicit PosixDataStore(std::string folder);
-    ~PosixDataStore() override;
-    PosixDataStore(const PosixDataStore&) = delete;
-    PosixDataStore& operator=(const PosixDataStore&) = delete;
+    FolderDataStore() = default;
+    explicit FolderDataStore(std::string folder);
+    ~FolderDataStore() override;
+    FolderDataStore(const FolderDataStore&) = delete;
+    FolderDataStore& operator=(const FolderDataStore&) = delete;
 
     // The working folder of the next files; a file still being received is
     // abandoned first, one being sent let go.

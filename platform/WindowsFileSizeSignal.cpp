@@ -1,0 +1,10 @@
+#include "platform/FileSizeSignal.h"
+
+namespace norvane {
+
+// No signal stands for the limit here: the write itself fails.
+void ignoreFileSizeSignal()
+{
+}
+
+} // namespace norvane
