@@ -1,7 +1,7 @@
 // The read session: the device saves its files, the PC stores them (docs/protocol.md §6, §7).
 #include "engine/TransferEngine.h"
 
-#include "engine/RecordLine.h"
+#include "engine/SlotRecord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,10 +24,7 @@ void TransferEngine::readStep()
             const bool end = m_accumulation[0] == EOT;
             m_accumulatedLength = 0;
             if (end) {
-                log(LogId::Status, "> ZAKOŃCZENIE SESJI ODCZYTU");
-                if (m_record)
-                    m_record->onSessionEnded();
-                m_display.setProgressVisible(false);
+                m_events.onSessionEnded(false);
                 m_readState = ReadState::AwaitingWakeUp;
             }
         } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
@@ -47,9 +44,9 @@ void TransferEngine::readWakeUp()
 {
     const bool accepted = m_accumulation[WakeUpLength - 1] == CR;
     m_accumulatedLength = 0;
+    m_events.onWakeUpBlock(false, accepted);
     if (!accepted)
         return;
-    m_display.clearLog(LogId::Status);
     m_readState = ReadState::AwaitingHeader;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
@@ -58,13 +55,11 @@ void TransferEngine::readFileHeader()
 {
     m_accumulatedLength = 0;
     const std::string name = nameFromHeader(0);
-    log(LogId::Status, "Zapis do pliku " + name);
     m_recordLogging = m_accumulation[2] == RecordFileKind;
     m_saveFileName = name;
     m_receivingName = name;
     m_receivingDeclared = false;
-    if (m_record)
-        m_record->onFileBegun(name, false);
+    m_events.onFileBegun(name, false);
     m_saveSlotIndex = 0;
     m_readState = ReadState::ReceivingFile;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
@@ -86,8 +81,7 @@ void TransferEngine::storeMessage()
         declareIncomplete(true);
         throw;
     }
-    if (m_record)
-        m_record->onFileProgressed(m_accumulatedLength, m_saveSlotIndex + 1);
+    m_events.onFileProgressed(m_accumulatedLength, m_saveSlotIndex + 1);
 }
 
 void TransferEngine::completeReceivedFile(std::int64_t size)
@@ -100,20 +94,17 @@ void TransferEngine::completeReceivedFile(std::int64_t size)
         throw;
     }
     m_incomplete.erase(std::remove(m_incomplete.begin(), m_incomplete.end(), m_receivingName), m_incomplete.end());
-    if (m_record)
-        m_record->onFileReceived(m_receivingName, size, true);
+    m_events.onFileReceived(m_receivingName, size, true);
     m_receivingName.clear();
 }
 
-std::string TransferEngine::incompleteFileLine(const std::string& name) const
+void TransferEngine::reportIncomplete(const std::string& name)
 {
-    if (m_store.stagedSize(name) > 0)
-        return "Niekompletny plik " + name + " – zapisano jako " + name + PartialSuffix;
-    return "Niekompletny plik " + name + " – nic nie zapisano";
+    m_events.onFileIncomplete(name, m_store.stagedSize(name) > 0);
 }
 
-// showNow: the status line is added at once; else it comes with the others
-// when the session returns to idle.
+// showNow: the file is reported at once; else it is with the others when
+// the session returns to idle.
 void TransferEngine::declareIncomplete(bool showNow)
 {
     if (m_receivingName.empty())
@@ -124,9 +115,8 @@ void TransferEngine::declareIncomplete(bool showNow)
         if (std::find(m_incomplete.begin(), m_incomplete.end(), name) == m_incomplete.end())
             m_incomplete.push_back(name);
         if (showNow)
-            log(LogId::Status, incompleteFileLine(name));
-        if (m_record)
-            m_record->onFileReceived(name, m_store.stagedSize(name), false);
+            reportIncomplete(name);
+        m_events.onFileReceived(name, m_store.stagedSize(name), false);
     }
 }
 
@@ -147,7 +137,7 @@ void TransferEngine::readFrame()
     if (m_accumulatedLength > static_cast<int>(SlotSize)) {
         const int length = m_accumulatedLength;
         m_accumulatedLength = 0;
-        log(LogId::Status, "Odrzucono ramkę o długości " + std::to_string(length) + " B");
+        m_events.onFrameRefused(length);
         return;
     }
 
@@ -156,11 +146,9 @@ void TransferEngine::readFrame()
     const bool last = m_accumulation[static_cast<std::size_t>(m_accumulatedLength) - 2] == ETX;
     if (last)
         completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + m_accumulatedLength);
-    if (m_recordLogging)
-        log(LogId::Record, recordLine("Rekord ", m_saveSlotIndex + 1, m_accumulation.data(),
-                                      static_cast<std::size_t>(m_accumulatedLength)));
+    m_events.onSlotPassed(false, slotRecordOf(m_saveSlotIndex + 1, m_accumulation.data(),
+                                              static_cast<std::size_t>(m_accumulatedLength), m_recordLogging));
     ++m_saveSlotIndex;
-    stepProgress();
     if (last) {
         m_accumulatedLength = 0;
         m_readState = ReadState::AwaitingHeader;
@@ -178,13 +166,12 @@ void TransferEngine::responseTimeoutElapsed()
     if (m_retryTicks <= MaxRetries) {
         m_accumulatedLength = 0;
         updateQuietWait(false);
+        m_events.onResponseRetried(m_retryTicks);
         m_line.writeByte(NAK);
         return;
     }
     m_line.setTimerArmed(false);
-    log(LogId::Status, "TIMEOUT! KONIEC TRANSMISJI");
-    if (m_record)
-        m_record->onTimedOut();
+    m_events.onTimedOut();
     m_line.writeByte(EOT);
 }
 

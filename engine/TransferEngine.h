@@ -17,18 +17,10 @@ namespace norvane {
 // The device protocol of both directions, as docs/protocol.md describes it.
 // Its state is its own: a front end chooses the direction and returns it to
 // idle through the commands below, and reads the state through the view.
-namespace test {
-class EngineFixture;
-}
-
 class TransferEngine {
-    // Leaves slot indexes behind that a header must clear.
-    friend class test::EngineFixture;
-
 public:
-    // The data files are the store's; record, where given, hears what
-    // became of each file.
-    TransferEngine(EngineLine& line, EngineDisplay& display, DataStore& store, EngineRecord* record = nullptr);
+    // The data files are the store's; events hears what happened.
+    TransferEngine(EngineLine& line, EngineEvents& events, DataStore& store);
     TransferEngine(EngineHost& host, DataStore& store);
 
     // Every byte of one receive event, in order; any length, empty included.
@@ -96,7 +88,7 @@ private:
     void storeMessage();
     void completeReceivedFile(std::int64_t size);
     void declareIncomplete(bool showNow);
-    std::string incompleteFileLine(const std::string& name) const;
+    void reportIncomplete(const std::string& name);
 
     void writeStep();
     void writeWakeUp();
@@ -106,8 +98,6 @@ private:
     void writeSessionEnded();
 
     std::string nameFromHeader(int h) const;
-    void stepProgress();
-    void log(LogId log, const std::string& line);
 
     bool m_writeMode = false;
     ReadState m_readState = ReadState::AwaitingWakeUp;
@@ -132,9 +122,8 @@ private:
     std::array<std::uint8_t, SlotSize> m_chunkBuffer{};
 
     EngineLine& m_line;
-    EngineDisplay& m_display;
+    EngineEvents& m_events;
     DataStore& m_store;
-    EngineRecord* m_record;
     // The file whose header was taken and that is not yet complete, and
     // whether it has been declared incomplete (after a file error).
     std::string m_receivingName;

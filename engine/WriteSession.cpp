@@ -1,7 +1,7 @@
 // The write session: the device reads stored files back (docs/protocol.md §8).
 #include "engine/TransferEngine.h"
 
-#include "engine/RecordLine.h"
+#include "engine/SlotRecord.h"
 
 namespace norvane {
 
@@ -42,12 +42,11 @@ void TransferEngine::writeStep()
 void TransferEngine::writeWakeUp()
 {
     m_accumulatedLength = 0;
-    m_display.setProgressPosition(0);
-    m_display.setProgressVisible(true);
-    if (m_accumulation[WakeUpLength - 1] != CR)
+    const bool accepted = m_accumulation[WakeUpLength - 1] == CR;
+    m_events.onWakeUpBlock(true, accepted);
+    if (!accepted)
         return;
     m_writeState = WriteState::AwaitingHeader;
-    m_display.clearLog(LogId::Status);
     m_line.writeByte(ACK);
 }
 
@@ -62,17 +61,13 @@ void TransferEngine::writeFileHeader(int h)
 
     const std::int64_t size = m_store.openForSending(m_loadFileName);
     if (size < 0) {
-        log(LogId::Status, "File " + m_loadFileName + " not present");
-        if (m_record)
-            m_record->onFileMissing(m_loadFileName);
+        m_events.onFileMissing(m_loadFileName);
         m_writeState = WriteState::AwaitingHeader;
         m_line.writeByte(EOT);
         return;
     }
 
-    log(LogId::Status, "Odczyt z pliku " + m_loadFileName);
-    if (m_record)
-        m_record->onFileBegun(m_loadFileName, true);
+    m_events.onFileBegun(m_loadFileName, true);
     m_loadSlotCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
     m_loadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
     m_shrinkReported = false;
@@ -108,7 +103,7 @@ void TransferEngine::writeChunk(int& chunkIndex, WriteState nextState)
     const std::size_t got = m_store.readSlot(chunkIndex, m_chunkBuffer.data(), count);
     if (got < count && !m_shrinkReported) {
         m_shrinkReported = true;
-        log(LogId::Status, "Plik " + m_loadFileName + " zmienił się podczas wysyłania");
+        m_events.onFileShrank(m_loadFileName);
     }
 
     // The chunk goes out before the session moves on: a write that fails
@@ -120,22 +115,18 @@ void TransferEngine::writeChunk(int& chunkIndex, WriteState nextState)
     const int recordNumber = chunkIndex + 1;
     if (count == SlotSize)
         ++chunkIndex;
-    if (m_recordLogging && count >= RecordLineMinLength)
-        log(LogId::Record, recordLine("REC#", recordNumber, m_chunkBuffer.data(), count));
-    stepProgress();
-    if (m_record)
-        m_record->onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
+    m_events.onSlotPassed(true, slotRecordOf(recordNumber, m_chunkBuffer.data(), count,
+                                             m_recordLogging && count >= RecordLineMinLength));
+    m_events.onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
     m_writeState = m_lastChunkSent ? WriteState::LastChunkSent : nextState;
     if (!m_lastChunkSent)
         return;
     m_store.closeSending();
-    if (!m_record)
-        return;
     const std::int64_t sent = static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength;
     if (m_shrinkReported)
-        m_record->onFileSentShort(m_loadFileName, sent);
+        m_events.onFileSentShort(m_loadFileName, sent);
     else
-        m_record->onFileSent(m_loadFileName, sent);
+        m_events.onFileSent(m_loadFileName, sent);
 }
 
 void TransferEngine::writeEnd()
@@ -150,11 +141,7 @@ void TransferEngine::writeSessionEnded()
 {
     m_writeState = WriteState::AwaitingWakeUp;
     m_store.closeSending();
-    log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
-    if (m_record)
-        m_record->onSessionEnded();
-    m_display.setProgressPosition(0);
-    m_display.setProgressVisible(false);
+    m_events.onSessionEnded(true);
 }
 
 } // namespace norvane

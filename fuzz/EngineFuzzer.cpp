@@ -528,7 +528,6 @@ private:
     void reset(bool writeMode)
     {
         step("reset", -1, StepInput::Host, [&] {
-            m_host.reset();
             m_engine.returnToIdle();
             m_store.setFolder(m_store.folder());
             m_engine.setWriteMode(writeMode);

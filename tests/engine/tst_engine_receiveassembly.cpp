@@ -5,7 +5,7 @@
 
 #include "engine/DataFileName.h"
 #include "engine/LengthField.h"
-#include "engine/Progress.h"
+#include "session/ProgressSteps.h"
 
 #include <QtTest>
 
@@ -422,7 +422,7 @@ void ReceiveAssemblyTest::progressSteps()
     QFETCH(int, messages);
     QFETCH(QList<int>, positions);
     if (messages == 1)
-        QCOMPARE(nextProgress(start), positions.first());
+        QCOMPARE(ProgressSteps::next(start), positions.first());
 
     EngineFixture f(writeMode);
     if (writeMode)

@@ -75,6 +75,24 @@ QByteArray reachHeaderState(EngineFixture& f, bool later, const QByteArray& head
     return QByteArray(1, 0x06) + header;
 }
 
+// A whole earlier session of two files of eight chunks, one in each of the
+// states that send chunks (2 and 4), so that their chunk counts stand at 7.
+void leaveChunkCounts(EngineFixture& f)
+{
+    f.putFile("EEEEEEEE.EE", content(7 * 512 + 10));
+    f.wakeUp();
+    f.send(fileHeader(hex("EE EE EE EE EE")));
+    for (int chunk = 0; chunk < 8; ++chunk)
+        f.send(hex("06"));
+    f.send(QByteArray(1, 0x06) + fileHeader(hex("EE EE EE EE EE")));
+    for (int chunk = 0; chunk < 8; ++chunk)
+        f.send(hex("06"));
+    f.send(hex("06 04"));
+    if (f.engine.sessionState() != 0)
+        qFatal("the earlier session did not end");
+    f.host.forget();
+}
+
 // Answer bytes until the file's last chunk has gone out; the chunks as written.
 QByteArrayList takeFile(EngineFixture& f)
 {
@@ -202,8 +220,8 @@ void WriteSessionTest::headerReply()
     QFETCH(bool, recordFile);
     EngineFixture f(true);
     f.putFile(name, content(700));
+    leaveChunkCounts(f);
     const QByteArray message = reachHeaderState(f, later, header);
-    f.leaveSlotIndexes(7);
 
     f.send(message);
     QCOMPARE(f.host.line, reply);
@@ -216,8 +234,11 @@ void WriteSessionTest::headerReply()
     QCOMPARE(f.engine.loadSlotCount(), 1);
     QCOMPARE(f.engine.loadTailLength(), 188);
     QCOMPARE(f.engine.sessionState(), later ? 4 : 2);
-    QCOMPARE(later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(), 0);
     QCOMPARE(f.engine.accumulatedLength(), 0);
+    // Whatever the earlier files left, the file starts at its first slot.
+    f.host.forget();
+    f.send(hex("06"));
+    QCOMPARE(f.host.line, content(700).left(512));
 }
 
 void WriteSessionTest::missingFile_data()
@@ -537,25 +558,6 @@ void WriteSessionTest::fileShrinksWhileSent()
 
 namespace {
 
-// What the engine tells of the files sent.
-class SentFiles : public EngineRecord {
-public:
-    void onFileReceived(const std::string&, std::int64_t, bool) override {}
-    void onFileSent(const std::string& name, std::int64_t size) override
-    {
-        whole << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(size);
-    }
-    void onFileSentShort(const std::string& name, std::int64_t size) override
-    {
-        padded << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(size);
-    }
-    void onFileMissing(const std::string&) override {}
-    void onSessionEnded() override {}
-    void onTimedOut() override {}
-    QStringList whole;
-    QStringList padded;
-};
-
 enum class Change { None, RenamedOver, Removed, Truncated };
 
 } // namespace
@@ -583,8 +585,7 @@ void WriteSessionTest::fileChangedByNameWhileSent()
     QFETCH(Change, change);
     QFETCH(int, before);
     EngineFixture f(true);
-    SentFiles sent;
-    TransferEngine engine(f.host, f.host, f.store, &sent);
+    TransferEngine engine(f.host, f.store);
     engine.setWriteMode(true);
     const QByteArray data = content(1300);
     QByteArray newer = content(1500);
@@ -621,13 +622,13 @@ void WriteSessionTest::fileChangedByNameWhileSent()
     const QString notice = "Plik 1237AB0C.01 zmienił się podczas wysyłania";
     if (change == Change::Truncated) {
         QCOMPARE(received, data.left(600) + QByteArray(700, '\0'));
-        QCOMPARE(sent.padded, QStringList{"1237AB0C.01 1300"});
-        QCOMPARE(sent.whole, QStringList());
+        QCOMPARE(f.host.sentShort, QStringList{"1237AB0C.01 1300"});
+        QCOMPARE(f.host.sent, QStringList());
         QCOMPARE(f.host.lines(LogId::Status).count(notice), 1);
     } else {
         QCOMPARE(received, data);
-        QCOMPARE(sent.whole, QStringList{"1237AB0C.01 1300"});
-        QCOMPARE(sent.padded, QStringList());
+        QCOMPARE(f.host.sent, QStringList{"1237AB0C.01 1300"});
+        QCOMPARE(f.host.sentShort, QStringList());
         QCOMPARE(f.host.lines(LogId::Status).count(notice), 0);
     }
 }
