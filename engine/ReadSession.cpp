@@ -12,32 +12,41 @@ namespace {
 constexpr int MaxRetries = 10;
 }
 
-void TransferEngine::readStep()
+void TransferEngine::readStep(HeldMessage message)
 {
-    switch (m_readState) {
-    case ReadState::AwaitingWakeUp:
-        if (m_accumulatedLength == static_cast<int>(WakeUpLength))
-            readWakeUp();
+    switch (message) {
+    case HeldMessage::WakeUpBlock:
+        readWakeUp();
         break;
-    case ReadState::AwaitingHeader:
-        if (m_accumulatedLength == 1) {
-            const bool end = m_accumulation[0] == EOT;
-            m_accumulatedLength = 0;
-            if (end) {
-                m_events.onSessionEnded(false);
-                m_readState = ReadState::AwaitingWakeUp;
-            }
-        } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
-            readFileHeader();
-        }
+    case HeldMessage::SingleByte:
+        readSingleByte();
         break;
-    case ReadState::ReceivingFile:
-        if (m_accumulatedLength == static_cast<int>(SixByteMessageLength))
-            readSixByteMessage();
-        else if (m_accumulatedLength > 2 && m_accumulatedLength == m_expectedLength)
-            readFrame();
+    case HeldMessage::FileHeader:
+        readFileHeader();
+        break;
+    case HeldMessage::SixByteMessage:
+        readSixByteMessage();
+        break;
+    case HeldMessage::Frame:
+        readFrame();
+        break;
+    case HeldMessage::None:
+    case HeldMessage::Answer:
+    case HeldMessage::ClosingBytes:
+    case HeldMessage::AnswerAndHeader:
         break;
     }
+}
+
+// EOT ends the session; any other byte is dropped.
+void TransferEngine::readSingleByte()
+{
+    const bool end = m_accumulation[0] == EOT;
+    m_accumulatedLength = 0;
+    if (!end)
+        return;
+    m_events.onSessionEnded(false);
+    m_readState = ReadState::AwaitingWakeUp;
 }
 
 void TransferEngine::readWakeUp()
@@ -56,11 +65,11 @@ void TransferEngine::readFileHeader()
     m_accumulatedLength = 0;
     const std::string name = nameFromHeader(0);
     m_recordLogging = m_accumulation[2] == RecordFileKind;
-    m_saveFileName = name;
+    m_receiveFileName = name;
     m_receivingName = name;
     m_receivingDeclared = false;
     m_events.onFileBegun(name, false);
-    m_saveSlotIndex = 0;
+    m_receiveSlotIndex = 0;
     m_readState = ReadState::ReceivingFile;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
@@ -73,15 +82,15 @@ void TransferEngine::storeMessage()
 {
     std::memcpy(m_frameBuffer.data(), m_accumulation.data(), static_cast<std::size_t>(m_accumulatedLength));
     try {
-        if (m_saveSlotIndex == 0)
-            m_store.beginFile(m_saveFileName);
-        m_store.storeSlot(m_saveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
+        if (m_receiveSlotIndex == 0)
+            m_store.beginFile(m_receiveFileName);
+        m_store.storeSlot(m_receiveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
     } catch (const DataFileError&) {
         m_accumulatedLength = 0;
         declareIncomplete(true);
         throw;
     }
-    m_events.onFileProgressed(m_accumulatedLength, m_saveSlotIndex + 1);
+    m_events.onFileProgressed(m_accumulatedLength, m_receiveSlotIndex + 1);
 }
 
 void TransferEngine::completeReceivedFile(std::int64_t size)
@@ -124,7 +133,7 @@ void TransferEngine::readSixByteMessage()
 {
     m_line.setTimerArmed(false);
     storeMessage();
-    completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + SixByteMessageLength);
+    completeReceivedFile(static_cast<std::int64_t>(m_receiveSlotIndex) * SlotSize + SixByteMessageLength);
     m_accumulatedLength = 0;
     m_readState = ReadState::AwaitingHeader;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
@@ -145,10 +154,10 @@ void TransferEngine::readFrame()
     storeMessage();
     const bool last = m_accumulation[static_cast<std::size_t>(m_accumulatedLength) - 2] == ETX;
     if (last)
-        completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + m_accumulatedLength);
-    m_events.onSlotPassed(false, slotRecordOf(m_saveSlotIndex + 1, m_accumulation.data(),
+        completeReceivedFile(static_cast<std::int64_t>(m_receiveSlotIndex) * SlotSize + m_accumulatedLength);
+    m_events.onSlotPassed(false, slotRecordOf(m_receiveSlotIndex + 1, m_accumulation.data(),
                                               static_cast<std::size_t>(m_accumulatedLength), m_recordLogging));
-    ++m_saveSlotIndex;
+    ++m_receiveSlotIndex;
     if (last) {
         m_accumulatedLength = 0;
         m_readState = ReadState::AwaitingHeader;

@@ -51,8 +51,9 @@ void TransferEngine::processReceived(std::string_view bytes)
         m_events.onHeaderAwaited(m_accumulatedLength);
 
     try {
-        if (heldDisposition() == Disposition::Act)
-            step();
+        const HeldBytes held = heldBytes();
+        if (held.disposition == Disposition::Act)
+            step(held.message);
     } catch (...) {
         updateQuietWait(false);
         throw;
@@ -64,14 +65,14 @@ void TransferEngine::quietElapsed()
 {
     const QuietWait elapsed = m_quietWait;
     m_quietWait = QuietWait::None;
-    const Disposition held = heldDisposition();
+    const HeldBytes held = heldBytes();
     // Only the wait that the bytes held ask for decides about them.
-    if (elapsed != QuietWait::None && quietWaitOf(held) == elapsed) {
+    if (elapsed != QuietWait::None && quietWaitOf(held.disposition) == elapsed) {
         try {
-            switch (held) {
+            switch (held.disposition) {
             case Disposition::Settle:
             case Disposition::LongQuiet:
-                step();
+                step(held.message);
                 break;
             case Disposition::Noise:
             case Disposition::Stale:
@@ -125,27 +126,27 @@ void TransferEngine::cancelTimers()
     m_line.setQuietWait(QuietWait::None);
 }
 
-Disposition TransferEngine::heldDisposition() const
+HeldBytes TransferEngine::heldBytes() const
 {
     const bool endsInCr = m_accumulatedLength == static_cast<int>(WakeUpLength) && m_accumulation[WakeUpLength - 1] == CR;
     if (m_writeMode)
-        return dispositionOf(m_writeState, m_accumulatedLength, endsInCr);
-    return dispositionOf(m_readState, m_accumulatedLength, m_expectedLength, endsInCr);
+        return matchHeld(m_writeState, m_accumulatedLength, endsInCr);
+    return matchHeld(m_readState, m_accumulatedLength, m_expectedLength, endsInCr);
 }
 
-void TransferEngine::step()
+void TransferEngine::step(HeldMessage message)
 {
     if (m_writeMode)
-        writeStep();
+        writeStep(message);
     else
-        readStep();
+        readStep(message);
 }
 
 // The wait for quiet runs while the bytes held ask for one; restart starts
 // it afresh because more bytes have just come.
 void TransferEngine::updateQuietWait(bool restart)
 {
-    const QuietWait wanted = quietWaitOf(heldDisposition());
+    const QuietWait wanted = quietWaitOf(heldBytes().disposition);
     if (wanted == m_quietWait && !(restart && wanted != QuietWait::None))
         return;
     m_quietWait = wanted;

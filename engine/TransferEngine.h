@@ -64,23 +64,22 @@ public:
     int accumulatedLength() const { return m_accumulatedLength; }
     int expectedLength() const { return m_expectedLength; }
     bool expectedLengthKnown() const { return m_expectedLengthKnown; }
-    const std::string& saveFileName() const { return m_saveFileName; }
-    int saveSlotIndex() const { return m_saveSlotIndex; }
+    const std::string& receiveFileName() const { return m_receiveFileName; }
+    int receiveSlotIndex() const { return m_receiveSlotIndex; }
     bool recordLogging() const { return m_recordLogging; }
-    int retryTicks() const { return m_retryTicks; }
-    const std::string& loadFileName() const { return m_loadFileName; }
-    int loadSlotCount() const { return m_loadSlotCount; }
-    int loadTailLength() const { return m_loadTailLength; }
-    int loadSlotIndex() const { return m_loadSlotIndex; }
-    bool lastChunkSent() const { return m_lastChunkSent; }
+    const std::string& sendFileName() const { return m_sendFileName; }
+    // The chunk the device's next answer asks for.
+    int chunkIndex() const { return m_chunkIndex; }
 
 private:
-    Disposition heldDisposition() const;
-    void step();
+    HeldBytes heldBytes() const;
+    // Acts on the message the bytes held make.
+    void step(HeldMessage message);
     void updateQuietWait(bool restart);
     void dropHeld();
 
-    void readStep();
+    void readStep(HeldMessage message);
+    void readSingleByte();
     void readWakeUp();
     void readFileHeader();
     void readSixByteMessage();
@@ -90,10 +89,11 @@ private:
     void declareIncomplete(bool showNow);
     void reportIncomplete(const std::string& name);
 
-    void writeStep();
+    void writeStep(HeldMessage message);
+    void writeSingleByte();
     void writeWakeUp();
     void writeFileHeader(int h);
-    void writeChunk(int& chunkIndex, WriteState nextState);
+    void writeChunk(WriteState nextState);
     void writeEnd();
     void writeSessionEnded();
 
@@ -108,16 +108,15 @@ private:
     bool m_expectedLengthKnown = false;
     // The frame being stored, copied out of the accumulation.
     std::array<std::uint8_t, BlockBufferSize> m_frameBuffer{};
-    std::string m_saveFileName;
-    int m_saveSlotIndex = 0;
+    std::string m_receiveFileName;
+    int m_receiveSlotIndex = 0;
     bool m_recordLogging = true;
     int m_retryTicks = 0;
 
-    std::string m_loadFileName;
-    int m_loadSlotCount = 0;
-    int m_loadTailLength = 0;
-    int m_loadSlotIndex = 0;
-    bool m_lastChunkSent = false;
+    std::string m_sendFileName;
+    int m_sendSlotCount = 0;
+    int m_sendTailLength = 0;
+    int m_chunkIndex = 0;
     // The slot being sent.
     std::array<std::uint8_t, SlotSize> m_chunkBuffer{};
 

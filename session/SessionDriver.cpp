@@ -239,7 +239,7 @@ QString SessionDriver::fileUnderWay() const
     const WriteState state = m_engine.writeState();
     const bool sending = state == WriteState::SendingFile || state == WriteState::SendingNextFile
         || state == WriteState::LastChunkSent;
-    return sending ? QString::fromStdString(m_engine.loadFileName()) : QString();
+    return sending ? QString::fromStdString(m_engine.sendFileName()) : QString();
 }
 
 void SessionDriver::guarded(const std::function<void()>& event)

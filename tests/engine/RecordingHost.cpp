@@ -88,6 +88,11 @@ void RecordingHost::onSessionEnded(bool sending)
     setProgressVisible(false);
 }
 
+void RecordingHost::onResponseRetried(int retry)
+{
+    retries << retry;
+}
+
 void RecordingHost::onTimedOut()
 {
     addLogLine(LogId::Status, EngineEventTexts::timedOut(), true);
@@ -149,13 +154,13 @@ void RecordingHost::forget()
     writes.clear();
     line.clear();
     statusClears = 0;
-    recordClears = 0;
     statusAdded.clear();
     recordAdded.clear();
     positionsSet.clear();
     visibilitySet.clear();
     timerCalls.clear();
     quietStarts.clear();
+    retries.clear();
 }
 
 QStringList RecordingHost::calls() const

@@ -52,6 +52,7 @@ public:
     void onFileShrank(const std::string& name) override;
     void onFileMissing(const std::string& name) override;
     void onSessionEnded(bool sending) override;
+    void onResponseRetried(int retry) override;
     void onTimedOut() override;
     void onBytesDropped(std::size_t count) override;
     void onFrameRefused(int length) override;
@@ -85,7 +86,6 @@ public:
     QList<LogEntry> status; // what the status log shows; clearLog empties it
     QList<LogEntry> record;
     int statusClears = 0;
-    int recordClears = 0;
     // Lines added since the last forget(), whether cleared since or not.
     QList<LogEntry> statusAdded;
     QList<LogEntry> recordAdded;
@@ -99,6 +99,7 @@ public:
     QList<bool> timerCalls;
     QuietWait quietWait = QuietWait::None;
     QList<QuietWait> quietStarts; // waits started since the last forget()
+    QList<int> retries;           // the time-out's retries since the last forget()
     bool waitsForQuiet() const { return quietWait != QuietWait::None; }
 
     // What became of the files: each received one, and each one sent whole

@@ -243,7 +243,7 @@ void ReceiveAssemblyTest::nameRule()
     f.wakeUp();
     f.send(fileHeader(nameBytes));
     QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku " + name});
-    QCOMPARE(QString::fromStdString(f.engine.saveFileName()), name);
+    QCOMPARE(QString::fromStdString(f.engine.receiveFileName()), name);
     f.send(frame(20, 0x03));
     QVERIFY(f.fileExists(name));
 }

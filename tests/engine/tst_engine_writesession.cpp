@@ -156,8 +156,6 @@ void WriteSessionTest::typicalExchange()
                                           "writeByte AB", "writeByte 0C", "writeByte 17", "writeByte 94"}));
     QCOMPARE(f.host.lines(LogId::Status), QStringList{"Odczyt z pliku 1237AB0C.01"});
     QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
-    QCOMPARE(f.engine.loadSlotCount(), 2);
-    QCOMPARE(f.engine.loadTailLength(), 276);
     QCOMPARE(f.engine.sessionState(), 2);
     f.host.forget();
 
@@ -229,16 +227,19 @@ void WriteSessionTest::headerReply()
     for (const PortWrite& w : f.host.writes)
         QCOMPARE(w.kind, PortWrite::Byte);
     QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"Odczyt z pliku " + name});
-    QCOMPARE(QString::fromStdString(f.engine.loadFileName()), name);
-    QCOMPARE(f.engine.recordLogging(), recordFile);
-    QCOMPARE(f.engine.loadSlotCount(), 1);
-    QCOMPARE(f.engine.loadTailLength(), 188);
+    QCOMPARE(QString::fromStdString(f.engine.sendFileName()), name);
     QCOMPARE(f.engine.sessionState(), later ? 4 : 2);
     QCOMPARE(f.engine.accumulatedLength(), 0);
-    // Whatever the earlier files left, the file starts at its first slot.
+    // Whatever the earlier files left, the file starts at its first slot, and
+    // its kind decides whether its chunks show in the record log.
     f.host.forget();
     f.send(hex("06"));
     QCOMPARE(f.host.line, content(700).left(512));
+    QCOMPARE(f.host.addedLines(LogId::Record), recordFile ? QStringList{"REC#1> "} : QStringList{});
+    f.host.forget();
+    f.send(hex("06"));
+    QCOMPARE(f.host.line, content(700).mid(512));
+    QCOMPARE(f.engine.sessionState(), 3);
 }
 
 void WriteSessionTest::missingFile_data()
@@ -296,8 +297,6 @@ void WriteSessionTest::fileSizes()
     const QByteArray data = content(size);
     f.putFile(RecordFile, data);
     f.send(reachHeaderState(f, later, RecordHeader));
-    QCOMPARE(f.engine.loadSlotCount(), size / 512);
-    QCOMPARE(f.engine.loadTailLength(), size % 512);
     const int working = later ? 4 : 2;
 
     int offset = 0;
@@ -314,9 +313,8 @@ void WriteSessionTest::fileSizes()
         }
         offset += chunkSizes[i];
         QCOMPARE(f.host.positionsSet.size(), 1);
-        QCOMPARE(f.engine.lastChunkSent(), last);
         QCOMPARE(f.engine.sessionState(), last ? 3 : working);
-        QCOMPARE(later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(), qMin(i + 1, size / 512));
+        QCOMPARE(f.engine.chunkIndex(), qMin(i + 1, size / 512));
     }
     QCOMPARE(offset, size);
 }
@@ -446,7 +444,6 @@ void WriteSessionTest::newWakeUpAfterEnd()
     f.send(wakeUp());
     QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.statusClears, 1);
-    QCOMPARE(f.host.recordClears, 0);
     QCOMPARE(f.host.lines(LogId::Record), recordLog);
     QCOMPARE(f.host.visibilitySet, QList<bool>{true});
     QCOMPARE(f.engine.sessionState(), 1);
@@ -488,7 +485,7 @@ void WriteSessionTest::chunkNotSent()
         f.send(hex("06"));
     const int state = f.engine.sessionState();
     QCOMPARE(state, later ? 4 : 2);
-    const auto index = [&] { return later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(); };
+    const auto index = [&] { return f.engine.chunkIndex(); };
     QCOMPARE(index(), chunksBefore);
     if (portFails)
         f.host.failingWrites = 1;
@@ -539,8 +536,6 @@ void WriteSessionTest::fileShrinksWhileSent()
 
     for (bool later : {false, true}) {
         f.send(later ? hex("06") + RecordHeader : RecordHeader);
-        QCOMPARE(f.engine.loadSlotCount(), 2);
-        QCOMPARE(f.engine.loadTailLength(), 276);
         QVERIFY(QFile::resize(f.path(RecordFile), shrunkTo));
         QByteArray padded = data.left(shrunkTo);
         padded += QByteArray(data.size() - shrunkTo, '\0');
