@@ -35,8 +35,8 @@ public:
     void quietElapsed();
 
     // Back to idle: state 0, nothing held, no timer armed; the session's
-    // incomplete files get their status lines (docs/protocol.md §10) after
-    // whatever the front end shows of idle.
+    // incomplete files are reported (docs/protocol.md §10) after whatever
+    // the front end shows of idle.
     void returnToIdle();
     // Disarms the time-out and the wait for quiet, keeping everything else.
     void cancelTimers();
