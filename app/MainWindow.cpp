@@ -11,6 +11,7 @@
 #include "app/PortDialog.h"
 #include "app/SessionControls.h"
 #include "app/WindowSettings.h"
+#include "session/ProgressSteps.h"
 #include "session/history/KeepSetting.h"
 #include "settings/SettingsFile.h"
 
@@ -257,7 +258,7 @@ void MainWindow::buildControls()
     m_progressBar = new QProgressBar(client);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setGeometry(16, 328, 233, 16);
-    m_progressBar->setRange(0, 24);
+    m_progressBar->setRange(0, ProgressSteps::Range);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
 

@@ -13,66 +13,70 @@ constexpr int Header = static_cast<int>(FileHeaderLength);
 constexpr int SixBytes = static_cast<int>(SixByteMessageLength);
 constexpr int Slot = static_cast<int>(SlotSize);
 
+constexpr HeldBytes keep{Disposition::Keep, HeldMessage::None};
+constexpr HeldBytes noise{Disposition::Noise, HeldMessage::None};
+constexpr HeldBytes stale{Disposition::Stale, HeldMessage::None};
+
 // State 0 of both directions: a block of 512 that does not end in CR may be a
 // stray byte and 511 bytes of a block whose CR is still on its way.
-Disposition wakeUpWait(int held, bool endsInCr)
+HeldBytes wakeUpWait(int held, bool endsInCr)
 {
     if (held == WakeUp)
-        return endsInCr ? Disposition::Act : Disposition::Settle;
-    return held > WakeUp ? Disposition::Noise : Disposition::Stale;
+        return {endsInCr ? Disposition::Act : Disposition::Settle, HeldMessage::WakeUpBlock};
+    return held > WakeUp ? noise : stale;
 }
 
 // Read state 1 and write state 1: one byte (EOT) or a header of 8.
-Disposition headerWait(int held)
+HeldBytes headerWait(int held)
 {
     if (held == Header)
-        return Disposition::Act;
+        return {Disposition::Act, HeldMessage::FileHeader};
     if (held == 1)
-        return Disposition::Settle;
-    return held > Header ? Disposition::Noise : Disposition::Stale;
+        return {Disposition::Settle, HeldMessage::SingleByte};
+    return held > Header ? noise : stale;
 }
 
 // Read state 2: a six-byte message or a frame of the decoded length.
-Disposition messageWait(int held, int decodedLength)
+HeldBytes messageWait(int held, int decodedLength)
 {
     if (held == SixBytes) {
         if (decodedLength == SixBytes)
-            return Disposition::Act;
+            return {Disposition::Act, HeldMessage::SixByteMessage};
         // Six bytes whose length field promises a frame are its head far more
         // often than a whole message: a pause after them must not end the file.
         if (decodedLength > SixBytes && decodedLength <= Slot)
-            return Disposition::LongQuiet;
-        return Disposition::Settle;
+            return {Disposition::LongQuiet, HeldMessage::SixByteMessage};
+        return {Disposition::Settle, HeldMessage::SixByteMessage};
     }
     if (held > 2 && held == decodedLength)
-        return held > SixBytes ? Disposition::Act : Disposition::Settle;
+        return {held > SixBytes ? Disposition::Act : Disposition::Settle, HeldMessage::Frame};
     // A frame longer than a slot is refused once whole; until then only a
     // six-byte message could still match.
     const int longest = decodedLength > Slot ? SixBytes : std::max(SixBytes, decodedLength);
     if (held > 2 && held > longest)
-        return Disposition::Noise;
-    return Disposition::Stale;
+        return noise;
+    return stale;
 }
 
 // Write states 2 and 4: one answer byte.
-Disposition answerWait(int held)
+HeldBytes answerWait(int held)
 {
     if (held == 1)
-        return Disposition::Act;
-    return held > 1 ? Disposition::Noise : Disposition::Keep;
+        return {Disposition::Act, HeldMessage::Answer};
+    return held > 1 ? noise : keep;
 }
 
 // Write state 3: the closing two bytes, or the answer byte and a header. The
 // answer byte alone waits as long as the device takes to find its next file.
-Disposition afterLastChunkWait(int held)
+HeldBytes afterLastChunkWait(int held)
 {
     if (held == Header + 1)
-        return Disposition::Act;
+        return {Disposition::Act, HeldMessage::AnswerAndHeader};
     if (held == 2)
-        return Disposition::Settle;
+        return {Disposition::Settle, HeldMessage::ClosingBytes};
     if (held > Header + 1)
-        return Disposition::Noise;
-    return held == 1 ? Disposition::Keep : Disposition::Stale;
+        return noise;
+    return held == 1 ? keep : stale;
 }
 
 } // namespace
@@ -93,10 +97,10 @@ QuietWait quietWaitOf(Disposition disposition)
     return QuietWait::None;
 }
 
-Disposition dispositionOf(ReadState state, int held, int decodedLength, bool endsInCr)
+HeldBytes matchHeld(ReadState state, int held, int decodedLength, bool endsInCr)
 {
     if (held == 0)
-        return Disposition::Keep;
+        return keep;
     switch (state) {
     case ReadState::AwaitingWakeUp:
         return wakeUpWait(held, endsInCr);
@@ -105,13 +109,13 @@ Disposition dispositionOf(ReadState state, int held, int decodedLength, bool end
     case ReadState::ReceivingFile:
         return messageWait(held, decodedLength);
     }
-    return Disposition::Keep;
+    return keep;
 }
 
-Disposition dispositionOf(WriteState state, int held, bool endsInCr)
+HeldBytes matchHeld(WriteState state, int held, bool endsInCr)
 {
     if (held == 0)
-        return Disposition::Keep;
+        return keep;
     switch (state) {
     case WriteState::AwaitingWakeUp:
         return wakeUpWait(held, endsInCr);
@@ -123,7 +127,17 @@ Disposition dispositionOf(WriteState state, int held, bool endsInCr)
     case WriteState::LastChunkSent:
         return afterLastChunkWait(held);
     }
-    return Disposition::Keep;
+    return keep;
+}
+
+Disposition dispositionOf(ReadState state, int held, int decodedLength, bool endsInCr)
+{
+    return matchHeld(state, held, decodedLength, endsInCr).disposition;
+}
+
+Disposition dispositionOf(WriteState state, int held, bool endsInCr)
+{
+    return matchHeld(state, held, endsInCr).disposition;
 }
 
 } // namespace norvane

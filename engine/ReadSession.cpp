@@ -1,7 +1,7 @@
 // The read session: the device saves its files, the PC stores them (docs/protocol.md §6, §7).
 #include "engine/TransferEngine.h"
 
-#include "engine/RecordLine.h"
+#include "engine/SlotRecord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,44 +12,50 @@ namespace {
 constexpr int MaxRetries = 10;
 }
 
-void TransferEngine::readStep()
+void TransferEngine::readStep(HeldMessage message)
 {
-    switch (m_readState) {
-    case ReadState::AwaitingWakeUp:
-        if (m_accumulatedLength == static_cast<int>(WakeUpLength))
-            readWakeUp();
+    switch (message) {
+    case HeldMessage::WakeUpBlock:
+        readWakeUp();
         break;
-    case ReadState::AwaitingHeader:
-        if (m_accumulatedLength == 1) {
-            const bool end = m_accumulation[0] == EOT;
-            m_accumulatedLength = 0;
-            if (end) {
-                log(LogId::Status, "> ZAKOŃCZENIE SESJI ODCZYTU");
-                if (m_record)
-                    m_record->onSessionEnded();
-                m_display.setProgressVisible(false);
-                m_readState = ReadState::AwaitingWakeUp;
-            }
-        } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
-            readFileHeader();
-        }
+    case HeldMessage::SingleByte:
+        readSingleByte();
         break;
-    case ReadState::ReceivingFile:
-        if (m_accumulatedLength == static_cast<int>(SixByteMessageLength))
-            readSixByteMessage();
-        else if (m_accumulatedLength > 2 && m_accumulatedLength == m_expectedLength)
-            readFrame();
+    case HeldMessage::FileHeader:
+        readFileHeader();
+        break;
+    case HeldMessage::SixByteMessage:
+        readSixByteMessage();
+        break;
+    case HeldMessage::Frame:
+        readFrame();
+        break;
+    case HeldMessage::None:
+    case HeldMessage::Answer:
+    case HeldMessage::ClosingBytes:
+    case HeldMessage::AnswerAndHeader:
         break;
     }
+}
+
+// EOT ends the session; any other byte is dropped.
+void TransferEngine::readSingleByte()
+{
+    const bool end = m_accumulation[0] == EOT;
+    m_accumulatedLength = 0;
+    if (!end)
+        return;
+    m_events.onSessionEnded(false);
+    m_readState = ReadState::AwaitingWakeUp;
 }
 
 void TransferEngine::readWakeUp()
 {
     const bool accepted = m_accumulation[WakeUpLength - 1] == CR;
     m_accumulatedLength = 0;
+    m_events.onWakeUpBlock(false, accepted);
     if (!accepted)
         return;
-    m_display.clearLog(LogId::Status);
     m_readState = ReadState::AwaitingHeader;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
@@ -58,14 +64,12 @@ void TransferEngine::readFileHeader()
 {
     m_accumulatedLength = 0;
     const std::string name = nameFromHeader(0);
-    log(LogId::Status, "Zapis do pliku " + name);
     m_recordLogging = m_accumulation[2] == RecordFileKind;
-    m_saveFileName = name;
+    m_receiveFileName = name;
     m_receivingName = name;
     m_receivingDeclared = false;
-    if (m_record)
-        m_record->onFileBegun(name, false);
-    m_saveSlotIndex = 0;
+    m_events.onFileBegun(name, false);
+    m_receiveSlotIndex = 0;
     m_readState = ReadState::ReceivingFile;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
@@ -78,16 +82,15 @@ void TransferEngine::storeMessage()
 {
     std::memcpy(m_frameBuffer.data(), m_accumulation.data(), static_cast<std::size_t>(m_accumulatedLength));
     try {
-        if (m_saveSlotIndex == 0)
-            m_store.beginFile(m_saveFileName);
-        m_store.storeSlot(m_saveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
+        if (m_receiveSlotIndex == 0)
+            m_store.beginFile(m_receiveFileName);
+        m_store.storeSlot(m_receiveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
     } catch (const DataFileError&) {
         m_accumulatedLength = 0;
         declareIncomplete(true);
         throw;
     }
-    if (m_record)
-        m_record->onFileProgressed(m_accumulatedLength, m_saveSlotIndex + 1);
+    m_events.onFileProgressed(m_accumulatedLength, m_receiveSlotIndex + 1);
 }
 
 void TransferEngine::completeReceivedFile(std::int64_t size)
@@ -100,20 +103,17 @@ void TransferEngine::completeReceivedFile(std::int64_t size)
         throw;
     }
     m_incomplete.erase(std::remove(m_incomplete.begin(), m_incomplete.end(), m_receivingName), m_incomplete.end());
-    if (m_record)
-        m_record->onFileReceived(m_receivingName, size, true);
+    m_events.onFileReceived(m_receivingName, size, true);
     m_receivingName.clear();
 }
 
-std::string TransferEngine::incompleteFileLine(const std::string& name) const
+void TransferEngine::reportIncomplete(const std::string& name)
 {
-    if (m_store.stagedSize(name) > 0)
-        return "Niekompletny plik " + name + " – zapisano jako " + name + PartialSuffix;
-    return "Niekompletny plik " + name + " – nic nie zapisano";
+    m_events.onFileIncomplete(name, m_store.stagedSize(name) > 0);
 }
 
-// showNow: the status line is added at once; else it comes with the others
-// when the session returns to idle.
+// showNow: the file is reported at once; else it is with the others when
+// the session returns to idle.
 void TransferEngine::declareIncomplete(bool showNow)
 {
     if (m_receivingName.empty())
@@ -124,9 +124,8 @@ void TransferEngine::declareIncomplete(bool showNow)
         if (std::find(m_incomplete.begin(), m_incomplete.end(), name) == m_incomplete.end())
             m_incomplete.push_back(name);
         if (showNow)
-            log(LogId::Status, incompleteFileLine(name));
-        if (m_record)
-            m_record->onFileReceived(name, m_store.stagedSize(name), false);
+            reportIncomplete(name);
+        m_events.onFileReceived(name, m_store.stagedSize(name), false);
     }
 }
 
@@ -134,7 +133,7 @@ void TransferEngine::readSixByteMessage()
 {
     m_line.setTimerArmed(false);
     storeMessage();
-    completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + SixByteMessageLength);
+    completeReceivedFile(static_cast<std::int64_t>(m_receiveSlotIndex) * SlotSize + SixByteMessageLength);
     m_accumulatedLength = 0;
     m_readState = ReadState::AwaitingHeader;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
@@ -147,7 +146,7 @@ void TransferEngine::readFrame()
     if (m_accumulatedLength > static_cast<int>(SlotSize)) {
         const int length = m_accumulatedLength;
         m_accumulatedLength = 0;
-        log(LogId::Status, "Odrzucono ramkę o długości " + std::to_string(length) + " B");
+        m_events.onFrameRefused(length);
         return;
     }
 
@@ -155,12 +154,10 @@ void TransferEngine::readFrame()
     storeMessage();
     const bool last = m_accumulation[static_cast<std::size_t>(m_accumulatedLength) - 2] == ETX;
     if (last)
-        completeReceivedFile(static_cast<std::int64_t>(m_saveSlotIndex) * SlotSize + m_accumulatedLength);
-    if (m_recordLogging)
-        log(LogId::Record, recordLine("Rekord ", m_saveSlotIndex + 1, m_accumulation.data(),
-                                      static_cast<std::size_t>(m_accumulatedLength)));
-    ++m_saveSlotIndex;
-    stepProgress();
+        completeReceivedFile(static_cast<std::int64_t>(m_receiveSlotIndex) * SlotSize + m_accumulatedLength);
+    m_events.onSlotPassed(false, slotRecordOf(m_receiveSlotIndex + 1, m_accumulation.data(),
+                                              static_cast<std::size_t>(m_accumulatedLength), m_recordLogging));
+    ++m_receiveSlotIndex;
     if (last) {
         m_accumulatedLength = 0;
         m_readState = ReadState::AwaitingHeader;
@@ -178,13 +175,12 @@ void TransferEngine::responseTimeoutElapsed()
     if (m_retryTicks <= MaxRetries) {
         m_accumulatedLength = 0;
         updateQuietWait(false);
+        m_events.onResponseRetried(m_retryTicks);
         m_line.writeByte(NAK);
         return;
     }
     m_line.setTimerArmed(false);
-    log(LogId::Status, "TIMEOUT! KONIEC TRANSMISJI");
-    if (m_record)
-        m_record->onTimedOut();
+    m_events.onTimedOut();
     m_line.writeByte(EOT);
 }
 

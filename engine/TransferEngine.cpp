@@ -3,22 +3,20 @@
 #include "engine/DataFileName.h"
 #include "engine/Disposition.h"
 #include "engine/LengthField.h"
-#include "engine/Progress.h"
 
 #include <cstring>
 
 namespace norvane {
 
-TransferEngine::TransferEngine(EngineLine& line, EngineDisplay& display, DataStore& store, EngineRecord* record)
+TransferEngine::TransferEngine(EngineLine& line, EngineEvents& events, DataStore& store)
     : m_line(line)
-    , m_display(display)
+    , m_events(events)
     , m_store(store)
-    , m_record(record)
 {
 }
 
 TransferEngine::TransferEngine(EngineHost& host, DataStore& store)
-    : TransferEngine(host, host, store)
+    : TransferEngine(static_cast<EngineLine&>(host), static_cast<EngineEvents&>(host), store)
 {
 }
 
@@ -32,7 +30,7 @@ void TransferEngine::processReceived(std::string_view bytes)
     if (static_cast<std::size_t>(m_accumulatedLength) + bytes.size() > RxBufferSize) {
         const std::size_t dropped = static_cast<std::size_t>(m_accumulatedLength) + bytes.size();
         m_accumulatedLength = 0;
-        log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
+        m_events.onBytesDropped(dropped);
         updateQuietWait(false);
         return;
     }
@@ -50,11 +48,12 @@ void TransferEngine::processReceived(std::string_view bytes)
     // While a read session waits for a file header, every delivery shows the
     // count held in the record log.
     if (!m_writeMode && m_readState == ReadState::AwaitingHeader)
-        m_display.addLogLine(LogId::Record, std::to_string(m_accumulatedLength), false);
+        m_events.onHeaderAwaited(m_accumulatedLength);
 
     try {
-        if (heldDisposition() == Disposition::Act)
-            step();
+        const HeldBytes held = heldBytes();
+        if (held.disposition == Disposition::Act)
+            step(held.message);
     } catch (...) {
         updateQuietWait(false);
         throw;
@@ -66,14 +65,14 @@ void TransferEngine::quietElapsed()
 {
     const QuietWait elapsed = m_quietWait;
     m_quietWait = QuietWait::None;
-    const Disposition held = heldDisposition();
+    const HeldBytes held = heldBytes();
     // Only the wait that the bytes held ask for decides about them.
-    if (elapsed != QuietWait::None && quietWaitOf(held) == elapsed) {
+    if (elapsed != QuietWait::None && quietWaitOf(held.disposition) == elapsed) {
         try {
-            switch (held) {
+            switch (held.disposition) {
             case Disposition::Settle:
             case Disposition::LongQuiet:
-                step();
+                step(held.message);
                 break;
             case Disposition::Noise:
             case Disposition::Stale:
@@ -95,7 +94,7 @@ void TransferEngine::dropHeld()
 {
     const int dropped = m_accumulatedLength;
     m_accumulatedLength = 0;
-    log(LogId::Status, "Odrzucono nieoczekiwane dane: " + std::to_string(dropped) + " B");
+    m_events.onBytesDropped(static_cast<std::size_t>(dropped));
 }
 
 void TransferEngine::returnToIdle()
@@ -108,7 +107,7 @@ void TransferEngine::returnToIdle()
     m_store.abandonFile();
     m_store.closeSending();
     for (const std::string& name : m_incomplete)
-        log(LogId::Status, incompleteFileLine(name));
+        reportIncomplete(name);
     m_incomplete.clear();
 }
 
@@ -127,27 +126,27 @@ void TransferEngine::cancelTimers()
     m_line.setQuietWait(QuietWait::None);
 }
 
-Disposition TransferEngine::heldDisposition() const
+HeldBytes TransferEngine::heldBytes() const
 {
     const bool endsInCr = m_accumulatedLength == static_cast<int>(WakeUpLength) && m_accumulation[WakeUpLength - 1] == CR;
     if (m_writeMode)
-        return dispositionOf(m_writeState, m_accumulatedLength, endsInCr);
-    return dispositionOf(m_readState, m_accumulatedLength, m_expectedLength, endsInCr);
+        return matchHeld(m_writeState, m_accumulatedLength, endsInCr);
+    return matchHeld(m_readState, m_accumulatedLength, m_expectedLength, endsInCr);
 }
 
-void TransferEngine::step()
+void TransferEngine::step(HeldMessage message)
 {
     if (m_writeMode)
-        writeStep();
+        writeStep(message);
     else
-        readStep();
+        readStep(message);
 }
 
 // The wait for quiet runs while the bytes held ask for one; restart starts
 // it afresh because more bytes have just come.
 void TransferEngine::updateQuietWait(bool restart)
 {
-    const QuietWait wanted = quietWaitOf(heldDisposition());
+    const QuietWait wanted = quietWaitOf(heldBytes().disposition);
     if (wanted == m_quietWait && !(restart && wanted != QuietWait::None))
         return;
     m_quietWait = wanted;
@@ -159,14 +158,5 @@ std::string TransferEngine::nameFromHeader(int h) const
     return dataFileName(&m_accumulation[static_cast<std::size_t>(h) + 1]);
 }
 
-void TransferEngine::stepProgress()
-{
-    m_display.setProgressPosition(nextProgress(m_display.progressPosition()));
-}
-
-void TransferEngine::log(LogId log, const std::string& line)
-{
-    m_display.addLogLine(log, line, true);
-}
 
 } // namespace norvane

@@ -17,18 +17,10 @@ namespace norvane {
 // The device protocol of both directions, as docs/protocol.md describes it.
 // Its state is its own: a front end chooses the direction and returns it to
 // idle through the commands below, and reads the state through the view.
-namespace test {
-class EngineFixture;
-}
-
 class TransferEngine {
-    // Leaves slot indexes behind that a header must clear.
-    friend class test::EngineFixture;
-
 public:
-    // The data files are the store's; record, where given, hears what
-    // became of each file.
-    TransferEngine(EngineLine& line, EngineDisplay& display, DataStore& store, EngineRecord* record = nullptr);
+    // The data files are the store's; events hears what happened.
+    TransferEngine(EngineLine& line, EngineEvents& events, DataStore& store);
     TransferEngine(EngineHost& host, DataStore& store);
 
     // Every byte of one receive event, in order; any length, empty included.
@@ -43,8 +35,8 @@ public:
     void quietElapsed();
 
     // Back to idle: state 0, nothing held, no timer armed; the session's
-    // incomplete files get their status lines (docs/protocol.md §10) after
-    // whatever the front end shows of idle.
+    // incomplete files are reported (docs/protocol.md §10) after whatever
+    // the front end shows of idle.
     void returnToIdle();
     // Disarms the time-out and the wait for quiet, keeping everything else.
     void cancelTimers();
@@ -72,23 +64,22 @@ public:
     int accumulatedLength() const { return m_accumulatedLength; }
     int expectedLength() const { return m_expectedLength; }
     bool expectedLengthKnown() const { return m_expectedLengthKnown; }
-    const std::string& saveFileName() const { return m_saveFileName; }
-    int saveSlotIndex() const { return m_saveSlotIndex; }
+    const std::string& receiveFileName() const { return m_receiveFileName; }
+    int receiveSlotIndex() const { return m_receiveSlotIndex; }
     bool recordLogging() const { return m_recordLogging; }
-    int retryTicks() const { return m_retryTicks; }
-    const std::string& loadFileName() const { return m_loadFileName; }
-    int loadSlotCount() const { return m_loadSlotCount; }
-    int loadTailLength() const { return m_loadTailLength; }
-    int loadSlotIndex() const { return m_loadSlotIndex; }
-    bool lastChunkSent() const { return m_lastChunkSent; }
+    const std::string& sendFileName() const { return m_sendFileName; }
+    // The chunk the device's next answer asks for.
+    int chunkIndex() const { return m_chunkIndex; }
 
 private:
-    Disposition heldDisposition() const;
-    void step();
+    HeldBytes heldBytes() const;
+    // Acts on the message the bytes held make.
+    void step(HeldMessage message);
     void updateQuietWait(bool restart);
     void dropHeld();
 
-    void readStep();
+    void readStep(HeldMessage message);
+    void readSingleByte();
     void readWakeUp();
     void readFileHeader();
     void readSixByteMessage();
@@ -96,18 +87,17 @@ private:
     void storeMessage();
     void completeReceivedFile(std::int64_t size);
     void declareIncomplete(bool showNow);
-    std::string incompleteFileLine(const std::string& name) const;
+    void reportIncomplete(const std::string& name);
 
-    void writeStep();
+    void writeStep(HeldMessage message);
+    void writeSingleByte();
     void writeWakeUp();
     void writeFileHeader(int h);
-    void writeChunk(int& chunkIndex, WriteState nextState);
+    void writeChunk(WriteState nextState);
     void writeEnd();
     void writeSessionEnded();
 
     std::string nameFromHeader(int h) const;
-    void stepProgress();
-    void log(LogId log, const std::string& line);
 
     bool m_writeMode = false;
     ReadState m_readState = ReadState::AwaitingWakeUp;
@@ -118,23 +108,21 @@ private:
     bool m_expectedLengthKnown = false;
     // The frame being stored, copied out of the accumulation.
     std::array<std::uint8_t, BlockBufferSize> m_frameBuffer{};
-    std::string m_saveFileName;
-    int m_saveSlotIndex = 0;
+    std::string m_receiveFileName;
+    int m_receiveSlotIndex = 0;
     bool m_recordLogging = true;
     int m_retryTicks = 0;
 
-    std::string m_loadFileName;
-    int m_loadSlotCount = 0;
-    int m_loadTailLength = 0;
-    int m_loadSlotIndex = 0;
-    bool m_lastChunkSent = false;
+    std::string m_sendFileName;
+    int m_sendSlotCount = 0;
+    int m_sendTailLength = 0;
+    int m_chunkIndex = 0;
     // The slot being sent.
     std::array<std::uint8_t, SlotSize> m_chunkBuffer{};
 
     EngineLine& m_line;
-    EngineDisplay& m_display;
+    EngineEvents& m_events;
     DataStore& m_store;
-    EngineRecord* m_record;
     // The file whose header was taken and that is not yet complete, and
     // whether it has been declared incomplete (after a file error).
     std::string m_receivingName;

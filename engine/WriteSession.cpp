@@ -1,53 +1,55 @@
 // The write session: the device reads stored files back (docs/protocol.md §8).
 #include "engine/TransferEngine.h"
 
-#include "engine/RecordLine.h"
+#include "engine/SlotRecord.h"
 
 namespace norvane {
 
-void TransferEngine::writeStep()
+void TransferEngine::writeStep(HeldMessage message)
 {
-    switch (m_writeState) {
-    case WriteState::AwaitingWakeUp:
-        if (m_accumulatedLength == static_cast<int>(WakeUpLength))
-            writeWakeUp();
+    switch (message) {
+    case HeldMessage::WakeUpBlock:
+        writeWakeUp();
         break;
-    case WriteState::AwaitingHeader:
-        if (m_accumulatedLength == 1) {
-            const bool end = m_accumulation[0] == EOT;
-            m_accumulatedLength = 0;
-            if (end)
-                writeSessionEnded();
-        } else if (m_accumulatedLength == static_cast<int>(FileHeaderLength)) {
-            writeFileHeader(0);
-        }
+    case HeldMessage::SingleByte:
+        writeSingleByte();
         break;
-    case WriteState::SendingFile:
-        if (m_accumulatedLength == 1)
-            writeChunk(m_saveSlotIndex, WriteState::SendingFile);
+    case HeldMessage::FileHeader:
+        writeFileHeader(0);
         break;
-    case WriteState::LastChunkSent:
-        if (m_accumulatedLength == 2)
-            writeEnd();
-        else if (m_accumulatedLength == static_cast<int>(FileHeaderLength) + 1)
-            writeFileHeader(1);
+    case HeldMessage::Answer:
+        writeChunk(m_writeState);
         break;
-    case WriteState::SendingNextFile:
-        if (m_accumulatedLength == 1)
-            writeChunk(m_loadSlotIndex, WriteState::SendingNextFile);
+    case HeldMessage::ClosingBytes:
+        writeEnd();
+        break;
+    case HeldMessage::AnswerAndHeader:
+        writeFileHeader(1);
+        break;
+    case HeldMessage::None:
+    case HeldMessage::SixByteMessage:
+    case HeldMessage::Frame:
         break;
     }
+}
+
+// EOT ends the session; any other byte is dropped.
+void TransferEngine::writeSingleByte()
+{
+    const bool end = m_accumulation[0] == EOT;
+    m_accumulatedLength = 0;
+    if (end)
+        writeSessionEnded();
 }
 
 void TransferEngine::writeWakeUp()
 {
     m_accumulatedLength = 0;
-    m_display.setProgressPosition(0);
-    m_display.setProgressVisible(true);
-    if (m_accumulation[WakeUpLength - 1] != CR)
+    const bool accepted = m_accumulation[WakeUpLength - 1] == CR;
+    m_events.onWakeUpBlock(true, accepted);
+    if (!accepted)
         return;
     m_writeState = WriteState::AwaitingHeader;
-    m_display.clearLog(LogId::Status);
     m_line.writeByte(ACK);
 }
 
@@ -57,33 +59,24 @@ void TransferEngine::writeFileHeader(int h)
 {
     m_accumulatedLength = 0;
     const std::size_t at = static_cast<std::size_t>(h);
-    m_loadFileName = nameFromHeader(h);
+    m_sendFileName = nameFromHeader(h);
     m_recordLogging = m_accumulation[at + 2] == RecordFileKind;
 
-    const std::int64_t size = m_store.openForSending(m_loadFileName);
+    const std::int64_t size = m_store.openForSending(m_sendFileName);
     if (size < 0) {
-        log(LogId::Status, "File " + m_loadFileName + " not present");
-        if (m_record)
-            m_record->onFileMissing(m_loadFileName);
+        m_events.onFileMissing(m_sendFileName);
         m_writeState = WriteState::AwaitingHeader;
         m_line.writeByte(EOT);
         return;
     }
 
-    log(LogId::Status, "Odczyt z pliku " + m_loadFileName);
-    if (m_record)
-        m_record->onFileBegun(m_loadFileName, true);
-    m_loadSlotCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
-    m_loadTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
+    m_events.onFileBegun(m_sendFileName, true);
+    m_sendSlotCount = static_cast<int>(size / static_cast<std::int64_t>(SlotSize));
+    m_sendTailLength = static_cast<int>(size % static_cast<std::int64_t>(SlotSize));
     m_shrinkReported = false;
 
-    if (h == 0) {
-        m_saveSlotIndex = 0;
-        m_writeState = WriteState::SendingFile;
-    } else {
-        m_loadSlotIndex = 0;
-        m_writeState = WriteState::SendingNextFile;
-    }
+    m_chunkIndex = 0;
+    m_writeState = h == 0 ? WriteState::SendingFile : WriteState::SendingNextFile;
 
     std::uint8_t check = ETB;
     for (std::size_t i = at; i <= at + 5; ++i) {
@@ -95,20 +88,20 @@ void TransferEngine::writeFileHeader(int h)
     m_line.writeByte(check);
 }
 
-void TransferEngine::writeChunk(int& chunkIndex, WriteState nextState)
+void TransferEngine::writeChunk(WriteState nextState)
 {
     m_accumulatedLength = 0;
-    const bool last = chunkIndex == m_loadSlotCount;
-    const std::size_t count = last ? static_cast<std::size_t>(m_loadTailLength) : SlotSize;
+    const bool last = m_chunkIndex == m_sendSlotCount;
+    const std::size_t count = last ? static_cast<std::size_t>(m_sendTailLength) : SlotSize;
 
     // The count was fixed when the header was handled; a file that has shrunk
     // since then is padded with zero bytes so the device still gets the slot,
     // and counts as incomplete.
     m_chunkBuffer.fill(0);
-    const std::size_t got = m_store.readSlot(chunkIndex, m_chunkBuffer.data(), count);
+    const std::size_t got = m_store.readSlot(m_chunkIndex, m_chunkBuffer.data(), count);
     if (got < count && !m_shrinkReported) {
         m_shrinkReported = true;
-        log(LogId::Status, "Plik " + m_loadFileName + " zmienił się podczas wysyłania");
+        m_events.onFileShrank(m_sendFileName);
     }
 
     // The chunk goes out before the session moves on: a write that fails
@@ -116,26 +109,21 @@ void TransferEngine::writeChunk(int& chunkIndex, WriteState nextState)
     if (count > 0)
         m_line.writeString(std::string(reinterpret_cast<const char*>(m_chunkBuffer.data()), count));
 
-    m_lastChunkSent = last;
-    const int recordNumber = chunkIndex + 1;
+    const int recordNumber = m_chunkIndex + 1;
     if (count == SlotSize)
-        ++chunkIndex;
-    if (m_recordLogging && count >= RecordLineMinLength)
-        log(LogId::Record, recordLine("REC#", recordNumber, m_chunkBuffer.data(), count));
-    stepProgress();
-    if (m_record)
-        m_record->onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
-    m_writeState = m_lastChunkSent ? WriteState::LastChunkSent : nextState;
-    if (!m_lastChunkSent)
+        ++m_chunkIndex;
+    m_events.onSlotPassed(true, slotRecordOf(recordNumber, m_chunkBuffer.data(), count,
+                                             m_recordLogging && count >= RecordLineMinLength));
+    m_events.onFileProgressed(static_cast<std::int64_t>(count), recordNumber);
+    m_writeState = last ? WriteState::LastChunkSent : nextState;
+    if (!last)
         return;
     m_store.closeSending();
-    if (!m_record)
-        return;
-    const std::int64_t sent = static_cast<std::int64_t>(m_loadSlotCount) * SlotSize + m_loadTailLength;
+    const std::int64_t sent = static_cast<std::int64_t>(m_sendSlotCount) * SlotSize + m_sendTailLength;
     if (m_shrinkReported)
-        m_record->onFileSentShort(m_loadFileName, sent);
+        m_events.onFileSentShort(m_sendFileName, sent);
     else
-        m_record->onFileSent(m_loadFileName, sent);
+        m_events.onFileSent(m_sendFileName, sent);
 }
 
 void TransferEngine::writeEnd()
@@ -150,11 +138,7 @@ void TransferEngine::writeSessionEnded()
 {
     m_writeState = WriteState::AwaitingWakeUp;
     m_store.closeSending();
-    log(LogId::Status, "> ZAKOŃCZENIE SESJI ZAPISU");
-    if (m_record)
-        m_record->onSessionEnded();
-    m_display.setProgressPosition(0);
-    m_display.setProgressVisible(false);
+    m_events.onSessionEnded(true);
 }
 
 } // namespace norvane

@@ -4,7 +4,6 @@
 #include "Violation.h"
 
 #include "engine/ControlBytes.h"
-#include "engine/Progress.h"
 
 #include <algorithm>
 #include <string_view>
@@ -14,8 +13,6 @@ namespace norvane::fuzz {
 namespace {
 
 constexpr std::size_t HeaderReplyLength = 8;
-constexpr std::string_view NoisePrefix = "Odrzucono nieoczekiwane dane: ";
-constexpr std::string_view NoiseSuffix = " B";
 
 std::string hex(const std::string& bytes)
 {
@@ -65,20 +62,6 @@ bool isControlByte(const std::vector<PortCall>& calls, bool isString, std::uint8
     return byte == a || byte == b;
 }
 
-// The N of a noise line, written as std::to_string writes it.
-long noiseCount(const std::string& line)
-{
-    const std::string_view rest = std::string_view(line).substr(NoisePrefix.size());
-    const std::size_t digits = rest.size() > NoiseSuffix.size() ? rest.size() - NoiseSuffix.size() : 0;
-    const std::string_view count = rest.substr(0, digits);
-    const bool wellFormed = !count.empty() && count.size() <= 9 && (count.size() == 1 || count[0] != '0')
-                            && std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; })
-                            && rest.substr(digits) == NoiseSuffix;
-    if (!wellFormed)
-        violation("noise line without a byte count: \"" + line + "\"");
-    return std::stol(std::string(count));
-}
-
 } // namespace
 
 void CheckingHost::writeByte(std::uint8_t byte)
@@ -93,31 +76,37 @@ void CheckingHost::writeString(const std::string& bytes)
     m_calls.push_back({true, bytes});
 }
 
-void CheckingHost::addLogLine(LogId log, const std::string& line, bool)
+void CheckingHost::checkName(const std::string& name) const
 {
-    if (!isValidUtf8(line))
-        violation("log line that is not UTF-8: " + hex(line));
-    if (log == LogId::Status && line.find(" zmienił się podczas wysyłania") != std::string::npos)
-        ++m_shrinkLines;
-    if (log == LogId::Status && line.compare(0, NoisePrefix.size(), NoisePrefix) == 0)
-        m_noiseDrops.push_back(noiseCount(line));
+    if (!isValidUtf8(name))
+        violation("file name that is not UTF-8: " + hex(name));
 }
 
-void CheckingHost::clearLog(LogId) {}
-
-int CheckingHost::progressPosition() const
+void CheckingHost::onFileBegun(const std::string& name, bool)
 {
-    return m_progress;
+    checkName(name);
 }
 
-void CheckingHost::setProgressPosition(int position)
+void CheckingHost::onFileMissing(const std::string& name)
 {
-    if (position < 0 || position > ProgressMax)
-        violation("progress position " + std::to_string(position) + " outside 0.." + std::to_string(ProgressMax));
-    m_progress = position;
+    checkName(name);
 }
 
-void CheckingHost::setProgressVisible(bool) {}
+void CheckingHost::onFileIncomplete(const std::string& name, bool)
+{
+    checkName(name);
+}
+
+void CheckingHost::onFileShrank(const std::string& name)
+{
+    checkName(name);
+    ++m_shrinkLines;
+}
+
+void CheckingHost::onBytesDropped(std::size_t count)
+{
+    m_noiseDrops.push_back(static_cast<long>(count));
+}
 
 void CheckingHost::setTimerArmed(bool armed)
 {
@@ -137,11 +126,6 @@ bool CheckingHost::wroteAck() const
     return std::any_of(m_calls.begin(), m_calls.end(), [](const PortCall& call) {
         return call.bytes.size() == 1 && static_cast<std::uint8_t>(call.bytes[0]) == ACK;
     });
-}
-
-void CheckingHost::reset()
-{
-    m_progress = 0;
 }
 
 void CheckingHost::beginStep()

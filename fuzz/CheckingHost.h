@@ -22,28 +22,24 @@ enum class StepInput {
     Host,     // the host's own doing (Reset, a lost line, changed files)
 };
 
-// Stands in for the main window and checks what the engine asks of it as it
-// asks: log lines are UTF-8, the progress bar stays in its range, no answer
-// is longer than a chunk, the engine takes its folder from its store and
-// never from the display. What one step wrote is kept for checkStepAnswers,
-// the counts its noise lines gave for noiseDrops, the waits it started for
-// quietStarts.
+// Stands in for the session driver and checks what the engine asks of it as
+// it asks: the names it reports are UTF-8, no answer is longer than a chunk.
+// What one step wrote is kept for checkStepAnswers, the counts of the bytes
+// it dropped for noiseDrops, the waits it started for quietStarts.
 class CheckingHost : public EngineHost {
 public:
 
     void writeByte(std::uint8_t byte) override;
     void writeString(const std::string& bytes) override;
-    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
-    void clearLog(LogId log) override;
-    int progressPosition() const override;
-    void setProgressPosition(int position) override;
-    void setProgressVisible(bool visible) override;
     void setTimerArmed(bool armed) override;
     void setQuietWait(QuietWait wait) override;
 
-    // What Reset does to the widgets: bar empty and hidden, both logs
-    // cleared. The timers are the engine's to disarm.
-    void reset();
+    void onFileBegun(const std::string& name, bool sending) override;
+    void onFileMissing(const std::string& name) override;
+    void onFileIncomplete(const std::string& name, bool partKept) override;
+    void onFileShrank(const std::string& name) override;
+    void onBytesDropped(std::size_t count) override;
+
     void beginStep();
     // The wait for quiet is single-shot: once it has run out none is armed,
     // and the host calls quietElapsed.
@@ -60,15 +56,17 @@ public:
     int quietStarts() const { return m_quietStarts; }
     // Whether the step wrote an ACK, alone or as a string.
     bool wroteAck() const;
+    // How often a file being sent was reported shrunk.
     int shrinkLines() const { return m_shrinkLines; }
     const std::vector<PortCall>& stepCalls() const { return m_calls; }
-    // N of each "Odrzucono nieoczekiwane dane: N B" line of the step.
+    // The count of each drop of held bytes in the step.
     const std::vector<long>& noiseDrops() const { return m_noiseDrops; }
 
 private:
+    void checkName(const std::string& name) const;
+
     std::vector<PortCall> m_calls;
     std::vector<long> m_noiseDrops;
-    int m_progress = 0;
     bool m_timerArmed = false;
     QuietWait m_quietWait = QuietWait::None;
     int m_quietStarts = 0;

@@ -81,8 +81,8 @@ struct SentFile {
 struct Before {
     int state = 0;
     int held = 0;
-    int saveSlot = 0;
-    int loadSlot = 0;
+    int receiveSlot = 0;
+    int chunk = 0;
 };
 
 class Interpreter {
@@ -155,7 +155,7 @@ private:
 
     const std::string& nameInUse() const
     {
-        return m_engine.writeMode() ? m_engine.loadFileName() : m_engine.saveFileName();
+        return m_engine.writeMode() ? m_engine.sendFileName() : m_engine.receiveFileName();
     }
 
     // The data file in use has a folder's name: it cannot be created.
@@ -211,8 +211,8 @@ private:
     bool step(const char* what, long bytes, StepInput input, Action action)
     {
         m_host.beginStep();
-        m_before = {m_engine.sessionState(), m_engine.accumulatedLength(), m_engine.saveSlotIndex(),
-                    m_engine.loadSlotIndex()};
+        m_before = {m_engine.sessionState(), m_engine.accumulatedLength(), m_engine.receiveSlotIndex(),
+                    m_engine.chunkIndex()};
         const int shrinkLinesBefore = m_host.shrinkLines();
         const std::optional<long> drop = expectedDrop(input, bytes);
         bool completed = true;
@@ -268,12 +268,12 @@ private:
             violation(std::string(m_host.wroteAck() ? "ACK" : "answer") + " written in a step that ended with a data file error");
         if (m_engine.accumulatedLength() != 0)
             violation(heldText() + " after a data file error");
-        if (m_engine.sessionState() != m_before.state || m_engine.saveSlotIndex() != m_before.saveSlot
-            || m_engine.loadSlotIndex() != m_before.loadSlot)
+        if (m_engine.sessionState() != m_before.state || m_engine.receiveSlotIndex() != m_before.receiveSlot
+            || m_engine.chunkIndex() != m_before.chunk)
             violation("a data file error moved the session from state " + std::to_string(m_before.state) + " to "
-                      + std::to_string(m_engine.sessionState()) + ", slot " + std::to_string(m_before.saveSlot) + "/"
-                      + std::to_string(m_before.loadSlot) + " to " + std::to_string(m_engine.saveSlotIndex()) + "/"
-                      + std::to_string(m_engine.loadSlotIndex()));
+                      + std::to_string(m_engine.sessionState()) + ", slot " + std::to_string(m_before.receiveSlot) + "/"
+                      + std::to_string(m_before.chunk) + " to " + std::to_string(m_engine.receiveSlotIndex()) + "/"
+                      + std::to_string(m_engine.chunkIndex()));
         if (m_host.timerArmed())
             violation("time-out armed after a data file error");
     }
@@ -422,8 +422,8 @@ private:
     {
         if (message && m_before.state == 1 && m_engine.sessionState() == 2) {
             const std::string name = nameInHeader(*message, 0);
-            if (m_engine.saveFileName() != name)
-                violation("header named the file \"" + m_engine.saveFileName() + "\" instead of " + name);
+            if (m_engine.receiveFileName() != name)
+                violation("header named the file \"" + m_engine.receiveFileName() + "\" instead of " + name);
             m_received.begin(name);
             return;
         }
@@ -431,8 +431,8 @@ private:
             // The six-byte message ends its file, a frame with its end mark.
             const std::size_t length = message->size();
             const bool ends = length == SixByteMessageLength || static_cast<std::uint8_t>((*message)[length - 2]) == ETX;
-            if (m_before.saveSlot != m_received.slot())
-                violation("message stored at slot " + std::to_string(m_before.saveSlot) + " instead of "
+            if (m_before.receiveSlot != m_received.slot())
+                violation("message stored at slot " + std::to_string(m_before.receiveSlot) + " instead of "
                           + std::to_string(m_received.slot()));
             m_received.stored(*message);
             if (m_engine.sessionState() != (ends ? 1 : 2))
@@ -479,8 +479,8 @@ private:
         if (!echoed)
             violation("header for data file " + name + " not echoed, or state " + std::to_string(m_engine.sessionState())
                       + " instead of " + std::to_string(next));
-        if (m_engine.loadFileName() != name)
-            violation("header named the file \"" + m_engine.loadFileName() + "\" instead of " + name);
+        if (m_engine.sendFileName() != name)
+            violation("header named the file \"" + m_engine.sendFileName() + "\" instead of " + name);
         m_sending = SentFile{name, content->size(), 0, *content};
     }
 
@@ -528,7 +528,6 @@ private:
     void reset(bool writeMode)
     {
         step("reset", -1, StepInput::Host, [&] {
-            m_host.reset();
             m_engine.returnToIdle();
             m_store.setFolder(m_store.folder());
             m_engine.setWriteMode(writeMode);

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HistoryError.h"
 #include "serial/SerialLine.h"
+#include "session/EngineEventTexts.h"
 #include "session/HistoryEvents.h"
 #include "session/SettleTime.h"
 
@@ -30,7 +31,7 @@ SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObj
     , m_guard(std::move(guard))
     , m_log(std::move(log))
     , m_hashing(m_store)
-    , m_engine(*this, *this, m_hashing, this)
+    , m_engine(static_cast<EngineLine&>(*this), static_cast<EngineEvents&>(*this), m_hashing)
     , m_responseTimer(new QTimer(this))
     , m_quietTimer(new QTimer(this))
     , m_settleMs(MinimumDefaultSettleMs)
@@ -238,7 +239,7 @@ QString SessionDriver::fileUnderWay() const
     const WriteState state = m_engine.writeState();
     const bool sending = state == WriteState::SendingFile || state == WriteState::SendingNextFile
         || state == WriteState::LastChunkSent;
-    return sending ? QString::fromStdString(m_engine.loadFileName()) : QString();
+    return sending ? QString::fromStdString(m_engine.sendFileName()) : QString();
 }
 
 void SessionDriver::guarded(const std::function<void()>& event)
@@ -405,10 +406,15 @@ void SessionDriver::addLogLine(LogId log, const std::string& line, bool selectLa
     emit logLineAdded(log, QString::fromStdString(line), selectLast);
 }
 
-void SessionDriver::clearLog(LogId log)
+void SessionDriver::addStatusLine(const QString& line)
 {
-    emit logCleared(log);
-    if (log != LogId::Status || !m_keepStartLines)
+    emit logLineAdded(LogId::Status, line, true);
+}
+
+void SessionDriver::clearStatusLog()
+{
+    emit logCleared(LogId::Status);
+    if (!m_keepStartLines)
         return;
     // The wake-up block clears the status log: what the history said at the
     // start stays in view for the session.
@@ -418,23 +424,63 @@ void SessionDriver::clearLog(LogId log)
     m_startLines.clear();
 }
 
-void SessionDriver::setProgressPosition(int position)
+void SessionDriver::stepProgress()
 {
-    m_progress = position;
-    emit progressMoved(position);
-}
-
-void SessionDriver::setProgressVisible(bool visible)
-{
-    emit progressShown(visible);
+    m_progress = ProgressSteps::next(m_progress);
+    emit progressMoved(m_progress);
 }
 
 } // namespace norvane
 
 namespace norvane {
 
+void SessionDriver::onWakeUpBlock(bool sending, bool accepted)
+{
+    // A write session shows its bar from the first block on, empty.
+    if (sending) {
+        m_progress = 0;
+        emit progressMoved(m_progress);
+        emit progressShown(true);
+    }
+    if (accepted)
+        clearStatusLog();
+}
+
+void SessionDriver::onHeaderAwaited(int held)
+{
+    emit logLineAdded(LogId::Record, EngineEventTexts::headerAwaited(held), false);
+}
+
+void SessionDriver::onSlotPassed(bool sending, const SlotRecord& record)
+{
+    if (record.shown)
+        emit logLineAdded(LogId::Record, EngineEventTexts::slotRecord(sending, record), true);
+    stepProgress();
+}
+
+void SessionDriver::onFileIncomplete(const std::string& name, bool partKept)
+{
+    addStatusLine(EngineEventTexts::fileIncomplete(name, partKept));
+}
+
+void SessionDriver::onFileShrank(const std::string& name)
+{
+    addStatusLine(EngineEventTexts::fileShrank(name));
+}
+
+void SessionDriver::onBytesDropped(std::size_t count)
+{
+    addStatusLine(EngineEventTexts::bytesDropped(count));
+}
+
+void SessionDriver::onFrameRefused(int length)
+{
+    addStatusLine(EngineEventTexts::frameRefused(length));
+}
+
 void SessionDriver::onFileBegun(const std::string& name, bool sending)
 {
+    addStatusLine(EngineEventTexts::fileBegun(name, sending));
     if (!sending)
         m_receiving = QString::fromStdString(name);
     emit fileBegun(QString::fromStdString(name), sending);
@@ -484,21 +530,29 @@ void SessionDriver::onFileSentShort(const std::string& name, std::int64_t size)
 
 void SessionDriver::onFileMissing(const std::string& name)
 {
+    addStatusLine(EngineEventTexts::fileMissing(name));
     m_log.write(QStringLiteral("file-missing name=%1").arg(QString::fromStdString(name)));
     emit fileMissing(QString::fromStdString(name));
 }
 
-void SessionDriver::onSessionEnded()
+void SessionDriver::onSessionEnded(bool sending)
 {
+    addStatusLine(EngineEventTexts::sessionEnded(sending));
     m_log.write(QStringLiteral("device-end"));
     finishDeviceSession();
     emit deviceEnded();
+    if (sending) {
+        m_progress = 0;
+        emit progressMoved(m_progress);
+    }
+    emit progressShown(false);
 }
 
 // The time-out leaves the engine in its file until Reset or the front end's
 // end, which finish the history then.
 void SessionDriver::onTimedOut()
 {
+    addStatusLine(EngineEventTexts::timedOut());
     m_log.write(QStringLiteral("timeout"));
     emit timedOut();
 }

@@ -3,6 +3,8 @@
 #include "engine/EngineHost.h"
 #include "engine/TransferEngine.h"
 #include "platform/FolderDataStore.h"
+#include "session/LogId.h"
+#include "session/ProgressSteps.h"
 #include "session/SessionLog.h"
 #include "session/history/HashingDataStore.h"
 #include "session/history/SessionHistory.h"
@@ -34,7 +36,7 @@ class SerialLine;
 // (SessionHistory): its generation is made before the engine takes a byte
 // of it, and the device's end, a lost line, Reset or the front end's end
 // finish it once.
-class SessionDriver : public QObject, private EngineLine, private EngineDisplay, private EngineRecord {
+class SessionDriver : public QObject, private EngineLine, private EngineEvents {
     Q_OBJECT
 public:
     // Runs one event (a delivery, a tick); an error that escapes it is the
@@ -167,22 +169,28 @@ private:
     void setTimerArmed(bool armed) override;
     void setQuietWait(QuietWait wait) override;
 
-    // EngineDisplay
-    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
-    void clearLog(LogId log) override;
-    int progressPosition() const override { return m_progress; }
-    void setProgressPosition(int position) override;
-    void setProgressVisible(bool visible) override;
+    // The lines of the logs, and the wake-up block's clearing of the status log.
+    void addLogLine(LogId log, const std::string& line, bool selectLast);
+    void addStatusLine(const QString& line);
+    void clearStatusLog();
+    void stepProgress();
 
-    // EngineRecord
+    // EngineEvents
+    void onWakeUpBlock(bool sending, bool accepted) override;
+    void onHeaderAwaited(int held) override;
     void onFileBegun(const std::string& name, bool sending) override;
     void onFileProgressed(std::int64_t length, int slotCount) override;
+    void onSlotPassed(bool sending, const SlotRecord& record) override;
     void onFileReceived(const std::string& name, std::int64_t size, bool complete) override;
+    void onFileIncomplete(const std::string& name, bool partKept) override;
     void onFileSent(const std::string& name, std::int64_t size) override;
+    void onFileShrank(const std::string& name) override;
     void onFileSentShort(const std::string& name, std::int64_t size) override;
     void onFileMissing(const std::string& name) override;
-    void onSessionEnded() override;
+    void onSessionEnded(bool sending) override;
     void onTimedOut() override;
+    void onBytesDropped(std::size_t count) override;
+    void onFrameRefused(int length) override;
 
     SerialLine& m_port;
     Guard m_guard;

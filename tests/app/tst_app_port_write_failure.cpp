@@ -300,7 +300,7 @@ void PortWriteFailure::writeThatFindsNoRoom()
     QVERIFY(output.hold());
     for (int chunk = 1; chunk <= 4; ++chunk) {
         m_device->write(Ack);
-        QVERIFY(QTest::qWaitFor([&] { return engine(mainWindow).saveSlotIndex() == chunk; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return engine(mainWindow).chunkIndex() == chunk; }, 3000));
     }
     QTest::qWait(50);
     QVERIFY(m_device->readNow().isEmpty());

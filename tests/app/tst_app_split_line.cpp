@@ -278,7 +278,7 @@ void SplitLine::busyEventLoopTakesWaitingBytesFirst()
         QCOMPARE(engine(mainWindow).sessionState(), 2);
         QCOMPARE(statusLog(mainWindow)->lines().last(), QStringLiteral("Zapis do pliku 1A370B05.01"));
     } else {
-        QCOMPARE(engine(mainWindow).saveSlotIndex(), 2);
+        QCOMPARE(engine(mainWindow).receiveSlotIndex(), 2);
         QFile stored(QDir(m_folder->path()).filePath("1A370B05.01.partial"));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll().mid(512), first + rest);

@@ -37,12 +37,6 @@ void EngineFixture::setFolder(const QString& folder)
     store.setFolder(folder.toStdString());
 }
 
-void EngineFixture::leaveSlotIndexes(int index)
-{
-    engine.m_saveSlotIndex = index;
-    engine.m_loadSlotIndex = index;
-}
-
 QString EngineFixture::path(const QString& name) const
 {
     return dir.filePath(name);

@@ -43,8 +43,6 @@ public:
     void quietFor(TransferEngine& other);
     // An accepted wake-up block; what it caused is forgotten.
     void wakeUp();
-    // Slot indexes a previous file would have left, for a header to clear.
-    void leaveSlotIndexes(int index);
 
     QTemporaryDir dir;
     RecordingHost host;

@@ -1,5 +1,8 @@
 #include "RecordingHost.h"
 
+#include "session/EngineEventTexts.h"
+#include "session/ProgressSteps.h"
+
 #include <stdexcept>
 
 namespace norvane::test {
@@ -22,27 +25,102 @@ void RecordingHost::writeString(const std::string& bytes)
     line += copy;
 }
 
-void RecordingHost::addLogLine(LogId log, const std::string& line, bool selectLast)
+void RecordingHost::addLogLine(LogId log, const QString& line, bool selectLast)
 {
-    const LogEntry entry{QString::fromStdString(line), selectLast};
+    const LogEntry entry{line, selectLast};
     (log == LogId::Status ? status : record).append(entry);
     (log == LogId::Status ? statusAdded : recordAdded).append(entry);
 }
 
-void RecordingHost::clearLog(LogId log)
+void RecordingHost::clearStatusLog()
 {
-    if (log == LogId::Status) {
-        status.clear();
-        ++statusClears;
-    } else {
-        record.clear();
-        ++recordClears;
-    }
+    status.clear();
+    ++statusClears;
 }
 
-int RecordingHost::progressPosition() const
+void RecordingHost::onWakeUpBlock(bool sending, bool accepted)
 {
-    return position;
+    if (sending) {
+        setProgressPosition(0);
+        setProgressVisible(true);
+    }
+    if (accepted)
+        clearStatusLog();
+}
+
+void RecordingHost::onHeaderAwaited(int held)
+{
+    addLogLine(LogId::Record, EngineEventTexts::headerAwaited(held), false);
+}
+
+void RecordingHost::onFileBegun(const std::string& name, bool sending)
+{
+    addLogLine(LogId::Status, EngineEventTexts::fileBegun(name, sending), true);
+}
+
+void RecordingHost::onSlotPassed(bool sending, const SlotRecord& slot)
+{
+    if (slot.shown)
+        addLogLine(LogId::Record, EngineEventTexts::slotRecord(sending, slot), true);
+    setProgressPosition(ProgressSteps::next(position));
+}
+
+void RecordingHost::onFileIncomplete(const std::string& name, bool partKept)
+{
+    addLogLine(LogId::Status, EngineEventTexts::fileIncomplete(name, partKept), true);
+}
+
+void RecordingHost::onFileShrank(const std::string& name)
+{
+    addLogLine(LogId::Status, EngineEventTexts::fileShrank(name), true);
+}
+
+void RecordingHost::onFileMissing(const std::string& name)
+{
+    addLogLine(LogId::Status, EngineEventTexts::fileMissing(name), true);
+}
+
+void RecordingHost::onSessionEnded(bool sending)
+{
+    addLogLine(LogId::Status, EngineEventTexts::sessionEnded(sending), true);
+    if (sending)
+        setProgressPosition(0);
+    setProgressVisible(false);
+}
+
+void RecordingHost::onResponseRetried(int retry)
+{
+    retries << retry;
+}
+
+void RecordingHost::onTimedOut()
+{
+    addLogLine(LogId::Status, EngineEventTexts::timedOut(), true);
+}
+
+void RecordingHost::onBytesDropped(std::size_t count)
+{
+    addLogLine(LogId::Status, EngineEventTexts::bytesDropped(count), true);
+}
+
+void RecordingHost::onFrameRefused(int length)
+{
+    addLogLine(LogId::Status, EngineEventTexts::frameRefused(length), true);
+}
+
+void RecordingHost::onFileReceived(const std::string& name, std::int64_t size, bool complete)
+{
+    received.append({QString::fromStdString(name), size, complete});
+}
+
+void RecordingHost::onFileSent(const std::string& name, std::int64_t size)
+{
+    sent << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(size);
+}
+
+void RecordingHost::onFileSentShort(const std::string& name, std::int64_t size)
+{
+    sentShort << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(size);
 }
 
 void RecordingHost::setProgressPosition(int position)
@@ -76,13 +154,13 @@ void RecordingHost::forget()
     writes.clear();
     line.clear();
     statusClears = 0;
-    recordClears = 0;
     statusAdded.clear();
     recordAdded.clear();
     positionsSet.clear();
     visibilitySet.clear();
     timerCalls.clear();
     quietStarts.clear();
+    retries.clear();
 }
 
 QStringList RecordingHost::calls() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineHost.h"
+#include "session/LogId.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,24 +18,49 @@ struct PortWrite {
     QByteArray bytes;
 };
 
+struct ReceivedFile {
+    QString name;
+    qint64 size;
+    bool complete;
+    bool operator==(const ReceivedFile& other) const
+    {
+        return name == other.name && size == other.size && complete == other.complete;
+    }
+};
+
 struct LogEntry {
     QString text;
     bool selectLast;
 };
 
-// Stands in for the main window: keeps everything the engine does to the port
-// and the widgets, in order, so that a test can check what a message caused.
+// Stands in for the session driver and the main window: keeps everything the
+// engine does to the port and, with the driver's texts and progress steps,
+// what its events show, in order, so that a test can check what a message
+// caused.
 class RecordingHost : public EngineHost {
 public:
     void writeByte(std::uint8_t byte) override;
     void writeString(const std::string& bytes) override;
-    void addLogLine(LogId log, const std::string& line, bool selectLast) override;
-    void clearLog(LogId log) override;
-    int progressPosition() const override;
-    void setProgressPosition(int position) override;
-    void setProgressVisible(bool visible) override;
     void setTimerArmed(bool armed) override;
     void setQuietWait(QuietWait wait) override;
+
+    void onWakeUpBlock(bool sending, bool accepted) override;
+    void onHeaderAwaited(int held) override;
+    void onFileBegun(const std::string& name, bool sending) override;
+    void onSlotPassed(bool sending, const SlotRecord& record) override;
+    void onFileIncomplete(const std::string& name, bool partKept) override;
+    void onFileShrank(const std::string& name) override;
+    void onFileMissing(const std::string& name) override;
+    void onSessionEnded(bool sending) override;
+    void onResponseRetried(int retry) override;
+    void onTimedOut() override;
+    void onBytesDropped(std::size_t count) override;
+    void onFrameRefused(int length) override;
+
+    // What a front end shows before the engine's events: a line, or the bar.
+    void addLogLine(LogId log, const QString& line, bool selectLast);
+    void setProgressPosition(int position);
+    void setProgressVisible(bool visible);
 
     // Forgets what has been recorded so far and keeps the widgets' state
     // (log contents, bar, timer), so each step can be checked alone.
@@ -60,7 +86,6 @@ public:
     QList<LogEntry> status; // what the status log shows; clearLog empties it
     QList<LogEntry> record;
     int statusClears = 0;
-    int recordClears = 0;
     // Lines added since the last forget(), whether cleared since or not.
     QList<LogEntry> statusAdded;
     QList<LogEntry> recordAdded;
@@ -74,8 +99,20 @@ public:
     QList<bool> timerCalls;
     QuietWait quietWait = QuietWait::None;
     QList<QuietWait> quietStarts; // waits started since the last forget()
+    QList<int> retries;           // the time-out's retries since the last forget()
     bool waitsForQuiet() const { return quietWait != QuietWait::None; }
 
+    // What became of the files: each received one, and each one sent whole
+    // or short as "NAME SIZE".
+    QList<ReceivedFile> received;
+    QStringList sent;
+    QStringList sentShort;
+    void onFileReceived(const std::string& name, std::int64_t size, bool complete) override;
+    void onFileSent(const std::string& name, std::int64_t size) override;
+    void onFileSentShort(const std::string& name, std::int64_t size) override;
+
+private:
+    void clearStatusLog();
 };
 
 } // namespace norvane::test

@@ -22,29 +22,6 @@ const QByteArray NameBytes = hex("AB 37 01 CD EF");
 const QString IncompleteKept = "Niekompletny plik AB37CDEF.01 – zapisano jako AB37CDEF.01.partial";
 const QString IncompleteEmpty = "Niekompletny plik AB37CDEF.01 – nic nie zapisano";
 
-struct FileEvent {
-    QString name;
-    qint64 size;
-    bool complete;
-    bool operator==(const FileEvent& other) const
-    {
-        return name == other.name && size == other.size && complete == other.complete;
-    }
-};
-
-class Journal : public EngineRecord {
-public:
-    void onFileReceived(const std::string& name, std::int64_t size, bool complete) override
-    {
-        received.append({QString::fromStdString(name), size, complete});
-    }
-    void onFileSent(const std::string&, std::int64_t) override {}
-    void onFileMissing(const std::string&) override {}
-    void onSessionEnded() override {}
-    void onTimedOut() override {}
-    QList<FileEvent> received;
-};
-
 // Four frames of 100 bytes, the last with ETX.
 QByteArrayList fourFrames()
 {
@@ -72,9 +49,8 @@ public:
         f.wakeUp();
     }
     EngineFixture f{false};
-    Journal journal;
     RecordingStore store{f.store, f.host.line};
-    TransferEngine engine{f.host, f.host, store, &journal};
+    TransferEngine engine{f.host, store};
     const QByteArray oldContent = QByteArray(777, 'o');
 
     void send(const QByteArray& bytes) { f.sendTo(engine, bytes); }
@@ -138,9 +114,9 @@ void IncompleteTest::brokenFileKeepsOldOne()
     QCOMPARE(s.f.fileBytes(Name), s.oldContent);
     QCOMPARE(s.f.fileBytes(Partial), kept);
     QCOMPARE(s.f.fileExists(Partial), stored > 0);
-    QCOMPARE(s.journal.received.size(), 1);
-    QCOMPARE(s.journal.received[0].name, Name);
-    QVERIFY(!s.journal.received[0].complete);
+    QCOMPARE(s.f.host.received.size(), 1);
+    QCOMPARE(s.f.host.received[0].name, Name);
+    QVERIFY(!s.f.host.received[0].complete);
 
     // Idle again: nothing more to say at the next Reset.
     s.f.host.forget();
@@ -159,7 +135,7 @@ void IncompleteTest::completeFileReplacesOldAndPartial()
         s.send(message);
     QCOMPARE(s.f.fileBytes(Name), slotted(fourFrames()));
     QVERIFY(!s.f.fileExists(Partial));
-    QCOMPARE(s.journal.received, (QList<FileEvent>{{Name, 3 * 512 + 100, true}}));
+    QCOMPARE(s.f.host.received, (QList<ReceivedFile>{{Name, 3 * 512 + 100, true}}));
     s.f.host.forget();
     s.engine.returnToIdle();
     QVERIFY(s.f.host.addedLines(LogId::Status).isEmpty());
@@ -183,7 +159,7 @@ void IncompleteTest::earlierFilesOfTheSessionStayWhole()
     QCOMPARE(s.f.fileBytes("01020405.03"), slotted({first, sixByteMessage()}));
     QVERIFY(!s.f.fileExists("01020405.03.partial"));
     QCOMPARE(s.f.fileBytes(Name), s.oldContent);
-    QCOMPARE(s.journal.received, (QList<FileEvent>{{"01020405.03", 512 + 6, true}, {Name, 100, false}}));
+    QCOMPARE(s.f.host.received, (QList<ReceivedFile>{{"01020405.03", 512 + 6, true}, {Name, 100, false}}));
 }
 
 QTEST_GUILESS_MAIN(IncompleteTest)

@@ -94,9 +94,8 @@ void ReadSessionTest::typicalExchange()
         QVERIFY(f.host.recordAdded[0].selectLast);
         QCOMPARE(f.host.positionsSet, QList<int>{i + 1});
         QCOMPARE(f.host.timerCalls, last ? QList<bool>{false} : (QList<bool>{false, true}));
-        QCOMPARE(f.engine.retryTicks(), 0);
         QCOMPARE(f.engine.sessionState(), last ? 1 : 2);
-        QCOMPARE(f.engine.saveSlotIndex(), i + 1);
+        QCOMPARE(f.engine.receiveSlotIndex(), i + 1);
         f.host.forget();
     }
     const QByteArray stored = f.fileBytes(RecordFile);
@@ -123,7 +122,7 @@ void ReadSessionTest::typicalExchange()
     QVERIFY(f.host.positionsSet.isEmpty());
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
     QCOMPARE(f.engine.sessionState(), 1);
-    QCOMPARE(f.engine.saveSlotIndex(), 1);
+    QCOMPARE(f.engine.receiveSlotIndex(), 1);
     QCOMPARE(f.fileBytes(PlainFile), plainFrame + QByteArray(512 - 20, '\0') + sixByteMessage());
     f.host.forget();
 
@@ -143,7 +142,6 @@ void ReadSessionTest::typicalExchange()
     f.send(wakeUp());
     QCOMPARE(f.host.calls(), Ack);
     QCOMPARE(f.host.statusClears, 1);
-    QCOMPARE(f.host.recordClears, 0);
     QVERIFY(f.host.visibilitySet.isEmpty());
     QCOMPARE(f.engine.sessionState(), 1);
 }
@@ -206,7 +204,7 @@ void ReadSessionTest::sixByteMessageStored()
     QVERIFY(f.host.positionsSet.isEmpty());
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
     QVERIFY(!f.host.timerArmed);
-    QCOMPARE(f.engine.saveSlotIndex(), framesBefore);
+    QCOMPARE(f.engine.receiveSlotIndex(), framesBefore);
     QCOMPARE(f.engine.sessionState(), 1);
     QCOMPARE(f.engine.accumulatedLength(), 0);
 }
@@ -296,7 +294,7 @@ void ReadSessionTest::shortAccumulationNeverAFrame()
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.engine.accumulatedLength(), 0);
     QCOMPARE(f.engine.sessionState(), 2);
-    QCOMPARE(f.engine.saveSlotIndex(), 0);
+    QCOMPARE(f.engine.receiveSlotIndex(), 0);
     QVERIFY(QDir(f.dir.path()).isEmpty());
 }
 
@@ -424,7 +422,7 @@ void ReadSessionTest::frameTooLongForSlot()
     QCOMPARE(f.host.timerArmed, armed);
     QCOMPARE(f.engine.accumulatedLength(), 0);
     QCOMPARE(f.engine.sessionState(), 2);
-    QCOMPARE(f.engine.saveSlotIndex(), framesBefore);
+    QCOMPARE(f.engine.receiveSlotIndex(), framesBefore);
     QCOMPARE(f.fileExists(RecordPartial), framesBefore > 0);
     QCOMPARE(f.fileBytes(RecordPartial), before);
 
@@ -478,7 +476,7 @@ void ReadSessionTest::messageNotStored()
     QCOMPARE(f.engine.accumulatedLength(), 0);
     QCOMPARE(f.host.timerCalls, QList<bool>{false});
     QVERIFY(!f.host.timerArmed);
-    QCOMPARE(f.engine.saveSlotIndex(), 0);
+    QCOMPARE(f.engine.receiveSlotIndex(), 0);
     QVERIFY(f.host.recordAdded.isEmpty());
     QVERIFY(f.host.positionsSet.isEmpty());
     if (fault == "folder at the path")

@@ -70,7 +70,10 @@ void ReadTimeoutTest::ticks()
     }
     QCOMPARE(f.host.calls(), calls);
     QCOMPARE(f.host.line, line);
-    QCOMPARE(f.engine.retryTicks(), ticks);
+    QList<int> retries;
+    for (int retry = 1; retry <= naks; ++retry)
+        retries << retry;
+    QCOMPARE(f.host.retries, retries);
     QCOMPARE(f.engine.sessionState(), 2);
     if (ticks <= 10) {
         // A NAK keeps the timer's rhythm: no disarm, no new arm.
@@ -112,8 +115,7 @@ void ReadTimeoutTest::frameAfterTicks()
     f.send(second);
     QCOMPARE(f.host.calls(), QStringList{"writeString 06"});
     QCOMPARE(f.host.timerCalls, (QList<bool>{false, true}));
-    QCOMPARE(f.engine.retryTicks(), 0);
-    QCOMPARE(f.engine.saveSlotIndex(), 2);
+    QCOMPARE(f.engine.receiveSlotIndex(), 2);
     QCOMPARE(f.host.addedLines(LogId::Record), QStringList{"Rekord 2>  PLU#000002"});
     const QByteArray stored = f.fileBytes(RecordPartial);
     QCOMPARE(slot(stored, 0), first + QByteArray(512 - first.size(), '\0'));
@@ -123,6 +125,7 @@ void ReadTimeoutTest::frameAfterTicks()
     for (int i = 0; i < 11; ++i)
         f.engine.responseTimeoutElapsed();
     QCOMPARE(f.host.line, QByteArray(10, 0x15) + QByteArray(1, 0x04));
+    QCOMPARE(f.host.retries, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 // A tick in the middle of a frame drops what is held; the bytes after it begin

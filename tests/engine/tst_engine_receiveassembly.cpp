@@ -5,7 +5,7 @@
 
 #include "engine/DataFileName.h"
 #include "engine/LengthField.h"
-#include "engine/Progress.h"
+#include "session/ProgressSteps.h"
 
 #include <QtTest>
 
@@ -243,7 +243,7 @@ void ReceiveAssemblyTest::nameRule()
     f.wakeUp();
     f.send(fileHeader(nameBytes));
     QCOMPARE(f.host.lines(LogId::Status), QStringList{"Zapis do pliku " + name});
-    QCOMPARE(QString::fromStdString(f.engine.saveFileName()), name);
+    QCOMPARE(QString::fromStdString(f.engine.receiveFileName()), name);
     f.send(frame(20, 0x03));
     QVERIFY(f.fileExists(name));
 }
@@ -422,7 +422,7 @@ void ReceiveAssemblyTest::progressSteps()
     QFETCH(int, messages);
     QFETCH(QList<int>, positions);
     if (messages == 1)
-        QCOMPARE(nextProgress(start), positions.first());
+        QCOMPARE(ProgressSteps::next(start), positions.first());
 
     EngineFixture f(writeMode);
     if (writeMode)

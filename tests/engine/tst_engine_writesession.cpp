@@ -75,6 +75,24 @@ QByteArray reachHeaderState(EngineFixture& f, bool later, const QByteArray& head
     return QByteArray(1, 0x06) + header;
 }
 
+// A whole earlier session of two files of eight chunks, one in each of the
+// states that send chunks (2 and 4), so that their chunk counts stand at 7.
+void leaveChunkCounts(EngineFixture& f)
+{
+    f.putFile("EEEEEEEE.EE", content(7 * 512 + 10));
+    f.wakeUp();
+    f.send(fileHeader(hex("EE EE EE EE EE")));
+    for (int chunk = 0; chunk < 8; ++chunk)
+        f.send(hex("06"));
+    f.send(QByteArray(1, 0x06) + fileHeader(hex("EE EE EE EE EE")));
+    for (int chunk = 0; chunk < 8; ++chunk)
+        f.send(hex("06"));
+    f.send(hex("06 04"));
+    if (f.engine.sessionState() != 0)
+        qFatal("the earlier session did not end");
+    f.host.forget();
+}
+
 // Answer bytes until the file's last chunk has gone out; the chunks as written.
 QByteArrayList takeFile(EngineFixture& f)
 {
@@ -138,8 +156,6 @@ void WriteSessionTest::typicalExchange()
                                           "writeByte AB", "writeByte 0C", "writeByte 17", "writeByte 94"}));
     QCOMPARE(f.host.lines(LogId::Status), QStringList{"Odczyt z pliku 1237AB0C.01"});
     QCOMPARE(f.host.selections(LogId::Status), QList<bool>{true});
-    QCOMPARE(f.engine.loadSlotCount(), 2);
-    QCOMPARE(f.engine.loadTailLength(), 276);
     QCOMPARE(f.engine.sessionState(), 2);
     f.host.forget();
 
@@ -202,8 +218,8 @@ void WriteSessionTest::headerReply()
     QFETCH(bool, recordFile);
     EngineFixture f(true);
     f.putFile(name, content(700));
+    leaveChunkCounts(f);
     const QByteArray message = reachHeaderState(f, later, header);
-    f.leaveSlotIndexes(7);
 
     f.send(message);
     QCOMPARE(f.host.line, reply);
@@ -211,13 +227,19 @@ void WriteSessionTest::headerReply()
     for (const PortWrite& w : f.host.writes)
         QCOMPARE(w.kind, PortWrite::Byte);
     QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"Odczyt z pliku " + name});
-    QCOMPARE(QString::fromStdString(f.engine.loadFileName()), name);
-    QCOMPARE(f.engine.recordLogging(), recordFile);
-    QCOMPARE(f.engine.loadSlotCount(), 1);
-    QCOMPARE(f.engine.loadTailLength(), 188);
+    QCOMPARE(QString::fromStdString(f.engine.sendFileName()), name);
     QCOMPARE(f.engine.sessionState(), later ? 4 : 2);
-    QCOMPARE(later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(), 0);
     QCOMPARE(f.engine.accumulatedLength(), 0);
+    // Whatever the earlier files left, the file starts at its first slot, and
+    // its kind decides whether its chunks show in the record log.
+    f.host.forget();
+    f.send(hex("06"));
+    QCOMPARE(f.host.line, content(700).left(512));
+    QCOMPARE(f.host.addedLines(LogId::Record), recordFile ? QStringList{"REC#1> "} : QStringList{});
+    f.host.forget();
+    f.send(hex("06"));
+    QCOMPARE(f.host.line, content(700).mid(512));
+    QCOMPARE(f.engine.sessionState(), 3);
 }
 
 void WriteSessionTest::missingFile_data()
@@ -275,8 +297,6 @@ void WriteSessionTest::fileSizes()
     const QByteArray data = content(size);
     f.putFile(RecordFile, data);
     f.send(reachHeaderState(f, later, RecordHeader));
-    QCOMPARE(f.engine.loadSlotCount(), size / 512);
-    QCOMPARE(f.engine.loadTailLength(), size % 512);
     const int working = later ? 4 : 2;
 
     int offset = 0;
@@ -293,9 +313,8 @@ void WriteSessionTest::fileSizes()
         }
         offset += chunkSizes[i];
         QCOMPARE(f.host.positionsSet.size(), 1);
-        QCOMPARE(f.engine.lastChunkSent(), last);
         QCOMPARE(f.engine.sessionState(), last ? 3 : working);
-        QCOMPARE(later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(), qMin(i + 1, size / 512));
+        QCOMPARE(f.engine.chunkIndex(), qMin(i + 1, size / 512));
     }
     QCOMPARE(offset, size);
 }
@@ -425,7 +444,6 @@ void WriteSessionTest::newWakeUpAfterEnd()
     f.send(wakeUp());
     QCOMPARE(f.host.calls(), QStringList{"writeByte 06"});
     QCOMPARE(f.host.statusClears, 1);
-    QCOMPARE(f.host.recordClears, 0);
     QCOMPARE(f.host.lines(LogId::Record), recordLog);
     QCOMPARE(f.host.visibilitySet, QList<bool>{true});
     QCOMPARE(f.engine.sessionState(), 1);
@@ -467,7 +485,7 @@ void WriteSessionTest::chunkNotSent()
         f.send(hex("06"));
     const int state = f.engine.sessionState();
     QCOMPARE(state, later ? 4 : 2);
-    const auto index = [&] { return later ? f.engine.loadSlotIndex() : f.engine.saveSlotIndex(); };
+    const auto index = [&] { return f.engine.chunkIndex(); };
     QCOMPARE(index(), chunksBefore);
     if (portFails)
         f.host.failingWrites = 1;
@@ -518,8 +536,6 @@ void WriteSessionTest::fileShrinksWhileSent()
 
     for (bool later : {false, true}) {
         f.send(later ? hex("06") + RecordHeader : RecordHeader);
-        QCOMPARE(f.engine.loadSlotCount(), 2);
-        QCOMPARE(f.engine.loadTailLength(), 276);
         QVERIFY(QFile::resize(f.path(RecordFile), shrunkTo));
         QByteArray padded = data.left(shrunkTo);
         padded += QByteArray(data.size() - shrunkTo, '\0');
@@ -536,25 +552,6 @@ void WriteSessionTest::fileShrinksWhileSent()
 }
 
 namespace {
-
-// What the engine tells of the files sent.
-class SentFiles : public EngineRecord {
-public:
-    void onFileReceived(const std::string&, std::int64_t, bool) override {}
-    void onFileSent(const std::string& name, std::int64_t size) override
-    {
-        whole << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(size);
-    }
-    void onFileSentShort(const std::string& name, std::int64_t size) override
-    {
-        padded << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(size);
-    }
-    void onFileMissing(const std::string&) override {}
-    void onSessionEnded() override {}
-    void onTimedOut() override {}
-    QStringList whole;
-    QStringList padded;
-};
 
 enum class Change { None, RenamedOver, Removed, Truncated };
 
@@ -583,8 +580,7 @@ void WriteSessionTest::fileChangedByNameWhileSent()
     QFETCH(Change, change);
     QFETCH(int, before);
     EngineFixture f(true);
-    SentFiles sent;
-    TransferEngine engine(f.host, f.host, f.store, &sent);
+    TransferEngine engine(f.host, f.store);
     engine.setWriteMode(true);
     const QByteArray data = content(1300);
     QByteArray newer = content(1500);
@@ -621,13 +617,13 @@ void WriteSessionTest::fileChangedByNameWhileSent()
     const QString notice = "Plik 1237AB0C.01 zmienił się podczas wysyłania";
     if (change == Change::Truncated) {
         QCOMPARE(received, data.left(600) + QByteArray(700, '\0'));
-        QCOMPARE(sent.padded, QStringList{"1237AB0C.01 1300"});
-        QCOMPARE(sent.whole, QStringList());
+        QCOMPARE(f.host.sentShort, QStringList{"1237AB0C.01 1300"});
+        QCOMPARE(f.host.sent, QStringList());
         QCOMPARE(f.host.lines(LogId::Status).count(notice), 1);
     } else {
         QCOMPARE(received, data);
-        QCOMPARE(sent.whole, QStringList{"1237AB0C.01 1300"});
-        QCOMPARE(sent.padded, QStringList());
+        QCOMPARE(f.host.sent, QStringList{"1237AB0C.01 1300"});
+        QCOMPARE(f.host.sentShort, QStringList());
         QCOMPARE(f.host.lines(LogId::Status).count(notice), 0);
     }
 }
