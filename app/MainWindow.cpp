@@ -11,7 +11,7 @@
 #include "app/PortDialog.h"
 #include "app/SessionControls.h"
 #include "app/WindowSettings.h"
-#include "session/history/KeepSetting.h"
+#include "settings/RangedSetting.h"
 #include "settings/SettingsFile.h"
 
 #include <QAction>
@@ -148,7 +148,7 @@ void MainWindow::buildActions()
     m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("&Folder roboczy..."),
                                        [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
     m_historyAction = addCommand("historyAction", QStringLiteral("Poprzednie &kopie..."), [this] {
-        HistoryDialog dialog(m_workingFolderEdit->text(), history::readKeepSetting(settingsFilePath()).keep, this);
+        HistoryDialog dialog(m_workingFolderEdit->text(), readRangedSetting(settingsFilePath(), settingskeys::Keep).value, this);
         centerOnDesktop(&dialog);
         dialog.exec();
     });

@@ -5,7 +5,8 @@
 cmake_minimum_required(VERSION 3.21)
 set(broken)
 
-# part: the folders whose headers it may include.
+# part: the folders whose headers it may include. Serial/ and settings/ meet
+# only in lineformat/, which includes no other part.
 function(allow part)
   set(allowed ${part} ${ARGN})
   string(JOIN ", " others ${ARGN})
@@ -42,13 +43,16 @@ function(forbid part pattern why)
 endfunction()
 
 allow(engine)
-allow(serial)
-allow(settings serial)
-allow(session engine serial settings)
-allow(app session engine serial settings)
-allow(cli session engine serial settings)
+allow(lineformat)
+allow(serial lineformat)
+allow(settings lineformat)
+allow(session engine lineformat serial settings)
+allow(app session engine lineformat serial settings)
+allow(cli session engine lineformat serial settings)
 allow(program app cli)
 forbid(engine "<Q" "the engine is plain C++")
+forbid(lineformat "<Q[^S]|<QS[^t]|<QSerial" "the line values need Qt's QString alone")
+forbid(settings "<QSerial|<QtSerialPort" "the settings file knows no serial port")
 forbid(session "<Q(Widget|Dialog|MessageBox|Application|Action|Label|PushButton|ComboBox)" "the session library holds no widget")
 forbid(cli "<Q(Widget|Dialog|MessageBox|Application|Action|Label|PushButton|ComboBox)" "the command line holds no widget")
 
