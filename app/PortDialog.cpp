@@ -19,14 +19,6 @@ namespace norvane {
 
 namespace {
 
-// The ports the list offers, in its order.
-constexpr std::array<int, HighestPortNumber - LowestPortNumber + 1> PortNumbers = [] {
-    std::array<int, HighestPortNumber - LowestPortNumber + 1> numbers{};
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-        numbers[i] = LowestPortNumber + static_cast<int>(i);
-    return numbers;
-}();
-
 template <std::size_t N>
 QStringList captions(const std::array<int, N>& values)
 {

@@ -81,7 +81,7 @@ void WindowSettings::choosePortSettings(PortDialog& dialog)
     const QString path = settingsFilePath();
     const SerialLine::DeviceResolver fromFile = [path](const QString& name) { return lookupPortDevice(path, name); };
     QMap<int, QString> mappings;
-    for (int number = LowestPortNumber; number <= HighestPortNumber; ++number) {
+    for (int number : PortNumbers) {
         const QString device = lookupPortDevice(path, comPortName(number));
         if (!device.isEmpty())
             mappings.insert(number, device);

@@ -35,7 +35,7 @@ QList<PortEntry> takePortInventory(const QString& settingsPath)
         entries << fromSystem(port);
 
     const int selectedNumber = loadSettings(settingsPath, QString()).port.portNo;
-    for (int number = LowestPortNumber; number <= HighestPortNumber; ++number) {
+    for (int number : PortNumbers) {
         const QString comName = comPortName(number);
         const QString mapped = lookupPortDevice(settingsPath, comName);
         const QString device = mapped.isEmpty() ? defaultDevicePath(comName) : mapped;

@@ -12,6 +12,13 @@ namespace norvane {
 // stays in memory and is saved back, but never reaches the port.
 inline constexpr int LowestPortNumber = 1;
 inline constexpr int HighestPortNumber = 9;
+// COM1 to COM9 by their numbers.
+inline constexpr std::array<int, HighestPortNumber - LowestPortNumber + 1> PortNumbers = [] {
+    std::array<int, HighestPortNumber - LowestPortNumber + 1> numbers{};
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = LowestPortNumber + static_cast<int>(i);
+    return numbers;
+}();
 inline constexpr std::array<int, 6> BaudRates{1200, 2400, 4800, 9600, 19200, 38400};
 inline constexpr std::array<int, 2> DataBitValues{7, 8};
 inline constexpr std::array<const char*, 3> ParityLetters{"E", "O", "N"};
@@ -34,7 +41,7 @@ inline int comPortNumber(const QString& name)
 {
     if (!name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
         return 0;
-    for (int number = LowestPortNumber; number <= HighestPortNumber; ++number) {
+    for (int number : PortNumbers) {
         if (name.compare(comPortName(number), Qt::CaseInsensitive) == 0)
             return number;
     }

@@ -76,7 +76,7 @@ void TestLineValues::eachValue_data()
     QTest::addColumn<QString>("member");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("offered");
-    for (int number = LowestPortNumber; number <= HighestPortNumber; ++number)
+    for (int number : PortNumbers)
         QTest::addRow("port %d", number) << "port" << QString::number(number) << true;
     QTest::newRow("port 0") << "port" << "0" << false;
     QTest::newRow("port 10") << "port" << "10" << false;
