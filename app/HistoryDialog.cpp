@@ -189,7 +189,7 @@ void HistoryDialog::refresh()
                 item->setData(0, StampRole, it->stamp.name());
                 item->setData(0, CompleteRole, it->complete);
                 item->setText(1, QString::number(it->fileCount));
-                item->setText(2, generationSizeText(it->totalBytes));
+                item->setText(2, history::sizeText(it->totalBytes));
                 item->setText(3, it->complete ? QString::number(differingFiles(it->sums, current))
                                               : QStringLiteral("niekompletna"));
                 item->setText(4, it->reasonText());

@@ -12,7 +12,7 @@
 #include "app/SessionControls.h"
 #include "app/WindowSettings.h"
 #include "session/ProgressSteps.h"
-#include "session/history/KeepSetting.h"
+#include "settings/RangedSetting.h"
 #include "settings/SettingsFile.h"
 
 #include <QAction>
@@ -149,7 +149,7 @@ void MainWindow::buildActions()
     m_workingFolderAction = addCommand("workingFolderAction", QStringLiteral("&Folder roboczy..."),
                                        [this] { m_settings->chooseWorkingFolder(*m_folderDialog); });
     m_historyAction = addCommand("historyAction", QStringLiteral("Poprzednie &kopie..."), [this] {
-        HistoryDialog dialog(m_workingFolderEdit->text(), history::readKeepSetting(settingsFilePath()).keep, this);
+        HistoryDialog dialog(m_workingFolderEdit->text(), readRangedSetting(settingsFilePath(), settingskeys::Keep).value, this);
         centerOnDesktop(&dialog);
         dialog.exec();
     });

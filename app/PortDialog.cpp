@@ -2,6 +2,7 @@
 
 #include "app/DialogButton.h"
 #include "app/FormFont.h"
+#include "lineformat/LineValues.h"
 #include "serial/DefaultDevicePath.h"
 #include "serial/PortDiagnosis.h"
 #include "serial/SystemPorts.h"
@@ -18,26 +19,30 @@ namespace norvane {
 
 namespace {
 
-// The values the lists offer, in their order.
-constexpr std::array<int, 9> PortNumbers{1, 2, 3, 4, 5, 6, 7, 8, 9};
-constexpr std::array<int, 6> BaudRates{1200, 2400, 4800, 9600, 19200, 38400};
-constexpr std::array<int, 2> DataBitValues{7, 8};
-const std::array<QString, 3> ParityLetters{QStringLiteral("E"), QStringLiteral("O"), QStringLiteral("N")};
-constexpr std::array<int, 2> StopBitValues{1, 2};
-
 template <std::size_t N>
-QStringList captions(const std::array<int, N>& values, const QString& prefix = {})
+QStringList captions(const std::array<int, N>& values)
 {
     QStringList texts;
     for (int value : values)
-        texts << prefix + QString::number(value);
+        texts << QString::number(value);
+    return texts;
+}
+
+QStringList portCaptions()
+{
+    QStringList texts;
+    for (int number : PortNumbers)
+        texts << comPortName(number);
     return texts;
 }
 
 template <std::size_t N>
-QStringList captions(const std::array<QString, N>& values)
+QStringList captions(const std::array<const char*, N>& values)
 {
-    return QStringList(values.begin(), values.end());
+    QStringList texts;
+    for (const char* value : values)
+        texts << QString::fromLatin1(value);
+    return texts;
 }
 
 // Selects the position of value in the list's values; a value the list
@@ -45,12 +50,9 @@ QStringList captions(const std::array<QString, N>& values)
 template <typename Values, typename Value>
 void selectKnown(QComboBox* list, const Values& values, const Value& value)
 {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (values[i] == value) {
-            list->setCurrentIndex(static_cast<int>(i));
-            return;
-        }
-    }
+    const int position = positionOf(values, value);
+    if (position >= 0)
+        list->setCurrentIndex(position);
 }
 
 // The value at the selected position; unchanged when nothing is selected.
@@ -59,7 +61,7 @@ void readSelected(const QComboBox* list, const Values& values, Value& value)
 {
     const int position = list->currentIndex();
     if (position >= 0 && position < static_cast<int>(values.size()))
-        value = values[static_cast<std::size_t>(position)];
+        value = Value(values[static_cast<std::size_t>(position)]);
 }
 
 // Wide enough for the caption in a window manager's title bar beside its
@@ -121,7 +123,7 @@ PortDialog::PortDialog(QWidget* parent)
     m_parityLabel = addLabel(m_panel, QStringLiteral("Parzystość"), 128);
     m_stopBitsLabel = addLabel(m_panel, QStringLiteral("Bity stopu"), 160);
 
-    m_portBox = addList(m_panel, captions(PortNumbers, QStringLiteral("COM")), 24);
+    m_portBox = addList(m_panel, portCaptions(), 24);
     m_speedBox = addList(m_panel, captions(BaudRates), 56);
     m_dataBitsBox = addList(m_panel, captions(DataBitValues), 88);
     m_parityBox = addList(m_panel, captions(ParityLetters), 120);
@@ -198,7 +200,7 @@ void PortDialog::offerDevices()
         showDeviceState();
         return;
     }
-    const QString comName = QStringLiteral("COM%1").arg(number);
+    const QString comName = comPortName(number);
     const QString mapped = m_mappings.value(number);
     bool mappedOffered = false;
     // The system's ports, by their stable names where they have them.
@@ -233,7 +235,7 @@ void PortDialog::showDeviceState()
         m_deviceState->setText(QStringLiteral("Wybierz port."));
         return;
     }
-    const QString comName = QStringLiteral("COM%1").arg(number);
+    const QString comName = comPortName(number);
     const QString device = chosenDevice().isEmpty() ? defaultDevicePath(comName) : chosenDevice();
     const PortDiagnosis diagnosis = diagnosePort(device, comName);
     const QString state = diagnosis.mayOpen ? QStringLiteral("urządzenie jest i ten użytkownik może je otworzyć.")
@@ -246,8 +248,7 @@ void PortDialog::setPortSettings(const PortSettings& settings)
     m_given = settings;
     // A port the list does not offer shows none; the other lists keep what
     // they showed.
-    const bool knownPort = settings.portNo >= PortNumbers.front() && settings.portNo <= PortNumbers.back();
-    m_portBox->setCurrentIndex(knownPort ? settings.portNo - PortNumbers.front() : -1);
+    m_portBox->setCurrentIndex(positionOf(PortNumbers, settings.portNo));
     selectKnown(m_speedBox, BaudRates, settings.baudRate);
     selectKnown(m_dataBitsBox, DataBitValues, settings.dataBits);
     selectKnown(m_parityBox, ParityLetters, settings.parity);
@@ -257,7 +258,7 @@ void PortDialog::setPortSettings(const PortSettings& settings)
 PortSettings PortDialog::portSettings() const
 {
     PortSettings chosen = m_given;
-    chosen.portNo = m_portBox->currentIndex() + 1;
+    chosen.portNo = selectedPortNumber();
     readSelected(m_speedBox, BaudRates, chosen.baudRate);
     readSelected(m_dataBitsBox, DataBitValues, chosen.dataBits);
     readSelected(m_parityBox, ParityLetters, chosen.parity);

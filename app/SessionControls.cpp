@@ -6,7 +6,9 @@
 #include "session/InstructionTexts.h"
 #include "session/PortOpening.h"
 #include "session/SessionDriver.h"
+#include "session/SessionTuning.h"
 #include "session/WorkingFolderCheck.h"
+#include "settings/SettingsFile.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -191,7 +193,8 @@ void SessionControls::startReadSession()
     m_writeSession = false;
     showSessionStarted(readStartInstructions());
     unreserved.dismiss();
-    if (!m_session.start(false, m_parts.workingFolderEdit->text(), &refusal)) {
+    const SessionTuning tuning = readSessionTuning(settingsFilePath(), m_port);
+    if (!m_session.start(false, m_parts.workingFolderEdit->text(), tuning, &refusal)) {
         resetSession();
         showFolderBusyError(m_parts.owner, refusal);
     }
@@ -204,7 +207,8 @@ void SessionControls::startWriteSession()
     m_writeSession = true;
     showSessionStarted(writeStartInstructions());
     QString refusal;
-    m_session.start(true, m_parts.workingFolderEdit->text(), &refusal);
+    m_session.start(true, m_parts.workingFolderEdit->text(), readSessionTuning(settingsFilePath(), m_port),
+                    &refusal);
 }
 
 void SessionControls::cancelSessionStart()

@@ -4,6 +4,7 @@
 #include "app/FolderDialog.h"
 #include "app/MessageBoxes.h"
 #include "app/PortDialog.h"
+#include "lineformat/LineValues.h"
 #include "serial/ApplyPortSettings.h"
 #include "serial/SerialLine.h"
 #include "session/PortOpening.h"
@@ -31,7 +32,7 @@ WindowSettings::WindowSettings(QWidget* owner, SerialLine& port, SessionDriver& 
 void WindowSettings::startUp()
 {
     const QString path = settingsFilePath();
-    lookUpInSettingsFile(path, m_port, m_session);
+    lookUpInSettingsFile(path, m_port);
     const QString defaultFolder = defaultWorkingFolder();
 #ifndef Q_OS_WIN
     // The box opens with a Windows drive; should the settings file not be
@@ -80,8 +81,8 @@ void WindowSettings::choosePortSettings(PortDialog& dialog)
     const QString path = settingsFilePath();
     const SerialLine::DeviceResolver fromFile = [path](const QString& name) { return lookupPortDevice(path, name); };
     QMap<int, QString> mappings;
-    for (int number = 1; number <= 9; ++number) {
-        const QString device = lookupPortDevice(path, QStringLiteral("COM%1").arg(number));
+    for (int number : PortNumbers) {
+        const QString device = lookupPortDevice(path, comPortName(number));
         if (!device.isEmpty())
             mappings.insert(number, device);
     }
@@ -104,8 +105,8 @@ void WindowSettings::choosePortSettings(PortDialog& dialog)
         m_unreadSettingKeys.clear();
         m_portSettings = dialog.portSettings();
         // The test opens the device chosen for the number, before the file names it.
-        const QString comName = QStringLiteral("COM%1").arg(m_portSettings.portNo);
-        const bool knownPort = m_portSettings.portNo >= 1 && m_portSettings.portNo <= 9;
+        const QString comName = comPortName(m_portSettings.portNo);
+        const bool knownPort = isKnownPortNumber(m_portSettings.portNo);
         const QString device = dialog.chosenDevice();
         if (knownPort) {
             m_port.setDeviceResolver([fromFile, comName, device](const QString& name) {

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/CommandOptions.h"
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
 #include "cli/HistoryCommand.h"
@@ -99,13 +100,10 @@ namespace {
 int optionWithoutCommand(const QString& option)
 {
     const QString name = option.section(QLatin1Char('='), 0, 0);
-    const QStringList commandOptions{"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--dir",
-                                     "--overwrite", "--watch", "--idle-timeout", "-q", "--quiet",
-                                     "--remove", "--yes"};
-    if (commandOptions.contains(name))
+    if (commandOptionNames().contains(name))
         return usageError(QStringLiteral("opcja \"%1\" należy do polecenia: podaj polecenie przed nią, "
                                          "np. norvane read %1 ...").arg(name));
-    return usageError(QStringLiteral("nieznana opcja \"%1\".").arg(name));
+    return usageError(unknownOptionText(name));
 }
 
 } // namespace

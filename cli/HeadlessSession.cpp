@@ -5,6 +5,7 @@
 #include "session/InstructionTexts.h"
 #include "session/PortOpening.h"
 #include "session/SessionSettings.h"
+#include "session/SessionTuning.h"
 #include "session/WorkingFolderCheck.h"
 
 #include <QDir>
@@ -85,7 +86,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
         }
     })
 {
-    lookUpInSettingsFile(m_setup.settingsPath, m_port, m_driver);
+    lookUpInSettingsFile(m_setup.settingsPath, m_port);
 
     // Connected after the driver's own: these run once the driver has done its part.
     connect(&m_port, &SerialLine::bytesReceived, this, &HeadlessSession::delivered);
@@ -194,7 +195,8 @@ void HeadlessSession::showStart()
 bool HeadlessSession::serve()
 {
     QString refusal;
-    if (!m_driver.start(m_options.writeSession, m_setup.workingFolder, &refusal)) {
+    if (!m_driver.start(m_options.writeSession, m_setup.workingFolder,
+                        readSessionTuning(m_setup.settingsPath, m_port), &refusal)) {
         m_printer.error(QStringLiteral("norvane: ") + refusal);
         return false;
     }

@@ -1,8 +1,38 @@
 #include "cli/HelpText.h"
 
+#include "lineformat/LineValues.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace norvane::cli {
+
+namespace {
+
+QString text(int value)
+{
+    return QString::number(value);
+}
+
+QString text(const char* value)
+{
+    return QString::fromLatin1(value);
+}
+
+// "1200, 2400 albo 4800"; with a separator, every value joined by it: "E|O|N".
+template <typename Values>
+QString alternatives(const Values& values, const QString& separator = QString())
+{
+    QStringList texts;
+    for (const auto& value : values)
+        texts << text(value);
+    if (!separator.isEmpty())
+        return texts.join(separator);
+    const QString last = texts.takeLast();
+    return texts.isEmpty() ? last : texts.join(QStringLiteral(", ")) + QStringLiteral(" albo ") + last;
+}
+
+} // namespace
 
 QString usageText()
 {
@@ -39,12 +69,12 @@ QString helpText()
         "\n"
         "Opcje read i write (bez opcji: wartość z kestro.ini, jak w oknie; polecenia\n"
         "nigdy nie zmieniają kestro.ini):\n"
-        "  --port COMn|ŚCIEŻKA     COM1 do COM9 (urządzenie z sekcji [Ports]) albo\n"
+        "  --port COMn|ŚCIEŻKA     %1 do %2 (urządzenie z sekcji [Ports]) albo\n"
         "                          ścieżka urządzenia, np. /dev/serial/by-id/...\n"
-        "  --baud N                1200, 2400, 4800, 9600, 19200 albo 38400\n"
-        "  --data-bits N           7 albo 8\n"
-        "  --parity E|O|N          parzystość: parzysta, nieparzysta, brak\n"
-        "  --stop-bits N           1 albo 2\n"
+        "  --baud N                %3\n"
+        "  --data-bits N           %4\n"
+        "  --parity %5          parzystość: parzysta, nieparzysta, brak\n"
+        "  --stop-bits N           %6\n"
         "  --dir FOLDER            folder roboczy\n"
         "  --overwrite             read: odbiór także wtedy, gdy w folderze są stare\n"
         "                          pliki z danymi (*.01); plik o tej samej nazwie\n"
@@ -93,7 +123,10 @@ QString helpText()
         "  9  verify, restore, history --remove: brak .norvane/SHA256SUMS albo\n"
         "     nie ma takiej kopii; restore: NAZWA, której kopia nie zawiera albo\n"
         "     która nie jest nazwą pliku z danymi (nic nie zmieniono)\n"
-        "  10 okno programu: brak ekranu, na którym mogłoby się pokazać\n");
+        "  10 okno programu: brak ekranu, na którym mogłoby się pokazać\n")
+               .arg(comPortName(LowestPortNumber), comPortName(HighestPortNumber), alternatives(BaudRates),
+                    alternatives(DataBitValues), alternatives(ParityLetters, QStringLiteral("|")),
+                    alternatives(StopBitValues));
 }
 
 QString versionText()

@@ -1,5 +1,6 @@
 #include "cli/HistoryCommand.h"
 
+#include "cli/CommandOptions.h"
 #include "cli/ExitStatus.h"
 #include "platform/Console.h"
 #include "platform/HistoryError.h"
@@ -9,7 +10,7 @@
 #include "session/WorkingFolderCheck.h"
 #include "session/history/History.h"
 #include "session/history/HistoryLock.h"
-#include "session/history/KeepSetting.h"
+#include "settings/RangedSetting.h"
 #include "settings/SettingsFile.h"
 
 #include <QCommandLineParser>
@@ -35,18 +36,9 @@ HistoryOptions parseOptions(const QStringList& arguments, bool withRemove, bool 
 {
     HistoryOptions result;
     QCommandLineParser parser;
-    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-    parser.addOption(QCommandLineOption(QStringLiteral("dir"), QString(), QStringLiteral("FOLDER")));
-    if (withRemove)
-        parser.addOption(QCommandLineOption(QStringLiteral("remove"), QString(), QStringLiteral("STAMP")));
-    if (withYes)
-        parser.addOption(QCommandLineOption(QStringLiteral("yes")));
+    parser.addOptions(historyCommandOptions(withRemove, withYes));
     if (!parser.parse(QStringList{arguments.value(0)} + arguments.mid(2))) {
-        const QStringList unknown = parser.unknownOptionNames();
-        result.error = unknown.isEmpty() ? parser.errorText()
-                                         : QStringLiteral("nieznana opcja %1%2.")
-                                               .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
-                                                    unknown.first());
+        result.error = parseErrorText(parser);
         return result;
     }
     result.help = parser.isSet(QStringLiteral("help"));
@@ -158,7 +150,7 @@ int listGenerations(const HistoryOptions& options)
         QString line = QStringLiteral("%1  %2  %3  plików: %4  rozmiar: %5")
                            .arg(it->stamp.name(), generationTimeText(it->stamp), it->reasonText())
                            .arg(it->fileCount)
-                           .arg(generationSizeText(it->totalBytes));
+                           .arg(sizeText(it->totalBytes));
         line += it->complete ? QStringLiteral("  różnych od obecnych: %1").arg(differingFiles(it->sums, current))
                              : QStringLiteral("  niekompletna");
         printOut(line);
@@ -288,12 +280,12 @@ int runRestoreCommand(const QStringList& arguments)
                                            .arg(shortNameList(names));
         if (!confirmed(options, question + QStringLiteral(" Obecne zostaną zachowane jako nowa kopia.")))
             return declined();
-        const KeepSetting keep = readKeepSetting(settingsFilePath());
-        if (!keep.rejectedLine.isEmpty())
+        const RangedSetting keep = readRangedSetting(settingsFilePath(), settingskeys::Keep);
+        if (!keep.accepted())
             printErr(keep.rejectedLine);
         RestoreReport report;
         try {
-            report = history.restore(stamp, QDateTime::currentDateTimeUtc(), keep.keep, {}, names);
+            report = history.restore(stamp, QDateTime::currentDateTimeUtc(), keep.value, {}, names);
         } catch (const HistoryError& failure) {
             return restoreRefused(stamp, failure);
         }

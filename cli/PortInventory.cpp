@@ -1,5 +1,6 @@
 #include "cli/PortInventory.h"
 
+#include "lineformat/LineValues.h"
 #include "serial/DefaultDevicePath.h"
 #include "serial/SystemPorts.h"
 #include "settings/SettingsFile.h"
@@ -10,8 +11,6 @@
 namespace norvane::cli {
 
 namespace {
-
-constexpr int HighestComNumber = 9;
 
 PortEntry fromSystem(const SystemPort& port)
 {
@@ -36,8 +35,8 @@ QList<PortEntry> takePortInventory(const QString& settingsPath)
         entries << fromSystem(port);
 
     const int selectedNumber = loadSettings(settingsPath, QString()).port.portNo;
-    for (int number = 1; number <= HighestComNumber; ++number) {
-        const QString comName = QStringLiteral("COM%1").arg(number);
+    for (int number : PortNumbers) {
+        const QString comName = comPortName(number);
         const QString mapped = lookupPortDevice(settingsPath, comName);
         const QString device = mapped.isEmpty() ? defaultDevicePath(comName) : mapped;
         const bool selected = number == selectedNumber;

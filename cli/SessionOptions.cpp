@@ -1,5 +1,8 @@
 #include "cli/SessionOptions.h"
 
+#include "cli/CommandOptions.h"
+#include "lineformat/LineValues.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 
@@ -9,11 +12,6 @@
 namespace norvane::cli {
 
 namespace {
-
-QCommandLineOption valueOption(const char* name, const char* valueName)
-{
-    return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(valueName));
-}
 
 // An integer option; false with an error when its text is no integer.
 bool takeInteger(const QCommandLineParser& parser, const char* name, std::optional<int>& value, QString& error)
@@ -39,27 +37,10 @@ ParsedSessionOptions parseSessionOptions(const QStringList& arguments)
     const QString command = arguments.value(1);
 
     QCommandLineParser parser;
-    parser.addOptions({
-        QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
-        valueOption("port", "COMn|PATH"),
-        valueOption("baud", "N"),
-        valueOption("data-bits", "N"),
-        valueOption("parity", "E|O|N"),
-        valueOption("stop-bits", "N"),
-        valueOption("dir", "FOLDER"),
-        QCommandLineOption(QStringLiteral("overwrite")),
-        QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
-        QCommandLineOption(QStringLiteral("watch")),
-        valueOption("idle-timeout", "S"),
-    });
+    parser.addOptions(sessionCommandOptions());
     // The command itself is no option: the parser sees the program name, then the options.
     if (!parser.parse(QStringList{arguments.value(0)} + arguments.mid(2))) {
-        const QStringList unknown = parser.unknownOptionNames();
-        result.error = unknown.isEmpty()
-                           ? parser.errorText()
-                           : QStringLiteral("nieznana opcja %1%2.")
-                                 .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
-                                      unknown.first());
+        result.error = parseErrorText(parser);
         return result;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -76,7 +57,8 @@ ParsedSessionOptions parseSessionOptions(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("port"))) {
         options.port = parser.value(QStringLiteral("port"));
         if (options.port->isEmpty()) {
-            result.error = QStringLiteral("--port: podaj COM1–COM9 albo ścieżkę urządzenia.");
+            result.error = QStringLiteral("--port: podaj %1–%2 albo ścieżkę urządzenia.")
+                               .arg(comPortName(LowestPortNumber), comPortName(HighestPortNumber));
             return result;
         }
     }

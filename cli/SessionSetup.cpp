@@ -2,11 +2,10 @@
 
 #include "cli/LineFormatText.h"
 #include "cli/SessionOptions.h"
+#include "lineformat/LineValues.h"
 #include "serial/ApplyPortSettings.h"
 #include "serial/SerialLine.h"
 #include "session/SessionSettings.h"
-
-#include <QRegularExpression>
 
 namespace norvane::cli {
 
@@ -48,11 +47,10 @@ SessionSetup configureSession(SerialLine& port, const SessionOptions& options)
         setup.warnings << QStringLiteral("%1 w pliku ustawień: %2; przyjęto wartość domyślną.").arg(bad.key, bad.message);
 
     PortSettings wanted = loaded.port;
-    static const QRegularExpression comName(QStringLiteral("^COM([1-9])$"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch com = comName.match(options.port.value_or(QString()));
-    const bool devicePath = options.port && !com.hasMatch();
-    if (com.hasMatch())
-        wanted.portNo = com.captured(1).toInt();
+    const int comNumber = comPortNumber(options.port.value_or(QString()));
+    const bool devicePath = options.port && comNumber == 0;
+    if (comNumber > 0)
+        wanted.portNo = comNumber;
     if (options.baudRate)
         wanted.baudRate = *options.baudRate;
     if (options.dataBits)
@@ -69,7 +67,7 @@ SessionSetup configureSession(SerialLine& port, const SessionOptions& options)
     TakenCheck taken(setup);
     // COM1 to COM9 from the command line are always taken; another number
     // from the file leaves the port's name as it was.
-    if (!options.port && port.deviceName() != QStringLiteral("COM%1").arg(wanted.portNo))
+    if (!options.port && port.deviceName() != comPortName(wanted.portNo))
         setup.warnings << QStringLiteral("PortNo=%1 w pliku ustawień nie jest obsługiwane; przyjęto %2.")
                               .arg(wanted.portNo)
                               .arg(port.deviceName());

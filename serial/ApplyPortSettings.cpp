@@ -1,5 +1,6 @@
 #include "serial/ApplyPortSettings.h"
 
+#include "lineformat/LineValues.h"
 #include "serial/SerialLine.h"
 
 #include <exception>
@@ -13,38 +14,20 @@ void applyPortSettings(SerialLine& port, const PortSettings& settings,
         port.close();
 
     try {
-        if (settings.portNo >= 1 && settings.portNo <= 9)
-            port.setDeviceName(QStringLiteral("COM%1").arg(settings.portNo));
-
-        switch (settings.baudRate) {
-        case 1200:
-        case 2400:
-        case 4800:
-        case 9600:
-        case 19200:
-        case 38400:
+        if (isKnownPortNumber(settings.portNo))
+            port.setDeviceName(comPortName(settings.portNo));
+        if (offers(BaudRates, settings.baudRate))
             port.setBaudRate(settings.baudRate);
-            break;
-        default:
-            break;
-        }
-
-        if (settings.dataBits == 7)
-            port.setDataBits(QSerialPort::Data7);
-        else if (settings.dataBits == 8)
-            port.setDataBits(QSerialPort::Data8);
-
-        if (settings.parity == QLatin1String("E"))
-            port.setParity(QSerialPort::EvenParity);
-        if (settings.parity == QLatin1String("O"))
-            port.setParity(QSerialPort::OddParity);
-        if (settings.parity == QLatin1String("N"))
-            port.setParity(QSerialPort::NoParity);
-
-        if (settings.stopBits == 1)
-            port.setStopBits(QSerialPort::OneStop);
-        else if (settings.stopBits == 2)
-            port.setStopBits(QSerialPort::TwoStop);
+        if (offers(DataBitValues, settings.dataBits))
+            port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
+        // The letters in their order: even, odd, none.
+        static constexpr std::array<QSerialPort::Parity, ParityLetters.size()> Parities{
+            QSerialPort::EvenParity, QSerialPort::OddParity, QSerialPort::NoParity};
+        const int parity = positionOf(ParityLetters, settings.parity);
+        if (parity >= 0)
+            port.setParity(Parities[static_cast<std::size_t>(parity)]);
+        if (offers(StopBitValues, settings.stopBits))
+            port.setStopBits(static_cast<QSerialPort::StopBits>(settings.stopBits));
     } catch (const std::exception&) {
         showSettingsError();
     }

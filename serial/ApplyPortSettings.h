@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PortSettings.h"
+#include "lineformat/PortSettings.h"
 
 #include <functional>
 

@@ -12,15 +12,6 @@ QString generationTimeText(const history::GenerationStamp& stamp)
     return localTimeText(stamp.start());
 }
 
-QString generationSizeText(qint64 bytes)
-{
-    if (bytes < 1024)
-        return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024)
-        return QStringLiteral("%1 kB").arg(double(bytes) / 1024.0, 0, 'f', 1);
-    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
-}
-
 QString fileSizeText(qint64 bytes)
 {
     return QStringLiteral("%1 B").arg(bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/history/History.h"
+#include "session/history/SizeText.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,9 +16,7 @@ namespace norvane {
 QString localTimeText(const QDateTime& moment);
 // A generation's start in local time.
 QString generationTimeText(const history::GenerationStamp& stamp);
-// A generation's size: "512 B", "4.0 kB", "1.6 MB" (1 kB = 1024 B, a point
-// before the decimal, whatever the locale).
-QString generationSizeText(qint64 bytes);
+// A generation's size is history::sizeText's (session/history/SizeText.h).
 // One file's size to the byte: "1300 B".
 QString fileSizeText(qint64 bytes);
 // Up to limit names, then "i N innych": "A, B i 3 innych".

@@ -35,7 +35,7 @@ SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObj
     , m_responseTimer(new QTimer(this))
     , m_quietTimer(new QTimer(this))
     , m_settleMs(MinimumDefaultSettleMs)
-    , m_longQuietMs(norvane::longQuietMs(MinimumDefaultSettleMs, DefaultHeadWaitMs))
+    , m_longQuietMs(norvane::longQuietMs(MinimumDefaultSettleMs, settingskeys::HeadWaitMs.defaultValue))
 {
     // The ticks keep a one-second rhythm and the settle wait is short: both
     // must not drift by the coarse timers' 5 %.
@@ -59,12 +59,8 @@ SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObj
     });
 }
 
-void SessionDriver::setPortsSetting(PortsSetting setting)
-{
-    m_portsSetting = std::move(setting);
-}
-
-bool SessionDriver::start(bool writeMode, const QString& workingFolder, QString* refusal)
+bool SessionDriver::start(bool writeMode, const QString& workingFolder, const SessionTuning& tuning,
+                          QString* refusal)
 {
     m_engine.setWriteMode(writeMode);
     m_store.setFolder(workingFolder.toStdString());
@@ -72,21 +68,13 @@ bool SessionDriver::start(bool writeMode, const QString& workingFolder, QString*
     m_historyDue = false;
     m_refusalShown = false;
 
-    const auto setting = [this](const char* key) {
-        return m_portsSetting ? m_portsSetting(QLatin1String(key)) : QString();
-    };
-    const int defaultMs = defaultSettleMs(
-        m_port.baudRate(), bitsPerCharacter(m_port.dataBits(), m_port.parity(), m_port.stopBits()));
-    const QString settleSetting = setting("SettleMs");
-    const SettleTime settle = chooseSettleTime(settleSetting, defaultMs);
-    if (!settle.settingAccepted)
-        addLogLine(LogId::Status, rejectedSettleSettingLine(settleSetting, settle.ms).toStdString(), true);
-    const QString headWaitSetting = setting("HeadWaitMs");
-    const SettleTime headWait = chooseHeadWait(headWaitSetting);
-    if (!headWait.settingAccepted)
-        addLogLine(LogId::Status, rejectedHeadWaitSettingLine(headWaitSetting, headWait.ms).toStdString(), true);
-    m_settleMs = settle.ms;
-    m_longQuietMs = norvane::longQuietMs(settle.ms, headWait.ms);
+    m_tuning = tuning;
+    for (const RangedSetting* wait : {&tuning.settleMs, &tuning.headWaitMs}) {
+        if (!wait->accepted())
+            addLogLine(LogId::Status, wait->rejectedLine.toStdString(), true);
+    }
+    m_settleMs = tuning.settleMs.value;
+    m_longQuietMs = norvane::longQuietMs(tuning.settleMs.value, tuning.headWaitMs.value);
 
     m_running = true;
     m_log.write(
@@ -146,7 +134,7 @@ bool SessionDriver::beginHistory(QString* error)
     std::unique_ptr<history::HistoryLock> reserved = std::move(m_reservedLock);
     if (m_reservedFolder != m_folder)
         reserved.reset();
-    if (!m_history.begin(m_folder, m_settingsPath, QDateTime::currentDateTimeUtc(), error, std::move(reserved))) {
+    if (!m_history.begin(m_folder, m_tuning.keep, QDateTime::currentDateTimeUtc(), error, std::move(reserved))) {
         m_keepStartLines = false;
         m_holding = false;
         m_port.setReceiveHeld(false);

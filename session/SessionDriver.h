@@ -6,6 +6,7 @@
 #include "session/LogId.h"
 #include "session/ProgressSteps.h"
 #include "session/SessionLog.h"
+#include "session/SessionTuning.h"
 #include "session/history/HashingDataStore.h"
 #include "session/history/SessionHistory.h"
 
@@ -42,9 +43,6 @@ public:
     // Runs one event (a delivery, a tick); an error that escapes it is the
     // front end's to show.
     using Guard = std::function<void(const std::function<void()>&)>;
-    // A key of the settings' Ports section as written (SettleMs, HeadWaitMs),
-    // asked at every session start.
-    using PortsSetting = std::function<QString(const QString& key)>;
 
     SessionDriver(SerialLine& port, Guard guard, QObject* parent = nullptr);
     SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObject* parent = nullptr);
@@ -57,18 +55,14 @@ public:
     int settleMs() const { return m_settleMs; }
     int longQuietMs() const { return m_longQuietMs; }
 
-    void setPortsSetting(PortsSetting setting);
-    // The settings file whose [History] Keep every read session reads at its start.
-    void setSettingsPath(const QString& path) { m_settingsPath = path; }
-
     // A session in this direction on the port just opened, storing and
-    // serving its files in workingFolder; the waits for quiet are chosen for
-    // the port's line format and the settings. A read session first takes
+    // serving its files in workingFolder, with the settings its start read
+    // (readSessionTuning). A read session first takes
     // the folder's history: false, with the sentence to show in refusal, when
     // another session, restore or removal holds the folder; nothing has
     // started then. Received bytes wait in the port until the generation of
     // the folder's data files is kept.
-    bool start(bool writeMode, const QString& workingFolder, QString* refusal);
+    bool start(bool writeMode, const QString& workingFolder, const SessionTuning& tuning, QString* refusal);
     // Before a read session's start and the old-data question: takes the
     // folder's lock, which the session's history then holds. False, with the
     // sentence to show in refusal, when another holds the folder; a lock that
@@ -194,11 +188,11 @@ private:
 
     SerialLine& m_port;
     Guard m_guard;
-    PortsSetting m_portsSetting;
     SessionLog m_log;
     bool m_running = false;
     QString m_folder;
-    QString m_settingsPath;
+    // The settings of the session, as its start read them.
+    SessionTuning m_tuning;
     // The file being received, from its header until it is stored or broken off.
     QString m_receiving;
     FolderDataStore m_store;

@@ -1,7 +1,6 @@
 #include "session/SessionSettings.h"
 
 #include "serial/SerialLine.h"
-#include "session/SessionDriver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,11 +19,9 @@ SessionSettings loadSessionSettings()
     return settings;
 }
 
-void lookUpInSettingsFile(const QString& path, SerialLine& port, SessionDriver& driver)
+void lookUpInSettingsFile(const QString& path, SerialLine& port)
 {
     port.setDeviceResolver([path](const QString& deviceName) { return lookupPortDevice(path, deviceName); });
-    driver.setPortsSetting([path](const QString& key) { return lookupPortsSetting(path, key); });
-    driver.setSettingsPath(path);
 }
 
 QString settingsFileRefusedText(const QString& path)

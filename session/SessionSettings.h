@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PortSettings.h"
+#include "lineformat/PortSettings.h"
 #include "settings/SettingsFile.h"
 
 #include <QList>
@@ -9,7 +9,6 @@
 namespace norvane {
 
 class SerialLine;
-class SessionDriver;
 
 // What the settings file gives a session, read the same way by both front
 // ends: found by settingsFilePath, each key on its own, never written here.
@@ -25,10 +24,9 @@ struct SessionSettings {
 
 SessionSettings loadSessionSettings();
 
-// The device behind a COM number, the settle time and the generations kept
-// are looked up in the file at path afresh at every open and every session
-// start.
-void lookUpInSettingsFile(const QString& path, SerialLine& port, SessionDriver& driver);
+// The device behind a COM number is looked up in the file at path afresh at
+// every open; a session's other settings at its start (readSessionTuning).
+void lookUpInSettingsFile(const QString& path, SerialLine& port);
 
 // The first sentence both front ends say about a refused settings file.
 QString settingsFileRefusedText(const QString& path);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "settings/SettingsKeys.h"
+
 #include <QSerialPort>
-#include <QString>
 
 namespace norvane {
 
@@ -12,19 +13,9 @@ namespace norvane {
 // on slow lines a UART's receive FIFO, which hands bytes below its trigger
 // level over only after about four quiet characters, so that pauses of 17 to
 // 18 character times occur inside a message.
-inline constexpr int MinimumDefaultSettleMs = 50;
+// Its range is the SettleMs key's (settings/SettingsKeys.h).
+inline constexpr int MinimumDefaultSettleMs = settingskeys::SettleMs.defaultValue;
 inline constexpr int SettleCharacters = 24;
-inline constexpr int LowestSettleMs = 1;
-inline constexpr int HighestSettleMs = 500;
-
-// The frame-head wait: six bytes of a read session whose length field
-// promises a frame wait at least this long for the rest before they are taken
-// as a file's six-byte end, and a piece of a message whose rest does not
-// come is dropped after it. The long quiet is the larger of it and the
-// settle time; 0 leaves the settle time alone.
-inline constexpr int DefaultHeadWaitMs = 500;
-inline constexpr int LowestHeadWaitMs = 0;
-inline constexpr int HighestHeadWaitMs = 2000;
 
 // Start bit, data bits, parity bit where there is one, stop bits (one and a
 // half counting as two).
@@ -35,25 +26,12 @@ int bitsPerCharacter(QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
 // rounded up to whole milliseconds.
 int defaultSettleMs(qint32 baudRate, int bitsPerCharacter);
 
-struct SettleTime {
-    int ms = MinimumDefaultSettleMs;
-    // False when the setting was given but is no integer in its range; ms
-    // is then the default.
-    bool settingAccepted = true;
-};
-
-// The settle time for a setting as the settings file gives it: a null text
-// (no setting) and anything but a whole number from LowestSettleMs to
-// HighestSettleMs, the empty text included, give defaultMs.
-SettleTime chooseSettleTime(const QString& setting, int defaultMs);
-// The frame-head wait for the HeadWaitMs setting, by the same rule with
-// LowestHeadWaitMs, HighestHeadWaitMs and DefaultHeadWaitMs.
-SettleTime chooseHeadWait(const QString& setting);
-// The larger of the two.
+// The long quiet: the larger of the settle time and the frame-head wait
+// (the HeadWaitMs key). Six bytes of a read session whose length field
+// promises a frame wait at least this long for the rest before they are
+// taken as a file's six-byte end, and a piece of a message whose rest does
+// not come is dropped after it; a frame-head wait of 0 leaves the settle
+// time alone.
 int longQuietMs(int settleMs, int headWaitMs);
-
-// The status lines for a setting that was not accepted.
-QString rejectedSettleSettingLine(const QString& setting, int usedMs);
-QString rejectedHeadWaitSettingLine(const QString& setting, int usedMs);
 
 } // namespace norvane

@@ -2,6 +2,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/InstallLocation.h"
+#include "settings/SettingsKeys.h"
 #include "settings/StrToInt.h"
 
 #include <QCoreApplication>
@@ -14,21 +15,27 @@ namespace {
 
 const QString kFileName = QStringLiteral("kestro.ini");
 
-const QString kCom = QStringLiteral("Com");
-const QString kPortNo = QStringLiteral("PortNo");
-const QString kBaudRate = QStringLiteral("BaudRate");
-const QString kDataBits = QStringLiteral("DataBits");
-const QString kParity = QStringLiteral("Parity");
-const QString kStopBits = QStringLiteral("StopBits");
-const QString kSettings = QStringLiteral("Settings");
-const QString kDefaultDir = QStringLiteral("DefaultDir");
-const QString kPorts = QStringLiteral("Ports");
+QString text(const char* latin1)
+{
+    return QString::fromLatin1(latin1);
+}
 
-const QString kDefaultPortNo = QStringLiteral("1");
-const QString kDefaultBaudRate = QStringLiteral("19200");
-const QString kDefaultDataBits = QStringLiteral("8");
-const QString kDefaultParity = QStringLiteral("E");
-const QString kDefaultStopBits = QStringLiteral("1");
+// What save writes for a key of WrittenKeys.
+QString savedValue(const SettingsKey& key, const PortSettings& settings, const QString& workingFolder)
+{
+    using namespace settingskeys;
+    if (&key == &PortNo)
+        return QString::number(settings.portNo);
+    if (&key == &BaudRate)
+        return QString::number(settings.baudRate);
+    if (&key == &DataBits)
+        return QString::number(settings.dataBits);
+    if (&key == &Parity)
+        return settings.parity;
+    if (&key == &StopBits)
+        return QString::number(settings.stopBits);
+    return workingFolder;
+}
 
 // The one place that names the separator of folder texts.
 QChar separator()
@@ -91,35 +98,35 @@ bool settingsFileAcceptable(const QString& path)
 void createDefaultSettings(const QString& path, const QString& defaultFolderWithSeparator)
 {
     IniFile ini(path);
-    ini.writeString(kCom, kPortNo, kDefaultPortNo);
-    ini.writeString(kCom, kBaudRate, kDefaultBaudRate);
-    ini.writeString(kCom, kDataBits, kDefaultDataBits);
-    ini.writeString(kCom, kParity, kDefaultParity);
-    ini.writeString(kCom, kStopBits, kDefaultStopBits);
-    ini.writeString(kSettings, kDefaultDir, defaultFolderWithSeparator);
+    for (const SettingsKey* key : settingskeys::WrittenKeys)
+        ini.writeString(text(key->section), text(key->name),
+                        key->defaultText ? text(key->defaultText) : defaultFolderWithSeparator);
 }
 
 LoadedSettings loadSettings(const QString& path, const QString& defaultFolderWithSeparator)
 {
+    using namespace settingskeys;
     const IniFile ini(path);
     LoadedSettings loaded;
-    const auto readInteger = [&](const QString& key, const QString& defaultText) {
-        const QString text = ini.readString(kCom, key, defaultText);
+    const auto read = [&](const SettingsKey& key) {
+        return ini.readString(text(key.section), text(key.name), text(key.defaultText));
+    };
+    const auto readInteger = [&](const SettingsKey& key) {
         try {
-            return strToInt(text);
+            return strToInt(read(key));
         } catch (const ConvertError& error) {
-            loaded.badValues.append({key, QString::fromUtf8(error.what())});
-            return strToInt(defaultText);
+            loaded.badValues.append({text(key.name), QString::fromUtf8(error.what())});
+            return strToInt(text(key.defaultText));
         }
     };
-    loaded.port.portNo = readInteger(kPortNo, kDefaultPortNo);
-    loaded.port.baudRate = readInteger(kBaudRate, kDefaultBaudRate);
-    loaded.port.dataBits = readInteger(kDataBits, kDefaultDataBits);
-    loaded.port.parity = ini.readString(kCom, kParity, kDefaultParity);
-    loaded.port.stopBits = readInteger(kStopBits, kDefaultStopBits);
+    loaded.port.portNo = readInteger(PortNo);
+    loaded.port.baudRate = readInteger(BaudRate);
+    loaded.port.dataBits = readInteger(DataBits);
+    loaded.port.parity = read(Parity);
+    loaded.port.stopBits = readInteger(StopBits);
 
-    loaded.workingFolder =
-        workingFolderText(ini.readString(kSettings, kDefaultDir, defaultFolderWithSeparator));
+    loaded.workingFolder = workingFolderText(
+        ini.readString(text(DefaultDir.section), text(DefaultDir.name), defaultFolderWithSeparator));
     return loaded;
 }
 
@@ -127,40 +134,24 @@ void saveSettings(const QString& path, const PortSettings& settings,
                   const QString& workingFolder, const QStringList& keep)
 {
     IniFile ini(path);
-    const auto write = [&](const QString& section, const QString& key, const QString& value) {
-        if (!keep.contains(key))
-            ini.writeString(section, key, value);
-    };
-    write(kCom, kPortNo, QString::number(settings.portNo));
-    write(kCom, kBaudRate, QString::number(settings.baudRate));
-    write(kCom, kDataBits, QString::number(settings.dataBits));
-    write(kCom, kParity, settings.parity);
-    write(kCom, kStopBits, QString::number(settings.stopBits));
-    write(kSettings, kDefaultDir, workingFolder);
+    for (const SettingsKey* key : settingskeys::WrittenKeys) {
+        if (!keep.contains(text(key->name)))
+            ini.writeString(text(key->section), text(key->name), savedValue(*key, settings, workingFolder));
+    }
 }
 
 QString lookupPortDevice(const QString& path, const QString& deviceName)
 {
-    return IniFile(path).readString(kPorts, deviceName, QString());
+    return IniFile(path).readString(text(settingskeys::PortsSection), deviceName, QString());
 }
 
 void savePortDevice(const QString& path, const QString& deviceName, const QString& device)
 {
     IniFile file(path);
     if (device.isEmpty())
-        file.removeKey(kPorts, deviceName);
+        file.removeKey(text(settingskeys::PortsSection), deviceName);
     else
-        file.writeString(kPorts, deviceName, device);
-}
-
-QString lookupPortsSetting(const QString& path, const QString& key)
-{
-    // No value holds a line break: this default tells a missing key from an empty one.
-    const QString missing = QStringLiteral("\n");
-    const QString value = IniFile(path).readString(kPorts, key, missing);
-    if (value == missing)
-        return QString();
-    return value.isNull() ? QStringLiteral("") : value;
+        file.writeString(text(settingskeys::PortsSection), deviceName, device);
 }
 
 } // namespace norvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PortSettings.h"
+#include "lineformat/PortSettings.h"
 #include "settings/IniFile.h"   // IniWriteError
 
 #include <QList>
@@ -79,10 +79,5 @@ QString lookupPortDevice(const QString& path, const QString& deviceName);
 // device removes the key, so that the port's default path applies. Every
 // other line is kept. Raises IniWriteError.
 void savePortDevice(const QString& path, const QString& deviceName, const QString& device);
-
-// A key of section Ports that tunes the line (SettleMs, HeadWaitMs) as
-// written (an empty value as the empty text), or a null text when it, the
-// section or the file is missing. Read at every session start, never written.
-QString lookupPortsSetting(const QString& path, const QString& key);
 
 } // namespace norvane

@@ -1,20 +1,12 @@
 #include "session/history/FilePlacer.h"
 
 #include "platform/HistoryError.h"
+#include "session/history/SizeText.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace norvane::history {
-
-namespace {
-
-QString spaceText(qint64 bytes)
-{
-    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
-}
-
-} // namespace
 
 FilePlacer::FilePlacer(QList<File> files, bool synced, LinkCall link, CloneCall clone)
     : m_files(std::move(files))
@@ -35,7 +27,7 @@ void FilePlacer::checkSpace() const
     const qint64 free = freeBytes(folder);
     if (free < needed)
         throw HistoryError(QStringLiteral("Za mało miejsca na kopię plików w %1: potrzeba %2, wolne %3")
-                               .arg(QDir::toNativeSeparators(folder), spaceText(needed), spaceText(free)));
+                               .arg(QDir::toNativeSeparators(folder), sizeText(needed), sizeText(free)));
 }
 
 FilePlacer::Placed FilePlacer::placeNext()

@@ -2,7 +2,6 @@
 
 #include "platform/HistoryError.h"
 #include "session/history/GenerationJob.h"
-#include "session/history/KeepSetting.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -16,7 +15,7 @@ SessionHistory::SessionHistory(QObject* parent)
 
 SessionHistory::~SessionHistory() = default;
 
-bool SessionHistory::begin(const QString& workingFolder, const QString& settingsPath, const QDateTime& startUtc,
+bool SessionHistory::begin(const QString& workingFolder, const RangedSetting& keep, const QDateTime& startUtc,
                            QString* error, std::unique_ptr<HistoryLock> lock)
 {
     m_history = std::make_unique<History>(workingFolder);
@@ -42,9 +41,8 @@ bool SessionHistory::begin(const QString& workingFolder, const QString& settings
         m_lock.reset();
         return false;
     }
-    const KeepSetting keep = readKeepSetting(settingsPath);
-    m_keep = keep.keep;
-    if (!keep.rejectedLine.isEmpty())
+    m_keep = keep.value;
+    if (!keep.accepted())
         emit warning(keep.rejectedLine);
     if (!m_lock->takenOverLine().isEmpty())
         emit statusLine(m_lock->takenOverLine());

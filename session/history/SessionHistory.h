@@ -4,6 +4,7 @@
 #include "session/history/HashingDataStore.h"
 #include "session/history/History.h"
 #include "session/history/HistoryLock.h"
+#include "settings/RangedSetting.h"
 
 #include <QObject>
 #include <QSet>
@@ -55,13 +56,14 @@ public:
     explicit SessionHistory(QObject* parent = nullptr);
     ~SessionHistory() override;
 
-    // Takes the folder's lock (or holds lock, already taken on that folder), reads [History] Keep from settingsPath and,
-    // unless Keep is 0, starts keeping the generation on a thread of its
+    // Takes the folder's lock (or holds lock, already taken on that folder),
+    // says keep's rejected line where it has one and, unless keep's value
+    // is 0, starts keeping the generation on a thread of its
     // own. False, with the line naming the holder in error, when another
     // session, restore or removal holds the folder: the session must not
     // start. Otherwise ready() follows, at once when there is nothing to
     // keep.
-    bool begin(const QString& workingFolder, const QString& settingsPath, const QDateTime& startUtc, QString* error,
+    bool begin(const QString& workingFolder, const RangedSetting& keep, const QDateTime& startUtc, QString* error,
                std::unique_ptr<HistoryLock> lock = {});
     // True from ready() until end().
     bool isReady() const { return m_ready; }

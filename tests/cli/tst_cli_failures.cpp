@@ -93,7 +93,7 @@ void TestCliFailures::refused_data()
     QTest::newRow("unknown command") << Scene::Plain << QStringList{"reed"} << 2
                                      << "nieznane polecenie \"reed\"" << false;
     QTest::newRow("unknown option") << Scene::Plain << read + QStringList{"--bogus"} << 2
-                                    << "nieznana opcja --bogus" << false;
+                                    << "nieznana opcja \"--bogus\"" << false;
     QTest::newRow("speed the port does not take") << Scene::Plain << read + QStringList{"--baud", "57600"} << 2
                                                   << "--baud 57600: port szeregowy nie przyjmuje" << false;
     QTest::newRow("parity the port does not take") << Scene::Plain << read + QStringList{"--parity", "x"} << 2
@@ -197,12 +197,12 @@ void TestCliFailures::twoBadOptions_data()
     QTest::addColumn<QString>("notReported");
 
     // Found while the options are read, and found when the port takes them.
-    QTest::newRow("two unknown options") << QStringList{"--bogus", "--other"} << "nieznana opcja --bogus."
+    QTest::newRow("two unknown options") << QStringList{"--bogus", "--other"} << "nieznana opcja \"--bogus\"."
                                          << "--other";
     QTest::newRow("two numbers that are not") << QStringList{"--baud", "fast", "--data-bits", "many"}
                                               << "--baud fast: to nie jest liczba całkowita." << "--data-bits";
     QTest::newRow("a bad number after an unknown option") << QStringList{"--stop-bits", "x", "--bogus"}
-                                                          << "nieznana opcja --bogus." << "--stop-bits";
+                                                          << "nieznana opcja \"--bogus\"." << "--stop-bits";
     QTest::newRow("two values the port does not take")
         << QStringList{"--baud", "57600", "--parity", "x"} << "--baud 57600: port szeregowy nie przyjmuje"
         << "--parity";

@@ -5,7 +5,7 @@
 #include "HistoryFolder.h"
 
 #include "session/history/HashingDataStore.h"
-#include "session/history/KeepSetting.h"
+#include "settings/RangedSetting.h"
 #include "tests/support/FolderContents.h"
 
 #include <QFile>
@@ -194,8 +194,8 @@ void TestHistoryHashing::keepSetting()
     QFETCH(bool, rejected);
     HistoryFolder folder;
     folder.put(QStringLiteral("kestro.ini"), ini.toUtf8());
-    const KeepSetting setting = readKeepSetting(folder.filePath(QStringLiteral("kestro.ini")));
-    QCOMPARE(setting.keep, keep);
+    const RangedSetting setting = readRangedSetting(folder.filePath(QStringLiteral("kestro.ini")), settingskeys::Keep);
+    QCOMPARE(setting.value, keep);
     QCOMPARE(!setting.rejectedLine.isEmpty(), rejected);
     if (rejected)
         QVERIFY2(setting.rejectedLine.contains(QStringLiteral("przyjęto 30")), qPrintable(setting.rejectedLine));

@@ -9,6 +9,7 @@
 
 #include "platform/HistoryError.h"
 #include "session/history/SessionHistory.h"
+#include "settings/RangedSetting.h"
 #include "tests/faults/FaultConditions.h"
 #include "tests/support/FolderContents.h"
 
@@ -23,6 +24,7 @@
 
 #include <sys/stat.h>
 
+using namespace norvane;
 using namespace norvane::history;
 
 namespace {
@@ -299,7 +301,8 @@ void TestHistoryIndependence::noRoomToMakeIndependent()
     QSignalSpy lines(&session, &SessionHistory::warning);
     QSignalSpy ready(&session, &SessionHistory::ready);
     QString error;
-    QVERIFY(session.begin(working, mountPoint.filePath(QStringLiteral("kestro.ini")), kStart, &error));
+    QVERIFY(session.begin(working, readRangedSetting(mountPoint.filePath(QStringLiteral("kestro.ini")), settingskeys::Keep),
+                          kStart, &error));
     QVERIFY(ready.wait(30000));
     QStringList said;
     for (const QList<QVariant>& line : std::as_const(lines))

@@ -9,6 +9,7 @@
 #include "platform/HistoryError.h"
 #include "session/history/GenerationInfo.h"
 #include "session/history/SessionHistory.h"
+#include "settings/RangedSetting.h"
 #include "tests/support/FolderContents.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace norvane;
 using namespace norvane::history;
 
 namespace {
@@ -68,7 +70,7 @@ QStringList readSession(const HistoryFolder& folder, const QString& settings, co
     QObject::connect(&sessionHistory, &SessionHistory::statusLine, keep);
     QObject::connect(&sessionHistory, &SessionHistory::warning, keep);
     QString error;
-    if (!sessionHistory.begin(folder.path(), settings, start, &error) || !ready.wait(20000))
+    if (!sessionHistory.begin(folder.path(), readRangedSetting(settings, settingskeys::Keep), start, &error) || !ready.wait(20000))
         return {QStringLiteral("no session: ") + error};
     folder.put(folder.dataFiles().firstKey(), "received at " + start.toString(Qt::ISODate).toUtf8());
     sessionHistory.end({});

@@ -8,12 +8,14 @@
 #include "session/history/HashingDataStore.h"
 #include "session/history/HistoryLock.h"
 #include "session/history/SessionHistory.h"
+#include "settings/RangedSetting.h"
 #include "tests/support/FolderContents.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace norvane;
 using namespace norvane::history;
 
 namespace {
@@ -31,6 +33,12 @@ void receive(HashingDataStore& store, const QMap<QString, QByteArray>& files)
         }
         store.completeFile();
     }
+}
+
+// Keep as a session's start reads it.
+RangedSetting keepIn(const HistoryFolder& folder)
+{
+    return readRangedSetting(folder.filePath("kestro.ini"), settingskeys::Keep);
 }
 
 bool lockFree(const QString& folder)
@@ -90,7 +98,7 @@ void TestHistorySession::session()
     QSignalSpy lines(&history, &SessionHistory::statusLine);
     QSignalSpy warnings(&history, &SessionHistory::warning);
     QString error;
-    QVERIFY(history.begin(folder.path(), folder.filePath("kestro.ini"), kStart, &error));
+    QVERIFY(history.begin(folder.path(), keepIn(folder), kStart, &error));
     QVERIFY(!lockFree(folder.path()));
     QVERIFY(ready.wait(20000));
     QVERIFY(history.isReady());
@@ -138,7 +146,7 @@ void TestHistorySession::refusedWhileHeld()
     SessionHistory history;
     QSignalSpy ready(&history, &SessionHistory::ready);
     QString error;
-    QVERIFY(!history.begin(folder.path(), folder.filePath("kestro.ini"), kStart, &error));
+    QVERIFY(!history.begin(folder.path(), keepIn(folder), kStart, &error));
     QVERIFY2(error.contains(QStringLiteral("proces %1").arg(holder->processId())), qPrintable(error));
     QVERIFY(!ready.wait(200));
     history.end({});
@@ -157,7 +165,7 @@ void TestHistorySession::unusableHistory()
     QSignalSpy ready(&history, &SessionHistory::ready);
     QSignalSpy lines(&history, &SessionHistory::warning);
     QString error;
-    QVERIFY(history.begin(folder.path(), folder.filePath("kestro.ini"), kStart, &error));
+    QVERIFY(history.begin(folder.path(), keepIn(folder), kStart, &error));
     QVERIFY(ready.wait(5000));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0][0].toString().contains(".norvane jest dowiązaniem symbolicznym"), qPrintable(lines[0][0].toString()));
@@ -176,7 +184,7 @@ void TestHistorySession::endBeforeReady()
     history.setLinkCall(refuseLink);
     QSignalSpy ready(&history, &SessionHistory::ready);
     QString error;
-    QVERIFY(history.begin(folder.path(), folder.filePath("kestro.ini"), kStart, &error));
+    QVERIFY(history.begin(folder.path(), keepIn(folder), kStart, &error));
     // The window closes at once: the end waits for the generation and then
     // finds it unchanged; no ready() comes after the end.
     history.end({});

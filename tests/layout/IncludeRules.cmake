@@ -6,7 +6,8 @@
 cmake_minimum_required(VERSION 3.21)
 set(broken)
 
-# part: the folders whose headers it may include.
+# part: the folders whose headers it may include. Serial/ and settings/ meet
+# only in lineformat/, which includes no other part.
 function(allow part)
   set(allowed ${part} ${ARGN})
   string(JOIN ", " others ${ARGN})
@@ -43,17 +44,20 @@ function(forbid part pattern why)
 endfunction()
 
 allow(engine)
+allow(lineformat)
 allow(platform engine)
-allow(serial platform)
-allow(settings serial platform)
-allow(session engine platform serial settings)
-allow(app session engine platform serial settings)
-allow(cli session engine platform serial settings)
+allow(serial lineformat platform)
+allow(settings lineformat platform)
+allow(session engine lineformat platform serial settings)
+allow(app session engine lineformat platform serial settings)
+allow(cli session engine lineformat platform serial settings)
 allow(program app cli platform)
 forbid(engine "<Q" "the engine is plain C++")
+forbid(lineformat "<Q[^S]|<QS[^t]|<QSerial" "the line values need Qt's QString alone")
+forbid(settings "<QSerial|<QtSerialPort" "the settings file knows no serial port")
 forbid(session "<Q(Widget|Dialog|MessageBox|Application|Action|Label|PushButton|ComboBox)" "the session library holds no widget")
 forbid(cli "<Q(Widget|Dialog|MessageBox|Application|Action|Label|PushButton|ComboBox)" "the command line holds no widget")
-foreach(part engine serial settings session app cli program)
+foreach(part engine lineformat serial settings session app cli program)
   forbid(${part} "<(unistd\\.h|fcntl\\.h|sys/|termios\\.h|c?signal(\\.h)?>|dirent\\.h|pwd\\.h|grp\\.h|io\\.h|linux/|windows\\.h)"
          "the system is called through platform/")
 endforeach()

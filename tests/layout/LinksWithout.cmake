@@ -1,11 +1,15 @@
-# Fails when the executable EXE needs Qt's widgets or its GUI layer, directly
-# or through another library, or when it does not run.
+# Fails when the executable EXE needs one of the UNWANTED libraries (by
+# default Qt's widgets and its GUI layer), directly or through another
+# library, or when it does not run.
+if(NOT DEFINED UNWANTED)
+  set(UNWANTED Qt6Widgets Qt6Gui Qt6DBus)
+endif()
 execute_process(COMMAND ldd ${EXE} OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ldd ${EXE} failed")
 endif()
 message("${libraries}")
-foreach(unwanted Qt6Widgets Qt6Gui Qt6DBus)
+foreach(unwanted ${UNWANTED})
   if(libraries MATCHES "lib${unwanted}")
     message(FATAL_ERROR "${EXE} links lib${unwanted}")
   endif()
