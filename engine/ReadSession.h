@@ -43,7 +43,6 @@ public:
     ReadState state() const { return m_state; }
     const std::string& fileName() const { return m_fileName; }
     int slotIndex() const { return m_slotIndex; }
-    bool recordLogging() const { return m_recordLogging; }
 
 private:
     void readSingleByte();

@@ -68,9 +68,6 @@ public:
     bool inSession() const { return sessionState() != 0; }
     const std::array<std::uint8_t, RxBufferSize>& accumulation() const { return m_accumulation.bytes; }
     int accumulatedLength() const { return m_accumulation.length; }
-    int expectedLength() const { return m_accumulation.expectedLength; }
-    bool expectedLengthKnown() const { return m_accumulation.expectedLengthKnown; }
-    bool recordLogging() const { return m_writeMode ? m_write.recordLogging() : m_read.recordLogging(); }
     const std::string& receiveFileName() const { return m_read.fileName(); }
     int receiveSlotIndex() const { return m_read.slotIndex(); }
     const std::string& sendFileName() const { return m_write.fileName(); }

@@ -29,7 +29,6 @@ public:
     const std::string& fileName() const { return m_fileName; }
     // The slot the device's next answer asks for.
     int slotIndex() const { return m_slotIndex; }
-    bool recordLogging() const { return m_recordLogging; }
 
 private:
     void writeSingleByte();
