@@ -1,5 +1,4 @@
-// The read session: the device saves its files, the PC stores them (docs/protocol.md §6, §7).
-#include "engine/TransferEngine.h"
+#include "engine/ReadSession.h"
 
 #include "engine/SlotRecord.h"
 
@@ -12,7 +11,15 @@ namespace {
 constexpr int MaxRetries = 10;
 }
 
-void TransferEngine::readStep(HeldMessage message)
+ReadSession::ReadSession(EngineLine& line, EngineEvents& events, DataStore& store, Accumulation& accumulation)
+    : m_line(line)
+    , m_events(events)
+    , m_store(store)
+    , m_accumulation(accumulation)
+{
+}
+
+void ReadSession::step(HeldMessage message)
 {
     switch (message) {
     case HeldMessage::WakeUpBlock:
@@ -39,38 +46,38 @@ void TransferEngine::readStep(HeldMessage message)
 }
 
 // EOT ends the session; any other byte is dropped.
-void TransferEngine::readSingleByte()
+void ReadSession::readSingleByte()
 {
-    const bool end = m_accumulation[0] == EOT;
-    m_accumulatedLength = 0;
+    const bool end = m_accumulation.bytes[0] == EOT;
+    m_accumulation.length = 0;
     if (!end)
         return;
     m_events.onSessionEnded(false);
-    m_readState = ReadState::AwaitingWakeUp;
+    m_state = ReadState::AwaitingWakeUp;
 }
 
-void TransferEngine::readWakeUp()
+void ReadSession::readWakeUp()
 {
-    const bool accepted = m_accumulation[WakeUpLength - 1] == CR;
-    m_accumulatedLength = 0;
+    const bool accepted = m_accumulation.bytes[WakeUpLength - 1] == CR;
+    m_accumulation.length = 0;
     m_events.onWakeUpBlock(false, accepted);
     if (!accepted)
         return;
-    m_readState = ReadState::AwaitingHeader;
+    m_state = ReadState::AwaitingHeader;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
-void TransferEngine::readFileHeader()
+void ReadSession::readFileHeader()
 {
-    m_accumulatedLength = 0;
-    const std::string name = nameFromHeader(0);
-    m_recordLogging = m_accumulation[2] == RecordFileKind;
-    m_receiveFileName = name;
+    m_accumulation.length = 0;
+    const std::string name = m_accumulation.nameFromHeader(0);
+    m_recordLogging = m_accumulation.bytes[2] == RecordFileKind;
+    m_fileName = name;
     m_receivingName = name;
     m_receivingDeclared = false;
     m_events.onFileBegun(name, false);
-    m_receiveSlotIndex = 0;
-    m_readState = ReadState::ReceivingFile;
+    m_slotIndex = 0;
+    m_state = ReadState::ReceivingFile;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
@@ -78,27 +85,27 @@ void TransferEngine::readFileHeader()
 // any, stays as it was until the file is complete. A message that cannot be
 // stored is dropped with its error, so that the device's next repeat of it
 // starts afresh instead of joining it as noise.
-void TransferEngine::storeMessage()
+void ReadSession::storeMessage()
 {
-    std::memcpy(m_frameBuffer.data(), m_accumulation.data(), static_cast<std::size_t>(m_accumulatedLength));
+    std::memcpy(m_frameBuffer.data(), m_accumulation.bytes.data(), static_cast<std::size_t>(m_accumulation.length));
     try {
-        if (m_receiveSlotIndex == 0)
-            m_store.beginFile(m_receiveFileName);
-        m_store.storeSlot(m_receiveSlotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulatedLength));
+        if (m_slotIndex == 0)
+            m_store.beginFile(m_fileName);
+        m_store.storeSlot(m_slotIndex, m_frameBuffer.data(), static_cast<std::size_t>(m_accumulation.length));
     } catch (const DataFileError&) {
-        m_accumulatedLength = 0;
+        m_accumulation.length = 0;
         declareIncomplete(true);
         throw;
     }
-    m_events.onFileProgressed(m_accumulatedLength, m_receiveSlotIndex + 1);
+    m_events.onFileProgressed(m_accumulation.length, m_slotIndex + 1);
 }
 
-void TransferEngine::completeReceivedFile(std::int64_t size)
+void ReadSession::completeReceivedFile(std::int64_t size)
 {
     try {
         m_store.completeFile();
     } catch (const DataFileError&) {
-        m_accumulatedLength = 0;
+        m_accumulation.length = 0;
         declareIncomplete(true);
         throw;
     }
@@ -107,14 +114,19 @@ void TransferEngine::completeReceivedFile(std::int64_t size)
     m_receivingName.clear();
 }
 
-void TransferEngine::reportIncomplete(const std::string& name)
+void ReadSession::reportIncomplete(const std::string& name)
 {
     m_events.onFileIncomplete(name, m_store.stagedSize(name) > 0);
 }
 
-// showNow: the file is reported at once; else it is with the others when
-// the session returns to idle.
-void TransferEngine::declareIncomplete(bool showNow)
+void ReadSession::reportIncompleteFiles()
+{
+    for (const std::string& name : m_incomplete)
+        reportIncomplete(name);
+    m_incomplete.clear();
+}
+
+void ReadSession::declareIncomplete(bool showNow)
 {
     if (m_receivingName.empty())
         return;
@@ -129,56 +141,60 @@ void TransferEngine::declareIncomplete(bool showNow)
     }
 }
 
-void TransferEngine::readSixByteMessage()
+void ReadSession::readSixByteMessage()
 {
     m_line.setTimerArmed(false);
     storeMessage();
-    completeReceivedFile(static_cast<std::int64_t>(m_receiveSlotIndex) * SlotSize + SixByteMessageLength);
-    m_accumulatedLength = 0;
-    m_readState = ReadState::AwaitingHeader;
+    completeReceivedFile(static_cast<std::int64_t>(m_slotIndex) * SlotSize + SixByteMessageLength);
+    m_accumulation.length = 0;
+    m_state = ReadState::AwaitingHeader;
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
-void TransferEngine::readFrame()
+void ReadSession::readFrame()
 {
     // A frame longer than a slot cannot be stored without overwriting the
     // next one: refuse it unanswered and let the device send it again.
-    if (m_accumulatedLength > static_cast<int>(SlotSize)) {
-        const int length = m_accumulatedLength;
-        m_accumulatedLength = 0;
+    if (m_accumulation.length > static_cast<int>(SlotSize)) {
+        const int length = m_accumulation.length;
+        m_accumulation.length = 0;
         m_events.onFrameRefused(length);
         return;
     }
 
     m_line.setTimerArmed(false);
     storeMessage();
-    const bool last = m_accumulation[static_cast<std::size_t>(m_accumulatedLength) - 2] == ETX;
+    const bool last = m_accumulation.bytes[static_cast<std::size_t>(m_accumulation.length) - 2] == ETX;
     if (last)
-        completeReceivedFile(static_cast<std::int64_t>(m_receiveSlotIndex) * SlotSize + m_accumulatedLength);
-    m_events.onSlotPassed(false, slotRecordOf(m_receiveSlotIndex + 1, m_accumulation.data(),
-                                              static_cast<std::size_t>(m_accumulatedLength), m_recordLogging));
-    ++m_receiveSlotIndex;
+        completeReceivedFile(static_cast<std::int64_t>(m_slotIndex) * SlotSize + m_accumulation.length);
+    m_events.onSlotPassed(false, slotRecordOf(m_slotIndex + 1, m_accumulation.bytes.data(),
+                                              static_cast<std::size_t>(m_accumulation.length), m_recordLogging));
+    ++m_slotIndex;
     if (last) {
-        m_accumulatedLength = 0;
-        m_readState = ReadState::AwaitingHeader;
+        m_accumulation.length = 0;
+        m_state = ReadState::AwaitingHeader;
     } else {
         m_retryTicks = 0;
         m_line.setTimerArmed(true);
-        m_accumulatedLength = 0;
+        m_accumulation.length = 0;
     }
     m_line.writeString(std::string(1, static_cast<char>(ACK)));
 }
 
-void TransferEngine::responseTimeoutElapsed()
+bool ReadSession::countTimeoutTick()
 {
     ++m_retryTicks;
-    if (m_retryTicks <= MaxRetries) {
-        m_accumulatedLength = 0;
-        updateQuietWait(false);
-        m_events.onResponseRetried(m_retryTicks);
-        m_line.writeByte(NAK);
-        return;
-    }
+    return m_retryTicks <= MaxRetries;
+}
+
+void ReadSession::retryResponse()
+{
+    m_events.onResponseRetried(m_retryTicks);
+    m_line.writeByte(NAK);
+}
+
+void ReadSession::timeOut()
+{
     m_line.setTimerArmed(false);
     m_events.onTimedOut();
     m_line.writeByte(EOT);

@@ -1,6 +1,5 @@
 #include "engine/TransferEngine.h"
 
-#include "engine/DataFileName.h"
 #include "engine/Disposition.h"
 #include "engine/LengthField.h"
 
@@ -12,6 +11,8 @@ TransferEngine::TransferEngine(EngineLine& line, EngineEvents& events, DataStore
     : m_line(line)
     , m_events(events)
     , m_store(store)
+    , m_read(line, events, store, m_accumulation)
+    , m_write(line, events, store, m_accumulation)
 {
 }
 
@@ -22,14 +23,14 @@ TransferEngine::TransferEngine(EngineHost& host, DataStore& store)
 
 void TransferEngine::processReceived(std::string_view bytes)
 {
-    if (m_accumulatedLength == 0)
-        m_expectedLengthKnown = false;
+    if (m_accumulation.length == 0)
+        m_accumulation.expectedLengthKnown = false;
 
     // Bytes that no state takes can keep coming; rather than overrun the
     // accumulation, drop it whole and say so.
-    if (static_cast<std::size_t>(m_accumulatedLength) + bytes.size() > RxBufferSize) {
-        const std::size_t dropped = static_cast<std::size_t>(m_accumulatedLength) + bytes.size();
-        m_accumulatedLength = 0;
+    if (static_cast<std::size_t>(m_accumulation.length) + bytes.size() > RxBufferSize) {
+        const std::size_t dropped = static_cast<std::size_t>(m_accumulation.length) + bytes.size();
+        m_accumulation.length = 0;
         m_events.onBytesDropped(dropped);
         updateQuietWait(false);
         return;
@@ -37,18 +38,18 @@ void TransferEngine::processReceived(std::string_view bytes)
 
     // An empty view may carry no buffer at all.
     if (!bytes.empty())
-        std::memcpy(m_accumulation.data() + m_accumulatedLength, bytes.data(), bytes.size());
-    m_accumulatedLength += static_cast<int>(bytes.size());
+        std::memcpy(m_accumulation.bytes.data() + m_accumulation.length, bytes.data(), bytes.size());
+    m_accumulation.length += static_cast<int>(bytes.size());
 
-    if (m_accumulatedLength > 2 && !m_expectedLengthKnown) {
-        m_expectedLengthKnown = true;
-        m_expectedLength = decodeLength(m_accumulation[1], m_accumulation[2]);
+    if (m_accumulation.length > 2 && !m_accumulation.expectedLengthKnown) {
+        m_accumulation.expectedLengthKnown = true;
+        m_accumulation.expectedLength = decodeLength(m_accumulation.bytes[1], m_accumulation.bytes[2]);
     }
 
     // While a read session waits for a file header, every delivery shows the
     // count held in the record log.
-    if (!m_writeMode && m_readState == ReadState::AwaitingHeader)
-        m_events.onHeaderAwaited(m_accumulatedLength);
+    if (!m_writeMode && m_read.state() == ReadState::AwaitingHeader)
+        m_events.onHeaderAwaited(m_accumulation.length);
 
     try {
         const HeldBytes held = heldBytes();
@@ -92,29 +93,27 @@ void TransferEngine::quietElapsed()
 
 void TransferEngine::dropHeld()
 {
-    const int dropped = m_accumulatedLength;
-    m_accumulatedLength = 0;
+    const int dropped = m_accumulation.length;
+    m_accumulation.length = 0;
     m_events.onBytesDropped(static_cast<std::size_t>(dropped));
 }
 
 void TransferEngine::returnToIdle()
 {
-    m_readState = ReadState::AwaitingWakeUp;
-    m_writeState = WriteState::AwaitingWakeUp;
-    m_accumulatedLength = 0;
+    m_read.resetState();
+    m_write.resetState();
+    m_accumulation.length = 0;
     cancelTimers();
-    declareIncomplete(false);
+    m_read.declareIncomplete(false);
     m_store.abandonFile();
     m_store.closeSending();
-    for (const std::string& name : m_incomplete)
-        reportIncomplete(name);
-    m_incomplete.clear();
+    m_read.reportIncompleteFiles();
 }
 
 void TransferEngine::lineLost()
 {
     cancelTimers();
-    declareIncomplete(true);
+    m_read.declareIncomplete(true);
     m_store.abandonFile();
     m_store.closeSending();
 }
@@ -128,18 +127,18 @@ void TransferEngine::cancelTimers()
 
 HeldBytes TransferEngine::heldBytes() const
 {
-    const bool endsInCr = m_accumulatedLength == static_cast<int>(WakeUpLength) && m_accumulation[WakeUpLength - 1] == CR;
+    const bool endsInCr = m_accumulation.length == static_cast<int>(WakeUpLength) && m_accumulation.bytes[WakeUpLength - 1] == CR;
     if (m_writeMode)
-        return matchHeld(m_writeState, m_accumulatedLength, endsInCr);
-    return matchHeld(m_readState, m_accumulatedLength, m_expectedLength, endsInCr);
+        return matchHeld(m_write.state(), m_accumulation.length, endsInCr);
+    return matchHeld(m_read.state(), m_accumulation.length, m_accumulation.expectedLength, endsInCr);
 }
 
 void TransferEngine::step(HeldMessage message)
 {
     if (m_writeMode)
-        writeStep(message);
+        m_write.step(message);
     else
-        readStep(message);
+        m_read.step(message);
 }
 
 // The wait for quiet runs while the bytes held ask for one; restart starts
@@ -153,10 +152,17 @@ void TransferEngine::updateQuietWait(bool restart)
     m_line.setQuietWait(wanted);
 }
 
-std::string TransferEngine::nameFromHeader(int h) const
+// The read session's time-out is the read half's; emptying the
+// accumulation before the device is asked again also ends any wait for quiet.
+void TransferEngine::responseTimeoutElapsed()
 {
-    return dataFileName(&m_accumulation[static_cast<std::size_t>(h) + 1]);
+    if (!m_read.countTimeoutTick()) {
+        m_read.timeOut();
+        return;
+    }
+    m_accumulation.length = 0;
+    updateQuietWait(false);
+    m_read.retryResponse();
 }
-
 
 } // namespace norvane

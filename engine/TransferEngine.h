@@ -1,16 +1,18 @@
 #pragma once
 
+#include "engine/Accumulation.h"
 #include "engine/ControlBytes.h"
 #include "engine/DataStore.h"
 #include "engine/Disposition.h"
 #include "engine/EngineHost.h"
+#include "engine/ReadSession.h"
 #include "engine/SessionState.h"
+#include "engine/WriteSession.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace norvane {
 
@@ -48,28 +50,29 @@ public:
     // true writes to it.
     void setWriteMode(bool writeMode) { m_writeMode = writeMode; }
     // Whether record lines go to the record log; each file header sets it anew.
-    void setRecordLogging(bool recordLogging) { m_recordLogging = recordLogging; }
+    void setRecordLogging(bool recordLogging)
+    {
+        m_read.setRecordLogging(recordLogging);
+        m_write.setRecordLogging(recordLogging);
+    }
 
     // A read-only view of the session, in the protocol's words: the state,
-    // the bytes accumulated towards the next message and its expected length,
-    // the name of the file being received or sent and its slot.
+    // the bytes accumulated towards the next message, the name of the file
+    // being received or sent and its slot.
     bool writeMode() const { return m_writeMode; }
-    ReadState readState() const { return m_readState; }
-    WriteState writeState() const { return m_writeState; }
+    ReadState readState() const { return m_read.state(); }
+    WriteState writeState() const { return m_write.state(); }
     // The state of the session's direction, by its number in the protocol's tables.
-    int sessionState() const { return m_writeMode ? static_cast<int>(m_writeState) : static_cast<int>(m_readState); }
+    int sessionState() const { return m_writeMode ? static_cast<int>(writeState()) : static_cast<int>(readState()); }
     // A session is under way: past its wake-up block, not yet ended.
     bool inSession() const { return sessionState() != 0; }
-    const std::array<std::uint8_t, RxBufferSize>& accumulation() const { return m_accumulation; }
-    int accumulatedLength() const { return m_accumulatedLength; }
-    int expectedLength() const { return m_expectedLength; }
-    bool expectedLengthKnown() const { return m_expectedLengthKnown; }
-    const std::string& receiveFileName() const { return m_receiveFileName; }
-    int receiveSlotIndex() const { return m_receiveSlotIndex; }
-    bool recordLogging() const { return m_recordLogging; }
-    const std::string& sendFileName() const { return m_sendFileName; }
+    const std::array<std::uint8_t, RxBufferSize>& accumulation() const { return m_accumulation.bytes; }
+    int accumulatedLength() const { return m_accumulation.length; }
+    const std::string& receiveFileName() const { return m_read.fileName(); }
+    int receiveSlotIndex() const { return m_read.slotIndex(); }
+    const std::string& sendFileName() const { return m_write.fileName(); }
     // The chunk the device's next answer asks for.
-    int chunkIndex() const { return m_chunkIndex; }
+    int chunkIndex() const { return m_write.slotIndex(); }
 
 private:
     HeldBytes heldBytes() const;
@@ -78,60 +81,14 @@ private:
     void updateQuietWait(bool restart);
     void dropHeld();
 
-    void readStep(HeldMessage message);
-    void readSingleByte();
-    void readWakeUp();
-    void readFileHeader();
-    void readSixByteMessage();
-    void readFrame();
-    void storeMessage();
-    void completeReceivedFile(std::int64_t size);
-    void declareIncomplete(bool showNow);
-    void reportIncomplete(const std::string& name);
-
-    void writeStep(HeldMessage message);
-    void writeSingleByte();
-    void writeWakeUp();
-    void writeFileHeader(int h);
-    void writeChunk(WriteState nextState);
-    void writeEnd();
-    void writeSessionEnded();
-
-    std::string nameFromHeader(int h) const;
-
-    bool m_writeMode = false;
-    ReadState m_readState = ReadState::AwaitingWakeUp;
-    WriteState m_writeState = WriteState::AwaitingWakeUp;
-    std::array<std::uint8_t, RxBufferSize> m_accumulation{};
-    int m_accumulatedLength = 0;
-    int m_expectedLength = 0;
-    bool m_expectedLengthKnown = false;
-    // The frame being stored, copied out of the accumulation.
-    std::array<std::uint8_t, BlockBufferSize> m_frameBuffer{};
-    std::string m_receiveFileName;
-    int m_receiveSlotIndex = 0;
-    bool m_recordLogging = true;
-    int m_retryTicks = 0;
-
-    std::string m_sendFileName;
-    int m_sendSlotCount = 0;
-    int m_sendTailLength = 0;
-    int m_chunkIndex = 0;
-    // The slot being sent.
-    std::array<std::uint8_t, SlotSize> m_chunkBuffer{};
-
     EngineLine& m_line;
     EngineEvents& m_events;
     DataStore& m_store;
-    // The file whose header was taken and that is not yet complete, and
-    // whether it has been declared incomplete (after a file error).
-    std::string m_receivingName;
-    bool m_receivingDeclared = false;
-    // Files of this session that were left incomplete, by name.
-    std::vector<std::string> m_incomplete;
+    bool m_writeMode = false;
+    Accumulation m_accumulation;
+    ReadSession m_read;
+    WriteSession m_write;
     QuietWait m_quietWait = QuietWait::None;
-    // A data file that shrank while being sent is reported once.
-    bool m_shrinkReported = false;
 };
 
 } // namespace norvane

@@ -98,7 +98,6 @@ void StartUp::firstStartCreatesTheDefaults()
     NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(statusLog(mainWindow)->currentRow() < 0);
     QVERIFY(!engine(mainWindow).writeMode());
-    QVERIFY(engine(mainWindow).recordLogging());
     QCOMPARE(mainWindow.windowTitle(), QStringLiteral("Quillmark Norvane"));
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }

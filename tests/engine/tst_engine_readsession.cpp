@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 
 #include "engine/DataStore.h"
+#include "engine/LengthField.h"
 
 #include <QtTest>
 
@@ -76,7 +77,6 @@ void ReadSessionTest::typicalExchange()
     QCOMPARE(f.host.lines(LogId::Record), QStringList{"8"});
     QCOMPARE(f.host.selections(LogId::Record), QList<bool>{false});
     QVERIFY(f.host.timerCalls.isEmpty());
-    QVERIFY(f.engine.recordLogging());
     QCOMPARE(f.engine.sessionState(), 2);
     QVERIFY(!f.fileExists(RecordFile)); // started by its first message
     f.host.forget();
@@ -109,8 +109,8 @@ void ReadSessionTest::typicalExchange()
     f.send(fileHeader(PlainName));
     QCOMPARE(f.host.calls(), Ack);
     QCOMPARE(f.host.lines(LogId::Status).last(), QString("Zapis do pliku 11123344.02"));
-    QVERIFY(!f.engine.recordLogging());
     f.host.forget();
+    // No record lines for a file that is no record file.
     const QByteArray plainFrame = frame(20, 0x17);
     f.send(plainFrame);
     QCOMPARE(f.host.calls(), Ack);
@@ -280,15 +280,15 @@ void ReadSessionTest::shortAccumulationNeverAFrame()
     QFETCH(QList<int>, pieces);
     EngineFixture f(false);
     openFile(f, nameBytes);
-    const int expected = f.engine.expectedLength();
-    QCOMPARE(expected, nameBytes[1]);
+    const QByteArray header = fileHeader(nameBytes);
+    QCOMPARE(decodeLength(static_cast<std::uint8_t>(header[1]), static_cast<std::uint8_t>(header[2])),
+             static_cast<int>(nameBytes[1]));
     int total = 0;
     for (int piece : pieces)
         total += piece;
     feedPieces(f.engine, QByteArray(total, 0x04), pieces);
     QVERIFY(f.host.writes.isEmpty());
     QCOMPARE(f.engine.accumulatedLength(), total);
-    QCOMPARE(f.engine.expectedLength(), expected);
     // Once the line stays quiet they are a stale piece, dropped unanswered.
     f.quiet();
     QVERIFY(f.host.writes.isEmpty());

@@ -141,7 +141,6 @@ void ReadTimeoutTest::tickSplitsFrame()
     QCOMPARE(f.engine.accumulatedLength(), 0);
 
     f.send(cut.mid(10));
-    QCOMPARE(f.engine.expectedLength(), 30);
     QCOMPARE(f.host.calls(), (QStringList{"writeByte 15", "writeString 06"}));
     QCOMPARE(slot(f.fileBytes(RecordPartial), 1), cut.mid(10));
 }

@@ -58,33 +58,49 @@ void ReceiveAssemblyTest::lengthField()
     QCOMPARE(decodeLength(static_cast<std::uint8_t>(field[0]), static_cast<std::uint8_t>(field[1])),
              length);
 
-    // The engine decodes bytes 1 and 2 of whatever it holds, idle or not.
+    // In a file, a message whose bytes 1 and 2 read this length is a frame
+    // at exactly that many bytes: answered, or refused when longer than a slot.
+    if (length <= 2 || length > static_cast<int>(RxBufferSize))
+        return;
     EngineFixture f(false);
-    f.send(QByteArray(1, 0x02) + field);
-    QVERIFY(f.engine.expectedLengthKnown());
-    QCOMPARE(f.engine.expectedLength(), length);
+    f.wakeUp();
+    f.send(fileHeader(hex("AB 37 01 CD EF")));
+    f.host.forget();
+    QByteArray message(length, '\0');
+    message[0] = 0x02;
+    message.replace(1, 2, field);
+    f.deliver(message.left(length - 1));
+    QVERIFY(f.host.writes.isEmpty());
+    QVERIFY(f.host.addedLines(LogId::Status).isEmpty());
+    f.deliver(message.right(1));
+    if (length <= 512)
+        QCOMPARE(f.host.calls(), QStringList{"writeString 06"});
+    else
+        QCOMPARE(f.host.addedLines(LogId::Status), QStringList{QString("Odrzucono ramkę o długości %1 B").arg(length)});
 }
 
-// Bytes one per call: the length is decoded on the third byte and then kept;
-// before that the previous accumulation's value stands. Read state 0, where
-// nothing but 512 bytes is a message, holds them all.
+// Bytes one per call: each accumulation's length is decoded afresh from its
+// own bytes 1 and 2, and the frame is whole at exactly that many; neither a
+// dropped accumulation's length nor the previous frame's outlives it.
 void ReceiveAssemblyTest::lengthDecodedOncePerAccumulation()
 {
     EngineFixture f(false);
-    QByteArray dropped = wakeUp('\n');
-    dropped.replace(1, 2, hex("12 37"));
-    f.send(dropped);
+    f.wakeUp();
+    f.send(fileHeader(hex("AB 37 01 CD EF")));
+    f.send(hex("02 12 37 00")); // a stale head promising 1837 bytes
     QCOMPARE(f.engine.accumulatedLength(), 0);
-    QCOMPARE(f.engine.expectedLength(), 1837);
+    f.host.forget();
 
-    const QByteArray message = frame(40, 0x17) + hex("00 00 00");
-    for (int held = 1; held <= message.size(); ++held) {
-        f.deliver(message.mid(held - 1, 1));
-        QCOMPARE(f.engine.accumulatedLength(), held);
-        QCOMPARE(f.engine.expectedLengthKnown(), held >= 3);
-        QCOMPARE(f.engine.expectedLength(), held >= 3 ? 40 : 1837);
+    for (const int length : {40, 20, 60}) {
+        const QByteArray message = frame(length, 0x17);
+        for (int held = 1; held <= length; ++held) {
+            f.deliver(message.mid(held - 1, 1));
+            QCOMPARE(f.engine.accumulatedLength(), held == length ? 0 : held);
+            QCOMPARE(f.host.writes.size(), held == length ? 1 : 0);
+        }
+        QCOMPARE(f.host.calls(), QStringList{"writeString 06"});
+        f.host.forget();
     }
-    QVERIFY(f.host.writes.isEmpty());
 }
 
 void ReceiveAssemblyTest::wakeUpBlock_data()
@@ -333,8 +349,20 @@ void ReceiveAssemblyTest::emptyDeliveryRunsStep()
     f.engine.processReceived(std::string_view());
     QCOMPARE(f.host.lines(LogId::Record), (QStringList{"0", "3", "3", "3"}));
     QCOMPARE(f.engine.accumulatedLength(), 3);
-    QCOMPARE(f.engine.expectedLength(), 40);
     QVERIFY(f.host.writes.isEmpty());
+
+    // In a file, the length field read before empty deliveries still decides
+    // where the frame ends.
+    f.quiet();
+    f.send(fileHeader(hex("AB 37 01 CD EF")));
+    f.host.forget();
+    f.deliver(hex("02 00 40"));
+    f.deliver({});
+    f.engine.processReceived(std::string_view());
+    f.deliver(QByteArray(36, '\0'));
+    QVERIFY(f.host.writes.isEmpty());
+    f.deliver(QByteArray(1, '\0'));
+    QCOMPARE(f.host.calls(), QStringList{"writeString 06"});
 }
 
 void ReceiveAssemblyTest::twoMessagesInOneCall_data()

@@ -170,8 +170,9 @@ void WriteSessionTest::typicalExchange()
     QCOMPARE(f.host.line, hex("05 11 12 02 33 44 17 61"));
     QCOMPARE(f.host.writes.size(), 8);
     QCOMPARE(f.engine.sessionState(), 4);
-    QVERIFY(!f.engine.recordLogging());
     QCOMPARE(takeFile(f), QByteArrayList{second});
+    // The plain file's chunk shows no record line.
+    QVERIFY(f.host.recordAdded.isEmpty());
     QCOMPARE(f.engine.sessionState(), 3);
 
     f.host.forget();
@@ -254,12 +255,10 @@ void WriteSessionTest::missingFile()
     QFETCH(bool, later);
     EngineFixture f(true);
     f.putFile(PlainFile, content(20));
-    f.engine.setRecordLogging(false);
     f.send(reachHeaderState(f, later, RecordHeader));
     QCOMPARE(f.host.calls(), QStringList{"writeByte 04"});
     QCOMPARE(f.host.addedLines(LogId::Status), QStringList{"File 1237AB0C.01 not present"});
     QCOMPARE(f.host.addedSelections(LogId::Status), QList<bool>{true});
-    QVERIFY(f.engine.recordLogging());
     QCOMPARE(f.engine.sessionState(), 1);
     QCOMPARE(f.engine.accumulatedLength(), 0);
 
