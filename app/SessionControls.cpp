@@ -60,8 +60,7 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
     m_summary.follow(m_session, this);
     connect(&m_session, &SessionDriver::deviceSessionBegun, this, &SessionControls::deviceSessionBegun);
     connect(&m_session, &SessionDriver::deviceEnded, this, &SessionControls::endSummary);
-    // After the driver has shown the loss and the file it broke off.
-    connect(&m_port, &SerialLine::connectionLost, this, &SessionControls::endSummary);
+    connect(&m_session, &SessionDriver::lineLost, this, &SessionControls::endSummary);
     connect(&m_session, &SessionDriver::fileBegun, this, &SessionControls::fileBegun);
     connect(&m_session, &SessionDriver::fileProgressed, this, [this](qint64 length) {
         m_fileBytes += length;

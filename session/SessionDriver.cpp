@@ -282,6 +282,7 @@ void SessionDriver::noteSessionBegun(bool wasInSession)
 
 void SessionDriver::onBytesReceived()
 {
+    const auto announce = qScopeGuard([this] { emit bytesArrived(); });
     // The first bytes of the device's next session in a read session: they
     // wait in the port until its generation is kept.
     if (m_historyDue) {
@@ -352,6 +353,7 @@ void SessionDriver::onConnectionLost()
     m_log.write(QStringLiteral("line-lost"));
     m_engine.lineLost();
     finishHistory();
+    emit lineLost();
 }
 
 void SessionDriver::writeByte(std::uint8_t byte)

@@ -91,6 +91,12 @@ public:
 signals:
     // The engine has queued bytes for the device.
     void bytesQueued();
+    // The port announced received bytes and the driver has handled them
+    // (delivered, held back or refused).
+    void bytesArrived();
+    // The device went away: the driver has shown the loss, told the engine
+    // and finished the history.
+    void lineLost();
 
     // What the engine shows: a line of a log (selectLast brings it into
     // view), a log emptied, the progress bar's position and whether it shows.
