@@ -22,17 +22,17 @@ namespace norvane {
 
 namespace {
 
-// Holds the port's receive events for as long as it lives.
-class ReceiveHold {
+// The port's receive held for as long as it lives.
+class ScopedReceiveHeld {
 public:
-    explicit ReceiveHold(SerialLine& port)
+    explicit ScopedReceiveHeld(SerialLine& port)
         : m_port(port)
     {
         m_port.setReceiveHeld(true);
     }
-    ~ReceiveHold() { m_port.setReceiveHeld(false); }
-    ReceiveHold(const ReceiveHold&) = delete;
-    ReceiveHold& operator=(const ReceiveHold&) = delete;
+    ~ScopedReceiveHeld() { m_port.setReceiveHeld(false); }
+    ScopedReceiveHeld(const ScopedReceiveHeld&) = delete;
+    ScopedReceiveHeld& operator=(const ScopedReceiveHeld&) = delete;
 
 private:
     SerialLine& m_port;
@@ -170,7 +170,7 @@ void SessionControls::startReadSession()
     {
         // Bytes that come while the question is open wait in the port until
         // the session direction is set.
-        ReceiveHold hold(m_port);
+        ScopedReceiveHeld receiveHeld(m_port);
         if (oldDataFilesPresent(m_parts.workingFolderEdit->text())) {
             if (!askOverwriteOldData(m_parts.owner)) {
                 m_port.close();
@@ -270,7 +270,7 @@ void SessionControls::finishOnClose()
 {
     if (m_port.isOpen())
         m_port.close();
-    m_session.close();
+    m_session.endAtWindowClose();
 }
 
 void SessionControls::showConnectionLost()

@@ -28,6 +28,7 @@ EventOrder::EventOrder(SerialLine& port, Actions actions, QObject* parent)
     m_quietTimer->setSingleShot(true);
 
     connect(m_responseTimer, &QTimer::timeout, this, &EventOrder::onResponseTimeout);
+    connect(m_quietTimer, &QTimer::timeout, this, [this] { emit quietWaitRunning(false); });
     connect(m_quietTimer, &QTimer::timeout, this, &EventOrder::onQuietElapsed);
 }
 
@@ -58,7 +59,7 @@ void EventOrder::deliver(const std::function<QByteArray()>& take)
 
 bool EventOrder::deliveredFirst()
 {
-    if (m_actions.bytesHeld())
+    if (m_actions.receiveHeld())
         return false;
     QByteArray waiting = m_port.readAvailable();
     if (waiting.isEmpty())
@@ -98,16 +99,19 @@ void EventOrder::setResponseArmed(bool armed)
         m_responseTimer->start();
     else
         m_responseTimer->stop();
+    emit responseTimeoutArmed(armed);
 }
 
 void EventOrder::waitForQuiet(int ms)
 {
     m_quietTimer->start(ms);
+    emit quietWaitRunning(true);
 }
 
 void EventOrder::stopQuietWait()
 {
     m_quietTimer->stop();
+    emit quietWaitRunning(false);
 }
 
 } // namespace norvane

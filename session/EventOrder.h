@@ -25,8 +25,8 @@ public:
         std::function<void(const QByteArray&)> deliver;
         std::function<void()> tick;
         std::function<void()> quiet;
-        // Received bytes are not the engine's yet.
-        std::function<bool()> bytesHeld;
+        // The receive is held: the waiting bytes are not the engine's yet.
+        std::function<bool()> receiveHeld;
     };
 
     EventOrder(SerialLine& port, Actions actions, QObject* parent = nullptr);
@@ -34,13 +34,15 @@ public:
     // The bytes take() returns, delivered as an event of their own.
     void deliver(const std::function<QByteArray()>& take);
 
-    QTimer* responseTimer() const { return m_responseTimer; }
-    QTimer* quietTimer() const { return m_quietTimer; }
-
     void setResponseArmed(bool armed);
     // Starts the wait for quiet afresh.
     void waitForQuiet(int ms);
     void stopQuietWait();
+
+signals:
+    void responseTimeoutArmed(bool armed);
+    // Also false when the wait has run out.
+    void quietWaitRunning(bool running);
 
 private:
     void onResponseTimeout();

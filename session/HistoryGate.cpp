@@ -112,7 +112,7 @@ bool HistoryGate::takesArrival()
     return true;
 }
 
-bool HistoryGate::holdsBytes() const
+bool HistoryGate::receiveHeld() const
 {
     return m_receiveHeld || m_due;
 }

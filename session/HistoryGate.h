@@ -40,8 +40,9 @@ public:
     // the device's next session is begun (its bytes wait until its generation
     // is kept) or refused (they are dropped).
     bool takesArrival();
-    // Received bytes wait for the history: no timer may hand them on.
-    bool holdsBytes() const;
+    // The receive is held for the history (or the device's next session is
+    // still to be begun): no timer may hand the waiting bytes on.
+    bool receiveHeld() const;
 
     // The status log was cleared by the wake-up block.
     void statusLogCleared();

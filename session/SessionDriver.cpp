@@ -7,19 +7,19 @@
 
 namespace norvane {
 
-SessionDriver::SessionDriver(SerialLine& port, Guard guard, QObject* parent)
-    : SessionDriver(port, std::move(guard), SessionLog(), parent)
+SessionDriver::SessionDriver(SerialLine& port, EventRunner runEvent, QObject* parent)
+    : SessionDriver(port, std::move(runEvent), SessionLog(), parent)
 {
 }
 
-SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObject* parent)
+SessionDriver::SessionDriver(SerialLine& port, EventRunner runEvent, SessionLog log, QObject* parent)
     : QObject(parent)
     , m_port(port)
-    , m_guard(std::move(guard))
+    , m_runEvent(std::move(runEvent))
     , m_log(std::move(log))
     , m_hashing(m_store)
     , m_order(port,
-              {[this](const std::function<void()>& event) { guarded(event); },
+              {[this](const std::function<void()>& event) { runRecordingErrors(event); },
                [this](const QByteArray& bytes) {
                    const bool wasInSession = m_engine.inSession();
                    m_engine.processReceived(
@@ -32,7 +32,7 @@ SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObj
                    m_engine.quietElapsed();
                    noteSessionBegun(wasInSession);
                },
-               [this] { return m_gate.holdsBytes(); }})
+               [this] { return m_gate.receiveHeld(); }})
     , m_host(port, m_order, m_log)
     , m_engine(m_host, m_host, m_hashing)
     , m_gate(port, m_log, m_hashing)
@@ -43,6 +43,8 @@ SessionDriver::SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObj
     connect(&m_port, &SerialLine::bytesReceived, this, &SessionDriver::onBytesReceived);
     connect(&m_port, &SerialLine::connectionLost, this, &SessionDriver::onConnectionLost);
 
+    connect(&m_order, &EventOrder::responseTimeoutArmed, this, &SessionDriver::responseTimeoutArmed);
+    connect(&m_order, &EventOrder::quietWaitRunning, this, &SessionDriver::quietWaitRunning);
     connect(&m_host, &SessionEngineHost::bytesQueued, this, &SessionDriver::bytesQueued);
     connect(&m_host, &SessionEngineHost::logLineAdded, this, &SessionDriver::logLineAdded);
     connect(&m_host, &SessionEngineHost::logCleared, this, &SessionDriver::logCleared);
@@ -123,7 +125,7 @@ void SessionDriver::returnToIdle()
     endSession("reset");
 }
 
-void SessionDriver::close()
+void SessionDriver::endAtWindowClose()
 {
     endSession("window-closed");
 }
@@ -159,9 +161,9 @@ QString SessionDriver::fileUnderWay() const
     return sending ? QString::fromStdString(m_engine.sendFileName()) : QString();
 }
 
-void SessionDriver::guarded(const std::function<void()>& event)
+void SessionDriver::runRecordingErrors(const std::function<void()>& event)
 {
-    m_guard([this, &event] {
+    m_runEvent([this, &event] {
         try {
             event();
         } catch (const DataFileError& error) {

@@ -39,15 +39,13 @@ class SessionDriver : public QObject {
 public:
     // Runs one event (a delivery, a tick); an error that escapes it is the
     // front end's to show.
-    using Guard = std::function<void(const std::function<void()>&)>;
+    using EventRunner = std::function<void(const std::function<void()>&)>;
 
-    SessionDriver(SerialLine& port, Guard guard, QObject* parent = nullptr);
-    SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, EventRunner runEvent, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, EventRunner runEvent, SessionLog log, QObject* parent = nullptr);
 
     TransferEngine& engine() { return m_engine; }
     const TransferEngine& engine() const { return m_engine; }
-    QTimer* responseTimer() const { return m_order.responseTimer(); }
-    QTimer* quietTimer() const { return m_order.quietTimer(); }
     // The two waits for quiet of the session, chosen at its start.
     int settleMs() const { return m_host.settleMs(); }
     int longQuietMs() const { return m_host.longQuietMs(); }
@@ -71,7 +69,7 @@ public:
     // received is incomplete. Reset and a cancelled start.
     void returnToIdle();
     // The front end goes away (the window closes): the same, for the last time.
-    void close();
+    void endAtWindowClose();
     // Back to idle as returnToIdle, for a reason the front end names in the
     // session log ("interrupt", ...).
     void endSession(const char* how);
@@ -86,6 +84,12 @@ public:
     QString fileUnderWay() const;
 
 signals:
+    // What the session waits for: the read session's response time-out is
+    // armed (it ticks every second until disarmed), a wait for quiet runs
+    // (false also once it has run out).
+    void responseTimeoutArmed(bool armed);
+    void quietWaitRunning(bool running);
+
     // The engine has queued bytes for the device.
     void bytesQueued();
     // The port announced received bytes and the driver has handled them
@@ -115,7 +119,7 @@ signals:
     void deviceEnded();
     void timedOut();
     // A data file could not be stored during a read session (the error
-    // itself goes on to the front end's guard).
+    // itself goes on to the front end's event runner).
     void dataFileFailed();
 
     // A status line the operator must see whatever else is shown: the set
@@ -131,16 +135,17 @@ signals:
     void keepingProgressed(int done, int total);
 
 private:
-    // The port's events; each runs under the guard.
+    // The port's events; each runs through runRecordingErrors().
     void onBytesReceived();
     void onConnectionLost();
-    // Runs one event under the front end's guard; an error is recorded first.
-    void guarded(const std::function<void()>& event);
+    // Runs one event through the front end's runner; an error that escapes
+    // it is recorded in the session log first.
+    void runRecordingErrors(const std::function<void()>& event);
     // An engine input from state 0 that took the device's wake-up block.
     void noteSessionBegun(bool wasInSession);
 
     SerialLine& m_port;
-    Guard m_guard;
+    EventRunner m_runEvent;
     SessionLog m_log;
     bool m_running = false;
     // The settings of the session, as its start read them.
