@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace norvane;

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace norvane;
