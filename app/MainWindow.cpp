@@ -2,7 +2,7 @@
 
 #include "app/CenterOnDesktop.h"
 #include "app/DisplayFrame.h"
-#include "app/ErrorGuard.h"
+#include "app/ErrorBox.h"
 #include "app/FolderDialog.h"
 #include "app/FormFont.h"
 #include "app/HistoryDialog.h"
@@ -67,7 +67,7 @@ MainWindow::MainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                | Qt::WindowCloseButtonHint)
-    , m_session(m_serialLine, [this](const std::function<void()>& event) { guarded(this, event); })
+    , m_session(m_serialLine, [this](const std::function<void()>& event) { runShowingErrorBox(this, event); })
 {
     registerImages();
     setWindowTitle(ApplicationTitle);
@@ -96,7 +96,7 @@ MainWindow::MainWindow()
     m_settings = std::make_unique<WindowSettings>(this, m_serialLine, m_session, m_workingFolderEdit);
 
     m_session.engine().setRecordLogging(true);
-    guarded(this, [this] {
+    runShowingErrorBox(this, [this] {
         m_settings->startUp();
         m_sessionControls->resetSession();
     });
@@ -104,9 +104,9 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::runGuarded(const std::function<void()>& handler)
+void MainWindow::runCommandHandler(const std::function<void()>& handler)
 {
-    guarded(this, [this, &handler] {
+    runShowingErrorBox(this, [this, &handler] {
         try {
             handler();
         } catch (const std::exception& error) {
@@ -126,7 +126,7 @@ QAction* MainWindow::addCommand(const char* name, const QString& caption, std::f
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, [this, command = std::move(command)] { runGuarded(command); });
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] { runCommandHandler(command); });
     return action;
 }
 
@@ -302,7 +302,7 @@ void MainWindow::buildMenu()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool closing = true;
-    runGuarded([this, &closing] { closing = m_sessionControls->requestClose(); });
+    runCommandHandler([this, &closing] { closing = m_sessionControls->requestClose(); });
     if (closing)
         event->accept();
     else

@@ -53,11 +53,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Every command runs under the error guard.
+    // Every command runs showing its error in the error box.
     QAction* addCommand(const char* name, const QString& caption, std::function<void()> command);
-    // Runs a handler under the error guard; an error it raises while a
+    // Runs a handler showing its error in the error box; an error it raises while a
     // session runs goes to the session log as well as to its box.
-    void runGuarded(const std::function<void()>& handler);
+    void runCommandHandler(const std::function<void()>& handler);
 
     void buildActions();
     void buildToolBar();

@@ -22,17 +22,17 @@ namespace norvane {
 
 namespace {
 
-// Holds the port's receive events for as long as it lives.
-class ReceiveHold {
+// The port's receive held for as long as it lives.
+class ScopedReceiveHeld {
 public:
-    explicit ReceiveHold(SerialLine& port)
+    explicit ScopedReceiveHeld(SerialLine& port)
         : m_port(port)
     {
         m_port.setReceiveHeld(true);
     }
-    ~ReceiveHold() { m_port.setReceiveHeld(false); }
-    ReceiveHold(const ReceiveHold&) = delete;
-    ReceiveHold& operator=(const ReceiveHold&) = delete;
+    ~ScopedReceiveHeld() { m_port.setReceiveHeld(false); }
+    ScopedReceiveHeld(const ScopedReceiveHeld&) = delete;
+    ScopedReceiveHeld& operator=(const ScopedReceiveHeld&) = delete;
 
 private:
     SerialLine& m_port;
@@ -60,8 +60,7 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
     m_summary.follow(m_session, this);
     connect(&m_session, &SessionDriver::deviceSessionBegun, this, &SessionControls::deviceSessionBegun);
     connect(&m_session, &SessionDriver::deviceEnded, this, &SessionControls::endSummary);
-    // After the driver has shown the loss and the file it broke off.
-    connect(&m_port, &SerialLine::connectionLost, this, &SessionControls::endSummary);
+    connect(&m_session, &SessionDriver::lineLost, this, &SessionControls::endSummary);
     connect(&m_session, &SessionDriver::fileBegun, this, &SessionControls::fileBegun);
     connect(&m_session, &SessionDriver::fileProgressed, this, [this](qint64 length) {
         m_fileBytes += length;
@@ -171,7 +170,7 @@ void SessionControls::startReadSession()
     {
         // Bytes that come while the question is open wait in the port until
         // the session direction is set.
-        ReceiveHold hold(m_port);
+        ScopedReceiveHeld receiveHeld(m_port);
         if (oldDataFilesPresent(m_parts.workingFolderEdit->text())) {
             if (!askOverwriteOldData(m_parts.owner)) {
                 m_port.close();
@@ -271,7 +270,7 @@ void SessionControls::finishOnClose()
 {
     if (m_port.isOpen())
         m_port.close();
-    m_session.close();
+    m_session.endAtWindowClose();
 }
 
 void SessionControls::showConnectionLost()

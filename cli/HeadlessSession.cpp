@@ -88,9 +88,8 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
 {
     lookUpInSettingsFile(m_setup.settingsPath, m_port);
 
-    // Connected after the driver's own: these run once the driver has done its part.
-    connect(&m_port, &SerialLine::bytesReceived, this, &HeadlessSession::delivered);
-    connect(&m_port, &SerialLine::connectionLost, this, &HeadlessSession::lineLost);
+    connect(&m_driver, &SessionDriver::bytesArrived, this, &HeadlessSession::delivered);
+    connect(&m_driver, &SessionDriver::lineLost, this, &HeadlessSession::lineLost);
 
     connect(&m_driver, &SessionDriver::logLineAdded, this, &HeadlessSession::showLogLine);
     // Never silenced: --quiet must not hide that the old set was not kept.

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "engine/EngineHost.h"
 #include "engine/TransferEngine.h"
 #include "platform/FolderDataStore.h"
+#include "session/EventOrder.h"
+#include "session/HistoryGate.h"
 #include "session/LogId.h"
-#include "session/ProgressSteps.h"
+#include "session/SessionEngineHost.h"
 #include "session/SessionLog.h"
 #include "session/SessionTuning.h"
 #include "session/history/HashingDataStore.h"
@@ -12,23 +13,19 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
-#include <memory>
 
-class QTimer;
 
 namespace norvane {
 
 class SerialLine;
 
-// Runs the transfer engine on the serial line: it hands the engine every
-// delivery of the port, owns the engine's two timers (the read session's
-// response time-out and the wait for quiet) and its data files, and writes its
-// answers to the port. A timer never acts on old news: the bytes that
-// already wait in the port are taken first, and a timer that runs out while
-// a delivery is still being handled (its error box open) acts after it.
+// Runs the transfer engine on the serial line, composed of the session's
+// jobs: the engine's host (SessionEngineHost: its answers, its timers and
+// what it tells), the order of events (EventOrder: deliveries first, timers
+// after) and the read session's history gate (HistoryGate); it owns the
+// engine's data files.
 // A front end starts and resets sessions through it and hears all the session
 // tells through its signals: what the engine shows (log lines, the progress
 // bar) and what became of each file. The port itself is opened and closed by
@@ -37,23 +34,21 @@ class SerialLine;
 // (SessionHistory): its generation is made before the engine takes a byte
 // of it, and the device's end, a lost line, Reset or the front end's end
 // finish it once.
-class SessionDriver : public QObject, private EngineLine, private EngineEvents {
+class SessionDriver : public QObject {
     Q_OBJECT
 public:
     // Runs one event (a delivery, a tick); an error that escapes it is the
     // front end's to show.
-    using Guard = std::function<void(const std::function<void()>&)>;
+    using EventRunner = std::function<void(const std::function<void()>&)>;
 
-    SessionDriver(SerialLine& port, Guard guard, QObject* parent = nullptr);
-    SessionDriver(SerialLine& port, Guard guard, SessionLog log, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, EventRunner runEvent, QObject* parent = nullptr);
+    SessionDriver(SerialLine& port, EventRunner runEvent, SessionLog log, QObject* parent = nullptr);
 
     TransferEngine& engine() { return m_engine; }
     const TransferEngine& engine() const { return m_engine; }
-    QTimer* responseTimer() const { return m_responseTimer; }
-    QTimer* quietTimer() const { return m_quietTimer; }
     // The two waits for quiet of the session, chosen at its start.
-    int settleMs() const { return m_settleMs; }
-    int longQuietMs() const { return m_longQuietMs; }
+    int settleMs() const { return m_host.settleMs(); }
+    int longQuietMs() const { return m_host.longQuietMs(); }
 
     // A session in this direction on the port just opened, storing and
     // serving its files in workingFolder, with the settings its start read
@@ -74,7 +69,7 @@ public:
     // received is incomplete. Reset and a cancelled start.
     void returnToIdle();
     // The front end goes away (the window closes): the same, for the last time.
-    void close();
+    void endAtWindowClose();
     // Back to idle as returnToIdle, for a reason the front end names in the
     // session log ("interrupt", ...).
     void endSession(const char* how);
@@ -89,8 +84,20 @@ public:
     QString fileUnderWay() const;
 
 signals:
+    // What the session waits for: the read session's response time-out is
+    // armed (it ticks every second until disarmed), a wait for quiet runs
+    // (false also once it has run out).
+    void responseTimeoutArmed(bool armed);
+    void quietWaitRunning(bool running);
+
     // The engine has queued bytes for the device.
     void bytesQueued();
+    // The port announced received bytes and the driver has handled them
+    // (delivered, held back or refused).
+    void bytesArrived();
+    // The device went away: the driver has shown the loss, told the engine
+    // and finished the history.
+    void lineLost();
 
     // What the engine shows: a line of a log (selectLast brings it into
     // view), a log emptied, the progress bar's position and whether it shows.
@@ -112,7 +119,7 @@ signals:
     void deviceEnded();
     void timedOut();
     // A data file could not be stored during a read session (the error
-    // itself goes on to the front end's guard).
+    // itself goes on to the front end's event runner).
     void dataFileFailed();
 
     // A status line the operator must see whatever else is shown: the set
@@ -128,100 +135,28 @@ signals:
     void keepingProgressed(int done, int total);
 
 private:
-    // The port's and the timers' events; each runs under the guard.
+    // The port's events; each runs through runRecordingErrors().
     void onBytesReceived();
-    void onResponseTimeout();
-    void onQuietElapsed();
     void onConnectionLost();
-    // Runs one event under the front end's guard; an error is recorded first.
-    void guarded(const std::function<void()>& event);
-    // A delivery of bytes to the engine, as an event of its own; timers
-    // that ran out meanwhile act once it has returned.
-    void deliver(const std::function<QByteArray()>& take);
-    // Bytes that came while a timer ran out: they are delivered, and the
-    // timer's action no longer applies. True when there were any.
-    bool deliveredFirst();
+    // Runs one event through the front end's runner; an error that escapes
+    // it is recorded in the session log first.
+    void runRecordingErrors(const std::function<void()>& event);
     // An engine input from state 0 that took the device's wake-up block.
     void noteSessionBegun(bool wasInSession);
 
-    // The history of the device's session about to begin: false when another
-    // holds the folder. Until it is ready the port holds received bytes.
-    bool beginHistory(QString* error);
-    void onHistoryReady();
-    void onHistoryLine(const QString& line);
-    void onHistoryWarning(const QString& line);
-    // A refusal for another holder: the status or box sentence, and its record.
-    QString refusalOf(const QString& busy);
-    // Once per beginHistory(), with the files received since.
-    void finishHistory();
-    // The device ended its session with EOT.
-    void finishDeviceSession();
-
-    // EngineLine
-    void writeByte(std::uint8_t byte) override;
-    void writeString(const std::string& bytes) override;
-    void setTimerArmed(bool armed) override;
-    void setQuietWait(QuietWait wait) override;
-
-    // The lines of the logs, and the wake-up block's clearing of the status log.
-    void addLogLine(LogId log, const std::string& line, bool selectLast);
-    void addStatusLine(const QString& line);
-    void clearStatusLog();
-    void stepProgress();
-
-    // EngineEvents
-    void onWakeUpBlock(bool sending, bool accepted) override;
-    void onHeaderAwaited(int held) override;
-    void onFileBegun(const std::string& name, bool sending) override;
-    void onFileProgressed(std::int64_t length, int slotCount) override;
-    void onSlotPassed(bool sending, const SlotRecord& record) override;
-    void onFileReceived(const std::string& name, std::int64_t size, bool complete) override;
-    void onFileIncomplete(const std::string& name, bool partKept) override;
-    void onFileSent(const std::string& name, std::int64_t size) override;
-    void onFileShrank(const std::string& name) override;
-    void onFileSentShort(const std::string& name, std::int64_t size) override;
-    void onFileMissing(const std::string& name) override;
-    void onSessionEnded(bool sending) override;
-    void onTimedOut() override;
-    void onBytesDropped(std::size_t count) override;
-    void onFrameRefused(int length) override;
-
     SerialLine& m_port;
-    Guard m_guard;
+    EventRunner m_runEvent;
     SessionLog m_log;
     bool m_running = false;
-    QString m_folder;
     // The settings of the session, as its start read them.
     SessionTuning m_tuning;
-    // The file being received, from its header until it is stored or broken off.
-    QString m_receiving;
     FolderDataStore m_store;
     // The engine stores through it: each received file's hash for the manifest.
     history::HashingDataStore m_hashing;
-    history::SessionHistory m_history;
-    // Taken by reserveFolder(), handed to the history at the start.
-    std::unique_ptr<history::HistoryLock> m_reservedLock;
-    QString m_reservedFolder;
-    // A read session whose next device session still needs its history begun.
-    bool m_historyDue = false;
-    bool m_historyBegun = false;
-    // The refusal of a device's next session was shown.
-    bool m_refusalShown = false;
-    // The history's lines of a start, shown again after the wake-up block
-    // clears the status log, so that they stay in view during the session.
-    QStringList m_startLines;
-    bool m_keepStartLines = false;
-    // Received bytes wait in the port until the generation is kept.
-    bool m_holding = false;
-    int m_progress = 0;
+    EventOrder m_order;
+    SessionEngineHost m_host;
     TransferEngine m_engine;
-    QTimer* m_responseTimer;
-    QTimer* m_quietTimer;
-    int m_settleMs;
-    int m_longQuietMs;
-    int m_deliveries = 0; // deliveries being handled, 0 or 1
-    bool m_tickDue = false;
-    bool m_quietDue = false;
+    HistoryGate m_gate;
 };
 
 } // namespace norvane

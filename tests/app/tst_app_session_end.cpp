@@ -128,7 +128,7 @@ void SessionEnd::reach(MainWindow& mainWindow, Stage stage)
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->read(1), Ack);
-    QVERIFY(responseTimer(mainWindow)->isActive());
+    QVERIFY(sessionWaits(mainWindow).responseTimeoutArmed());
     if (stage == Stage::ReadUnderWay)
         return;
     m_device->write(recordFrame(30, 0x03, 1, 0, 2));

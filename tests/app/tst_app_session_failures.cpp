@@ -75,7 +75,7 @@ void SessionFailures::dataFileThatCannotBeCreated()
     QTRY_COMPARE(engine(mainWindow).accumulatedLength(), 1);
     QVERIFY(m_device->readNow().isEmpty());
     QCOMPARE(engine(mainWindow).sessionState(), 2);
-    QVERIFY(!responseTimer(mainWindow)->isActive());
+    QVERIFY(!sessionWaits(mainWindow).responseTimeoutArmed());
     NORVANE_CHECK(verifySessionLocked(mainWindow));
 
     // The program goes on: Reset names the file that could not be stored,

@@ -111,7 +111,7 @@ void SessionStart::startShowsItsTexts()
     QCOMPARE(engine(mainWindow).accumulatedLength(), 0);
     QCOMPARE(progressBar(mainWindow)->value(), 0);
     QCOMPARE(recordLog(mainWindow)->count(), 0);
-    QVERIFY(!responseTimer(mainWindow)->isActive());
+    QVERIFY(!sessionWaits(mainWindow).responseTimeoutArmed());
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace norvane;
@@ -74,7 +73,7 @@ void SplitLine::startReadTransfer(MainWindow& mainWindow)
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->read(1), Ack);
-    QVERIFY(responseTimer(mainWindow)->isActive());
+    QVERIFY(sessionWaits(mainWindow).responseTimeoutArmed());
 }
 
 void SplitLine::settleTimeChosenAtStart_data()
@@ -164,7 +163,7 @@ void SplitLine::slowFrameIsNotCutByTheTimeOut()
     QFile stored(QDir(m_folder->path()).filePath("1A370B05.01"));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll().mid(512), slow);
-    QVERIFY(!responseTimer(mainWindow)->isActive());
+    QVERIFY(!sessionWaits(mainWindow).responseTimeoutArmed());
     QVERIFY(operatorAtBoxes.seen().isEmpty());
 }
 
@@ -188,7 +187,7 @@ void SplitLine::silentDeviceStillGetsNakEverySecond()
     }
     QCOMPARE(m_device->read(1, 1500), QByteArray("\x04"));
     QCOMPARE(lastStatusLine(mainWindow), QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
-    QVERIFY(!responseTimer(mainWindow)->isActive());
+    QVERIFY(!sessionWaits(mainWindow).responseTimeoutArmed());
 }
 
 void SplitLine::waitsEndWithResetAndLostLine_data()
@@ -211,7 +210,7 @@ void SplitLine::waitsEndWithResetAndLostLine()
 
     // Whole, but the engine cannot tell it from the first piece of a frame yet.
     m_device->write(QByteArray(6, 'A'));
-    QTRY_VERIFY(mainWindow.session().quietTimer()->isActive());
+    QTRY_VERIFY(sessionWaits(mainWindow).quietWaitRunning());
     const QString incomplete = incompleteLine("1A370B05.01", true);
     if (lineLost) {
         m_device->closeMaster();
@@ -222,8 +221,8 @@ void SplitLine::waitsEndWithResetAndLostLine()
         QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
         NORVANE_CHECK(verifyIdle(mainWindow, {incomplete}));
     }
-    QVERIFY(!mainWindow.session().quietTimer()->isActive());
-    QVERIFY(!responseTimer(mainWindow)->isActive());
+    QVERIFY(!sessionWaits(mainWindow).quietWaitRunning());
+    QVERIFY(!sessionWaits(mainWindow).responseTimeoutArmed());
     const QStringList before = statusLog(mainWindow)->lines();
     QTest::qWait(1300);
     QCOMPARE(statusLog(mainWindow)->lines(), before);

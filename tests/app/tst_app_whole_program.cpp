@@ -8,10 +8,10 @@
 #include "tests/support/ProgramUnderTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace norvane;
@@ -91,7 +91,7 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
     QCOMPARE(recordLog(mainWindow)->currentRow(), 2);
     QVERIFY(progressBar(mainWindow)->isHidden());
     QCOMPARE(progressBar(mainWindow)->value(), 3);
-    QVERIFY(!responseTimer(mainWindow)->isActive());
+    QVERIFY(!sessionWaits(mainWindow).responseTimeoutArmed());
     NORVANE_CHECK(verifyControlsLocked(mainWindow));
     QVERIFY(mainWindow.serialLine().isOpen());
 
@@ -156,17 +156,19 @@ void WholeProgram::silentDeviceIsAskedAgain()
     const QByteArray frame = recordFrame(40, 0x17, 0x00, 0x000001, 4);
 
     QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    QElapsedTimer sinceAck;
     for (const QByteArray& message :
          {wakeUp(), fileHeader(hex("0A 37 01 0B 0C")), frame}) {
         device.write(message);
         QCOMPARE(device.read(1), Ack);
+        sinceAck.start();
     }
-    QVERIFY(responseTimer(mainWindow)->isActive());
-    QCOMPARE(responseTimer(mainWindow)->interval(), 1000);
-    QVERIFY(!responseTimer(mainWindow)->isSingleShot());
+    QVERIFY(sessionWaits(mainWindow).responseTimeoutArmed());
 
     // A second later the PC asks again; the frame sent again takes the next slot.
     QCOMPARE(device.read(1, 3000), QByteArray("\x15"));
+    // The time-out ran from the frame's delivery, just before its ACK was read.
+    QVERIFY2(sinceAck.elapsed() >= 950, QByteArray::number(sinceAck.elapsed()));
     device.write(frame);
     QCOMPARE(device.read(1), Ack);
     QCOMPARE(fileContent(m_folder->filePath("0A370B0C.01.partial")),

@@ -200,7 +200,7 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     // for it again. It is dropped, so that the device's repeat starts afresh.
     QCOMPARE(engine(mainWindow).sessionState(), 2);
     QCOMPARE(engine(mainWindow).accumulatedLength(), 0);
-    QVERIFY(!responseTimer(mainWindow)->isActive());
+    QVERIFY(!sessionWaits(mainWindow).responseTimeoutArmed());
     // The file cannot be completed: it is named at once, and kept apart; the
     // next line tells the operator what to do.
     const QString incomplete = incompleteLine(NameB, QFileInfo(folder + '/' + NameB + ".partial").size() > 0);

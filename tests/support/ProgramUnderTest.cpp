@@ -2,6 +2,7 @@
 
 #include "tests/support/FolderContents.h"
 #include "session/history/History.h"
+#include "tests/support/SessionWaits.h"
 #include "tests/support/SummaryLine.h"
 
 #include <QAction>
@@ -13,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace norvane::test {
@@ -28,6 +28,7 @@ void setUpApplicationAsProgram()
 
 ProgramUnderTest::ProgramUnderTest()
 {
+    new SessionWaits(mainWindow.session(), &mainWindow);
     mainWindow.setDialogs(&folderDialog, &portDialog);
     mainWindow.show();
     if (!QTest::qWaitForWindowExposed(&mainWindow))
@@ -187,8 +188,8 @@ QString lastLineBesideSummary(const MainWindow& mainWindow)
 void verifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines)
 {
     QVERIFY(!mainWindow.serialLine().isOpen());
-    QVERIFY(!responseTimer(mainWindow)->isActive());
-    QVERIFY(!mainWindow.session().quietTimer()->isActive());
+    QVERIFY(!sessionWaits(mainWindow).responseTimeoutArmed());
+    QVERIFY(!sessionWaits(mainWindow).quietWaitRunning());
     for (const NamedControl& named : sessionLockedControls(mainWindow))
         QVERIFY2(isEnabled(named.control), named.name);
     QVERIFY(resetButton(mainWindow)->isEnabled());

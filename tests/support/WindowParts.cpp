@@ -24,7 +24,7 @@ QAction* historyAction(const MainWindow& mainWindow) { return namedPart<QAction>
 QAction* aboutAction(const MainWindow& mainWindow) { return namedPart<QAction>(&mainWindow, "aboutAction"); }
 
 const TransferEngine& engine(const MainWindow& mainWindow) { return mainWindow.session().engine(); }
-QTimer* responseTimer(const MainWindow& mainWindow) { return mainWindow.session().responseTimer(); }
+const SessionWaits& sessionWaits(const MainWindow& mainWindow) { return *mainWindow.findChild<SessionWaits*>(); }
 
 QList<QComboBox*> portDialogLists(const QObject* dialog)
 {

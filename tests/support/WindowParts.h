@@ -6,13 +6,13 @@
 #include "app/SessionControls.h"
 #include "app/WindowSettings.h"
 #include "session/SessionDriver.h"
+#include "tests/support/SessionWaits.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace norvane::test {
@@ -49,7 +49,7 @@ QAction* aboutAction(const MainWindow& mainWindow);
 
 // The engine and the response time-out under the window's session.
 const TransferEngine& engine(const MainWindow& mainWindow);
-QTimer* responseTimer(const MainWindow& mainWindow);
+const SessionWaits& sessionWaits(const MainWindow& mainWindow);
 
 // The port dialog's five lists: port, speed, data bits, parity, stop bits.
 QList<QComboBox*> portDialogLists(const QObject* dialog);

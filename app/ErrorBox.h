@@ -14,7 +14,7 @@ namespace norvane {
 // Runs one event handler. An error that escapes it is shown in the standard
 // error box and the program goes on; no exception crosses the event loop.
 template <typename Handler>
-void guarded(QWidget* owner, Handler&& handler)
+void runShowingErrorBox(QWidget* owner, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();
