@@ -1,4 +1,4 @@
-// The standard streams; the terminal test is the system's own.
+// Whether a standard stream is a terminal, on Windows.
 #include "platform/Console.h"
 
 #include <cstdio>
@@ -6,31 +6,6 @@
 #include <io.h>
 
 namespace norvane::cli {
-
-namespace {
-
-void write(std::FILE* stream, const QString& text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
-}
-
-} // namespace
-
-void printOut(const QString& line)
-{
-    write(stdout, line + QLatin1Char('\n'));
-}
-
-void printErr(const QString& line)
-{
-    write(stderr, line + QLatin1Char('\n'));
-}
-
-void writeErr(const QString& text)
-{
-    write(stderr, text);
-}
 
 bool errorIsTerminal()
 {
@@ -40,14 +15,6 @@ bool errorIsTerminal()
 bool inputIsTerminal()
 {
     return _isatty(_fileno(stdin)) != 0;
-}
-
-QString readInputLine()
-{
-    char line[256];
-    if (!std::fgets(line, sizeof line, stdin))
-        return QString();
-    return QString::fromUtf8(line).trimmed();
 }
 
 } // namespace norvane::cli
