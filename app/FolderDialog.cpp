@@ -53,6 +53,8 @@ FolderDialog::FolderDialog(QWidget* parent)
     m_label->adjustSize();
 
     m_folderModel = new QFileSystemModel(this);
+
+    m_folderModel->setObjectName(QStringLiteral("folderModel"));
     m_folderModel->setIconProvider(&m_icons);
     m_folderModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     // The model watches the folders it has shown: one made or removed
@@ -60,6 +62,8 @@ FolderDialog::FolderDialog(QWidget* parent)
     m_folderModel->setRootPath(QDir::rootPath());
 
     m_folderTree = new QTreeView(this);
+
+    m_folderTree->setObjectName(QStringLiteral("folderTree"));
     m_folderTree->setGeometry(8, 48, DialogWidth - 15, 209);
     m_folderTree->setModel(m_folderModel);
     m_folderTree->setHeaderHidden(true);
@@ -105,8 +109,11 @@ FolderDialog::FolderDialog(QWidget* parent)
         connect(bar, &QAbstractSlider::actionTriggered, this, operatorMoved);
 
     m_okButton = new DialogButton(QStringLiteral("OK"), this);
+
+    m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setGeometry(DialogWidth - 152, 272, 67, 25);
     m_cancelButton = new DialogButton(QStringLiteral("Anuluj"), this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setGeometry(DialogWidth - 72, 272, 67, 25);
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);

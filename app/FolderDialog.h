@@ -30,12 +30,6 @@ public:
     // selected. Only the root ends in a separator.
     QString selectedPath() const;
 
-    QTreeView* folderTree() const { return m_folderTree; }
-    QFileSystemModel* folderModel() const { return m_folderModel; }
-    QPushButton* okButton() const { return m_okButton; }
-    QPushButton* cancelButton() const { return m_cancelButton; }
-    QPushButton* newFolderButton() const { return m_newFolderButton; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -94,6 +94,8 @@ HistoryDialog::HistoryDialog(const QString& workingFolder, int keep, QWidget* pa
     setFont(formFont());
 
     m_list = new QTreeWidget(this);
+
+    m_list->setObjectName(QStringLiteral("generationList"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHeaderLabels({QStringLiteral("Data i godzina"), QStringLiteral("Pliki"), QStringLiteral("Rozmiar"),
@@ -102,8 +104,12 @@ HistoryDialog::HistoryDialog(const QString& workingFolder, int keep, QWidget* pa
     m_list->header()->setStretchLastSection(true);
 
     m_filesCaption = new QLabel(this);
+
+    m_filesCaption->setObjectName(QStringLiteral("filesCaption"));
     m_differences = new DifferencesModel(this);
+    m_differences->setObjectName(QStringLiteral("differencesModel"));
     m_files = new QTreeView(this);
+    m_files->setObjectName(QStringLiteral("fileList"));
     m_files->setModel(m_differences);
     m_files->setRootIsDecorated(false);
     m_files->setUniformRowHeights(true);
@@ -118,23 +124,35 @@ HistoryDialog::HistoryDialog(const QString& workingFolder, int keep, QWidget* pa
     m_files->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_files->header()->setStretchLastSection(true);
     m_showUnchanged = new QCheckBox(QStringLiteral("Pokaż pliki bez zmian"), this);
+    m_showUnchanged->setObjectName(QStringLiteral("showUnchangedBox"));
     m_restoreFiles = new DialogButton(QStringLiteral("Przywróć plik"), this);
+    m_restoreFiles->setObjectName(QStringLiteral("restoreFilesButton"));
 
     m_result = new QLabel(this);
+
+    m_result->setObjectName(QStringLiteral("resultLine"));
     m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_result->setMaximumHeight(ResultLines * m_result->fontMetrics().lineSpacing());
     m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setTextVisible(false);
     m_progress->hide();
 
     m_restore = new DialogButton(QStringLiteral("Przywróć"), this);
+
+    m_restore->setObjectName(QStringLiteral("restoreButton"));
     m_verify = new DialogButton(QStringLiteral("Sprawdź"), this);
+    m_verify->setObjectName(QStringLiteral("verifyButton"));
     m_remove = new DialogButton(QStringLiteral("Usuń"), this);
+    m_remove->setObjectName(QStringLiteral("removeButton"));
     m_open = new DialogButton(QStringLiteral("Otwórz folder"), this);
+    m_open->setObjectName(QStringLiteral("openButton"));
     m_removePartial = new DialogButton(QStringLiteral("Usuń niekompletne pliki"), this);
+    m_removePartial->setObjectName(QStringLiteral("removePartialButton"));
     m_close = new DialogButton(QStringLiteral("Zamknij"), this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
 
     auto* fileButtons = new QHBoxLayout;
     fileButtons->addWidget(m_showUnchanged);

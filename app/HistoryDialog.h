@@ -36,21 +36,6 @@ public:
     HistoryDialog(const QString& workingFolder, int keep, QWidget* parent = nullptr);
     ~HistoryDialog() override;
 
-    QTreeWidget* list() const { return m_list; }
-    QTreeView* files() const { return m_files; }
-    DifferencesModel* differences() const { return m_differences; }
-    QLabel* filesCaption() const { return m_filesCaption; }
-    QCheckBox* showUnchangedBox() const { return m_showUnchanged; }
-    QLabel* resultLine() const { return m_result; }
-    QPushButton* restoreButton() const { return m_restore; }
-    QPushButton* restoreFilesButton() const { return m_restoreFiles; }
-    QPushButton* verifyButton() const { return m_verify; }
-    QPushButton* removeButton() const { return m_remove; }
-    QPushButton* openButton() const { return m_open; }
-    QPushButton* removePartialButton() const { return m_removePartial; }
-    QPushButton* closeButton() const { return m_close; }
-    QProgressBar* progressBar() const { return m_progress; }
-
     // Reads the generations again, the selected one staying selected.
     void refresh();
 

@@ -105,7 +105,7 @@ void FolderDialogTest::okTakesWhatTheTreeReports()
         prepare = selectFolder("/");
     if (selection == 2) {
         prepare = [](QDialog* dialog) {
-            static_cast<FolderDialog*>(dialog)->folderTree()->selectionModel()->clearSelection();
+            folderTree(static_cast<FolderDialog*>(dialog))->selectionModel()->clearSelection();
             return true;
         };
     }
@@ -194,7 +194,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     FolderDialog& folders = program.folderDialog;
-    QTreeView* tree = folders.folderTree();
+    QTreeView* tree = folderTree(&folders);
     // The folders on the way down load after the dialog opens; the rows
     // they add move the revealed one, which must stay in view.
     QStringList loading;
@@ -203,7 +203,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
              path = QFileInfo(path).absolutePath())
             loading.append(path);
     }
-    QSignalSpy loaded(folders.folderModel(), &QFileSystemModel::directoryLoaded);
+    QSignalSpy loaded(folderModel(&folders), &QFileSystemModel::directoryLoaded);
     int looksAfterLoading = 0;
     QString selectedPath;
     QString currentPath;
@@ -223,10 +223,10 @@ void FolderDialogTest::treeRevealsTheWorkingFolder()
             return false;
         const QModelIndex index = tree->currentIndex();
         selectedPath = folders.selectedPath();
-        currentPath = index.isValid() ? folders.folderModel()->filePath(index) : QString();
+        currentPath = index.isValid() ? folderModel(&folders)->filePath(index) : QString();
         for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
             if (!tree->isExpanded(above))
-                collapsed.append(folders.folderModel()->filePath(above));
+                collapsed.append(folderModel(&folders)->filePath(above));
         }
         // Its row, from the start of its icon and name.
         const QRect row = tree->visualRect(index);
@@ -258,7 +258,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolderAtEveryShowing()
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
         auto* folders = static_cast<FolderDialog*>(dialog);
-        folders->folderTree()->expand(folders->folderModel()->index(dane));
+        folderTree(folders)->expand(folderModel(folders)->index(dane));
         return selectFolder(dane + "/kasa 2")(dialog);
     });
     QString selectedAgain;
@@ -266,7 +266,7 @@ void FolderDialogTest::treeRevealsTheWorkingFolderAtEveryShowing()
     operatorAtBoxes.thenDialog("OK", [&](QDialog* dialog) {
         auto* folders = static_cast<FolderDialog*>(dialog);
         selectedAgain = folders->selectedPath();
-        daneExpanded = folders->folderTree()->isExpanded(folders->folderModel()->index(dane));
+        daneExpanded = folderTree(folders)->isExpanded(folderModel(folders)->index(dane));
         return true;
     });
     ProgramUnderTest program;
@@ -292,7 +292,7 @@ void FolderDialogTest::treeShowsVisibleFoldersOnly()
     file.close();
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    QFileSystemModel* model = program.folderDialog.folderModel();
+    QFileSystemModel* model = folderModel(&program.folderDialog);
 
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     const QModelIndex index = model->index(m_folder->path());
@@ -318,8 +318,8 @@ void FolderDialogTest::longNamesStayWhole()
     QDeadlineTimer deadline(5000);
     operatorAtBoxes.thenDialog("OK", [&](QDialog* dialog) {
         auto* folders = static_cast<FolderDialog*>(dialog);
-        QTreeView* tree = folders->folderTree();
-        const QModelIndex index = folders->folderModel()->index(m_folder->path() + '/' + name);
+        QTreeView* tree = folderTree(folders);
+        const QModelIndex index = folderModel(folders)->index(m_folder->path() + '/' + name);
         room = tree->visualRect(index).width();
         needed = tree->fontMetrics().horizontalAdvance(name)
             + tree->style()->pixelMetric(QStyle::PM_SmallIconSize);
@@ -337,7 +337,7 @@ void FolderDialogTest::everyFolderHasAnIcon()
 {
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
-    QFileSystemModel* model = program.folderDialog.folderModel();
+    QFileSystemModel* model = folderModel(&program.folderDialog);
 
     for (const QString& path : {QString("/"), m_folder->path(), m_folder->path() + "/dane"}) {
         const QIcon icon = model->data(model->index(path), Qt::DecorationRole).value<QIcon>();
@@ -351,10 +351,10 @@ void FolderDialogTest::everyShowingCentredWithFocusOnTheTree()
     FolderDialog& dialog = program.folderDialog;
 
     // The second showing starts at the tree although the focus was left on a button.
-    verifyEveryShowing(dialog, chooseFolderButton(program.mainWindow), dialog.folderTree(),
-                       {dialog.folderTree(), dialog.okButton(), dialog.cancelButton(), dialog.newFolderButton(),
-                        dialog.folderTree()},
-                       {dialog.folderTree(), dialog.newFolderButton(), dialog.cancelButton(), dialog.okButton()});
+    verifyEveryShowing(dialog, chooseFolderButton(program.mainWindow), folderTree(&dialog),
+                       {folderTree(&dialog), okButton(&dialog), cancelButton(&dialog), newFolderButton(&dialog),
+                        folderTree(&dialog)},
+                       {folderTree(&dialog), newFolderButton(&dialog), cancelButton(&dialog), okButton(&dialog)});
 }
 
 void FolderDialogTest::keysInTheDialog_data()
@@ -468,11 +468,11 @@ void FolderDialogTest::folderMadeMeanwhileShows()
         if (madeOnDisk && deadline.hasExpired())
             return true;
         auto* folders = static_cast<FolderDialog*>(dialog);
-        QFileSystemModel* model = folders->folderModel();
+        QFileSystemModel* model = folderModel(folders);
         const QModelIndex working = model->index(m_folder->path());
         if (!working.isValid())
             return false;
-        folders->folderTree()->expand(working);
+        folderTree(folders)->expand(working);
         // The folders the tree shows under the working folder; asking the
         // model for the new path itself would make it look the path up.
         if (model->rowCount(working) == 0)
@@ -484,7 +484,7 @@ void FolderDialogTest::folderMadeMeanwhileShows()
         for (int row = 0; row < model->rowCount(working); ++row) {
             const QModelIndex shown = model->index(row, 0, working);
             if (model->filePath(shown) == made) {
-                folders->folderTree()->setCurrentIndex(shown);
+                folderTree(folders)->setCurrentIndex(shown);
                 return true;
             }
         }
@@ -542,7 +542,7 @@ void FolderDialogTest::newFolder()
         auto* dialog = qobject_cast<FolderDialog*>(modal);
         if (!dialog || !selectFolder(m_folder->path())(dialog))
             return false;
-        QTimer::singleShot(0, dialog->newFolderButton(), &QPushButton::click);
+        QTimer::singleShot(0, newFolderButton(dialog), &QPushButton::click);
         return true;
     });
     QString label;

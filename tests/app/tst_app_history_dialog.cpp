@@ -14,6 +14,7 @@
 #include "tests/history/HistoryFolder.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/WindowParts.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -35,6 +36,7 @@
 
 using namespace norvane;
 using namespace norvane::history;
+using namespace norvane::test;
 using norvane::test::ModalAnswerer;
 
 namespace {
@@ -177,12 +179,12 @@ void TestAppHistoryDialog::cleanup()
 
 void TestAppHistoryDialog::select(int row)
 {
-    m_dialog->list()->setCurrentItem(m_dialog->list()->topLevelItem(row));
+    generationList(m_dialog.get())->setCurrentItem(generationList(m_dialog.get())->topLevelItem(row));
 }
 
 void TestAppHistoryDialog::clickFile(const QString& name, Qt::KeyboardModifiers modifiers)
 {
-    QTreeView* files = m_dialog->files();
+    QTreeView* files = fileList(m_dialog.get());
     const QAbstractItemModel* model = files->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, DifferencesModel::Name);
@@ -202,7 +204,7 @@ QString TestAppHistoryDialog::localTime(int generation) const
 
 void TestAppHistoryDialog::listed()
 {
-    QTreeWidget* list = m_dialog->list();
+    QTreeWidget* list = generationList(m_dialog.get());
     QCOMPARE(list->topLevelItemCount(), 2);
     // Newest first: the second set, then the first; the folder holds the third.
     QCOMPARE(list->topLevelItem(0)->text(0), localTime(1));
@@ -219,15 +221,15 @@ void TestAppHistoryDialog::listed()
     QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("1.4 kB"));
     QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("659 B"));
     QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("przed odczytem"));
-    for (QPushButton* needsOne : {m_dialog->restoreButton(), m_dialog->removeButton(), m_dialog->openButton(),
-                                  m_dialog->restoreFilesButton()})
+    for (QPushButton* needsOne : {restoreButton(m_dialog.get()), removeButton(m_dialog.get()), openButton(m_dialog.get()),
+                                  restoreFilesButton(m_dialog.get())})
         QVERIFY(!needsOne->isEnabled());
-    QVERIFY(m_dialog->verifyButton()->isEnabled());
-    QCOMPARE(m_dialog->files()->model()->rowCount(), 0);
+    QVERIFY(verifyButton(m_dialog.get())->isEnabled());
+    QCOMPARE(fileList(m_dialog.get())->model()->rowCount(), 0);
     select(1);
-    for (QPushButton* needsOne : {m_dialog->restoreButton(), m_dialog->removeButton(), m_dialog->openButton()})
+    for (QPushButton* needsOne : {restoreButton(m_dialog.get()), removeButton(m_dialog.get()), openButton(m_dialog.get())})
         QVERIFY(needsOne->isEnabled());
-    QTest::mouseClick(m_dialog->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(closeButton(m_dialog.get()), Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
 }
 
@@ -253,11 +255,11 @@ void TestAppHistoryDialog::differences()
     reopen();
     select(1);
     if (withUnchanged)
-        QTest::mouseClick(m_dialog->showUnchangedBox(), Qt::LeftButton);
-    QCOMPARE(m_dialog->showUnchangedBox()->isChecked(), withUnchanged);
-    QTreeView* files = m_dialog->files();
+        QTest::mouseClick(showUnchangedBox(m_dialog.get()), Qt::LeftButton);
+    QCOMPARE(showUnchangedBox(m_dialog.get())->isChecked(), withUnchanged);
+    QTreeView* files = fileList(m_dialog.get());
     QCOMPARE(rowsShown(files), rows);
-    QCOMPARE(m_dialog->filesCaption()->text(),
+    QCOMPARE(filesCaption(m_dialog.get())->text(),
              QStringLiteral("Kopia z %1 wobec obecnych plików: zmienione 1, brakujące 2, nowe 1.").arg(localTime(0)));
 
     const QString generation = m_folder->filePath(".norvane/history/" + m_stamps[0]);
@@ -279,9 +281,9 @@ void TestAppHistoryDialog::differences()
 
     // A file the generation does not hold cannot come back from it.
     clickFile("2000000B.01");
-    QVERIFY(!m_dialog->restoreFilesButton()->isEnabled());
+    QVERIFY(!restoreFilesButton(m_dialog.get())->isEnabled());
     clickFile("10000001.01", Qt::ControlModifier);
-    QVERIFY(m_dialog->restoreFilesButton()->isEnabled());
+    QVERIFY(restoreFilesButton(m_dialog.get())->isEnabled());
 }
 
 void TestAppHistoryDialog::manyFiles_data()
@@ -313,12 +315,12 @@ void TestAppHistoryDialog::manyFiles()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     ModalAnswerer answerer;
-    dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
+    generationList(&dialog)->setCurrentItem(generationList(&dialog)->topLevelItem(0));
     if (check)
-        QTest::mouseClick(dialog.verifyButton(), Qt::LeftButton);
+        QTest::mouseClick(verifyButton(&dialog), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 0);
 
-    QTreeView* files = dialog.files();
+    QTreeView* files = fileList(&dialog);
     const QStringList rows = rowsShown(files);
     QCOMPARE(rows.size(), 300);
     for (const QString& row : rows)
@@ -330,7 +332,7 @@ void TestAppHistoryDialog::manyFiles()
                             .arg(dialog.frameGeometry().height())
                             .arg(available.width())
                             .arg(available.height())));
-    QVERIFY(dialog.closeButton()->isVisible());
+    QVERIFY(closeButton(&dialog)->isVisible());
     QTRY_VERIFY(files->verticalScrollBar()->maximum() > 0);
     const QModelIndex last = files->model()->index(299, DifferencesModel::Name);
     QVERIFY(!files->viewport()->rect().intersects(files->visualRect(last)));
@@ -348,7 +350,7 @@ void TestAppHistoryDialog::restoreFile()
     clickFile("10000000.01", Qt::ControlModifier);
     ModalAnswerer answerer;
     answerer.thenBox(QMessageBox::Yes);
-    QTest::mouseClick(m_dialog->restoreFilesButton(), Qt::LeftButton);
+    QTest::mouseClick(restoreFilesButton(m_dialog.get()), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 1);
     norvane::test::verifyMessageBox(answerer.seen()[0], "Poprzednie kopie",
                                     QStringLiteral("Przywrócić z kopii z %1 pliki (2): 10000000.01, 10000002.01?\n"
@@ -359,19 +361,19 @@ void TestAppHistoryDialog::restoreFile()
     expected.insert("10000000.01", m_sets[0].value("10000000.01"));
     expected.insert("10000002.01", m_sets[0].value("10000002.01"));
     QCOMPARE(m_folder->dataFiles(), expected);
-    QCOMPARE(m_dialog->list()->topLevelItemCount(), 3);
-    const QString kept = m_dialog->list()->topLevelItem(0)->data(0, Qt::UserRole).toString();
+    QCOMPARE(generationList(m_dialog.get())->topLevelItemCount(), 3);
+    const QString kept = generationList(m_dialog.get())->topLevelItem(0)->data(0, Qt::UserRole).toString();
     QCOMPARE(folderContents(m_folder->filePath(".norvane/history/" + kept)).value("10000000.01"),
              m_sets[2].value("10000000.01"));
-    QVERIFY2(m_dialog->resultLine()->text().startsWith(
+    QVERIFY2(resultLine(m_dialog.get())->text().startsWith(
                  QStringLiteral("Przywrócono pliki z kopii z %1: zastąpione 2, bez zmian 0.").arg(localTime(0))),
-             qPrintable(m_dialog->resultLine()->text()));
+             qPrintable(resultLine(m_dialog.get())->text()));
     QCOMPARE(eventsSince(m_mark),
              QStringList{QStringLiteral("restore stamp=%1 replaced=2 removed=0 unchanged=0 kept=%2").arg(m_stamps[0], kept)});
 
     select(0);
     answerer.thenBox(QMessageBox::Yes);
-    QTest::mouseClick(m_dialog->restoreButton(), Qt::LeftButton);
+    QTest::mouseClick(restoreButton(m_dialog.get()), Qt::LeftButton);
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
 }
 
@@ -384,19 +386,19 @@ void TestAppHistoryDialog::damagedRefused()
     ModalAnswerer answerer;
     answerer.thenBox(QMessageBox::Yes);
     answerer.thenBox(QMessageBox::Ok);
-    QTest::mouseClick(m_dialog->restoreButton(), Qt::LeftButton);
+    QTest::mouseClick(restoreButton(m_dialog.get()), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen()[1].icon, QMessageBox::Critical);
     QVERIFY2(answerer.seen()[1].text.contains("10000001.01"), qPrintable(answerer.seen()[1].text));
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
-    QVERIFY2(rowsShown(m_dialog->files()).contains("10000001.01 uszkodzony"),
-             qPrintable(rowsShown(m_dialog->files()).join(", ")));
+    QVERIFY2(rowsShown(fileList(m_dialog.get())).contains("10000001.01 uszkodzony"),
+             qPrintable(rowsShown(fileList(m_dialog.get())).join(", ")));
 
     clickFile("10000001.01");
-    QVERIFY(!m_dialog->restoreFilesButton()->isEnabled());
+    QVERIFY(!restoreFilesButton(m_dialog.get())->isEnabled());
     clickFile("10000002.01");
     answerer.thenBox(QMessageBox::Yes);
-    QTest::mouseClick(m_dialog->restoreFilesButton(), Qt::LeftButton);
+    QTest::mouseClick(restoreFilesButton(m_dialog.get()), Qt::LeftButton);
     QMap<QString, QByteArray> expected = m_sets[2];
     expected.insert("10000002.01", m_sets[0].value("10000002.01"));
     QCOMPARE(m_folder->dataFiles(), expected);
@@ -415,7 +417,7 @@ void TestAppHistoryDialog::restore()
     select(1);
     ModalAnswerer answerer;
     answerer.thenBox(answer);
-    QTest::mouseClick(m_dialog->restoreButton(), Qt::LeftButton);
+    QTest::mouseClick(restoreButton(m_dialog.get()), Qt::LeftButton);
     QCOMPARE(answerer.stepsLeft(), 0);
     QCOMPARE(answerer.seen().size(), 1);
     norvane::test::verifyMessageBox(answerer.seen()[0], "Poprzednie kopie",
@@ -427,13 +429,13 @@ void TestAppHistoryDialog::restore()
     QCOMPARE(m_folder->dataFiles(), restored ? m_sets[0] : m_sets[2]);
     QCOMPARE(fileContent(m_folder->filePath("3000000C.01.partial")), QByteArray("half a file"));
     // The restore kept the third set as a generation of its own.
-    QCOMPARE(m_dialog->list()->topLevelItemCount(), restored ? 3 : 2);
+    QCOMPARE(generationList(m_dialog.get())->topLevelItemCount(), restored ? 3 : 2);
     if (!restored) {
         QCOMPARE(eventsSince(m_mark), QStringList());
         return;
     }
-    const QString kept = m_dialog->list()->topLevelItem(0)->data(0, Qt::UserRole).toString();
-    QCOMPARE(m_dialog->resultLine()->text(),
+    const QString kept = generationList(m_dialog.get())->topLevelItem(0)->data(0, Qt::UserRole).toString();
+    QCOMPARE(resultLine(m_dialog.get())->text(),
              QStringLiteral("Przywrócono kopię z %1: zastąpione 4, usunięte 0, bez zmian 0. Poprzednie pliki z danymi "
                             "zachowano jako kopię z %2.")
                  .arg(localTime(0), generationTimeText(GenerationStamp::fromName(kept))));
@@ -446,13 +448,13 @@ void TestAppHistoryDialog::restore()
 void TestAppHistoryDialog::verifyRefreshesTheCount()
 {
     select(0);
-    QCOMPARE(m_dialog->list()->topLevelItem(0)->text(3), QStringLiteral("2"));
+    QCOMPARE(generationList(m_dialog.get())->topLevelItem(0)->text(3), QStringLiteral("2"));
     m_folder->put("10000001.01", m_sets[1].value("10000001.01"));
     ModalAnswerer answerer;
-    QTest::mouseClick(m_dialog->verifyButton(), Qt::LeftButton);
+    QTest::mouseClick(verifyButton(m_dialog.get()), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 0);
-    QCOMPARE(m_dialog->list()->topLevelItem(0)->text(3), QStringLiteral("1"));
-    QVERIFY(m_dialog->list()->topLevelItem(0)->isSelected());
+    QCOMPARE(generationList(m_dialog.get())->topLevelItem(0)->text(3), QStringLiteral("1"));
+    QVERIFY(generationList(m_dialog.get())->topLevelItem(0)->isSelected());
 }
 
 void TestAppHistoryDialog::restoreKeepsTheDialogAlive()
@@ -472,7 +474,7 @@ void TestAppHistoryDialog::restoreKeepsTheDialogAlive()
     HistoryDialog dialog(large.path(), 30);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.list()->setCurrentItem(dialog.list()->topLevelItem(0));
+    generationList(&dialog)->setCurrentItem(generationList(&dialog)->topLevelItem(0));
 
     // What the dialog shows while the restore runs, looked at between its steps.
     int looks = 0;
@@ -482,25 +484,25 @@ void TestAppHistoryDialog::restoreKeepsTheDialogAlive()
     QTimer look;
     connect(&look, &QTimer::timeout, &dialog, [&] {
         ++looks;
-        barShown = barShown && dialog.progressBar()->isVisible();
-        locked = locked && !dialog.closeButton()->isEnabled() && !dialog.verifyButton()->isEnabled()
-                 && !dialog.restoreButton()->isEnabled() && !dialog.list()->isEnabled();
+        barShown = barShown && progressBar(&dialog)->isVisible();
+        locked = locked && !closeButton(&dialog)->isEnabled() && !verifyButton(&dialog)->isEnabled()
+                 && !restoreButton(&dialog)->isEnabled() && !generationList(&dialog)->isEnabled();
         dialog.reject();
         stayedOpen = stayedOpen && dialog.isVisible();
     });
     ModalAnswerer answerer;
     answerer.thenBox(QMessageBox::Yes, [&] { look.start(0); });
-    QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
+    QTest::mouseClick(restoreButton(&dialog), Qt::LeftButton);
     look.stop();
     QVERIFY2(looks > 0, "the restore held the event loop to its end");
     QVERIFY(barShown);
     QVERIFY(locked);
     QVERIFY(stayedOpen);
     QCOMPARE(large.dataFiles(), before);
-    QVERIFY(!dialog.progressBar()->isVisible());
-    QVERIFY(dialog.closeButton()->isEnabled());
-    QVERIFY(dialog.list()->isEnabled());
-    QCOMPARE(dialog.list()->topLevelItemCount(), 2);
+    QVERIFY(!progressBar(&dialog)->isVisible());
+    QVERIFY(closeButton(&dialog)->isEnabled());
+    QVERIFY(generationList(&dialog)->isEnabled());
+    QCOMPARE(generationList(&dialog)->topLevelItemCount(), 2);
 }
 
 void TestAppHistoryDialog::verify_data()
@@ -543,15 +545,15 @@ void TestAppHistoryDialog::verify()
         event = event.arg(m_stamps[0]);
     }
     ModalAnswerer answerer;
-    QTest::mouseClick(m_dialog->verifyButton(), Qt::LeftButton);
+    QTest::mouseClick(verifyButton(m_dialog.get()), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 0);
-    QCOMPARE(m_dialog->resultLine()->text(), text);
-    QCOMPARE(rowsShown(m_dialog->files()), rows);
+    QCOMPARE(resultLine(m_dialog.get())->text(), text);
+    QCOMPARE(rowsShown(fileList(m_dialog.get())), rows);
     QCOMPARE(eventsSince(m_mark), QStringList{event});
     // The restore of single files is for a generation's differences only.
     if (!rows.isEmpty()) {
         clickFile(rows.first().section(QLatin1Char(' '), 0, 0));
-        QVERIFY(!m_dialog->restoreFilesButton()->isEnabled());
+        QVERIFY(!restoreFilesButton(m_dialog.get())->isEnabled());
     }
 }
 
@@ -566,12 +568,12 @@ void TestAppHistoryDialog::remove()
     select(0);
     ModalAnswerer answerer;
     answerer.thenBox(answer);
-    QTest::mouseClick(m_dialog->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(removeButton(m_dialog.get()), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen()[0].text, QStringLiteral("Usunąć kopię z %1?").arg(localTime(1)));
     const bool removed = answer == QMessageBox::Yes;
     QCOMPARE(QFileInfo::exists(m_folder->filePath(".norvane/history/" + m_stamps[1])), !removed);
-    QCOMPARE(m_dialog->list()->topLevelItemCount(), removed ? 1 : 2);
+    QCOMPARE(generationList(m_dialog.get())->topLevelItemCount(), removed ? 1 : 2);
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
     QCOMPARE(eventsSince(m_mark),
              removed ? QStringList{QStringLiteral("generation-removed stamp=%1 by=user").arg(m_stamps[1])} : QStringList());
@@ -582,7 +584,7 @@ void TestAppHistoryDialog::openFolder()
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     select(1);
-    QTest::mouseClick(m_dialog->openButton(), Qt::LeftButton);
+    QTest::mouseClick(openButton(m_dialog.get()), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_folder->filePath(".norvane/history/" + m_stamps[0]))});
 }
@@ -592,14 +594,14 @@ void TestAppHistoryDialog::removePartial()
     ModalAnswerer answerer;
     answerer.thenBox(QMessageBox::No);
     answerer.thenBox(QMessageBox::Yes);
-    QTest::mouseClick(m_dialog->removePartialButton(), Qt::LeftButton);
+    QTest::mouseClick(removePartialButton(m_dialog.get()), Qt::LeftButton);
     QVERIFY(QFileInfo::exists(m_folder->filePath("3000000C.01.partial")));
-    QTest::mouseClick(m_dialog->removePartialButton(), Qt::LeftButton);
+    QTest::mouseClick(removePartialButton(m_dialog.get()), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen()[1].text, QStringLiteral("Usunąć niekompletne pliki (1)?\n3000000C.01.partial"));
     QVERIFY(!QFileInfo::exists(m_folder->filePath("3000000C.01.partial")));
     QCOMPARE(m_folder->dataFiles(), m_sets[2]);
-    QCOMPARE(m_dialog->resultLine()->text(), QStringLiteral("Usunięto niekompletne pliki: 3000000C.01.partial."));
+    QCOMPARE(resultLine(m_dialog.get())->text(), QStringLiteral("Usunięto niekompletne pliki: 3000000C.01.partial."));
     QCOMPARE(eventsSince(m_mark), QStringList{"partial-removed names=3000000C.01.partial"});
 }
 
@@ -622,10 +624,10 @@ void TestAppHistoryDialog::refusedWhileHeld()
     select(1);
     if (button == "Przywróć plik")
         clickFile("10000002.01");
-    const QMap<QString, QPushButton*> buttons{{"Przywróć", m_dialog->restoreButton()},
-                                             {"Przywróć plik", m_dialog->restoreFilesButton()},
-                                             {"Usuń", m_dialog->removeButton()},
-                                             {"Usuń niekompletne pliki", m_dialog->removePartialButton()}};
+    const QMap<QString, QPushButton*> buttons{{"Przywróć", restoreButton(m_dialog.get())},
+                                             {"Przywróć plik", restoreFilesButton(m_dialog.get())},
+                                             {"Usuń", removeButton(m_dialog.get())},
+                                             {"Usuń niekompletne pliki", removePartialButton(m_dialog.get())}};
     QVERIFY(buttons[button]->isEnabled());
     ModalAnswerer answerer;
     answerer.thenBox(QMessageBox::Ok);

@@ -107,8 +107,8 @@ void HistorySession::menuItem()
         auto* history = qobject_cast<HistoryDialog*>(dialog);
         if (!history)
             return false;
-        listed = history->list()->topLevelItemCount();
-        differing = listed > 0 ? history->list()->topLevelItem(0)->text(3) : QString();
+        listed = generationList(history)->topLevelItemCount();
+        differing = listed > 0 ? generationList(history)->topLevelItem(0)->text(3) : QString();
         for (QLabel* label : history->findChildren<QLabel*>())
             if (label->text().startsWith(QStringLiteral("Folder roboczy: ")))
                 folderLine = label->text();

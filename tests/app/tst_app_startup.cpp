@@ -325,7 +325,7 @@ void StartUp::rootFolderSurvivesRestart()
         ModalAnswerer operatorAtBoxes;
         operatorAtBoxes.thenDialog("OK", [](QDialog* dialog) {
             auto* folders = static_cast<FolderDialog*>(dialog);
-            folders->folderTree()->setCurrentIndex(folders->folderModel()->index("/"));
+            folderTree(folders)->setCurrentIndex(folderModel(folders)->index("/"));
             return folders->selectedPath() == "/";
         });
         ProgramUnderTest program;

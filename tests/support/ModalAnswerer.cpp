@@ -1,4 +1,5 @@
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/WindowParts.h"
 
 #include "app/FolderDialog.h"
 
@@ -151,10 +152,10 @@ std::function<bool(QDialog*)> selectFolder(const QString& path)
 {
     return [path](QDialog* dialog) {
         auto* folders = static_cast<FolderDialog*>(dialog);
-        const QModelIndex index = folders->folderModel()->index(path);
+        const QModelIndex index = folderModel(folders)->index(path);
         if (!index.isValid())
             return false;
-        folders->folderTree()->setCurrentIndex(index);
+        folderTree(folders)->setCurrentIndex(index);
         return folders->selectedPath() == path;
     };
 }

@@ -26,6 +26,26 @@ QAction* aboutAction(const MainWindow& mainWindow) { return namedPart<QAction>(&
 const TransferEngine& engine(const MainWindow& mainWindow) { return mainWindow.session().engine(); }
 const SessionWaits& sessionWaits(const MainWindow& mainWindow) { return *mainWindow.findChild<SessionWaits*>(); }
 
+QTreeWidget* generationList(const HistoryDialog* dialog) { return namedPart<QTreeWidget>(dialog, "generationList"); }
+QTreeView* fileList(const HistoryDialog* dialog) { return namedPart<QTreeView>(dialog, "fileList"); }
+DifferencesModel* differencesModel(const HistoryDialog* dialog) { return namedPart<DifferencesModel>(dialog, "differencesModel"); }
+QLabel* filesCaption(const HistoryDialog* dialog) { return namedPart<QLabel>(dialog, "filesCaption"); }
+QCheckBox* showUnchangedBox(const HistoryDialog* dialog) { return namedPart<QCheckBox>(dialog, "showUnchangedBox"); }
+QLabel* resultLine(const HistoryDialog* dialog) { return namedPart<QLabel>(dialog, "resultLine"); }
+QProgressBar* progressBar(const HistoryDialog* dialog) { return namedPart<QProgressBar>(dialog, "progressBar"); }
+QPushButton* restoreButton(const HistoryDialog* dialog) { return namedPart<QPushButton>(dialog, "restoreButton"); }
+QPushButton* restoreFilesButton(const HistoryDialog* dialog) { return namedPart<QPushButton>(dialog, "restoreFilesButton"); }
+QPushButton* verifyButton(const HistoryDialog* dialog) { return namedPart<QPushButton>(dialog, "verifyButton"); }
+QPushButton* removeButton(const HistoryDialog* dialog) { return namedPart<QPushButton>(dialog, "removeButton"); }
+QPushButton* openButton(const HistoryDialog* dialog) { return namedPart<QPushButton>(dialog, "openButton"); }
+QPushButton* removePartialButton(const HistoryDialog* dialog) { return namedPart<QPushButton>(dialog, "removePartialButton"); }
+QPushButton* closeButton(const HistoryDialog* dialog) { return namedPart<QPushButton>(dialog, "closeButton"); }
+QTreeView* folderTree(const FolderDialog* dialog) { return namedPart<QTreeView>(dialog, "folderTree"); }
+QFileSystemModel* folderModel(const FolderDialog* dialog) { return namedPart<QFileSystemModel>(dialog, "folderModel"); }
+QPushButton* okButton(const FolderDialog* dialog) { return namedPart<QPushButton>(dialog, "okButton"); }
+QPushButton* cancelButton(const FolderDialog* dialog) { return namedPart<QPushButton>(dialog, "cancelButton"); }
+QPushButton* newFolderButton(const FolderDialog* dialog) { return namedPart<QPushButton>(dialog, "newFolderButton"); }
+
 QList<QComboBox*> portDialogLists(const QObject* dialog)
 {
     return {namedPart<QComboBox>(dialog, "portBox"), namedPart<QComboBox>(dialog, "speedBox"),

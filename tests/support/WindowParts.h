@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/DifferencesModel.h"
+#include "app/FolderDialog.h"
+#include "app/HistoryDialog.h"
 #include "app/LogView.h"
 #include "app/MainWindow.h"
 #include "app/PortDialog.h"
@@ -9,11 +12,16 @@
 #include "tests/support/SessionWaits.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
 
 namespace norvane::test {
 
@@ -50,6 +58,29 @@ QAction* aboutAction(const MainWindow& mainWindow);
 // The engine and the response time-out under the window's session.
 const TransferEngine& engine(const MainWindow& mainWindow);
 const SessionWaits& sessionWaits(const MainWindow& mainWindow);
+
+// The history dialog's parts, by the object names the dialog gives them.
+QTreeWidget* generationList(const HistoryDialog* dialog);
+QTreeView* fileList(const HistoryDialog* dialog);
+DifferencesModel* differencesModel(const HistoryDialog* dialog);
+QLabel* filesCaption(const HistoryDialog* dialog);
+QCheckBox* showUnchangedBox(const HistoryDialog* dialog);
+QLabel* resultLine(const HistoryDialog* dialog);
+QProgressBar* progressBar(const HistoryDialog* dialog);
+QPushButton* restoreButton(const HistoryDialog* dialog);
+QPushButton* restoreFilesButton(const HistoryDialog* dialog);
+QPushButton* verifyButton(const HistoryDialog* dialog);
+QPushButton* removeButton(const HistoryDialog* dialog);
+QPushButton* openButton(const HistoryDialog* dialog);
+QPushButton* removePartialButton(const HistoryDialog* dialog);
+QPushButton* closeButton(const HistoryDialog* dialog);
+
+// The working folder dialog's parts, the same way.
+QTreeView* folderTree(const FolderDialog* dialog);
+QFileSystemModel* folderModel(const FolderDialog* dialog);
+QPushButton* okButton(const FolderDialog* dialog);
+QPushButton* cancelButton(const FolderDialog* dialog);
+QPushButton* newFolderButton(const FolderDialog* dialog);
 
 // The port dialog's five lists: port, speed, data bits, parity, stop bits.
 QList<QComboBox*> portDialogLists(const QObject* dialog);
