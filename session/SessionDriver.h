@@ -46,9 +46,6 @@ public:
 
     TransferEngine& engine() { return m_engine; }
     const TransferEngine& engine() const { return m_engine; }
-    // The two waits for quiet of the session, chosen at its start.
-    int settleMs() const { return m_host.settleMs(); }
-    int longQuietMs() const { return m_host.longQuietMs(); }
 
     // A session in this direction on the port just opened, storing and
     // serving its files in workingFolder, with the settings its start read

@@ -37,6 +37,20 @@ void sendPaced(DevicePty& device, const QByteArray& bytes, int pieceBytes, int p
     }
 }
 
+// The session log's start lines: the waits a session chose are written there.
+QStringList sessionStarts(const QString& logPath)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList started;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (line.contains(" session-start "))
+            started << QString::fromUtf8(line);
+    }
+    return started;
+}
+
 } // namespace
 
 class SplitLine : public ProgramFixture {
@@ -131,11 +145,18 @@ void SplitLine::settleTimeChosenAtStart()
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
     QCOMPARE(mainWindow.serialLine().baudRate(), baud.toInt());
+    // A log of this row's own, which no rotation cuts short.
+    QFile::remove(mainWindow.session().log().path());
+    int starts = 0;
     for (QToolButton* start : {readButton(mainWindow), writeButton(mainWindow)}) {
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(mainWindow.serialLine().isOpen());
-        QCOMPARE(mainWindow.session().settleMs(), settleMs);
-        QCOMPARE(mainWindow.session().longQuietMs(), longQuietMs);
+        const QString logPath = mainWindow.session().log().path();
+        ++starts;
+        QTRY_COMPARE(sessionStarts(logPath).size(), starts);
+        const QString started = sessionStarts(logPath).constLast();
+        QCOMPARE(started.section(QStringLiteral("settle_ms="), 1).section(' ', 0, 0).toInt(), settleMs);
+        QCOMPARE(started.section(QStringLiteral("long_quiet_ms="), 1).section(' ', 0, 0).toInt(), longQuietMs);
         QStringList expected = start == readButton(mainWindow) ? readStartLines() : writeStartLines();
         if (!rejected.isNull())
             expected << rejected;
