@@ -17,6 +17,8 @@
 #include <QSerialPort>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +96,8 @@ void TestCliFailures::refused_data()
                                      << "nieznane polecenie \"reed\"" << false;
     QTest::newRow("unknown option") << Scene::Plain << read + QStringList{"--bogus"} << 2
                                     << "nieznana opcja \"--bogus\"" << false;
+    QTest::newRow("missing value") << Scene::Plain << read + QStringList{"--baud"} << 2
+                                   << "Brak wartości po \"--baud\"" << false;
     QTest::newRow("speed the port does not take") << Scene::Plain << read + QStringList{"--baud", "57600"} << 2
                                                   << "--baud 57600: port szeregowy nie przyjmuje" << false;
     QTest::newRow("parity the port does not take") << Scene::Plain << read + QStringList{"--parity", "x"} << 2
@@ -106,6 +110,13 @@ void TestCliFailures::refused_data()
     QTest::newRow("no device at the path")
         << Scene::Plain << QStringList{"read", "--port", "/nonexistent/ttyUSB9", "--dir", "{working}"} << 3
         << "Nie można otworzyć portu /nonexistent/ttyUSB9: Nie ma urządzenia /nonexistent/ttyUSB9." << false;
+    // A bare name is a device in /dev, and the line says so.
+    QTest::newRow("no device of a bare name")
+        << Scene::Plain << QStringList{"read", "--port", "ttyNORVANE9", "--dir", "{working}"} << 3
+        << "Nie można otworzyć portu ttyNORVANE9: Nie ma urządzenia /dev/ttyNORVANE9 (ttyNORVANE9)." << false;
+    QTest::newRow("a device that is no terminal")
+        << Scene::Plain << QStringList{"read", "--port", "/dev/null", "--dir", "{working}"} << 3
+        << "Nie można otworzyć /dev/null: to nie jest terminal." << false;
     QTest::newRow("no device behind the COM number")
         << Scene::Plain << QStringList{"read", "--port", "com3", "--dir", "{working}"} << 3
         << "Nie można otworzyć portu COM3: Nie ma urządzenia /nonexistent/ttyACM3 (COM3)." << false;
@@ -180,7 +191,13 @@ void TestCliFailures::refused()
     QVERIFY(opens.valid());
     const int opensBefore = opens.opens();
     QCOMPARE(m_cli->run(arguments, 10000), status);
-    QVERIFY2(m_cli->err().contains(message), m_cli->transcript());
+    // The line says it after the command's name, as every error line does.
+    const QString command = arguments.first();
+    const QString prefix = QStringList{"read", "write"}.contains(command) ? "norvane " + command + ": " : "norvane: ";
+    const QStringList lines = m_cli->err().split('\n');
+    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(message); });
+    QVERIFY2(line != lines.cend(), m_cli->transcript());
+    QVERIFY2(line->startsWith(prefix), qPrintable(*line));
     if (!portOpened)
         QCOMPARE(opens.opens(), opensBefore);
     // Nothing has reached the folder, and a summary comes only after a session could start.
@@ -340,7 +357,9 @@ void TestCliFailures::dataFileCannotBeStored()
                                 "--answer-timeout", "3000"}),
              device.transcript());
     QCOMPARE(m_cli->run({"read"}, 20000), 1);
-    QVERIFY2(m_cli->err().contains("Błąd: "), m_cli->transcript());
+    QVERIFY2(m_cli->err().contains(QStringLiteral("norvane read: Nie można utworzyć pliku \"%1.partial\". Plik już istnieje.")
+                                       .arg(QDir(working()).filePath(first))),
+             m_cli->transcript());
     QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(first)),
              m_cli->transcript());
     QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));

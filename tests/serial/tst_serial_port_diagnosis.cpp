@@ -393,18 +393,22 @@ void PortDiagnosisTest::aFailedOpenFoldsInTheSystemsReason_data()
 
     QTest::newRow("no port behind the node")
         << QSerialPort::ResourceError << "Input/output error" << PortProblem::NoDevice
-        << "Urządzenie %1 (COM3) istnieje, ale nie odpowiada: Input/output error.";
+        << "Urządzenie %1 (COM3) istnieje, ale nie odpowiada: błąd wejścia/wyjścia.";
     QTest::newRow("device gone meanwhile")
         << QSerialPort::DeviceNotFoundError << "No such device" << PortProblem::NoDevice
-        << "Urządzenie %1 (COM3) istnieje, ale nie odpowiada: No such device.";
+        << "Urządzenie %1 (COM3) istnieje, ale nie odpowiada: nie ma takiego urządzenia.";
     // Refused though its permissions allow and nobody is seen to hold it:
     // a holder the system does not show, or an access rule beyond the mode.
     QTest::newRow("busy, holder not shown")
         << QSerialPort::PermissionError << "Device or resource busy" << PortProblem::SystemError
-        << "Nie można otworzyć %1: Device or resource busy.";
+        << "Nie można otworzyć %1: urządzenie lub zasób jest zajęty.";
     QTest::newRow("not a terminal")
         << QSerialPort::UnsupportedOperationError << "Inappropriate ioctl for device."
-        << PortProblem::SystemError << "Nie można otworzyć %1: Inappropriate ioctl for device.";
+        << PortProblem::SystemError << "Nie można otworzyć %1: to nie jest terminal.";
+    // An uncommon error keeps the system's own words.
+    QTest::newRow("another system error")
+        << QSerialPort::UnknownError << "Protocol error" << PortProblem::SystemError
+        << "Nie można otworzyć %1: Protocol error.";
 }
 
 void PortDiagnosisTest::aFailedOpenFoldsInTheSystemsReason()
