@@ -237,6 +237,11 @@ void PolishTexts::commandLineTexts()
     QVERIFY(programFolder.isValid());
     NorvaneCommand cli(programFolder.path());
     QVERIFY(cli.valid());
+    // A user whose language is English: the program speaks Polish all the same.
+    QProcessEnvironment environment = cli.process().processEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    cli.process().setProcessEnvironment(environment);
     options.replaceInStrings(QStringLiteral("{pty}"), m_device->slavePath());
     OpenWatch opens(m_device->slavePath());
     QVERIFY(opens.valid());
