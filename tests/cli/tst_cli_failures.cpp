@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSerialPort>
 #include <QTest>
 
@@ -48,6 +49,8 @@ private slots:
     void refused();
     void twoBadOptions_data();
     void twoBadOptions();
+    void qtTextsFromItsTranslation_data();
+    void qtTextsFromItsTranslation();
     void workingFolderNameNotUtf8_data();
     void workingFolderNameNotUtf8();
     void interruptedWhileWaitingForTheDevice();
@@ -205,6 +208,42 @@ void TestCliFailures::refused()
     QCOMPARE(m_cli->summary().isEmpty(), status < 5);
     if (scene == Scene::ReadOnlyFolder)
         QFile::setPermissions(working(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestCliFailures::qtTextsFromItsTranslation_data()
+{
+    QTest::addColumn<bool>("qtFolderHidden"); // qt.conf beside the program leads Qt's folder nowhere
+    QTest::addColumn<bool>("besideProgram");  // translations/qtbase_pl.qm beside the program
+    QTest::addColumn<QString>("line");
+    const QString polish = QStringLiteral("norvane read: Brak wartości po \"--baud\". Zobacz: norvane --help");
+    QTest::newRow("Qt's translations folder") << false << false << polish;
+    // As the program ships on Windows.
+    QTest::newRow("beside the program") << true << true << polish;
+    QTest::newRow("no translation anywhere")
+        << true << false << "norvane read: Missing value after '--baud'. Zobacz: norvane --help";
+}
+
+// Qt's own texts, such as its command line parser's, come from Qt's Polish
+// translation: the one beside the program where it is there, else Qt's own.
+void TestCliFailures::qtTextsFromItsTranslation()
+{
+    QFETCH(bool, qtFolderHidden);
+    QFETCH(bool, besideProgram);
+    QFETCH(QString, line);
+    const QDir programFolder = QFileInfo(m_cli->executable()).dir();
+    if (qtFolderHidden) {
+        QFile qtConf(programFolder.filePath("qt.conf"));
+        QVERIFY(qtConf.open(QIODevice::WriteOnly));
+        qtConf.write("[Paths]\nTranslations=/nonexistent/translations\n");
+    }
+    if (besideProgram) {
+        QVERIFY(programFolder.mkdir("translations"));
+        QVERIFY(QFile::copy(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pl.qm",
+                            programFolder.filePath("translations/qtbase_pl.qm")));
+    }
+
+    QCOMPARE(m_cli->run({"read", "--baud"}), 2);
+    QVERIFY2(m_cli->err().split('\n').contains(line), m_cli->transcript());
 }
 
 void TestCliFailures::twoBadOptions_data()
