@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
 #include "platform/DeviceNode.h"
 #include "platform/Processes.h"
@@ -278,6 +280,12 @@ PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port
         break;
 #endif
     default:
+        // The system's "busy": another program holds the device exclusively,
+        // one that left no lock file and is none of this user's.
+        if (systemReason == systemErrorText(EBUSY)) {
+            refuse(result, PortProblem::InUse, inUseText(systemLocation(devicePath), {}));
+            break;
+        }
         refuse(result, PortProblem::SystemError,
                QStringLiteral("Nie można otworzyć %1: %2.").arg(systemLocation(devicePath), systemReason));
         break;

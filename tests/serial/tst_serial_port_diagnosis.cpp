@@ -400,8 +400,11 @@ void PortDiagnosisTest::aFailedOpenFoldsInTheSystemsReason_data()
     // Refused though its permissions allow and nobody is seen to hold it:
     // a holder the system does not show, or an access rule beyond the mode.
     QTest::newRow("busy, holder not shown")
-        << QSerialPort::PermissionError << "Device or resource busy" << PortProblem::SystemError
-        << "Nie można otworzyć %1: urządzenie lub zasób jest zajęty.";
+        << QSerialPort::PermissionError << "Device or resource busy" << PortProblem::InUse
+        << "Port %1 jest zajęty przez inny program.";
+    QTest::newRow("refused, no holder seen")
+        << QSerialPort::PermissionError << "Permission denied" << PortProblem::SystemError
+        << "Nie można otworzyć %1: brak uprawnień.";
     QTest::newRow("not a terminal")
         << QSerialPort::UnsupportedOperationError << "Inappropriate ioctl for device."
         << PortProblem::SystemError << "Nie można otworzyć %1: to nie jest terminal.";
