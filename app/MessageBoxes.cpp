@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/CenterOnDesktop.h"
 #include "serial/ApplyPortSettings.h"
+#include "session/PortOpening.h"
 #include "session/SessionSettings.h"
 
 #include <QAbstractButton>
@@ -47,10 +48,9 @@ void showErrorBox(QWidget* owner, const QString& message)
     run(owner, QMessageBox::Critical, ApplicationTitle, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void showPortOpenError(QWidget* owner, const QString& cause)
+void showPortOpenError(QWidget* owner, const QString& portName, const PortOpenFailure& failure)
 {
-    run(owner, QMessageBox::Critical, QStringLiteral("Błąd otwarcia COM"),
-        withCause(QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację."), cause),
+    run(owner, QMessageBox::Critical, QStringLiteral("Błąd otwarcia COM"), portOpenErrorText(portName, failure),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace norvane {
 
+struct PortOpenFailure;
+
 // Every modal message box of the program. Each builds a real QMessageBox and
 // runs it, so a test answers it by clicking its button like an operator.
 inline const QString ApplicationTitle = QStringLiteral("Quillmark Norvane");
@@ -15,8 +17,9 @@ inline const QString ApplicationTitle = QStringLiteral("Quillmark Norvane");
 // The standard error box for an error that escapes a handler.
 void showErrorBox(QWidget* owner, const QString& message);
 
+// The port did not open at a session's start (portOpenErrorText).
+void showPortOpenError(QWidget* owner, const QString& portName, const PortOpenFailure& failure);
 // A cause, when given, is shown on a line of its own below the box's text.
-void showPortOpenError(QWidget* owner, const QString& cause = {});
 void showPortSettingsError(QWidget* owner, const QString& cause = {});
 
 // The settings file was too large or not a regular file, so it was not read.

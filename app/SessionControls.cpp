@@ -138,7 +138,7 @@ bool SessionControls::openSessionPort()
 {
     const std::optional<PortOpenFailure> failure = openPort(m_port);
     if (failure)
-        showPortOpenError(m_parts.owner, failure->reason);
+        showPortOpenError(m_parts.owner, m_port.deviceName(), *failure);
     return !failure;
 }
 

@@ -4,6 +4,7 @@
 #include "app/FolderDialog.h"
 #include "app/MainWindow.h"
 #include "app/PortDialog.h"
+#include "session/QtPolishTranslation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -78,6 +79,7 @@ int runWindowProgram(int argc, char* argv[], NoDisplayReport noDisplay)
     QApplication application(argc, argv);
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("norvane"));
+    installQtPolishTranslation();
     // No display name: Qt would append it to the caption of every dialog and
     // message box. The main window and the error boxes carry the title themselves.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));

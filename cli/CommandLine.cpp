@@ -1,12 +1,14 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CommandOptions.h"
+#include "cli/ErrorPrefix.h"
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
 #include "cli/HistoryCommand.h"
 #include "cli/PortsCommand.h"
 #include "cli/SessionCommand.h"
 #include "platform/Console.h"
+#include "session/QtPolishTranslation.h"
 
 #include <QCoreApplication>
 
@@ -68,7 +70,7 @@ bool onlyWindowOptions(int argc, char* argv[])
 
 int usageError(const QString& message)
 {
-    printErr(QStringLiteral("norvane: ") + message);
+    printErr(commandErrorPrefix({}) + message);
     printErr(QString());
     printErr(usageText().trimmed());
     return toInt(ExitStatus::UsageError);
@@ -87,7 +89,7 @@ bool isCommandLineCall(int argc, char* argv[])
 
 int reportNoDisplay(const QString& reason)
 {
-    printErr(QStringLiteral("norvane: nie można pokazać okna programu: %1.").arg(reason));
+    printErr(commandErrorPrefix({}) + QStringLiteral("nie można pokazać okna programu: %1.").arg(reason));
     printErr(QStringLiteral("Bez okna pliki z urządzenia odbiera polecenie \"norvane read\", a wysyła do niego "
                             "\"norvane write\" (zobacz: norvane --help)."));
     return toInt(ExitStatus::NoDisplay);
@@ -114,6 +116,7 @@ int runCommandLine(int argc, char* argv[])
     // The same name as the window's: the same settings file and session log.
     QCoreApplication::setApplicationName(QStringLiteral("norvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NORVANE_VERSION));
+    installQtPolishTranslation();
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString command = arguments.value(1);
@@ -137,7 +140,7 @@ int runCommandLine(int argc, char* argv[])
         return runVerifyCommand(arguments);
     if (command.startsWith(QLatin1Char('-')))
         return optionWithoutCommand(command);
-    printErr(QStringLiteral("norvane: nieznane polecenie \"%1\". Zobacz: norvane --help").arg(command));
+    printErr(commandErrorPrefix({}) + QStringLiteral("nieznane polecenie \"%1\". Zobacz: norvane --help").arg(command));
     return toInt(ExitStatus::UsageError);
 }
 

@@ -18,8 +18,12 @@ namespace {
 
 QString portFailureLine(const QString& portName, const PortOpenFailure& failure)
 {
-    return QStringLiteral("Nie można otworzyć portu %1: %2")
-        .arg(portName, failure.reason.isEmpty() ? failure.message : failure.reason);
+    if (failure.reason.isEmpty())
+        return failure.message;
+    // The system's reason names the path it could not open already.
+    if (failure.problem == PortProblem::SystemError)
+        return failure.reason;
+    return QStringLiteral("Nie można otworzyć portu %1: %2").arg(portName, failure.reason);
 }
 
 // Readable lines, then one line for scripts:
@@ -76,7 +80,7 @@ QStringList summaryLines(const SessionSummary& summary, bool writeSession, const
 HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_printer(options.quiet, errorIsTerminal())
+    , m_printer(options.writeSession ? QStringLiteral("write") : QStringLiteral("read"), options.quiet, errorIsTerminal())
     , m_setup(configureSession(m_port, options))
     , m_driver(m_port, [this](const std::function<void()>& event) {
         try {
@@ -122,7 +126,7 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
 ExitStatus HeadlessSession::run()
 {
     if (!m_setup.error.isEmpty()) {
-        m_printer.error(QStringLiteral("norvane: ") + m_setup.error);
+        m_printer.error(m_setup.error);
         return ExitStatus::UsageError;
     }
     for (const QString& warning : m_setup.warnings)
@@ -158,7 +162,7 @@ ExitStatus HeadlessSession::checkWorkingFolder()
     }
     QString refusal;
     if (!m_options.writeSession && !m_driver.reserveFolder(folder, &refusal)) {
-        m_printer.error(QStringLiteral("norvane: ") + refusal);
+        m_printer.error(refusal);
         return ExitStatus::FolderError;
     }
     if (!m_options.writeSession && !m_options.overwrite && oldDataFilesPresent(folder)) {
@@ -196,7 +200,7 @@ bool HeadlessSession::serve()
     QString refusal;
     if (!m_driver.start(m_options.writeSession, m_setup.workingFolder,
                         readSessionTuning(m_setup.settingsPath, m_port), &refusal)) {
-        m_printer.error(QStringLiteral("norvane: ") + refusal);
+        m_printer.error(refusal);
         return false;
     }
     m_serving = true;
@@ -284,7 +288,7 @@ void HeadlessSession::lineLost()
 // No operator is there to look at it and press Reset: the session ends.
 void HeadlessSession::failed(const QString& message)
 {
-    m_printer.error(QStringLiteral("Błąd: %1.").arg(message));
+    m_printer.error(message + QLatin1Char('.'));
     concludeLater(ExitStatus::SessionError, "error");
 }
 

@@ -1,6 +1,7 @@
 #include "cli/HistoryCommand.h"
 
 #include "cli/CommandOptions.h"
+#include "cli/ErrorPrefix.h"
 #include "cli/ExitStatus.h"
 #include "platform/Console.h"
 #include "platform/HistoryError.h"
@@ -24,6 +25,7 @@ namespace {
 using namespace norvane::history;
 
 struct HistoryOptions {
+    QString command; // history, restore or verify
     QString error;
     bool help = false;
     QString folder;
@@ -35,6 +37,7 @@ struct HistoryOptions {
 HistoryOptions parseOptions(const QStringList& arguments, bool withRemove, bool withYes)
 {
     HistoryOptions result;
+    result.command = arguments.value(1);
     QCommandLineParser parser;
     parser.addOptions(historyCommandOptions(withRemove, withYes));
     if (!parser.parse(QStringList{arguments.value(0)} + arguments.mid(2))) {
@@ -55,33 +58,39 @@ HistoryOptions parseOptions(const QStringList& arguments, bool withRemove, bool 
     return result;
 }
 
+// An error line of the command, after its name.
+void printError(const QString& command, const QString& text)
+{
+    printErr(commandErrorPrefix(command) + text);
+}
+
 int usageError(const QStringList& arguments, const QString& error)
 {
-    printErr(QStringLiteral("norvane %1: %2 Zobacz: norvane --help").arg(arguments.value(1), error));
+    printError(arguments.value(1), error + QStringLiteral(" Zobacz: norvane --help"));
     return toInt(ExitStatus::UsageError);
 }
 
-int folderError(const QString& text)
+int folderError(const QString& command, const QString& text)
 {
-    printErr(QStringLiteral("norvane: %1").arg(text));
+    printError(command, text);
     return toInt(ExitStatus::FolderError);
 }
 
 // False, with the line said, when the folder cannot be used: the checks and
 // words of a session's start.
-bool folderUsable(const QString& folder)
+bool folderUsable(const HistoryOptions& options)
 {
-    const QString problem = workingFolderProblem(folder, false);
+    const QString problem = workingFolderProblem(options.folder, false);
     if (problem.isEmpty())
         return true;
-    printErr(QStringLiteral("norvane: folder roboczy \"%1\" %2. Podaj folder opcją --dir.")
-                 .arg(QDir::toNativeSeparators(folder), problem));
+    printError(options.command, QStringLiteral("folder roboczy \"%1\" %2. Podaj folder opcją --dir.")
+                                    .arg(QDir::toNativeSeparators(options.folder), problem));
     return false;
 }
 
 // Taken before any question, so that a folder another holds is refused at
 // once; false, with the holder said, when another has it.
-bool lockFolder(HistoryLock& lock)
+bool lockFolder(const QString& command, HistoryLock& lock)
 {
     QString error;
     if (lock.acquire(&error)) {
@@ -89,7 +98,7 @@ bool lockFolder(HistoryLock& lock)
             printErr(lock.takenOverLine());
         return true;
     }
-    printErr(QStringLiteral("norvane: %1").arg(error));
+    printError(command, error);
     return false;
 }
 
@@ -106,10 +115,10 @@ bool confirmed(const HistoryOptions& options, const QString& question)
 }
 
 // Without a terminal the command line is wrong; on one, the answer was no.
-int declined()
+int declined(const QString& command)
 {
     if (!inputIsTerminal()) {
-        printErr(QStringLiteral("norvane: bez terminala potwierdź opcją --yes."));
+        printError(command, QStringLiteral("bez terminala potwierdź opcją --yes."));
         return toInt(ExitStatus::UsageError);
     }
     printErr(QStringLiteral("Anulowano; nic nie zmieniono."));
@@ -119,16 +128,17 @@ int declined()
 int removeGeneration(const HistoryOptions& options)
 {
     HistoryLock lock(options.folder);
-    if (!lockFolder(lock))
+    if (!lockFolder(options.command, lock))
         return toInt(ExitStatus::FolderError);
     History history(options.folder);
     Generation generation;
     if (!history.findGeneration(options.remove, &generation)) {
-        printErr(QStringLiteral("norvane: nie ma kopii %1 w %2.").arg(options.remove, QDir::toNativeSeparators(options.folder)));
+        printError(options.command, QStringLiteral("nie ma kopii %1 w %2.")
+                                        .arg(options.remove, QDir::toNativeSeparators(options.folder)));
         return toInt(ExitStatus::NotFound);
     }
     if (!confirmed(options, QStringLiteral("Usunąć kopię z %1 (%2)?").arg(generationTimeText(generation.stamp), options.remove)))
-        return declined();
+        return declined(options.command);
     history.removeGeneration(options.remove);
     SessionLog().write(generationRemovedEvent(options.remove, QStringLiteral("user")));
     printOut(QStringLiteral("Usunięto kopię %1.").arg(options.remove));
@@ -168,14 +178,14 @@ void printNames(const QString& label, const QStringList& names)
 // without regard to case, a data file name in any case is that file. Every
 // name that is no data file name or that the generation does not hold is
 // said, and then nothing is returned.
-bool namesHeld(const QStringList& asked, const Generation& generation, QStringList* held)
+bool namesHeld(const QString& command, const QStringList& asked, const Generation& generation, QStringList* held)
 {
     bool allHeld = true;
     for (const QString& name : asked) {
         if (!History::isDataFileName(name)) {
-            printErr(QStringLiteral("norvane: „%1” nie jest nazwą pliku z danymi (osiem cyfr szesnastkowych, kropka, "
-                                    "dwie cyfry).")
-                         .arg(name));
+            printError(command, QStringLiteral("„%1” nie jest nazwą pliku z danymi (osiem cyfr szesnastkowych, "
+                                               "kropka, dwie cyfry).")
+                                    .arg(name));
             allHeld = false;
             continue;
         }
@@ -185,7 +195,7 @@ bool namesHeld(const QStringList& asked, const Generation& generation, QStringLi
             found = name.toUpper();
 #endif
         if (found.isEmpty()) {
-            printErr(QStringLiteral("norvane: kopia %1 nie zawiera pliku %2.").arg(generation.stamp.name(), name));
+            printError(command, QStringLiteral("kopia %1 nie zawiera pliku %2.").arg(generation.stamp.name(), name));
             allHeld = false;
         } else if (!held->contains(found)) {
             *held << found;
@@ -194,9 +204,9 @@ bool namesHeld(const QStringList& asked, const Generation& generation, QStringLi
     return allHeld;
 }
 
-int restoreRefused(const QString& stamp, const HistoryError& failure)
+int restoreRefused(const QString& command, const QString& stamp, const HistoryError& failure)
 {
-    printErr(QStringLiteral("norvane: %1").arg(failure.text()));
+    printError(command, failure.text());
     switch (failure.kind()) {
     case HistoryError::Kind::Damaged:
         for (const QString& name : failure.names())
@@ -231,12 +241,12 @@ int runHistoryCommand(const QStringList& arguments)
         return usageError(arguments, QStringLiteral("nadmiarowy argument „%1”.").arg(options.positional.first()));
     if (options.yes && options.remove.isEmpty())
         return usageError(arguments, QStringLiteral("--yes dotyczy tylko --remove."));
-    if (!folderUsable(options.folder))
+    if (!folderUsable(options))
         return toInt(ExitStatus::FolderError);
     try {
         return options.remove.isEmpty() ? listGenerations(options) : removeGeneration(options);
     } catch (const HistoryError& failure) {
-        return folderError(failure.text());
+        return folderError(options.command, failure.text());
     }
 }
 
@@ -253,21 +263,22 @@ int runRestoreCommand(const QStringList& arguments)
     }
     if (options.positional.isEmpty())
         return usageError(arguments, QStringLiteral("podaj znacznik kopii (zobacz norvane history)."));
-    if (!folderUsable(options.folder))
+    if (!folderUsable(options))
         return toInt(ExitStatus::FolderError);
     const QString stamp = options.positional.first();
     try {
         HistoryLock lock(options.folder);
-        if (!lockFolder(lock))
+        if (!lockFolder(options.command, lock))
             return toInt(ExitStatus::FolderError);
         History history(options.folder);
         Generation generation;
         if (!history.findGeneration(stamp, &generation) || !generation.complete) {
-            printErr(QStringLiteral("norvane: nie ma kopii %1 w %2.").arg(stamp, QDir::toNativeSeparators(options.folder)));
+            printError(options.command,
+                       QStringLiteral("nie ma kopii %1 w %2.").arg(stamp, QDir::toNativeSeparators(options.folder)));
             return toInt(ExitStatus::NotFound);
         }
         QStringList names;
-        if (!namesHeld(options.positional.mid(1), generation, &names)) {
+        if (!namesHeld(options.command, options.positional.mid(1), generation, &names)) {
             printErr(QStringLiteral("Nic nie zmieniono."));
             return toInt(ExitStatus::NotFound);
         }
@@ -279,7 +290,7 @@ int runRestoreCommand(const QStringList& arguments)
                                            .arg(names.size())
                                            .arg(shortNameList(names));
         if (!confirmed(options, question + QStringLiteral(" Obecne zostaną zachowane jako nowa kopia.")))
-            return declined();
+            return declined(options.command);
         const RangedSetting keep = readRangedSetting(settingsFilePath(), settingskeys::Keep);
         if (!keep.accepted())
             printErr(keep.rejectedLine);
@@ -287,7 +298,7 @@ int runRestoreCommand(const QStringList& arguments)
         try {
             report = history.restore(stamp, QDateTime::currentDateTimeUtc(), keep.value, {}, names);
         } catch (const HistoryError& failure) {
-            return restoreRefused(stamp, failure);
+            return restoreRefused(options.command, stamp, failure);
         }
         SessionLog log;
         log.write(restoreEvent(stamp, report));
@@ -304,7 +315,7 @@ int runRestoreCommand(const QStringList& arguments)
                      .arg(report.unchanged.size()));
         return toInt(ExitStatus::Success);
     } catch (const HistoryError& failure) {
-        return folderError(failure.text());
+        return folderError(options.command, failure.text());
     }
 }
 
@@ -321,7 +332,7 @@ int runVerifyCommand(const QStringList& arguments)
     }
     if (options.positional.size() > 1)
         return usageError(arguments, QStringLiteral("nadmiarowy argument „%1”.").arg(options.positional[1]));
-    if (!folderUsable(options.folder))
+    if (!folderUsable(options))
         return toInt(ExitStatus::FolderError);
     const QString stamp = options.positional.value(0);
     try {
@@ -330,10 +341,10 @@ int runVerifyCommand(const QStringList& arguments)
         SessionLog().write(verifyEvent(stamp.isEmpty() ? QStringLiteral("folder") : stamp, report));
         printNames(QStringLiteral("niekompletny"), report.partial);
         if (!report.listFound) {
-            printErr(stamp.isEmpty() ? QStringLiteral("norvane: brak %1 – nie ma z czym porównać.")
-                                           .arg(QDir::toNativeSeparators(history.manifestPath()))
-                                     : QStringLiteral("norvane: nie ma kopii %1 w %2.")
-                                           .arg(stamp, QDir::toNativeSeparators(options.folder)));
+            printError(options.command, stamp.isEmpty() ? QStringLiteral("brak %1 – nie ma z czym porównać.")
+                                                              .arg(QDir::toNativeSeparators(history.manifestPath()))
+                                                        : QStringLiteral("nie ma kopii %1 w %2.")
+                                                              .arg(stamp, QDir::toNativeSeparators(options.folder)));
             return toInt(ExitStatus::NotFound);
         }
         printNames(QStringLiteral("zmieniony"), report.changed);
@@ -343,7 +354,7 @@ int runVerifyCommand(const QStringList& arguments)
                                report));
         return toInt(report.matches() ? ExitStatus::Success : ExitStatus::Differences);
     } catch (const HistoryError& failure) {
-        return folderError(failure.text());
+        return folderError(options.command, failure.text());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "cli/PortsCommand.h"
 
+#include "cli/ErrorPrefix.h"
 #include "cli/ExitStatus.h"
 #include "cli/PortInventory.h"
 #include "platform/Console.h"
@@ -64,7 +65,7 @@ int runPortsCommand(const QStringList& arguments)
         return toInt(ExitStatus::Success);
     }
     if (!rest.isEmpty()) {
-        printErr(QStringLiteral("norvane: ports nie przyjmuje argumentów (%1).").arg(rest.first()));
+        printErr(commandErrorPrefix(QStringLiteral("ports")) + QStringLiteral("nie przyjmuje argumentów (%1).").arg(rest.first()));
         return toInt(ExitStatus::UsageError);
     }
 

@@ -1,5 +1,6 @@
 #include "cli/SessionCommand.h"
 
+#include "cli/ErrorPrefix.h"
 #include "cli/ExitStatus.h"
 #include "cli/HeadlessSession.h"
 #include "cli/HelpText.h"
@@ -16,7 +17,7 @@ int runSessionCommand(const QStringList& arguments)
         return toInt(ExitStatus::Success);
     }
     if (!parsed.options) {
-        printErr(QStringLiteral("norvane %1: %2 Zobacz: norvane --help").arg(arguments.value(1), parsed.error));
+        printErr(commandErrorPrefix(arguments.value(1)) + parsed.error + QStringLiteral(" Zobacz: norvane --help"));
         return toInt(ExitStatus::UsageError);
     }
     HeadlessSession session(*parsed.options);

@@ -1,5 +1,6 @@
 #include "cli/SessionPrinter.h"
 
+#include "cli/ErrorPrefix.h"
 #include "platform/Console.h"
 
 namespace norvane::cli {
@@ -9,8 +10,9 @@ namespace {
 const QString ClearLine = QStringLiteral("\r\x1b[K");
 } // namespace
 
-SessionPrinter::SessionPrinter(bool quiet, bool terminal)
-    : m_quiet(quiet)
+SessionPrinter::SessionPrinter(const QString& command, bool quiet, bool terminal)
+    : m_errorPrefix(commandErrorPrefix(command))
+    , m_quiet(quiet)
     , m_terminal(terminal)
 {
 }
@@ -51,7 +53,7 @@ void SessionPrinter::warning(const QString& line)
 void SessionPrinter::error(const QString& line)
 {
     clearLive();
-    printErr(line);
+    printErr(m_errorPrefix + line);
 }
 
 void SessionPrinter::clearLive()

@@ -9,10 +9,11 @@ namespace norvane::cli {
 // progress line per file, on standard error. On a terminal the line of the
 // file under way is rewritten in place as the file moves; elsewhere (a log
 // file, cron's mail) only its last state is written, once the file is done.
-// Quiet shows neither; warnings and errors always come.
+// Quiet shows neither; warnings and errors always come, an error after the
+// command's name ("norvane read: ") as every error line of the program.
 class SessionPrinter {
 public:
-    SessionPrinter(bool quiet, bool terminal);
+    SessionPrinter(const QString& command, bool quiet, bool terminal);
 
     void statusLine(const QString& line);
     // The file under way has moved on.
@@ -30,6 +31,7 @@ private:
     // line can be written in its place.
     void clearLive();
 
+    QString m_errorPrefix;
     bool m_quiet;
     bool m_terminal;
     bool m_liveShown = false;

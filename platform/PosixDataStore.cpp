@@ -2,9 +2,11 @@
 
 #include "engine/ControlBytes.h"
 #include "engine/DataFileName.h"
+#include "platform/SystemErrorText.h"
+
+#include <QString>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,20 +17,23 @@ namespace norvane {
 namespace {
 
 // A write past the process's file-size limit fails as a full disk does, in
-// words of its own: the system's "File too large" reads as a fault of the file.
-std::string reasonText(int error)
+// words of its own: a bare "file too large" would read as a fault of the file.
+QString reasonText(int error)
 {
     if (error == EFBIG)
-        return "Plik przekracza dozwolony rozmiar (limit rozmiaru pliku procesu)";
-    return std::strerror(error);
+        return QStringLiteral("Plik przekracza dozwolony rozmiar (limit rozmiaru pliku procesu)");
+    QString text = systemErrorText(error);
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
 }
 
 [[noreturn]] void fail(const char* what, const std::string& path, int error)
 {
-    std::string message = std::string(what) + " \"" + path + "\"";
+    QString message = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(what), QString::fromStdString(path));
     if (error != 0)
-        message += ". " + reasonText(error);
-    throw DataFileError(message);
+        message += QStringLiteral(". ") + reasonText(error);
+    throw DataFileError(message.toStdString());
 }
 
 off_t slotOffset(int slot)
@@ -75,14 +80,14 @@ void FolderDataStore::beginFile(const std::string& name)
     // and the creation below fails on it.
     struct stat info {};
     if (::lstat(partial.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ::unlink(partial.c_str()) != 0)
-        fail("Cannot create file", partial, errno);
+        fail("Nie można utworzyć pliku", partial, errno);
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
-        fail("Cannot create file", partial, errno);
+        fail("Nie można utworzyć pliku", partial, errno);
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        fail("Cannot create file", partial, error);
+        fail("Nie można utworzyć pliku", partial, error);
     }
     m_fd = fd;
     m_name = name;
@@ -93,9 +98,9 @@ void FolderDataStore::beginFile(const std::string& name)
 void FolderDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t count)
 {
     if (m_fd < 0)
-        fail("Cannot write file", pathOf(m_name) + PartialSuffix, EBADF);
+        fail("Nie można zapisać pliku", pathOf(m_name) + PartialSuffix, EBADF);
     if (m_syncFailed)
-        fail("Cannot write file", pathOf(m_name) + PartialSuffix, m_syncFailed);
+        fail("Nie można zapisać pliku", pathOf(m_name) + PartialSuffix, m_syncFailed);
     std::size_t written = 0;
     while (written < count) {
         const ssize_t n = ::pwrite(m_fd, bytes + written, count - written,
@@ -104,7 +109,7 @@ void FolderDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t
             continue;
         // A message that did not reach the file must not be acknowledged.
         if (n <= 0)
-            fail("Cannot write file", pathOf(m_name) + PartialSuffix, n < 0 ? errno : ENOSPC);
+            fail("Nie można zapisać pliku", pathOf(m_name) + PartialSuffix, n < 0 ? errno : ENOSPC);
         written += static_cast<std::size_t>(n);
     }
 }
@@ -121,38 +126,38 @@ void FolderDataStore::completeFile()
     const std::string path = pathOf(m_name);
     const std::string partial = path + PartialSuffix;
     if (m_fd < 0)
-        fail("Cannot write file", partial, EBADF);
+        fail("Nie można zapisać pliku", partial, EBADF);
     // Something else put under the staging name must never take the data
     // file's place.
     if (!namesStagingFile(partial))
-        throw DataFileError("Cannot write file \"" + partial + "\". It was replaced while being received");
+        throw DataFileError("Nie można zapisać pliku \"" + partial + "\". Podmieniono go w trakcie odbioru");
     // After a failed sync the system may have dropped pages it still reports
     // as written, and a second sync can succeed without them: the copy is
     // never synced again nor renamed, and stays as the staging copy.
     if (m_syncFailed)
-        fail("Cannot write file", partial, m_syncFailed);
+        fail("Nie można zapisać pliku", partial, m_syncFailed);
     if (::fsync(m_fd) != 0) {
         m_syncFailed = errno;
-        fail("Cannot write file", partial, m_syncFailed);
+        fail("Nie można zapisać pliku", partial, m_syncFailed);
     }
     // The old data file stays whole until the new one takes its name; a
     // folder of that name is never replaced.
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        fail("Cannot create file", path, EISDIR);
+        fail("Nie można utworzyć pliku", path, EISDIR);
     if (::rename(partial.c_str(), path.c_str()) != 0)
-        fail("Cannot create file", path, errno);
+        fail("Nie można utworzyć pliku", path, errno);
     // The new name must reach the disk too, or a power cut can bring back
     // the old copy after the device was told this one is stored.
     const std::string folder = m_folder.empty() ? std::string(".") : m_folder;
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
-        fail("Cannot write file", path, errno);
+        fail("Nie można zapisać pliku", path, errno);
     const bool synced = ::fsync(folderFd) == 0;
     const int syncError = errno;
     ::close(folderFd);
     if (!synced)
-        fail("Cannot write file", path, syncError);
+        fail("Nie można zapisać pliku", path, syncError);
     ::close(m_fd);
     m_fd = -1;
     m_name.clear();
@@ -185,11 +190,11 @@ std::int64_t FolderDataStore::openForSending(const std::string& name)
     if (fd < 0 && (errno == ENOENT || errno == ELOOP))
         return -1;
     if (fd < 0)
-        fail("Cannot open file", path, errno);
+        fail("Nie można otworzyć pliku", path, errno);
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        fail("Cannot open file", path, error);
+        fail("Nie można otworzyć pliku", path, error);
     }
     // Put in its place between the look and the open.
     if (!S_ISREG(info.st_mode)) {
@@ -205,14 +210,14 @@ std::size_t FolderDataStore::readSlot(int slot, std::uint8_t* buffer, std::size_
 {
     const std::string path = pathOf(m_sendingName);
     if (m_sendingFd < 0)
-        fail("Cannot read file", path, EBADF);
+        fail("Nie można odczytać pliku", path, EBADF);
     std::size_t got = 0;
     while (got < count) {
         const ssize_t n = ::pread(m_sendingFd, buffer + got, count - got, slotOffset(slot) + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            fail("Cannot read file", path, errno);
+            fail("Nie można odczytać pliku", path, errno);
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);

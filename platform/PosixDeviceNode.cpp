@@ -1,5 +1,7 @@
 #include "platform/DeviceNode.h"
 
+#include "platform/SystemErrorText.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -15,7 +17,7 @@ DeviceNode inspectDeviceNode(const QString& path)
         const int error = errno;
         if (error != ENOENT && error != ENOTDIR) {
             node.kind = DeviceNode::Kind::Unreadable;
-            node.errorText = qt_error_string(error);
+            node.errorText = systemErrorText(error);
         }
         return node;
     }

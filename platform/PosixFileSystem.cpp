@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/HistoryError.h"
+#include "platform/SystemErrorText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,24 +26,10 @@ namespace {
 
 constexpr qint64 CopyChunk = 64 * 1024;
 
+// Opened without following a link, a symbolic link is refused as ELOOP.
 QString reasonText(int error)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("brak miejsca na dysku");
-    case EROFS:
-        return QStringLiteral("system plików jest tylko do odczytu");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("brak uprawnień");
-    case ELOOP:
-        return QStringLiteral("to dowiązanie symboliczne");
-    case ENOTDIR:
-        return QStringLiteral("to nie jest folder");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    return error == ELOOP ? QStringLiteral("to dowiązanie symboliczne") : systemErrorText(error);
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error)

@@ -1,9 +1,10 @@
 #include "platform/LockFile.h"
 
+#include "platform/SystemErrorText.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,15 +12,6 @@
 #include <unistd.h>
 
 namespace norvane {
-
-namespace {
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
 
 LockFile::LockFile(QString path)
     : m_path(QFile::encodeName(path))
@@ -44,7 +36,7 @@ LockFile::Opened LockFile::open()
     }
     if (m_handle < 0) {
         const int failure = errno;
-        m_errorText = systemText(failure);
+        m_errorText = systemErrorText(failure);
         return failure == ELOOP ? Opened::Link : Opened::Failed;
     }
     return opened;
@@ -101,14 +93,14 @@ bool LockFile::write(const QByteArray& content)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            m_errorText = systemText(errno);
+            m_errorText = systemErrorText(errno);
             return false;
         }
         written += n;
     }
     if (::ftruncate(m_handle, off_t(content.size())) == 0 && ::fsync(m_handle) == 0)
         return true;
-    m_errorText = systemText(errno);
+    m_errorText = systemErrorText(errno);
     return false;
 }
 

@@ -3,8 +3,10 @@
 # and only those that are missing.
 set -euo pipefail
 # groff-base and man-db render the manual pages in their tests; btrfs-progs
-# makes the file system on which the history tests see real clones.
-packages=(qt6-base-dev qt6-serialport-dev libxkbcommon-dev cmake g++ make groff-base man-db btrfs-progs "$@")
+# makes the file system on which the history tests see real clones;
+# qt6-translations-l10n holds Qt's own texts in Polish.
+packages=(qt6-base-dev qt6-serialport-dev qt6-translations-l10n libxkbcommon-dev cmake g++ make groff-base man-db
+  btrfs-progs "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

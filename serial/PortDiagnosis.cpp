@@ -2,9 +2,13 @@
 // it; the system is asked through the platform library.
 #include "serial/PortDiagnosis.h"
 
+#include "platform/SystemErrorText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include "platform/DeviceNode.h"
@@ -28,17 +32,9 @@ QString named(const QString& path, const QString& portName)
     return QStringLiteral("%1 (%2)").arg(path, portName);
 }
 
-QString noDeviceText(const QString& path, const QString& portName)
+QString noDeviceText(const QString& tried)
 {
-    return QStringLiteral("Nie ma urządzenia %1.").arg(named(path, portName));
-}
-
-// Messages of the system end in a full stop on some platforms, not on others.
-QString withoutFullStop(QString text)
-{
-    while (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
+    return QStringLiteral("Nie ma urządzenia %1.").arg(tried);
 }
 
 QString inUseText(const QString& path, const QList<PortHolder>& holders)
@@ -56,6 +52,26 @@ QString inUseText(const QString& path, const QList<PortHolder>& holders)
              named.join(QStringLiteral(", ")));
 }
 
+// QSerialPort's own rule on Unix: a name that is not a path is a device in /dev.
+QString systemLocation(const QString& deviceName)
+{
+#ifdef Q_OS_UNIX
+    if (deviceName.startsWith(QLatin1Char('/')) || deviceName.startsWith(QLatin1String("./"))
+        || deviceName.startsWith(QLatin1String("../")))
+        return deviceName;
+    return QStringLiteral("/dev/") + deviceName;
+#else
+    return deviceName;
+#endif
+}
+
+// The path tried, with the name that led to it where that differs: the COM
+// number, or the bare name given for a device in /dev.
+QString triedPath(const QString& devicePath, const QString& portName)
+{
+    return named(systemLocation(devicePath), portName.isEmpty() ? devicePath : portName);
+}
+
 void refuse(PortDiagnosis& result, PortProblem problem, const QString& reason)
 {
     result.mayOpen = false;
@@ -64,15 +80,6 @@ void refuse(PortDiagnosis& result, PortProblem problem, const QString& reason)
 }
 
 #ifdef Q_OS_UNIX
-
-// QSerialPort's own rule: a name that is not a path is a device in /dev.
-QString systemLocation(const QString& deviceName)
-{
-    if (deviceName.startsWith(QLatin1Char('/')) || deviceName.startsWith(QLatin1String("./"))
-        || deviceName.startsWith(QLatin1String("../")))
-        return deviceName;
-    return QStringLiteral("/dev/") + deviceName;
-}
 
 // The mode's permission bits for reading and writing.
 constexpr int OwnerReadWrite = 0600;
@@ -112,9 +119,8 @@ QString noPermissionText(const QString& path, const DeviceNode& device, const Po
              userName(device.owner), groupName(device.group));
 }
 
-QString notADeviceText(const QString& path, const QString& portName, const DeviceNode& entry)
+QString notADeviceText(const QString& device, const DeviceNode& entry)
 {
-    const QString device = named(path, portName);
     if (entry.kind == DeviceNode::Kind::File)
         return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz zwykłym plikiem.")
             .arg(device);
@@ -201,22 +207,22 @@ PortDiagnosis diagnosePort(const QString& devicePath, const QString& portName,
     const QString location = systemLocation(devicePath);
     const DeviceNode entry = inspectDeviceNode(location);
     if (entry.kind == DeviceNode::Kind::Missing) {
-        refuse(result, PortProblem::NoDevice, noDeviceText(devicePath, portName));
+        refuse(result, PortProblem::NoDevice, noDeviceText(triedPath(devicePath, portName)));
         return result;
     }
     if (entry.kind == DeviceNode::Kind::Unreadable) {
         refuse(result, PortProblem::SystemError,
-               QStringLiteral("Nie można sprawdzić %1: %2.").arg(named(devicePath, portName), entry.errorText));
+               QStringLiteral("Nie można sprawdzić %1: %2.").arg(triedPath(devicePath, portName), entry.errorText));
         return result;
     }
     result.exists = true;
     result.isCharDevice = entry.kind == DeviceNode::Kind::CharDevice;
     if (!result.isCharDevice) {
-        refuse(result, PortProblem::NotADevice, notADeviceText(devicePath, portName, entry));
+        refuse(result, PortProblem::NotADevice, notADeviceText(triedPath(devicePath, portName), entry));
         return result;
     }
     if (!mayReadWrite(entry, user)) {
-        refuse(result, PortProblem::NoPermission, noPermissionText(devicePath, entry, user));
+        refuse(result, PortProblem::NoPermission, noPermissionText(location, entry, user));
         return result;
     }
     QMap<qint64, PortHolder> holders;
@@ -225,7 +231,7 @@ PortDiagnosis diagnosePort(const QString& devicePath, const QString& portName,
         holders.insert(pid, {pid, processCommand(pid)});
     result.holders = holders.values();
     if (!result.holders.isEmpty()) {
-        refuse(result, PortProblem::InUse, inUseText(devicePath, result.holders));
+        refuse(result, PortProblem::InUse, inUseText(location, result.holders));
         return result;
     }
     result.mayOpen = true;
@@ -241,7 +247,7 @@ PortDiagnosis diagnosePort(const QString& devicePath, const QString& portName,
     result.isCharDevice = result.exists;
     result.mayOpen = result.exists;
     if (!result.exists)
-        refuse(result, PortProblem::NoDevice, noDeviceText(devicePath, portName));
+        refuse(result, PortProblem::NoDevice, noDeviceText(triedPath(devicePath, portName)));
 #endif
     return result;
 }
@@ -257,7 +263,7 @@ PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port
                                 || error == QSerialPort::PermissionError;
     if (!result.mayOpen && holderExplains)
         return result;
-    const QString systemReason = withoutFullStop(errorText);
+    const QString systemReason = systemErrorText(errorText);
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
     case QSerialPort::ResourceError:
@@ -265,7 +271,7 @@ PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port
         // number the computer has no serial port for.
         refuse(result, PortProblem::NoDevice,
                QStringLiteral("Urządzenie %1 istnieje, ale nie odpowiada: %2.")
-                   .arg(named(devicePath, portName), systemReason));
+                   .arg(triedPath(devicePath, portName), systemReason));
         break;
 #ifndef Q_OS_UNIX
     case QSerialPort::PermissionError:
@@ -274,8 +280,14 @@ PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port
         break;
 #endif
     default:
+        // The system's "busy": another program holds the device exclusively,
+        // one that left no lock file and is none of this user's.
+        if (systemReason == systemErrorText(EBUSY)) {
+            refuse(result, PortProblem::InUse, inUseText(systemLocation(devicePath), {}));
+            break;
+        }
         refuse(result, PortProblem::SystemError,
-               QStringLiteral("Nie można otworzyć %1: %2.").arg(devicePath, systemReason));
+               QStringLiteral("Nie można otworzyć %1: %2.").arg(systemLocation(devicePath), systemReason));
         break;
     }
     return result;

@@ -1,5 +1,6 @@
 #include "serial/SerialLine.h"
 
+#include "platform/SystemErrorText.h"
 #include "serial/DefaultDevicePath.h"
 #include "serial/SerialLineError.h"
 #include "serial/PortDiagnosis.h"
@@ -58,8 +59,8 @@ void SerialLine::open()
     if (!m_port->open(QIODevice::ReadWrite)) {
         PortDiagnosis diagnosis =
             diagnoseOpenFailure(device, m_deviceName, m_port->error(), m_port->errorString());
-        throw SerialLineError(QStringLiteral("Cannot open %1 (%2): %3")
-                               .arg(m_deviceName, device, m_port->errorString())
+        throw SerialLineError(QStringLiteral("Nie można otworzyć %1 (%2): %3")
+                               .arg(m_deviceName, device, systemErrorText(m_port->errorString()))
                                .toStdString(),
                            std::move(diagnosis));
     }

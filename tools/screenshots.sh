@@ -4,6 +4,7 @@
 # is centred on the screen's work area, and saves a picture of each: a box of
 # the start-up, the idle main window, both dialogs (twice each), the About box,
 # the main window during a read session and after one that kept a generation,
+# the start box of a port with no device, the box of a full disk (as root),
 # and the dialog of generations (its differences, with the files alike too,
 # and a folder of 300 missing files, its differences and its check), with the
 # device simulator on a pseudo-terminal. It fails when a frame's centre is off
@@ -98,8 +99,10 @@ frame_of() {
 
 # Waits for the window manager to have framed the window and for the program to
 # have placed it, checks the frame's centre and saves the picture of the frame.
+# With a fourth argument, "over-owner", the centre is not checked: a box of a
+# session goes where Qt puts it over its visible owner.
 check_and_shoot() {
-  local id="$1" what="$2" picture="$3" fx fy fw fh dx dy verdict
+  local id="$1" what="$2" picture="$3" placed="${4:-}" fx fy fw fh dx dy verdict
   for _ in $(seq 100); do
     xprop -id "$id" _NET_FRAME_EXTENTS 2> /dev/null | grep -q '=' && break
     sleep 0.05
@@ -110,7 +113,9 @@ check_and_shoot() {
   dx=$((2 * fx + fw - 2 * work_x - work_w))
   dy=$((2 * fy + fh - 2 * work_y - work_h))
   verdict=ok
-  if [ "${dx#-}" -gt $((2 * tolerance)) ] || [ "${dy#-}" -gt $((2 * tolerance)) ]; then
+  if [ "$placed" = over-owner ]; then
+    verdict="over its owner"
+  elif [ "${dx#-}" -gt $((2 * tolerance)) ] || [ "${dy#-}" -gt $((2 * tolerance)) ]; then
     verdict="OFF CENTRE"
     failures=$((failures + 1))
   fi
@@ -295,6 +300,38 @@ check_and_shoot "$history" "history dialog, 300 files missing" history-dialog-30
 xdotool key --delay 80 Tab Tab Tab Tab space
 check_and_shoot "$history" "history dialog, 300 files checked" history-dialog-300-check.png
 close_with_escape "$history"
+
+# The start box when nothing is at the path COM1 leads to: the kind of
+# failure on its first line, the cause below it.
+restart_program "s|^COM1=.*|COM1=$work/no-such-tty|"
+pick_first_item "$main" "Right"
+box=$(window_named "Błąd otwarcia COM")
+check_and_shoot "$box" "port box, no device" port-box-no-device.png over-owner
+xdotool key Return
+
+# The box of a full disk: the working folder on a file system of two pages,
+# which the first file of more than one page overflows. Mounting it needs root.
+if [ "$(id -u)" -eq 0 ]; then
+  full="$work/full"
+  mkdir -p "$full"
+  mount -t tmpfs -o size=8k tmpfs "$full"
+  restart_program "s|^COM1=.*|COM1=$line|; s|^DefaultDir=.*|DefaultDir=$full|"
+  "$device" save --pty "$line" --wait-open 30000 --generate 3 --seed 5 --baud 38400 --quiet \
+    > "$work/device.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -L "$line" ] && break; sleep 0.05; done
+  pick_first_item "$main" "Right"
+  box=$(window_named "Quillmark Norvane" "$main")
+  check_and_shoot "$box" "disk-full box" disk-full-box.png over-owner
+  xdotool key Return
+  check_and_shoot "$main" "main window after a full disk" main-disk-full.png
+  reset_session
+  pick_first_item "$main" "Down Down"
+  wait "${pids[-2]}" || true
+  umount "$full"
+else
+  echo "disk-full box: not shown (mounting a small file system needs root)"
+fi
 
 if [ "$docs" -eq 1 ]; then
   cp "$out/main-session.png" "$root/docs/norvane-session.png"

@@ -335,25 +335,41 @@ void SessionStart::bytesDuringTheQuestion()
 
 void SessionStart::portCannotBeOpened_data()
 {
-    QTest::addColumn<bool>("heldByAnother");
+    QTest::addColumn<QString>("device"); // what COM1 leads to; "@" stands for the test's folder
     QTest::addColumn<bool>("writeSession");
-    QTest::newRow("missing device, read") << false << false;
-    QTest::newRow("missing device, write") << false << true;
-    QTest::newRow("device in use, read") << true << false;
-    QTest::newRow("device in use, write") << true << true;
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("cause"); // %1: the pseudo-terminal, %2: this process's holder text
+    const QString notOpened = QStringLiteral("Nie można otworzyć portu szeregowego COM1.");
+    const QString heldByAnother = QStringLiteral("Port szeregowy został już otwarty\nprzez inną aplikację.");
+    QTest::newRow("missing device, read")
+        << "@/no-such-tty" << false << notOpened << "Nie ma urządzenia @/no-such-tty (COM1).";
+    QTest::newRow("missing device, write")
+        << "@/no-such-tty" << true << notOpened << "Nie ma urządzenia @/no-such-tty (COM1).";
+    QTest::newRow("busy with a holder, read") << "held" << false << heldByAnother << "Port %1 jest zajęty przez %2.";
+    QTest::newRow("busy with a holder, write") << "held" << true << heldByAnother << "Port %1 jest zajęty przez %2.";
+    // A device that takes no serial line settings: the system refuses them.
+    QTest::newRow("refused setting") << "/dev/null" << false << notOpened
+                                     << "Nie można otworzyć /dev/null: to nie jest terminal.";
+    QTest::newRow("not a serial device")
+        << "@/plain" << true << notOpened << "@/plain (COM1) nie jest urządzeniem szeregowym, lecz zwykłym plikiem.";
 }
 
+// The box's first line names the kind of failure, the line below it the cause.
 void SessionStart::portCannotBeOpened()
 {
-    QFETCH(bool, heldByAnother);
+    QFETCH(QString, device);
     QFETCH(bool, writeSession);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, cause);
 
     QSerialPort other;
-    if (heldByAnother) {
+    if (device == "held") {
         other.setPortName(m_device->slavePath());
         QVERIFY(other.open(QIODevice::ReadWrite));
     } else {
-        writeSettings(standardSettings(m_folder->path(), {{"COM1", m_folder->path() + "/no-such-tty"}}));
+        device.replace("@", m_folder->path());
+        NORVANE_CHECK(createEntries(m_folder->path(), {"plain"}));
+        writeSettings(standardSettings(m_folder->path(), {{"COM1", device}}));
     }
     ModalAnswerer operatorAtBoxes;
     operatorAtBoxes.thenBox(QMessageBox::Ok);
@@ -362,19 +378,17 @@ void SessionStart::portCannotBeOpened()
 
     QTest::mouseClick(writeSession ? writeButton(mainWindow) : readButton(mainWindow), Qt::LeftButton);
 
-    // Below the box's own two lines, the one line that says why.
-    const QString cause =
-        heldByAnother
-            ? QStringLiteral("Port %1 jest zajęty przez proces %2 (%3).")
-                  .arg(m_device->slavePath(), QString::number(QCoreApplication::applicationPid()),
-                       QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15))
-            : QStringLiteral("Nie ma urządzenia %1/no-such-tty (COM1).").arg(m_folder->path());
+    const QString holder = QStringLiteral("proces %1 (%2)")
+                               .arg(QString::number(QCoreApplication::applicationPid()),
+                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
+    cause.replace("@", m_folder->path());
+    if (device == "held")
+        cause = cause.arg(m_device->slavePath(), holder);
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
-    NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen().constFirst(), "Błąd otwarcia COM",
-                                 "Port szeregowy został już otwarty\nprzez inną aplikację.\n" + cause));
+    NORVANE_CHECK(verifyErrorBox(operatorAtBoxes.seen().constFirst(), "Błąd otwarcia COM", firstLine + "\n" + cause));
     NORVANE_CHECK(verifyIdle(mainWindow));
     QVERIFY(!engine(mainWindow).writeMode());
-    if (heldByAnother)
+    if (device == "held")
         QVERIFY(other.isOpen());
 }
 

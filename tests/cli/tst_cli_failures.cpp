@@ -14,8 +14,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSerialPort>
 #include <QTest>
+
+#include <algorithm>
 
 #include <memory>
 #include <sys/stat.h>
@@ -46,6 +49,8 @@ private slots:
     void refused();
     void twoBadOptions_data();
     void twoBadOptions();
+    void qtTextsFromItsTranslation_data();
+    void qtTextsFromItsTranslation();
     void workingFolderNameNotUtf8_data();
     void workingFolderNameNotUtf8();
     void interruptedWhileWaitingForTheDevice();
@@ -94,6 +99,8 @@ void TestCliFailures::refused_data()
                                      << "nieznane polecenie \"reed\"" << false;
     QTest::newRow("unknown option") << Scene::Plain << read + QStringList{"--bogus"} << 2
                                     << "nieznana opcja \"--bogus\"" << false;
+    QTest::newRow("missing value") << Scene::Plain << read + QStringList{"--baud"} << 2
+                                   << "Brak wartości po \"--baud\"" << false;
     QTest::newRow("speed the port does not take") << Scene::Plain << read + QStringList{"--baud", "57600"} << 2
                                                   << "--baud 57600: port szeregowy nie przyjmuje" << false;
     QTest::newRow("parity the port does not take") << Scene::Plain << read + QStringList{"--parity", "x"} << 2
@@ -106,6 +113,13 @@ void TestCliFailures::refused_data()
     QTest::newRow("no device at the path")
         << Scene::Plain << QStringList{"read", "--port", "/nonexistent/ttyUSB9", "--dir", "{working}"} << 3
         << "Nie można otworzyć portu /nonexistent/ttyUSB9: Nie ma urządzenia /nonexistent/ttyUSB9." << false;
+    // A bare name is a device in /dev, and the line says so.
+    QTest::newRow("no device of a bare name")
+        << Scene::Plain << QStringList{"read", "--port", "ttyNORVANE9", "--dir", "{working}"} << 3
+        << "Nie można otworzyć portu ttyNORVANE9: Nie ma urządzenia /dev/ttyNORVANE9 (ttyNORVANE9)." << false;
+    QTest::newRow("a device that is no terminal")
+        << Scene::Plain << QStringList{"read", "--port", "/dev/null", "--dir", "{working}"} << 3
+        << "Nie można otworzyć /dev/null: to nie jest terminal." << false;
     QTest::newRow("no device behind the COM number")
         << Scene::Plain << QStringList{"read", "--port", "com3", "--dir", "{working}"} << 3
         << "Nie można otworzyć portu COM3: Nie ma urządzenia /nonexistent/ttyACM3 (COM3)." << false;
@@ -180,7 +194,13 @@ void TestCliFailures::refused()
     QVERIFY(opens.valid());
     const int opensBefore = opens.opens();
     QCOMPARE(m_cli->run(arguments, 10000), status);
-    QVERIFY2(m_cli->err().contains(message), m_cli->transcript());
+    // The line says it after the command's name, as every error line does.
+    const QString command = arguments.first();
+    const QString prefix = QStringList{"read", "write"}.contains(command) ? "norvane " + command + ": " : "norvane: ";
+    const QStringList lines = m_cli->err().split('\n');
+    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.contains(message); });
+    QVERIFY2(line != lines.cend(), m_cli->transcript());
+    QVERIFY2(line->startsWith(prefix), qPrintable(*line));
     if (!portOpened)
         QCOMPARE(opens.opens(), opensBefore);
     // Nothing has reached the folder, and a summary comes only after a session could start.
@@ -188,6 +208,42 @@ void TestCliFailures::refused()
     QCOMPARE(m_cli->summary().isEmpty(), status < 5);
     if (scene == Scene::ReadOnlyFolder)
         QFile::setPermissions(working(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestCliFailures::qtTextsFromItsTranslation_data()
+{
+    QTest::addColumn<bool>("qtFolderHidden"); // qt.conf beside the program leads Qt's folder nowhere
+    QTest::addColumn<bool>("besideProgram");  // translations/qtbase_pl.qm beside the program
+    QTest::addColumn<QString>("line");
+    const QString polish = QStringLiteral("norvane read: Brak wartości po \"--baud\". Zobacz: norvane --help");
+    QTest::newRow("Qt's translations folder") << false << false << polish;
+    // As the program ships on Windows.
+    QTest::newRow("beside the program") << true << true << polish;
+    QTest::newRow("no translation anywhere")
+        << true << false << "norvane read: Missing value after '--baud'. Zobacz: norvane --help";
+}
+
+// Qt's own texts, such as its command line parser's, come from Qt's Polish
+// translation: the one beside the program where it is there, else Qt's own.
+void TestCliFailures::qtTextsFromItsTranslation()
+{
+    QFETCH(bool, qtFolderHidden);
+    QFETCH(bool, besideProgram);
+    QFETCH(QString, line);
+    const QDir programFolder = QFileInfo(m_cli->executable()).dir();
+    if (qtFolderHidden) {
+        QFile qtConf(programFolder.filePath("qt.conf"));
+        QVERIFY(qtConf.open(QIODevice::WriteOnly));
+        qtConf.write("[Paths]\nTranslations=/nonexistent/translations\n");
+    }
+    if (besideProgram) {
+        QVERIFY(programFolder.mkdir("translations"));
+        QVERIFY(QFile::copy(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pl.qm",
+                            programFolder.filePath("translations/qtbase_pl.qm")));
+    }
+
+    QCOMPARE(m_cli->run({"read", "--baud"}), 2);
+    QVERIFY2(m_cli->err().split('\n').contains(line), m_cli->transcript());
 }
 
 void TestCliFailures::twoBadOptions_data()
@@ -340,7 +396,9 @@ void TestCliFailures::dataFileCannotBeStored()
                                 "--answer-timeout", "3000"}),
              device.transcript());
     QCOMPARE(m_cli->run({"read"}, 20000), 1);
-    QVERIFY2(m_cli->err().contains("Błąd: "), m_cli->transcript());
+    QVERIFY2(m_cli->err().contains(QStringLiteral("norvane read: Nie można utworzyć pliku \"%1.partial\". Plik już istnieje.")
+                                       .arg(QDir(working()).filePath(first))),
+             m_cli->transcript());
     QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(first)),
              m_cli->transcript());
     QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));

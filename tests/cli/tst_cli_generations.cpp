@@ -225,7 +225,7 @@ void TestCliGenerations::sessionRefusedWhileHeld()
     auto holder = startHelper({"lock", working()}, "locked");
     QVERIFY(holder);
     QCOMPARE(m_cli->run(overwrite ? QStringList{"read", "--overwrite"} : QStringList{"read"}), 4);
-    QVERIFY2(m_cli->err().contains(QStringLiteral("norvane: Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: "
+    QVERIFY2(m_cli->err().contains(QStringLiteral("norvane read: Nie można rozpocząć sesji: Folder roboczy %1 jest zajęty: "
                                                   "używa go history_helper (proces %2 ")
                                        .arg(working())
                                        .arg(holder->processId())),

@@ -71,8 +71,10 @@ void TestFaultsFileSizeLimit::writePastTheLimit()
     });
     QCOMPARE(m_cli->run({"read", "--port", side("line"), "--baud", baud, "--dir", working()}, 30000), 1);
     QCOMPARE(m_cli->process().exitStatus(), QProcess::NormalExit);
-    QVERIFY2(m_cli->err().contains("Błąd: "), m_cli->transcript());
-    QVERIFY2(m_cli->err().contains("Plik przekracza dozwolony rozmiar"), m_cli->transcript());
+    QVERIFY2(m_cli->err().contains(QStringLiteral("norvane read: Nie można zapisać pliku \"%1.partial\". "
+                                                  "Plik przekracza dozwolony rozmiar")
+                                       .arg(QDir(working()).filePath(name))),
+             m_cli->transcript());
     QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(name)),
              m_cli->transcript());
     const QMap<QString, QString> summary = m_cli->summary();

@@ -2,7 +2,7 @@
 # Installs the build tree as a user would, at two prefixes and as a copy of
 # an install tree, and checks that each installed program takes the user's
 # settings file (in a scratch XDG_CONFIG_HOME) while the build folder's keeps
-# its own, and that man finds the installed manual pages.
+# its own, and that man finds the installed manual pages, the Polish one too.
 #   check-install.sh BUILD_DIR PROGRAM
 set -uo pipefail
 build=$1
@@ -37,6 +37,8 @@ for prefix in "$work/home/anna/opt/norvane" "$work/srv/tools" "$work/copied"; do
     shown=$(MANPATH="$prefix/share/man" MANWIDTH=80 man "$page" 2> "$work/man.err" | head -5)
     grep -q "^NAME" <<< "$shown" || fail "man $page under $prefix: $(cat "$work/man.err")"
   done
+  shown=$(MANPATH="$prefix/share/man" MANWIDTH=80 man -L pl norvane 2> "$work/man.err" | head -5)
+  grep -q "^NAZWA" <<< "$shown" || fail "man -L pl norvane under $prefix: $(cat "$work/man.err")"
   zcat "$prefix/share/doc/norvane/changelog.gz" | head -1 | grep -q '^norvane (' \
     || fail "$prefix: no changelog"
 done

@@ -2,10 +2,12 @@
 # Checks a manual page against its program's --help: the page renders with no
 # warning, and names every command, option and exit status that --help names,
 # so that an option added to the program and not to its page fails here.
-#   check-page.sh PROGRAM PAGE
+# A page in another language (pl) has its sections under that language's names.
+#   check-page.sh PROGRAM PAGE [LANGUAGE]
 set -uo pipefail
 program=$1
 page=$2
+language=${3:-en}
 name=$(basename "$program")
 failed=0
 fail() {
@@ -13,7 +15,7 @@ fail() {
   failed=1
 }
 
-warnings=$(groff -k -ww -man -z "$page" 2>&1)
+warnings=$(groff -k -ww -man -Tutf8 -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warns:"$'\n'"$warnings"
 # As lintian renders a page.
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 > /dev/null)
@@ -27,9 +29,15 @@ fi
 # The page's text as it reads: \- is a hyphen, font changes are no part of a word.
 text=$(sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' "$page")
 
+# The name of a section in the page's language.
+declare -A polish=([NAME]=NAZWA [SYNOPSIS]=SKŁADNIA [DESCRIPTION]=OPIS [COMMANDS]=POLECENIA [OPTIONS]=OPCJE
+  [EXAMPLES]=PRZYKŁADY ["SEE ALSO"]="ZOBACZ TAKŻE" ["EXIT STATUS"]="KOD WYJŚCIA" [FILES]=PLIKI)
+heading() {
+  if [ "$language" = pl ]; then echo "${polish[$1]}"; else echo "$1"; fi
+}
 # A section's lines, from its .SH to the next.
 section() {
-  awk -v want="$1" '/^\.SH / { on = (substr($0, 5) == want); next } on' <<< "$text"
+  awk -v want="$(heading "$1")" '/^\.SH / { on = (substr($0, 5) == want); next } on' <<< "$text"
 }
 # The words that a section's .TP items begin with, as ".B word" or ".BR word ...".
 items() {

@@ -393,18 +393,25 @@ void PortDiagnosisTest::aFailedOpenFoldsInTheSystemsReason_data()
 
     QTest::newRow("no port behind the node")
         << QSerialPort::ResourceError << "Input/output error" << PortProblem::NoDevice
-        << "Urządzenie %1 (COM3) istnieje, ale nie odpowiada: Input/output error.";
+        << "Urządzenie %1 (COM3) istnieje, ale nie odpowiada: błąd wejścia/wyjścia.";
     QTest::newRow("device gone meanwhile")
         << QSerialPort::DeviceNotFoundError << "No such device" << PortProblem::NoDevice
-        << "Urządzenie %1 (COM3) istnieje, ale nie odpowiada: No such device.";
+        << "Urządzenie %1 (COM3) istnieje, ale nie odpowiada: nie ma takiego urządzenia.";
     // Refused though its permissions allow and nobody is seen to hold it:
     // a holder the system does not show, or an access rule beyond the mode.
     QTest::newRow("busy, holder not shown")
-        << QSerialPort::PermissionError << "Device or resource busy" << PortProblem::SystemError
-        << "Nie można otworzyć %1: Device or resource busy.";
+        << QSerialPort::PermissionError << "Device or resource busy" << PortProblem::InUse
+        << "Port %1 jest zajęty przez inny program.";
+    QTest::newRow("refused, no holder seen")
+        << QSerialPort::PermissionError << "Permission denied" << PortProblem::SystemError
+        << "Nie można otworzyć %1: brak uprawnień.";
     QTest::newRow("not a terminal")
         << QSerialPort::UnsupportedOperationError << "Inappropriate ioctl for device."
-        << PortProblem::SystemError << "Nie można otworzyć %1: Inappropriate ioctl for device.";
+        << PortProblem::SystemError << "Nie można otworzyć %1: to nie jest terminal.";
+    // An uncommon error keeps the system's own words.
+    QTest::newRow("another system error")
+        << QSerialPort::UnknownError << "Protocol error" << PortProblem::SystemError
+        << "Nie można otworzyć %1: Protocol error.";
 }
 
 void PortDiagnosisTest::aFailedOpenFoldsInTheSystemsReason()

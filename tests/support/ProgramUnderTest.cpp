@@ -1,6 +1,7 @@
 #include "tests/support/ProgramUnderTest.h"
 
 #include "tests/support/FolderContents.h"
+#include "session/QtPolishTranslation.h"
 #include "session/history/History.h"
 #include "tests/support/SessionWaits.h"
 #include "tests/support/SummaryLine.h"
@@ -23,6 +24,7 @@ void setUpApplicationAsProgram()
     // The session log goes to the test's own folder, not the user's.
     qputenv("XDG_DATA_HOME", QDir(QCoreApplication::applicationDirPath()).filePath("data").toUtf8());
     QApplication::setApplicationName(QStringLiteral("norvane"));
+    installQtPolishTranslation();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
 }
 
