@@ -93,6 +93,13 @@ bool lockFolder(HistoryLock& lock)
     return false;
 }
 
+// Yes in Polish or in English, in any case; anything else is the default, no.
+bool isYes(const QString& answer)
+{
+    static const QStringList yes{QStringLiteral("t"), QStringLiteral("tak"), QStringLiteral("y"), QStringLiteral("yes")};
+    return yes.contains(answer, Qt::CaseInsensitive);
+}
+
 // On a terminal the question is asked; elsewhere only --yes agrees.
 bool confirmed(const HistoryOptions& options, const QString& question)
 {
@@ -101,8 +108,7 @@ bool confirmed(const HistoryOptions& options, const QString& question)
     if (!inputIsTerminal())
         return false;
     writeErr(question + QStringLiteral(" [t/N] "));
-    const QString answer = readInputLine().toLower();
-    return answer == QLatin1String("t") || answer == QLatin1String("tak");
+    return isYes(readInputLine());
 }
 
 // Without a terminal the command line is wrong; on one, the answer was no.
