@@ -2,6 +2,7 @@
 
 #include "cli/CommandOptions.h"
 #include "cli/ExitStatus.h"
+#include "cli/HelpText.h"
 #include "platform/Console.h"
 #include "platform/HistoryError.h"
 #include "session/HistoryEvents.h"
@@ -227,10 +228,7 @@ int runHistoryCommand(const QStringList& arguments)
     if (!options.error.isEmpty())
         return usageError(arguments, options.error);
     if (options.help) {
-        printOut(QStringLiteral("Użycie: norvane history [--dir FOLDER]\n"
-                                "       norvane history --remove ZNACZNIK [--dir FOLDER] [--yes]\n"
-                                "Poprzednie kopie plików z danymi (.norvane/history), od najnowszej, albo "
-                                "usunięcie jednej."));
+        printOut(commandHelpText(arguments.value(1)));
         return toInt(ExitStatus::Success);
     }
     if (!options.positional.isEmpty())
@@ -252,9 +250,7 @@ int runRestoreCommand(const QStringList& arguments)
     if (!options.error.isEmpty())
         return usageError(arguments, options.error);
     if (options.help) {
-        printOut(QStringLiteral("Użycie: norvane restore ZNACZNIK [NAZWA...] [--dir FOLDER] [--yes]\n"
-                                "Przywraca pliki z danymi z poprzedniej kopii, wszystkie albo tylko nazwane; "
-                                "obecne zostają zachowane jako nowa kopia."));
+        printOut(commandHelpText(arguments.value(1)));
         return toInt(ExitStatus::Success);
     }
     if (options.positional.isEmpty())
@@ -320,9 +316,7 @@ int runVerifyCommand(const QStringList& arguments)
     if (!options.error.isEmpty())
         return usageError(arguments, options.error);
     if (options.help) {
-        printOut(QStringLiteral("Użycie: norvane verify [--dir FOLDER] [ZNACZNIK]\n"
-                                "Sprawdza pliki z danymi folderu z jego .norvane/SHA256SUMS albo kopię z jej "
-                                "własnym SHA256SUMS."));
+        printOut(commandHelpText(arguments.value(1)));
         return toInt(ExitStatus::Success);
     }
     if (options.positional.size() > 1)
