@@ -3,8 +3,11 @@
 # and only those that are missing.
 set -euo pipefail
 # groff-base and man-db render the manual pages in their tests; btrfs-progs
-# makes the file system on which the history tests see real clones.
-packages=(qt6-base-dev qt6-serialport-dev libxkbcommon-dev cmake g++ make groff-base man-db btrfs-progs "$@")
+# makes the file system on which the history tests see real clones; lintian,
+# desktop-file-utils and appstream check the package, its desktop entry and
+# its AppStream file.
+packages=(qt6-base-dev qt6-serialport-dev libxkbcommon-dev cmake g++ make groff-base man-db btrfs-progs
+  dpkg-dev lintian desktop-file-utils appstream "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

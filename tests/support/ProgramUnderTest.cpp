@@ -1,4 +1,5 @@
 #include "tests/support/ProgramUnderTest.h"
+#include "app/ProgramIcon.h"
 
 #include "tests/support/FolderContents.h"
 #include "session/history/History.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,7 +23,7 @@ void setUpApplicationAsProgram()
     // The session log goes to the test's own folder, not the user's.
     qputenv("XDG_DATA_HOME", QDir(QCoreApplication::applicationDirPath()).filePath("data").toUtf8());
     QApplication::setApplicationName(QStringLiteral("norvane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
+    QApplication::setWindowIcon(programIcon());
 }
 
 ProgramUnderTest::ProgramUnderTest()
