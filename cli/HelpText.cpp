@@ -59,6 +59,8 @@ QString usageText()
         "                          sprawdza pliki z danymi z .norvane/SHA256SUMS\n"
         "                          albo kopię z jej własnym SHA256SUMS\n"
         "  norvane --help          ten opis\n"
+        "  norvane POLECENIE --help\n"
+        "                          opis jednego polecenia i jego opcji\n"
         "  norvane --version       wersja\n");
 }
 
