@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <type_traits>
+
 using namespace norvane;
 using namespace norvane::history;
 
