@@ -43,6 +43,10 @@ add_custom_command(OUTPUT ${changelog}.gz
 add_custom_target(norvane_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The shell completion, where bash-completion loads it on first use.
+install(FILES packaging/norvane.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME norvane)
+
 # The manual pages, installed to share/man/man1.
 add_subdirectory(man)
 

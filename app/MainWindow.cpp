@@ -9,6 +9,7 @@
 #include "app/LogView.h"
 #include "app/MessageBoxes.h"
 #include "app/PortDialog.h"
+#include "app/ProgramIcon.h"
 #include "app/SessionControls.h"
 #include "app/WindowSettings.h"
 #include "session/ProgressSteps.h"
@@ -71,7 +72,7 @@ MainWindow::MainWindow()
 {
     registerImages();
     setWindowTitle(ApplicationTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
+    setWindowIcon(programIcon());
     setFont(formFont());
 
     auto* client = new QWidget(this);

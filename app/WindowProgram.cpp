@@ -4,10 +4,10 @@
 #include "app/FolderDialog.h"
 #include "app/MainWindow.h"
 #include "app/PortDialog.h"
+#include "app/ProgramIcon.h"
 #include "session/QtPolishTranslation.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QStringList>
 
 #include <cstdio>
@@ -82,7 +82,9 @@ int runWindowProgram(int argc, char* argv[], NoDisplayReport noDisplay)
     installQtPolishTranslation();
     // No display name: Qt would append it to the caption of every dialog and
     // message box. The main window and the error boxes carry the title themselves.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
+    QApplication::setWindowIcon(programIcon());
+    // Wayland's taskbar finds the icon through the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.quillmark.norvane"));
 
     MainWindow mainWindow;
     FolderDialog folderDialog(&mainWindow);

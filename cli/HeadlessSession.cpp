@@ -222,10 +222,12 @@ void HeadlessSession::delivered()
 }
 
 // A terminal shows the status log's lines and keeps what it has shown; the
-// record log (a line per record) and the progress bar are not shown.
-void HeadlessSession::showLogLine(LogId log, const QString& line)
+// record log (a line per record) and the progress bar are not shown. A line
+// that does not come into view is one the window shows again after its log
+// was cleared: the terminal has it already.
+void HeadlessSession::showLogLine(LogId log, const QString& line, bool selectLast)
 {
-    if (log == LogId::Status)
+    if (log == LogId::Status && selectLast)
         m_printer.statusLine(line);
 }
 

@@ -44,7 +44,7 @@ private:
     void serveAgain();
 
     void delivered();
-    void showLogLine(LogId log, const QString& line);
+    void showLogLine(LogId log, const QString& line, bool selectLast);
     void lineActive();
     void fileBegun(const QString& name, bool sending);
     void fileProgressed(qint64 length, int slotCount);

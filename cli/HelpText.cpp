@@ -59,14 +59,18 @@ QString usageText()
         "                          sprawdza pliki z danymi z .norvane/SHA256SUMS\n"
         "                          albo kopię z jej własnym SHA256SUMS\n"
         "  norvane --help          ten opis\n"
+        "  norvane POLECENIE --help\n"
+        "                          opis jednego polecenia i jego opcji\n"
         "  norvane --version       wersja\n");
 }
 
-QString helpText()
+namespace {
+
+// What read and write take and what they print: the options, how a session
+// ends and the summary.
+QString sessionCommandsText()
 {
-    return QStringLiteral("Quillmark Norvane: pliki urządzenia przechowywane przez port szeregowy.\n\n") + usageText()
-           + QStringLiteral(
-        "\n"
+    return QStringLiteral(
         "Opcje read i write (bez opcji: wartość z kestro.ini, jak w oknie; polecenia\n"
         "nigdy nie zmieniają kestro.ini):\n"
         "  --port COMn|ŚCIEŻKA     %1 do %2 (urządzenie z sekcji [Ports]) albo\n"
@@ -96,7 +100,25 @@ QString helpText()
         "history=ZNACZNIK (zachowana kopia), history=unchanged (sesja niczego nie\n"
         "zmieniła), history=off (Keep=0; write zawsze), history=empty (folder nie\n"
         "miał plików z danymi) albo history=none (kopii nie udało się zachować:\n"
-        "także ostrzeżenie, którego --quiet nie ukrywa).\n"
+        "także ostrzeżenie, którego --quiet nie ukrywa).\n")
+        .arg(comPortName(LowestPortNumber), comPortName(HighestPortNumber), alternatives(BaudRates),
+             alternatives(DataBitValues), alternatives(ParityLetters, QStringLiteral("|")),
+             alternatives(StopBitValues));
+}
+
+// The last line of a command's own help.
+QString seeAlsoText()
+{
+    return QStringLiteral("\nKody wyjścia i pozostałe polecenia: norvane --help\n");
+}
+
+} // namespace
+
+QString helpText()
+{
+    return QStringLiteral("Quillmark Norvane: pliki urządzenia przechowywane przez port szeregowy.\n\n") + usageText()
+           + QStringLiteral("\n") + sessionCommandsText()
+           + QStringLiteral(
         "\n"
         "Każdy komunikat o błędzie jest wierszem na standardowym wyjściu błędów,\n"
         "który zaczyna się od \"norvane POLECENIE: \" (\"norvane: \" bez polecenia).\n"
@@ -127,10 +149,49 @@ QString helpText()
         "  9  verify, restore, history --remove: brak .norvane/SHA256SUMS albo\n"
         "     nie ma takiej kopii; restore: NAZWA, której kopia nie zawiera albo\n"
         "     która nie jest nazwą pliku z danymi (nic nie zmieniono)\n"
-        "  10 okno programu: brak ekranu, na którym mogłoby się pokazać\n")
-               .arg(comPortName(LowestPortNumber), comPortName(HighestPortNumber), alternatives(BaudRates),
-                    alternatives(DataBitValues), alternatives(ParityLetters, QStringLiteral("|")),
-                    alternatives(StopBitValues));
+        "  10 okno programu: brak ekranu, na którym mogłoby się pokazać\n");
+}
+
+QString commandHelpText(const QString& command)
+{
+    if (command == QLatin1String("read"))
+        return QStringLiteral("Użycie: norvane read [OPCJE]\n"
+                              "Odbiera pliki z danymi z urządzenia do folderu roboczego, jak \"Odczyt\" w oknie\n"
+                              "(w urządzeniu: \"FILES SAVE TO FL-1\"); poprzednie pliki zachowuje jako kopię.\n\n")
+               + sessionCommandsText() + seeAlsoText();
+    if (command == QLatin1String("write"))
+        return QStringLiteral("Użycie: norvane write [OPCJE]\n"
+                              "Wysyła urządzeniu zapisane pliki z danymi z folderu roboczego, jak \"Zapis\"\n"
+                              "w oknie (w urządzeniu: \"FILES READ FROM FL-1\").\n\n")
+               + sessionCommandsText() + seeAlsoText();
+    if (command == QLatin1String("ports"))
+        return QStringLiteral("Użycie: norvane ports\n"
+                              "Porty szeregowe, ich nazwy stałe, numery COM z kestro.ini i dostęp; żadne\n"
+                              "urządzenie nie jest otwierane.\n")
+               + seeAlsoText();
+    if (command == QLatin1String("history"))
+        return QStringLiteral("Użycie: norvane history [--dir FOLDER]\n"
+                              "       norvane history --remove ZNACZNIK [--dir FOLDER] [--yes]\n"
+                              "Poprzednie kopie plików z danymi (.norvane/history), od najnowszej, albo\n"
+                              "usunięcie jednej.\n\n"
+                              "  --dir FOLDER            folder roboczy (bez opcji: ten z kestro.ini)\n"
+                              "  --remove ZNACZNIK       usuwa kopię ZNACZNIK\n"
+                              "  --yes                   usuwa bez pytania (poza terminalem konieczne)\n")
+               + seeAlsoText();
+    if (command == QLatin1String("restore"))
+        return QStringLiteral("Użycie: norvane restore ZNACZNIK [NAZWA...] [--dir FOLDER] [--yes]\n"
+                              "Przywraca pliki z danymi z poprzedniej kopii, wszystkie albo tylko nazwane;\n"
+                              "obecne zostają zachowane jako nowa kopia.\n\n"
+                              "  --dir FOLDER            folder roboczy (bez opcji: ten z kestro.ini)\n"
+                              "  --yes                   przywraca bez pytania (poza terminalem konieczne)\n")
+               + seeAlsoText();
+    if (command == QLatin1String("verify"))
+        return QStringLiteral("Użycie: norvane verify [--dir FOLDER] [ZNACZNIK]\n"
+                              "Sprawdza pliki z danymi folderu z jego .norvane/SHA256SUMS albo kopię z jej\n"
+                              "własnym SHA256SUMS.\n\n"
+                              "  --dir FOLDER            folder roboczy (bez opcji: ten z kestro.ini)\n")
+               + seeAlsoText();
+    return QString();
 }
 
 QString versionText()

@@ -3,6 +3,7 @@
 #include "cli/CommandOptions.h"
 #include "cli/ErrorPrefix.h"
 #include "cli/ExitStatus.h"
+#include "cli/HelpText.h"
 #include "platform/Console.h"
 #include "platform/HistoryError.h"
 #include "session/HistoryEvents.h"
@@ -102,6 +103,13 @@ bool lockFolder(const QString& command, HistoryLock& lock)
     return false;
 }
 
+// Yes in Polish or in English, in any case; anything else is the default, no.
+bool isYes(const QString& answer)
+{
+    static const QStringList yes{QStringLiteral("t"), QStringLiteral("tak"), QStringLiteral("y"), QStringLiteral("yes")};
+    return yes.contains(answer, Qt::CaseInsensitive);
+}
+
 // On a terminal the question is asked; elsewhere only --yes agrees.
 bool confirmed(const HistoryOptions& options, const QString& question)
 {
@@ -110,8 +118,7 @@ bool confirmed(const HistoryOptions& options, const QString& question)
     if (!inputIsTerminal())
         return false;
     writeErr(question + QStringLiteral(" [t/N] "));
-    const QString answer = readInputLine().toLower();
-    return answer == QLatin1String("t") || answer == QLatin1String("tak");
+    return isYes(readInputLine());
 }
 
 // Without a terminal the command line is wrong; on one, the answer was no.
@@ -231,10 +238,7 @@ int runHistoryCommand(const QStringList& arguments)
     if (!options.error.isEmpty())
         return usageError(arguments, options.error);
     if (options.help) {
-        printOut(QStringLiteral("Użycie: norvane history [--dir FOLDER]\n"
-                                "       norvane history --remove ZNACZNIK [--dir FOLDER] [--yes]\n"
-                                "Poprzednie kopie plików z danymi (.norvane/history), od najnowszej, albo "
-                                "usunięcie jednej."));
+        printOut(commandHelpText(arguments.value(1)));
         return toInt(ExitStatus::Success);
     }
     if (!options.positional.isEmpty())
@@ -256,9 +260,7 @@ int runRestoreCommand(const QStringList& arguments)
     if (!options.error.isEmpty())
         return usageError(arguments, options.error);
     if (options.help) {
-        printOut(QStringLiteral("Użycie: norvane restore ZNACZNIK [NAZWA...] [--dir FOLDER] [--yes]\n"
-                                "Przywraca pliki z danymi z poprzedniej kopii, wszystkie albo tylko nazwane; "
-                                "obecne zostają zachowane jako nowa kopia."));
+        printOut(commandHelpText(arguments.value(1)));
         return toInt(ExitStatus::Success);
     }
     if (options.positional.isEmpty())
@@ -325,9 +327,7 @@ int runVerifyCommand(const QStringList& arguments)
     if (!options.error.isEmpty())
         return usageError(arguments, options.error);
     if (options.help) {
-        printOut(QStringLiteral("Użycie: norvane verify [--dir FOLDER] [ZNACZNIK]\n"
-                                "Sprawdza pliki z danymi folderu z jego .norvane/SHA256SUMS albo kopię z jej "
-                                "własnym SHA256SUMS."));
+        printOut(commandHelpText(arguments.value(1)));
         return toInt(ExitStatus::Success);
     }
     if (options.positional.size() > 1)

@@ -2,6 +2,7 @@
 
 #include "cli/ErrorPrefix.h"
 #include "cli/ExitStatus.h"
+#include "cli/HelpText.h"
 #include "cli/PortInventory.h"
 #include "platform/Console.h"
 #include "settings/SettingsFile.h"
@@ -59,9 +60,7 @@ int runPortsCommand(const QStringList& arguments)
 {
     const QStringList rest = arguments.mid(2);
     if (rest == QStringList{QStringLiteral("--help")} || rest == QStringList{QStringLiteral("-h")}) {
-        printOut(QStringLiteral("Użycie: norvane ports\n"
-                                "Porty szeregowe, ich nazwy stałe, numery COM z kestro.ini i dostęp; "
-                                "żadne urządzenie nie jest otwierane."));
+        printOut(commandHelpText(arguments.value(1)));
         return toInt(ExitStatus::Success);
     }
     if (!rest.isEmpty()) {

@@ -13,7 +13,7 @@ int runSessionCommand(const QStringList& arguments)
 {
     const ParsedSessionOptions parsed = parseSessionOptions(arguments);
     if (parsed.help) {
-        printOut(helpText());
+        printOut(commandHelpText(arguments.value(1)));
         return toInt(ExitStatus::Success);
     }
     if (!parsed.options) {

@@ -32,7 +32,8 @@ public:
     // device hear that the file is stored.
     virtual void completeFile() = 0;
     // The session ends without the current file: its staging copy stays as
-    // it is, for the operator to look at. No-op when there is none.
+    // it is, for the operator to look at, unless it holds no byte. No-op
+    // when there is none.
     virtual void abandonFile() = 0;
     // The size of a file's staging copy, or 0 when there is none.
     virtual std::int64_t stagedSize(const std::string& name) const = 0;

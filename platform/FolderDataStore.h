@@ -9,7 +9,8 @@ namespace norvane {
 // The data files of one folder on the disk (PosixDataStore.cpp on Linux). The staging copy of a
 // file being received is NAME.partial: created afresh and exclusively, never
 // through a link, and held open until the file ends, so that nothing put in
-// its place by name can receive the file's bytes. A file is complete only once
+// its place by name can receive the file's bytes; one abandoned before it took
+// a byte is removed again. A file is complete only once
 // its bytes, its new name and the folder entry are all on the disk. A file
 // being sent is held open from its header to its last chunk.
 class FolderDataStore : public DataStore {

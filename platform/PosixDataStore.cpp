@@ -165,8 +165,15 @@ void FolderDataStore::completeFile()
 
 void FolderDataStore::abandonFile()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        // A staging copy that took no byte (a full disk at the first message)
+        // has nothing to look at; one that took any stays whole.
+        struct stat info {};
+        const std::string partial = pathOf(m_name) + PartialSuffix;
+        if (::fstat(m_fd, &info) == 0 && info.st_size == 0 && namesStagingFile(partial))
+            ::unlink(partial.c_str());
         ::close(m_fd);
+    }
     m_fd = -1;
     m_name.clear();
     m_syncFailed = 0;

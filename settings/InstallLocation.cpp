@@ -22,7 +22,7 @@ bool isInstalledLayout(const QDir& exe)
     const QDir real(exe.canonicalPath());
     if (real.dirName() != QLatin1String("bin"))
         return false;
-    return QFileInfo(real.filePath(QStringLiteral("../share/applications/norvane.desktop"))).isFile();
+    return QFileInfo(real.filePath(QStringLiteral("../share/applications/invalid.quillmark.norvane.desktop"))).isFile();
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace norvane {
 QStringList installedBinFolders();
 
 // True when exeDir is an installed layout: a folder named "bin" whose parent
-// holds share/applications/norvane.desktop, wherever that tree lies (any
+// holds share/applications/invalid.quillmark.norvane.desktop, wherever that tree lies (any
 // install prefix, a copied install tree, the package), or one of binFolders
 // (links and spelling aside).
 bool runsInstalled(const QString& exeDir, const QStringList& binFolders);

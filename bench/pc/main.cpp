@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/FolderDialog.h"
 #include "app/PortDialog.h"
+#include "app/ProgramIcon.h"
 #include "bench/pc/BenchOptions.h"
 #include "bench/pc/BoxAnswerer.h"
 #include "bench/pc/PrivateSettings.h"
@@ -11,7 +12,6 @@
 #include "bench/pc/WindowOperator.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTextStream>
 
 using namespace norvane;
@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     // The application object as the program's entry point sets it up.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
+    QApplication::setWindowIcon(programIcon());
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,6 +79,7 @@ private slots:
     void strayKeyAfterStartUpStartsNothing_data();
     void strayKeyAfterStartUpStartsNothing();
     void mainWindowCentredAtItsFirstShowing();
+    void windowIconDrawnAtEverySize();
     void startUpBoxAtTheCentre();
 };
 
@@ -417,6 +420,22 @@ void StartUp::mainWindowCentredAtItsFirstShowing()
 
     QVERIFY2(offCentre(&mainWindow) <= 1, qPrintable(QString("off centre by %1 px").arg(offCentre(&mainWindow))));
     mainWindow.close();
+}
+
+// The taskbar, the window's frame and a desktop's switcher each get a
+// drawing of the size they show, not the small one scaled up.
+void StartUp::windowIconDrawnAtEverySize()
+{
+    writeSettings(standardSettings(QDir::tempPath()));
+    MainWindow mainWindow;
+    const QIcon icon = mainWindow.windowIcon();
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+        const QImage drawn = icon.pixmap(QSize(size, size), 1.0).toImage();
+        QCOMPARE(drawn.size(), QSize(size, size));
+        // The dark outline runs along the top edge at every size.
+        QCOMPARE(qAlpha(drawn.pixel(size / 2, size * 5 / 32)), 255);
+    }
 }
 
 void StartUp::startUpBoxAtTheCentre()

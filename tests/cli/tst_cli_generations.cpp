@@ -142,6 +142,9 @@ void TestCliGenerations::keepHonoured()
     if (kept == 1)
         QCOMPARE(dataFilesOf(working() + "/.norvane/history/" + generations().constFirst()).size(), 4);
     QCOMPARE(m_cli->err().contains(line), true);
+    // Said once, as the session starts: the terminal keeps it in view.
+    if (!line.isEmpty())
+        QCOMPARE(m_cli->err().count(line), 1);
     if (!line.isEmpty())
         QVERIFY2(m_cli->sessionLog().contains(QStringLiteral("history text=\"%1\"").arg(line)), qPrintable(m_cli->sessionLog()));
     QCOMPARE(m_cli->settings(), settings);
@@ -325,6 +328,7 @@ void TestCliGenerations::unusableHistory()
     QVERIFY2(at >= 7, m_cli->transcript());
     const QString line = err.mid(at, err.indexOf(QLatin1Char('\n'), at) - at);
     QVERIFY2(line.contains(cause), qPrintable(line));
+    QVERIFY2(err.count(line) == 1, qPrintable(err));
     QVERIFY2(m_cli->sessionLog().contains(QStringLiteral("history text=\"%1\"").arg(line)), qPrintable(m_cli->sessionLog()));
     // Nothing was written through the link, nor where the history should be.
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());

@@ -164,7 +164,14 @@ void TestCliHistory::restoreAsks_data()
     QTest::addColumn<bool>("restored");
     QTest::newRow("t") << QByteArray("t\n") << true;
     QTest::newRow("tak") << QByteArray("tak\n") << true;
+    QTest::newRow("Tak") << QByteArray("Tak\n") << true;
+    QTest::newRow("y") << QByteArray("y\n") << true;
+    QTest::newRow("yes") << QByteArray("yes\n") << true;
+    QTest::newRow("YES") << QByteArray("YES\n") << true;
     QTest::newRow("n") << QByteArray("n\n") << false;
+    QTest::newRow("nie") << QByteArray("nie\n") << false;
+    QTest::newRow("no") << QByteArray("no\n") << false;
+    QTest::newRow("yes, a word more") << QByteArray("yesno\n") << false;
     QTest::newRow("only Enter") << QByteArray("\n") << false;
 }
 

@@ -7,6 +7,7 @@
 #include "NorvaneCommand.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,8 @@ class TestCliNoDisplay : public QObject {
 private slots:
     void answers_data();
     void answers();
+    void commandHelp_data();
+    void commandHelp();
     void optionWithoutCommand_data();
     void optionWithoutCommand();
     void windowWithoutDisplay_data();
@@ -30,8 +33,8 @@ void TestCliNoDisplay::answers_data()
     const QString help = QStringLiteral("Quillmark Norvane: pliki urządzenia przechowywane przez port szeregowy.");
     QTest::newRow("--help") << QStringList{"--help"} << help;
     QTest::newRow("-h") << QStringList{"-h"} << help;
-    QTest::newRow("read --help") << QStringList{"read", "--help"} << help;
-    QTest::newRow("write -h") << QStringList{"write", "-h"} << help;
+    QTest::newRow("read --help") << QStringList{"read", "--help"} << QStringLiteral("Użycie: norvane read [OPCJE]");
+    QTest::newRow("write -h") << QStringList{"write", "-h"} << QStringLiteral("Użycie: norvane write [OPCJE]");
     QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("norvane 1.0.0.1");
 }
 
@@ -48,6 +51,47 @@ void TestCliNoDisplay::answers()
     QCOMPARE(cli.err(), QString());
     // Answering a question about itself creates no settings file.
     QVERIFY(!QFile::exists(cli.settingsPath()));
+}
+
+void TestCliNoDisplay::commandHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("options"); // every option the command takes
+    const QStringList session{"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--dir", "--overwrite",
+                              "--watch", "--idle-timeout", "-q", "--quiet"};
+    QTest::newRow("read") << QStringList{"read", "--help"} << session;
+    QTest::newRow("write") << QStringList{"write", "--help"} << session;
+    QTest::newRow("read, -h after an option") << QStringList{"read", "--quiet", "-h"} << session;
+    QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{};
+    QTest::newRow("ports -h") << QStringList{"ports", "-h"} << QStringList{};
+    QTest::newRow("history") << QStringList{"history", "--help"} << QStringList{"--dir", "--remove", "--yes"};
+    QTest::newRow("restore") << QStringList{"restore", "-h"} << QStringList{"--dir", "--yes"};
+    QTest::newRow("verify") << QStringList{"verify", "--help"} << QStringList{"--dir"};
+}
+
+// Each command's help is its own: its use first, every option it takes, and
+// none of the others' nor the whole program's description.
+void TestCliNoDisplay::commandHelp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, options);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    NorvaneCommand cli(folder.path());
+    QVERIFY(cli.valid());
+    QCOMPARE(cli.run(arguments), 0);
+    QCOMPARE(cli.err(), QString());
+    const QString help = cli.out();
+    QVERIFY2(help.startsWith(QStringLiteral("Użycie: norvane %1").arg(arguments.first())), qPrintable(help));
+    QVERIFY2(!help.contains(QStringLiteral("Quillmark Norvane")), qPrintable(help));
+    QVERIFY2(!help.contains(QStringLiteral("Kody wyjścia:")), qPrintable(help));
+    for (const QString& option : options)
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|[ ,\\[])%1([ ,|\\]]|$)").arg(QRegularExpression::escape(option)),
+                                    QRegularExpression::MultilineOption)
+                     .match(help)
+                     .hasMatch(),
+                 qPrintable(option + QStringLiteral(" missing from:\n") + help));
+    QVERIFY2(help.contains(QStringLiteral("norvane --help")), qPrintable(help));
 }
 
 void TestCliNoDisplay::optionWithoutCommand_data()

@@ -6,6 +6,8 @@
 #include "EngineFixture.h"
 #include "RecordingStore.h"
 
+#include "session/EngineEventTexts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -144,6 +146,9 @@ private slots:
     void swappedStagingFile();
     void writeBeyondFileSizeLimit();
     void leftoverStagingLinkRemovedByName();
+    void abandonedStagingCopy_data();
+    void abandonedStagingCopy();
+    void emptyStrangerUnderTheStagingName();
 };
 
 void StagingTest::init()
@@ -373,6 +378,72 @@ void StagingTest::writeBeyondFileSizeLimit()
     ::setrlimit(RLIMIT_FSIZE, &old);
     QVERIFY(failed);
     QCOMPARE(f.host.line, QByteArray());
+}
+
+void StagingTest::abandonedStagingCopy_data()
+{
+    QTest::addColumn<int>("stored");     // frames stored before the end
+    QTest::addColumn<bool>("failing");   // the next frame's write fails (a full disk)
+    QTest::addColumn<bool>("lineLost");  // the end: the line lost, else a return to idle
+    QTest::newRow("disk full at the first frame") << 0 << true << false;
+    QTest::newRow("disk full at the first frame, line lost") << 0 << true << true;
+    QTest::newRow("one frame, back to idle") << 1 << false << false;
+    QTest::newRow("one frame, disk full at the second") << 1 << true << false;
+    QTest::newRow("two frames, line lost") << 2 << false << true;
+}
+
+// A file that ends unfinished keeps every byte stored in its staging copy;
+// a copy that took none is not left behind, as its line says.
+void StagingTest::abandonedStagingCopy()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, failing);
+    QFETCH(bool, lineLost);
+    EngineFixture f(false);
+    f.putFile(Name, OldContent);
+    f.send(wakeUp());
+    f.send(Header);
+    const QByteArrayList frames = threeFrames();
+    for (int i = 0; i < stored; ++i)
+        f.send(frames[i]);
+    if (failing) {
+        g_recording = true;
+        g_failing = QStringLiteral("write");
+        QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(frames[stored]));
+        g_recording = false;
+    }
+    if (lineLost)
+        f.engine.lineLost();
+    else
+        f.engine.returnToIdle();
+
+    const QByteArray kept = slotted(frames.mid(0, stored));
+    QCOMPARE(f.fileExists(Partial), stored > 0);
+    if (stored > 0)
+        QCOMPARE(f.fileBytes(Partial), kept);
+    QCOMPARE(f.fileBytes(Name), OldContent);
+    QVERIFY2(f.host.lines(LogId::Status).contains(EngineEventTexts::fileIncomplete(Name.toStdString(), stored > 0)),
+             qPrintable(f.host.lines(LogId::Status).join('\n')));
+}
+
+// Whatever else was put under the staging name is no copy of the store's:
+// it is never removed, empty or not.
+void StagingTest::emptyStrangerUnderTheStagingName()
+{
+    EngineFixture f(false);
+    f.send(wakeUp());
+    f.send(Header);
+    g_recording = true;
+    g_failing = QStringLiteral("write");
+    QVERIFY_THROWS_EXCEPTION(DataFileError, f.send(threeFrames().constFirst()));
+    g_recording = false;
+    QVERIFY(QFile::remove(f.path(Partial)));
+    {
+        QFile stranger(f.path(Partial));
+        QVERIFY(stranger.open(QIODevice::WriteOnly));
+    }
+    f.engine.returnToIdle();
+    QVERIFY(f.fileExists(Partial));
 }
 
 // A link left under the staging name is removed itself, never what it

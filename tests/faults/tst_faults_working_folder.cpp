@@ -224,7 +224,11 @@ void WorkingFolderFaults::messageThatCannotBeStored()
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow, {incomplete}));
     QCOMPARE(fileContent(folder + '/' + NameA), storedA);
-    QVERIFY(fileContent(folder + '/' + NameB + ".partial").startsWith(storedB));
+    // What the staging copy took stays; one that took nothing is not left
+    // behind, as the line says.
+    const QString partial = folder + '/' + NameB + ".partial";
+    QCOMPARE(QFileInfo::exists(partial), incomplete == incompleteLine(NameB, true));
+    QVERIFY(fileContent(partial).startsWith(storedB));
 }
 
 // A read-only backup must still restore; nothing can be received into it.

@@ -2,7 +2,9 @@
 # Installs the build tree as a user would, at two prefixes and as a copy of
 # an install tree, and checks that each installed program takes the user's
 # settings file (in a scratch XDG_CONFIG_HOME) while the build folder's keeps
-# its own, and that man finds the installed manual pages, the Polish one too.
+# its own, that man finds the installed manual pages (the Polish one too), and
+# that the icon (each size and the drawing), the AppStream file and the shell
+# completion are where desktops and bash look for them.
 #   check-install.sh BUILD_DIR PROGRAM
 set -uo pipefail
 build=$1
@@ -42,6 +44,27 @@ for prefix in "$work/home/anna/opt/norvane" "$work/srv/tools" "$work/copied"; do
   zcat "$prefix/share/doc/norvane/changelog.gz" | head -1 | grep -q '^norvane (' \
     || fail "$prefix: no changelog"
 done
+
+# Width and height of a PNG file, from its header.
+pngSize() {
+  [ "$(head -c 4 "$1" 2> /dev/null | tail -c 3)" = PNG ] || return
+  od -An -tu1 -j16 -N8 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 "x" $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+share="$work/srv/tools/share"
+for size in 16 24 32 48 64 128 256; do
+  icon="$share/icons/hicolor/${size}x${size}/apps/norvane.png"
+  found=$(pngSize "$icon")
+  [ "$found" = "${size}x${size}" ] || fail "$icon: not a ${size}x${size} PNG (${found:-none})"
+done
+grep -q '<svg' "$share/icons/hicolor/scalable/apps/norvane.svg" || fail "no scalable icon"
+metainfo="$share/metainfo/invalid.quillmark.norvane.metainfo.xml"
+grep -q '<launchable type="desktop-id">invalid.quillmark.norvane.desktop</launchable>' "$metainfo" \
+  || fail "$metainfo does not name the desktop entry"
+[ -f "$share/applications/invalid.quillmark.norvane.desktop" ] || fail "no desktop entry"
+completion="$share/bash-completion/completions/norvane"
+registered=$(bash -c 'source "$1" && complete -p norvane' bash "$completion" 2>&1)
+[ "$registered" = "complete -F _norvane norvane" ] || fail "$completion: $registered"
 
 # The build folder's program keeps the file beside itself.
 mkdir "$work/build-copy"

@@ -131,7 +131,7 @@ void TestSettingsFile::layouts_data()
     QTest::addColumn<QString>("exeDir");     // below the test's folder unless absolute
     QTest::addColumn<bool>("installed");
 
-    const QString entry = QStringLiteral("share/applications/norvane.desktop");
+    const QString entry = QStringLiteral("share/applications/invalid.quillmark.norvane.desktop");
     QTest::newRow("build folder")
         << QStringList{"build/app/norvane"} << QString() << "build/app" << false;
     QTest::newRow("build folder named bin")

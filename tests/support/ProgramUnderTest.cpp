@@ -1,4 +1,5 @@
 #include "tests/support/ProgramUnderTest.h"
+#include "app/ProgramIcon.h"
 
 #include "tests/support/FolderContents.h"
 #include "session/QtPolishTranslation.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,7 +25,7 @@ void setUpApplicationAsProgram()
     qputenv("XDG_DATA_HOME", QDir(QCoreApplication::applicationDirPath()).filePath("data").toUtf8());
     QApplication::setApplicationName(QStringLiteral("norvane"));
     installQtPolishTranslation();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/norvane.png")));
+    QApplication::setWindowIcon(programIcon());
 }
 
 ProgramUnderTest::ProgramUnderTest()
