@@ -113,6 +113,7 @@ private slots:
     void remove_data();
     void remove();
     void openFolder();
+    void openFolderWithNothingToOpenIt();
     void removePartial();
     void refusedWhileHeld_data();
     void refusedWhileHeld();
@@ -585,6 +586,23 @@ void TestAppHistoryDialog::openFolder()
     QTest::mouseClick(m_dialog->openButton(), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_folder->filePath(".norvane/history/" + m_stamps[0]))});
+}
+
+// A desktop with nothing to open folders with (the offscreen platform has
+// none): a box says so, as the file menu's "Otwórz folder roboczy" does.
+void TestAppHistoryDialog::openFolderWithNothingToOpenIt()
+{
+    ModalAnswerer answerer;
+    answerer.thenBox(QMessageBox::Ok);
+    select(1);
+    QTest::mouseClick(m_dialog->openButton(), Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 1);
+    const QString text = QStringLiteral("Nie można otworzyć folderu kopii %1")
+                             .arg(QDir::toNativeSeparators(m_folder->filePath(".norvane/history/" + m_stamps[0])));
+    verifyErrorBox(answerer.seen().constFirst(), QStringLiteral("Quillmark Norvane"), text + u'.');
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_dialog->resultLine()->text(), text);
 }
 
 void TestAppHistoryDialog::removePartial()
