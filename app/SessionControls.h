@@ -33,7 +33,7 @@ public:
         LogView* statusLog = nullptr;
         LogView* recordLog = nullptr;
         QProgressBar* progressBar = nullptr;
-        // Called on when a session ends or asks while the window is behind.
+        // Calls the operator back when a session ends or asks while the window is behind.
         WindowAttention* attention = nullptr;
         // Disabled for as long as a session runs.
         QList<QAction*> lockedBySession;
@@ -52,7 +52,7 @@ public:
     void finishOnClose();
 
 private:
-    // Asks first while file is under way; true when there is none.
+    // Asks first while a file is under way; true when none is or the operator agrees.
     bool mayCutTransfer(const QString& file);
     bool workingFolderUsable(bool readSession);
     bool openSessionPort();

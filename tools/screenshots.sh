@@ -5,9 +5,12 @@
 # the start-up, the idle main window, both dialogs (twice each), the About box,
 # the main window during a read session and after one that kept a generation,
 # and the dialog of generations (its differences, with the files alike too,
-# and a folder of 300 missing files, its differences and its check), with the
-# device simulator on a pseudo-terminal. It fails when a frame's centre is off
-# by more than the tolerance.
+# and a folder of 300 missing files, its differences and its check, and the
+# box of "Otwórz folder" with nothing to open folders with), and a read session
+# whose device falls silent: its retries, then its time-out with the window
+# minimised, which must ask for attention. The device simulator runs on a
+# pseudo-terminal. It fails when a frame's centre is off by more than the
+# tolerance, or when the minimised window does not ask for attention.
 #
 #   tools/screenshots.sh [--build DIR] [--out FOLDER] [--tolerance PX] [--docs]
 #
@@ -294,7 +297,39 @@ check_and_shoot "$history" "history dialog, 300 files missing" history-dialog-30
 # waits for a file to be selected).
 xdotool key --delay 80 Tab Tab Tab Tab space
 check_and_shoot "$history" "history dialog, 300 files checked" history-dialog-300-check.png
+# From "Sprawdź", past "Usuń", to "Otwórz folder": this desktop has nothing to
+# open a folder with, and a box says so.
+xdotool key --delay 80 Tab Tab space
+open_failure=$(window_named "Quillmark Norvane" "$main")
+check_and_shoot "$open_failure" "history dialog, open folder fails" history-open-folder-failure.png
+xdotool key Return
 close_with_escape "$history"
+
+# A device that falls silent in the middle of a file: the status log counts
+# the time-out's retries; the window, minimised meanwhile, asks for attention
+# at the time-out and shows what to do next once it is brought back.
+"$device" save --pty "$line" --wait-open 30000 --generate 2 --seed 6 --silent-after 2 --baud 4800 --quiet \
+  > "$work/device.log" 2>&1 &
+silent=$!
+pids+=($silent)
+for _ in $(seq 100); do [ -L "$line" ] && break; sleep 0.05; done
+pick_first_item "$main" "Right"
+sleep 5
+check_and_shoot "$main" "main window, time-out retries" main-timeout-retries.png
+xdotool windowminimize "$main"
+if ! timeout 30 tail --pid="$silent" -f /dev/null; then
+  echo "screenshots: the silent device's session did not end" >&2
+  failures=$((failures + 1))
+fi
+sleep 0.5
+if xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; then
+  echo "main window, minimised at the time-out: asks for attention"
+else
+  echo "screenshots: the minimised window did not ask for attention at the time-out" >&2
+  failures=$((failures + 1))
+fi
+xdotool windowactivate --sync "$main"
+check_and_shoot "$main" "main window, time-out" main-timeout.png
 
 if [ "$docs" -eq 1 ]; then
   cp "$out/main-session.png" "$root/docs/norvane-session.png"
