@@ -2,8 +2,9 @@
 # Shows Norvane's windows on a real X server with a window manager (Xvfb and
 # openbox in its stock configuration), checks that the frame of every window
 # is centred on the screen's work area, and saves a picture of each: a box of
-# the start-up, the idle main window, both dialogs (twice each), the About box,
-# the main window during a read session and after one that kept a generation,
+# the start-up, the idle main window (and its status log with the focus), both
+# dialogs (twice each), the About box, the main window during a read session
+# and after one that kept a generation,
 # and the dialog of generations (its differences, with the files alike too,
 # and a folder of 300 missing files, its differences and its check, and the
 # box of "Otwórz folder" with nothing to open folders with), and a read session
@@ -119,8 +120,16 @@ check_and_shoot() {
   fi
   printf '%-34s frame %4d,%-4d %3dx%-3d  centre off by %5.1f,%5.1f px  %s\n' "$what" "$fx" "$fy" \
     "$fw" "$fh" "$(awk -v d="$dx" 'BEGIN {print d / 2}')" "$(awk -v d="$dy" 'BEGIN {print d / 2}')" "$verdict"
+  shoot_frame "$id" "$picture"
+}
+
+# Saves the picture of a window's frame as the screen shows it now, with
+# whatever lies on top of it.
+shoot_frame() {
+  local fx fy fw fh
+  read -r fx fy fw fh < <(frame_of "$1")
   import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage "$out/$picture"
+  convert "$work/screen.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage "$out/$2"
 }
 
 # Picks the first item of a menu of the main window: a click opens the first
@@ -174,6 +183,11 @@ xdotool key Return
 
 main=$(window_named "Quillmark Norvane" "$box")
 check_and_shoot "$main" "main window, idle" main-idle.png
+# Tab takes the focus to the status log, whose frame shows it; Shift+Tab back.
+xdotool key Tab
+sleep 0.3
+shoot_frame "$main" main-log-focus.png
+xdotool key shift+Tab
 
 for showing in 1 2; do
   pick_first_item "$main" "Right Right"
@@ -298,10 +312,13 @@ check_and_shoot "$history" "history dialog, 300 files missing" history-dialog-30
 xdotool key --delay 80 Tab Tab Tab Tab space
 check_and_shoot "$history" "history dialog, 300 files checked" history-dialog-300-check.png
 # From "Sprawdź", past "Usuń", to "Otwórz folder": this desktop has nothing to
-# open a folder with, and a box says so.
+# open a folder with, and a box over the dialog says so (where Qt puts a box
+# over its owner, so its centre is not checked).
 xdotool key --delay 80 Tab Tab space
-open_failure=$(window_named "Quillmark Norvane" "$main")
-check_and_shoot "$open_failure" "history dialog, open folder fails" history-open-folder-failure.png
+window_named "Quillmark Norvane" "$main" > /dev/null
+sleep 0.5
+shoot_frame "$history" history-open-folder-failure.png
+echo "history dialog, open folder fails: its box shown"
 xdotool key Return
 close_with_escape "$history"
 
@@ -328,7 +345,8 @@ else
   echo "screenshots: the minimised window did not ask for attention at the time-out" >&2
   failures=$((failures + 1))
 fi
-xdotool windowactivate --sync "$main"
+xdotool windowactivate "$main"
+sleep 0.5
 check_and_shoot "$main" "main window, time-out" main-timeout.png
 
 if [ "$docs" -eq 1 ]; then
