@@ -58,7 +58,7 @@ QStringList writeStartLines();
 bool isNextStepLine(const QString& line);
 // The status log's lines, leaving out the summary line of a session that
 // ended and the next-step lines (tst_app_session_summary and
-// tst_app_attention check them), and the last of them.
+// tst_app_session_attention check them), and the last of them.
 QStringList linesBesideSummary(const MainWindow& mainWindow);
 QString lastLineBesideSummary(const MainWindow& mainWindow);
 
