@@ -505,8 +505,12 @@ void HistoryDialog::removeSelected()
 void HistoryDialog::openSelected()
 {
     const QString stamp = selectedStamp();
-    if (!stamp.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_history.generationPath(stamp)));
+    if (stamp.isEmpty())
+        return;
+    const QString folder = m_history.generationPath(stamp);
+    // Without a file manager the desktop opens nothing: the operator hears so.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        showFailure(QStringLiteral("Nie można otworzyć folderu kopii %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void HistoryDialog::removePartial()

@@ -3,6 +3,7 @@
 #include "app/DisplayFrame.h"
 
 #include <QFocusEvent>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,7 +29,9 @@ int textMargin(const QWidget* widget)
 LogView::LogView(DisplayFrame& frame, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_frame(frame)
+    , m_focusFrame(new QFocusFrame(this))
 {
+    m_focusFrame->hide();
     m_rowHeight = std::max(MinimumRowHeight, fontMetrics().height());
     verticalScrollBar()->setSingleStep(1);
     connect(&m_frame, &DisplayFrame::started, this, &LogView::applyFrame);
@@ -290,12 +293,14 @@ void LogView::changeEvent(QEvent* event)
 void LogView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    m_focusFrame->setWidget(this);
     viewport()->update();
 }
 
 void LogView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    m_focusFrame->setWidget(nullptr);
     viewport()->update();
 }
 

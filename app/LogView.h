@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QFocusFrame;
 class QTextLayout;
 
 namespace norvane {
@@ -23,6 +24,9 @@ class DisplayFrame;
 // (anywhere within a word that is longer than the box) over as many rows as
 // it needs and stays one line: selected, scrolled and cleared whole.
 // Without it each line takes one row and the box scrolls sideways.
+//
+// While it has the focus, however it came, a focus frame rings the box: the
+// selected line's own focus mark hardly shows on its highlight.
 class LogView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -87,6 +91,7 @@ private:
     void drawLine(QPainter& painter, int row, const QRect& rect) const;
 
     DisplayFrame& m_frame;
+    QFocusFrame* m_focusFrame;
     QStringList m_lines;
     // m_rowEnds[i] is the number of rows that lines 0 to i take together;
     // it and the widest line's width cover the lines measured so far.

@@ -11,6 +11,7 @@
 #include "app/PortDialog.h"
 #include "app/ProgramIcon.h"
 #include "app/SessionControls.h"
+#include "app/WindowAttention.h"
 #include "app/WindowSettings.h"
 #include "session/ProgressSteps.h"
 #include "settings/RangedSetting.h"
@@ -68,7 +69,7 @@ MainWindow::MainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                | Qt::WindowCloseButtonHint)
-    , m_session(m_serialLine, [this](const std::function<void()>& event) { runShowingErrorBox(this, event); })
+    , m_session(m_serialLine, [this](const std::function<void()>& event) { runSessionEvent(event); })
 {
     registerImages();
     setWindowTitle(ApplicationTitle);
@@ -81,6 +82,7 @@ MainWindow::MainWindow()
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     m_frame = new DisplayFrame(this);
+    m_attention = new WindowAttention(this);
 
     buildActions();
     buildToolBar();
@@ -91,7 +93,7 @@ MainWindow::MainWindow()
 
     m_sessionControls = new SessionControls(
         m_serialLine, m_session,
-        {this, m_workingFolderEdit, m_statusLog, m_recordLog, m_progressBar,
+        {this, m_workingFolderEdit, m_statusLog, m_recordLog, m_progressBar, m_attention,
          {m_readAction, m_writeAction, m_portSettingsAction, m_workingFolderAction, m_historyAction, m_aboutAction}},
         this);
     m_settings = std::make_unique<WindowSettings>(this, m_serialLine, m_session, m_workingFolderEdit);
@@ -115,6 +117,16 @@ void MainWindow::runCommandHandler(const std::function<void()>& handler)
             throw;
         }
     });
+}
+
+void MainWindow::runSessionEvent(const std::function<void()>& event)
+{
+    try {
+        event();
+    } catch (const std::exception& error) {
+        m_attention->request();
+        showErrorBox(this, QString::fromUtf8(error.what()));
+    }
 }
 
 void MainWindow::setDialogs(FolderDialog* folderDialog, PortDialog* portDialog)

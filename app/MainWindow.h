@@ -22,6 +22,7 @@ class FolderDialog;
 class LogView;
 class PortDialog;
 class SessionControls;
+class WindowAttention;
 class WindowSettings;
 
 // The main window: its layout (toolbar, menu bar and controls, placed in
@@ -58,6 +59,9 @@ private:
     // Runs a handler showing its error in the error box; an error it raises while a
     // session runs goes to the session log as well as to its box.
     void runCommandHandler(const std::function<void()>& handler);
+    // Runs an event of the session (a delivery, a tick) the same way; its
+    // error calls the operator back to the window before its box.
+    void runSessionEvent(const std::function<void()>& event);
 
     void buildActions();
     void buildToolBar();
@@ -89,6 +93,7 @@ private:
     // The session on the port, with its engine and its timers.
     SessionDriver m_session;
     SessionControls* m_sessionControls = nullptr;
+    WindowAttention* m_attention = nullptr;
     std::unique_ptr<WindowSettings> m_settings;
 
     FolderDialog* m_folderDialog = nullptr;

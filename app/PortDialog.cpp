@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <array>
 
@@ -74,6 +75,8 @@ constexpr int ButtonShift = DialogWidth - 257;
 constexpr int DeviceTop = 207;
 constexpr int ButtonTop = 300;
 constexpr int DialogHeight = ButtonTop + 33;
+// How often the system's ports are looked at while the dialog is open.
+constexpr int DeviceWatchMs = 1000;
 
 QLabel* addLabel(QWidget* parent, const QString& text, int top)
 {
@@ -170,6 +173,10 @@ PortDialog::PortDialog(QWidget* parent)
     setTabOrder(m_dataBitsBox, m_parityBox);
     setTabOrder(m_parityBox, m_stopBitsBox);
     setTabOrder(m_stopBitsBox, m_deviceBox);
+
+    m_deviceWatch = new QTimer(this);
+    m_deviceWatch->setInterval(DeviceWatchMs);
+    connect(m_deviceWatch, &QTimer::timeout, this, &PortDialog::followDevices);
     offerDevices();
 }
 
@@ -190,41 +197,43 @@ QString PortDialog::chosenDevice() const
     return offered >= 0 ? m_deviceBox->itemData(offered).toString() : m_deviceBox->currentText().trimmed();
 }
 
+void PortDialog::fillDeviceBox(int number)
+{
+    m_deviceBox->clear();
+    m_offer = number > 0 ? offeredDevices(systemSerialPorts(), comPortName(number), m_mappings.value(number))
+                         : QList<OfferedDevice>();
+    for (const OfferedDevice& offered : std::as_const(m_offer))
+        m_deviceBox->addItem(offered.text, offered.device);
+}
+
 void PortDialog::offerDevices()
 {
     const QSignalBlocker quiet(m_deviceBox);
-    m_deviceBox->clear();
     const int number = selectedPortNumber();
     m_deviceBox->setEnabled(number > 0);
-    if (number == 0) {
-        showDeviceState();
-        return;
+    fillDeviceBox(number);
+    if (number > 0) {
+        const QString mapped = m_mappings.value(number);
+        m_deviceBox->setCurrentIndex(mapped.isEmpty() ? m_deviceBox->count() - 1 : m_deviceBox->findData(mapped));
     }
-    const QString comName = comPortName(number);
-    const QString mapped = m_mappings.value(number);
-    bool mappedOffered = false;
-    // The system's ports, by their stable names where they have them.
-    for (const SystemPort& port : systemSerialPorts()) {
-        QStringList about;
-        if (!port.usbIds.isEmpty())
-            about << QStringLiteral("USB ") + port.usbIds;
-        if (!port.description.isEmpty())
-            about << port.description;
-        const QString name = port.preferredName();
-        m_deviceBox->addItem(about.isEmpty() ? name : name + QStringLiteral("  (") + about.join(QStringLiteral(", ")) + u')',
-                             name);
-        mappedOffered = mappedOffered || canonicalDevicePath(name) == canonicalDevicePath(mapped);
-        if (!mapped.isEmpty() && canonicalDevicePath(name) == canonicalDevicePath(mapped))
-            m_deviceBox->setItemData(m_deviceBox->count() - 1, mapped);
+    showDeviceState();
+}
+
+void PortDialog::followDevices()
+{
+    const int number = selectedPortNumber();
+    if (number > 0
+        && offeredDevices(systemSerialPorts(), comPortName(number), m_mappings.value(number)) != m_offer) {
+        const QString chosen = chosenDevice();
+        const QSignalBlocker quiet(m_deviceBox);
+        fillDeviceBox(number);
+        // A device no longer listed stays chosen, as though typed.
+        const int kept = m_deviceBox->findData(chosen);
+        if (kept >= 0)
+            m_deviceBox->setCurrentIndex(kept);
+        else
+            m_deviceBox->setEditText(chosen);
     }
-    // A device the settings name that the system does not list (a
-    // pseudo-terminal, an adapter not plugged in).
-    if (!mapped.isEmpty() && !mappedOffered)
-        m_deviceBox->addItem(mapped + QStringLiteral("  (z kestro.ini)"), mapped);
-    m_deviceBox->addItem(defaultDevicePath(comName) + QStringLiteral("  (domyślna ścieżka %1, bez przypisania)").arg(comName),
-                         QString());
-    const int chosen = mapped.isEmpty() ? m_deviceBox->count() - 1 : m_deviceBox->findData(mapped);
-    m_deviceBox->setCurrentIndex(chosen);
     showDeviceState();
 }
 
@@ -269,8 +278,17 @@ PortSettings PortDialog::portSettings() const
 void PortDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Every showing starts at the first control of the tab order.
+    // Every showing starts at the first control of the tab order, its focus
+    // shown as though the operator had come there with Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     m_okButton->setFocus(Qt::TabFocusReason);
+    m_deviceWatch->start();
+}
+
+void PortDialog::hideEvent(QHideEvent* event)
+{
+    m_deviceWatch->stop();
+    QDialog::hideEvent(event);
 }
 
 } // namespace norvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DeviceOffer.h"
 #include "lineformat/PortSettings.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace norvane {
 
@@ -29,7 +31,8 @@ public:
     // The devices the settings point COM numbers at ([Ports]), by number.
     // Beside the port list the dialog offers the system's serial ports and
     // the number's default path, and tells whether the device is there and
-    // whether this user may open it, without opening it.
+    // whether this user may open it, without opening it. While the dialog is
+    // open both follow devices that come and go.
     void setPortMappings(const QMap<int, QString>& mappings);
     // The device chosen for the selected COM number; empty for its default
     // path, which needs no mapping.
@@ -37,10 +40,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The offer for the selected COM number, with its device selected.
     void offerDevices();
+    // The list filled with the offer for the COM number, nothing selected.
+    void fillDeviceBox(int number);
+    // The system's ports looked at again: a changed offer is shown anew with
+    // the device chosen so far still chosen, and the device's state again.
+    void followDevices();
     void showDeviceState();
     int selectedPortNumber() const;
 
@@ -63,6 +72,9 @@ private:
     PortSettings m_given;
     // The device per COM number, as chosen in the dialog so far.
     QMap<int, QString> m_mappings;
+    // What the device list shows.
+    QList<OfferedDevice> m_offer;
+    QTimer* m_deviceWatch;
 };
 
 } // namespace norvane

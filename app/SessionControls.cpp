@@ -2,8 +2,10 @@
 
 #include "app/LogView.h"
 #include "app/MessageBoxes.h"
+#include "app/WindowAttention.h"
 #include "serial/SerialLine.h"
 #include "session/InstructionTexts.h"
+#include "session/NextStepTexts.h"
 #include "session/PortOpening.h"
 #include "session/SessionDriver.h"
 #include "session/SessionTuning.h"
@@ -59,16 +61,25 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
 
     m_summary.follow(m_session, this);
     connect(&m_session, &SessionDriver::deviceSessionBegun, this, &SessionControls::deviceSessionBegun);
-    connect(&m_session, &SessionDriver::deviceEnded, this, &SessionControls::endSummary);
-    connect(&m_session, &SessionDriver::lineLost, this, &SessionControls::endSummary);
+    connect(&m_session, &SessionDriver::deviceEnded, this, [this] {
+        endSummary();
+        showEnd(SessionEndKind::DeviceEnded);
+    });
+    connect(&m_session, &SessionDriver::lineLost, this, [this] {
+        endSummary();
+        showEnd(SessionEndKind::LineLost);
+    });
+    connect(&m_session, &SessionDriver::timedOut, this, [this] { showEnd(SessionEndKind::TimedOut); });
     connect(&m_session, &SessionDriver::fileBegun, this, &SessionControls::fileBegun);
     connect(&m_session, &SessionDriver::fileProgressed, this, [this](qint64 length) {
         m_fileBytes += length;
         showFileProgress();
     });
+    // The error's box calls the operator back already.
     connect(&m_session, &SessionDriver::dataFileFailed, this, [this] {
-        if (!std::exchange(m_nextStepShown, true))
-            addLogLine(LogId::Status, dataFileNextStep(), true);
+        clearFileProgress();
+        if (!std::exchange(m_dataFileFailureShown, true))
+            showNextStep(windowNextStep(SessionEndKind::DataFileFailed, m_writeSession));
     });
     m_parts.progressBar->setTextVisible(true);
     clearFileProgress();
@@ -95,6 +106,18 @@ void SessionControls::endSummary()
 void SessionControls::showSummary()
 {
     addLogLine(LogId::Status, m_summary.statusLine(m_writeSession, m_parts.workingFolderEdit->text()), true);
+}
+
+void SessionControls::showEnd(SessionEndKind end)
+{
+    clearFileProgress();
+    showNextStep(windowNextStep(end, m_writeSession));
+    m_parts.attention->request();
+}
+
+void SessionControls::showNextStep(const QString& line)
+{
+    addLogLine(LogId::Status, line, true);
 }
 
 void SessionControls::fileBegun(const QString& name)
@@ -145,7 +168,7 @@ bool SessionControls::openSessionPort()
 void SessionControls::showSessionStarted(const QStringList& instructions)
 {
     m_summaryState = Summary::None;
-    m_nextStepShown = false;
+    m_dataFileFailureShown = false;
     clearFileProgress();
     setSessionLocked(true);
     m_parts.progressBar->show();
@@ -175,6 +198,7 @@ void SessionControls::startReadSession()
             if (!askOverwriteOldData(m_parts.owner)) {
                 m_port.close();
                 cancelSessionStart();
+                showNextStep(oldDataKeptNextStep());
                 return;
             }
             // The device may have gone while the question was open: a session
@@ -182,6 +206,7 @@ void SessionControls::startReadSession()
             if (!m_port.isOpen()) {
                 cancelSessionStart();
                 showConnectionLost();
+                showNextStep(windowNextStep(SessionEndKind::LineLost, false));
                 return;
             }
         }
@@ -236,23 +261,29 @@ void SessionControls::resetSession()
         showSummary();
 }
 
-bool SessionControls::mayCutTransfer()
+bool SessionControls::mayCutTransfer(const QString& file)
 {
-    const QString file = m_session.fileUnderWay();
-    return file.isEmpty() || askCutTransfer(m_parts.owner, file);
+    if (file.isEmpty())
+        return true;
+    // Closing from the taskbar asks while the window is behind.
+    m_parts.attention->request();
+    return askCutTransfer(m_parts.owner, file);
 }
 
 bool SessionControls::requestReset()
 {
-    if (!mayCutTransfer())
+    const QString file = m_session.fileUnderWay();
+    if (!mayCutTransfer(file))
         return false;
     resetSession();
+    if (!file.isEmpty())
+        showNextStep(transferCutNextStep(m_writeSession));
     return true;
 }
 
 bool SessionControls::requestClose()
 {
-    if (!mayCutTransfer())
+    if (!mayCutTransfer(m_session.fileUnderWay()))
         return false;
     finishOnClose();
     return true;

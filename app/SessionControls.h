@@ -16,7 +16,9 @@ namespace norvane {
 class LogView;
 class SerialLine;
 class SessionDriver;
+class WindowAttention;
 enum class LogId;
+enum class SessionEndKind;
 
 // The window's session commands: start a read or a write session, Reset, and
 // the end when the window closes. A session locks the commands it must not
@@ -31,6 +33,8 @@ public:
         LogView* statusLog = nullptr;
         LogView* recordLog = nullptr;
         QProgressBar* progressBar = nullptr;
+        // Calls the operator back when a session ends or asks while the window is behind.
+        WindowAttention* attention = nullptr;
         // Disabled for as long as a session runs.
         QList<QAction*> lockedBySession;
     };
@@ -48,7 +52,8 @@ public:
     void finishOnClose();
 
 private:
-    bool mayCutTransfer();
+    // Asks first while a file is under way; true when none is or the operator agrees.
+    bool mayCutTransfer(const QString& file);
     bool workingFolderUsable(bool readSession);
     bool openSessionPort();
     void showSessionStarted(const QStringList& instructions);
@@ -60,6 +65,10 @@ private:
     // The device's session has ended (its end, a lost line, Reset): its
     // summary goes below the status log's lines.
     void endSummary();
+    // Whatever ended, the bar names no file, the status log's last line
+    // says what to do next and the operator is called back to the window.
+    void showEnd(SessionEndKind end);
+    void showNextStep(const QString& line);
     void showSummary();
     void fileBegun(const QString& name);
     void showFileProgress();
@@ -77,8 +86,8 @@ private:
     Summary m_summaryState = Summary::None;
     SessionSummary m_summary;
     bool m_writeSession = false;
-    // The next step after a data file error is told once a session.
-    bool m_nextStepShown = false;
+    // A data file error is told once a session.
+    bool m_dataFileFailureShown = false;
     // The file under way, as the progress bar names it.
     int m_fileNumber = 0;
     QString m_fileName;

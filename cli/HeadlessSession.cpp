@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include <optional>
+#include <utility>
 
 namespace norvane::cli {
 
@@ -112,8 +113,15 @@ HeadlessSession::HeadlessSession(const SessionOptions& options, QObject* parent)
             m_summary.sessionBegun();
         }
     });
-    connect(&m_driver, &SessionDriver::deviceEnded, this, [this] { concludeLater(ExitStatus::Success, "done"); });
-    connect(&m_driver, &SessionDriver::timedOut, this, [this] { concludeLater(ExitStatus::TimedOut, "timeout"); });
+    connect(&m_driver, &SessionDriver::deviceEnded, this, [this] {
+        m_end = SessionEndKind::DeviceEnded;
+        concludeLater(ExitStatus::Success, "done");
+    });
+    connect(&m_driver, &SessionDriver::timedOut, this, [this] {
+        m_end = SessionEndKind::TimedOut;
+        concludeLater(ExitStatus::TimedOut, "timeout");
+    });
+    connect(&m_driver, &SessionDriver::dataFileFailed, this, [this] { m_end = SessionEndKind::DataFileFailed; });
 
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(m_options.idleTimeoutMs);
@@ -283,6 +291,7 @@ void HeadlessSession::interrupted()
 // The driver has shown the loss and told the engine already.
 void HeadlessSession::lineLost()
 {
+    m_end = SessionEndKind::LineLost;
     conclude(ExitStatus::PortError, "line-lost");
 }
 
@@ -330,6 +339,9 @@ void HeadlessSession::conclude(ExitStatus outcome, const char* how)
         m_printer.fileDone(m_file.text() + QStringLiteral(" – nie dokończono"));
         m_file.end();
     }
+    // Below the generation's line, which the end above has shown.
+    if (m_end)
+        m_printer.statusLine(commandNextStep(*std::exchange(m_end, std::nullopt), m_options.writeSession, m_options.watch));
     if (m_inSession) {
         if (outcome == ExitStatus::Success && m_summary.incompleteInSession())
             outcome = ExitStatus::SessionError;

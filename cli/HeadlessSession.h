@@ -7,12 +7,15 @@
 #include "cli/SessionSetup.h"
 #include "platform/InterruptSignal.h"
 #include "serial/SerialLine.h"
+#include "session/NextStepTexts.h"
 #include "session/SessionDriver.h"
 #include "session/SessionSummary.h"
 
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
+
+#include <optional>
 
 namespace norvane::cli {
 
@@ -79,6 +82,9 @@ private:
     bool m_inSession = false; // the device's wake-up block was taken, its session not yet ended
     bool m_portUsed = false;  // the port opened: the command gives a summary
     ExitStatus m_status = ExitStatus::Success;
+    // What ended the session, for its next-step line; none for Ctrl-C and
+    // the idle time-out, which the operator chose.
+    std::optional<SessionEndKind> m_end;
 };
 
 } // namespace norvane::cli

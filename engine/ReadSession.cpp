@@ -7,10 +7,6 @@
 
 namespace norvane {
 
-namespace {
-constexpr int MaxRetries = 10;
-}
-
 ReadSession::ReadSession(EngineLine& line, EngineEvents& events, DataStore& store, Accumulation& accumulation)
     : m_line(line)
     , m_events(events)
@@ -184,7 +180,7 @@ void ReadSession::readFrame()
 bool ReadSession::countTimeoutTick()
 {
     ++m_retryTicks;
-    return m_retryTicks <= MaxRetries;
+    return m_retryTicks <= MaxResponseRetries;
 }
 
 void ReadSession::retryResponse()

@@ -18,6 +18,9 @@ namespace norvane {
 // finds in the accumulation and empties it as it takes them.
 class ReadSession {
 public:
+    // The NAKs of one response time-out before it gives up with EOT.
+    static constexpr int MaxResponseRetries = 10;
+
     ReadSession(EngineLine& line, EngineEvents& events, DataStore& store, Accumulation& accumulation);
 
     // Acts on the message the bytes held make in this half's state.

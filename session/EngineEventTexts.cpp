@@ -1,6 +1,7 @@
 #include "session/EngineEventTexts.h"
 
 #include "engine/DataStore.h"
+#include "engine/ReadSession.h"
 
 namespace norvane::EngineEventTexts {
 
@@ -38,6 +39,11 @@ QString fileIncomplete(const std::string& name, bool partKept)
 QString sessionEnded(bool sending)
 {
     return sending ? QStringLiteral("> ZAKOŃCZENIE SESJI ZAPISU") : QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU");
+}
+
+QString responseRetried(int retry)
+{
+    return QStringLiteral("Czekam na urządzenie: próba %1 z %2").arg(retry).arg(ReadSession::MaxResponseRetries);
 }
 
 QString timedOut()

@@ -18,6 +18,9 @@ QString fileMissing(const std::string& name);
 QString fileShrank(const std::string& name);
 QString fileIncomplete(const std::string& name, bool partKept);
 QString sessionEnded(bool sending);
+// The response time-out asked the device again: the retry-th of its
+// ReadSession::MaxResponseRetries NAKs.
+QString responseRetried(int retry);
 QString timedOut();
 QString bytesDropped(std::size_t count);
 QString frameRefused(int length);

@@ -49,10 +49,4 @@ QString deviceMenuItem(bool writeSession)
     return writeSession ? QStringLiteral("FILES READ FROM FL-1") : QStringLiteral("FILES SAVE TO FL-1");
 }
 
-QString dataFileNextStep()
-{
-    return QStringLiteral("Co dalej: kliknij przycisk [Reset], wybierz inny folder roboczy przyciskiem \"...\" "
-                          "lub zwolnij miejsce na dysku i ponownie rozpocznij odczyt.");
-}
-
 } // namespace norvane

@@ -10,10 +10,6 @@ QStringList idleInstructions();
 QStringList readStartInstructions();
 QStringList writeStartInstructions();
 
-// The status line after a data file of a read session could not be stored:
-// what the operator does next.
-QString dataFileNextStep();
-
 // The device's menu item that starts its side of a session in this direction.
 QString deviceMenuItem(bool writeSession);
 

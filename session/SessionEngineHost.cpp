@@ -170,6 +170,11 @@ void SessionEngineHost::onSessionEnded(bool sending)
     emit progressShown(false);
 }
 
+void SessionEngineHost::onResponseRetried(int retry)
+{
+    addStatusLine(EngineEventTexts::responseRetried(retry));
+}
+
 // The time-out leaves the engine in its file until Reset or the front end's
 // end, which finish the history then.
 void SessionEngineHost::onTimedOut()

@@ -52,6 +52,7 @@ public:
     void onFileSentShort(const std::string& name, std::int64_t size) override;
     void onFileMissing(const std::string& name) override;
     void onSessionEnded(bool sending) override;
+    void onResponseRetried(int retry) override;
     void onTimedOut() override;
     void onBytesDropped(std::size_t count) override;
     void onFrameRefused(int length) override;

@@ -2,13 +2,17 @@
 # Shows Norvane's windows on a real X server with a window manager (Xvfb and
 # openbox in its stock configuration), checks that the frame of every window
 # is centred on the screen's work area, and saves a picture of each: a box of
-# the start-up, the idle main window, both dialogs (twice each), the About box,
-# the main window during a read session and after one that kept a generation,
-# the start box of a port with no device, the box of a full disk (as root),
+# the start-up, the idle main window (and its status log with the focus), both
+# dialogs (twice each), the About box, the main window during a read session
+# and after one that kept a generation, the start box of a port with no
+# device, the box of a full disk (as root),
 # and the dialog of generations (its differences, with the files alike too,
-# and a folder of 300 missing files, its differences and its check), with the
-# device simulator on a pseudo-terminal. It fails when a frame's centre is off
-# by more than the tolerance.
+# and a folder of 300 missing files, its differences and its check, and the
+# box of "Otwórz folder" with nothing to open folders with), and a read session
+# whose device falls silent: its retries, then its time-out with the window
+# minimised, which must ask for attention. The device simulator runs on a
+# pseudo-terminal. It fails when a frame's centre is off by more than the
+# tolerance, or when the minimised window does not ask for attention.
 #
 #   tools/screenshots.sh [--build DIR] [--out FOLDER] [--tolerance PX] [--docs]
 #
@@ -121,8 +125,16 @@ check_and_shoot() {
   fi
   printf '%-34s frame %4d,%-4d %3dx%-3d  centre off by %5.1f,%5.1f px  %s\n' "$what" "$fx" "$fy" \
     "$fw" "$fh" "$(awk -v d="$dx" 'BEGIN {print d / 2}')" "$(awk -v d="$dy" 'BEGIN {print d / 2}')" "$verdict"
+  shoot_frame "$id" "$picture"
+}
+
+# Saves the picture of a window's frame as the screen shows it now, with
+# whatever lies on top of it.
+shoot_frame() {
+  local fx fy fw fh
+  read -r fx fy fw fh < <(frame_of "$1")
   import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage "$out/$picture"
+  convert "$work/screen.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage "$out/$2"
 }
 
 # Picks the first item of a menu of the main window: a click opens the first
@@ -176,6 +188,11 @@ xdotool key Return
 
 main=$(window_named "Quillmark Norvane" "$box")
 check_and_shoot "$main" "main window, idle" main-idle.png
+# Tab takes the focus to the status log, whose frame shows it; Shift+Tab back.
+xdotool key Tab
+sleep 0.3
+shoot_frame "$main" main-log-focus.png
+xdotool key shift+Tab
 
 for showing in 1 2; do
   pick_first_item "$main" "Right Right"
@@ -299,6 +316,15 @@ check_and_shoot "$history" "history dialog, 300 files missing" history-dialog-30
 # waits for a file to be selected).
 xdotool key --delay 80 Tab Tab Tab Tab space
 check_and_shoot "$history" "history dialog, 300 files checked" history-dialog-300-check.png
+# From "Sprawdź", past "Usuń", to "Otwórz folder": this desktop has nothing to
+# open a folder with, and a box over the dialog says so (where Qt puts a box
+# over its owner, so its centre is not checked).
+xdotool key --delay 80 Tab Tab space
+window_named "Quillmark Norvane" "$main" > /dev/null
+sleep 0.5
+shoot_frame "$history" history-open-folder-failure.png
+echo "history dialog, open folder fails: its box shown"
+xdotool key Return
 close_with_escape "$history"
 
 # The start box when nothing is at the path COM1 leads to: the kind of
@@ -329,9 +355,43 @@ if [ "$(id -u)" -eq 0 ]; then
   pick_first_item "$main" "Down Down"
   wait "${pids[-2]}" || true
   umount "$full"
+  # The program again, on the line, in a working folder with no old files.
+  mkdir -p "$work/silent"
+  sed -i "s|^DefaultDir=.*|DefaultDir=$work/silent|" "$work/program/kestro.ini"
+  (cd "$work/program" && exec ./norvane >> "$work/norvane.log" 2>&1) &
+  pids+=($!)
+  main=$(window_named "Quillmark Norvane")
 else
   echo "disk-full box: not shown (mounting a small file system needs root)"
+  mkdir -p "$work/silent"
+  restart_program "s|^COM1=.*|COM1=$line|; s|^DefaultDir=.*|DefaultDir=$work/silent|"
 fi
+# A device that falls silent in the middle of a file: the status log counts
+# the time-out's retries; the window, minimised meanwhile, asks for attention
+# at the time-out and shows what to do next once it is brought back.
+"$device" save --pty "$line" --wait-open 30000 --generate 2 --seed 6 --silent-after 2 --baud 4800 --quiet \
+  > "$work/device.log" 2>&1 &
+silent=$!
+pids+=($silent)
+for _ in $(seq 100); do [ -L "$line" ] && break; sleep 0.05; done
+pick_first_item "$main" "Right"
+sleep 5
+check_and_shoot "$main" "main window, time-out retries" main-timeout-retries.png
+xdotool windowminimize "$main"
+if ! timeout 30 tail --pid="$silent" -f /dev/null; then
+  echo "screenshots: the silent device's session did not end" >&2
+  failures=$((failures + 1))
+fi
+sleep 0.5
+if xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; then
+  echo "main window, minimised at the time-out: asks for attention"
+else
+  echo "screenshots: the minimised window did not ask for attention at the time-out" >&2
+  failures=$((failures + 1))
+fi
+xdotool windowactivate "$main"
+sleep 0.5
+check_and_shoot "$main" "main window, time-out" main-timeout.png
 
 if [ "$docs" -eq 1 ]; then
   cp "$out/main-session.png" "$root/docs/norvane-session.png"

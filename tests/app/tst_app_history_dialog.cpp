@@ -115,6 +115,7 @@ private slots:
     void remove_data();
     void remove();
     void openFolder();
+    void openFolderWithNothingToOpenIt();
     void removePartial();
     void refusedWhileHeld_data();
     void refusedWhileHeld();
@@ -587,6 +588,23 @@ void TestAppHistoryDialog::openFolder()
     QTest::mouseClick(openButton(m_dialog.get()), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(m_folder->filePath(".norvane/history/" + m_stamps[0]))});
+}
+
+// A desktop with nothing to open folders with (the offscreen platform has
+// none): a box says so, as the file menu's "Otwórz folder roboczy" does.
+void TestAppHistoryDialog::openFolderWithNothingToOpenIt()
+{
+    ModalAnswerer answerer;
+    answerer.thenBox(QMessageBox::Ok);
+    select(1);
+    QTest::mouseClick(openButton(m_dialog.get()), Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 1);
+    const QString text = QStringLiteral("Nie można otworzyć folderu kopii %1")
+                             .arg(QDir::toNativeSeparators(m_folder->filePath(".norvane/history/" + m_stamps[0])));
+    verifyErrorBox(answerer.seen().constFirst(), QStringLiteral("Quillmark Norvane"), text + u'.');
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(resultLine(m_dialog.get())->text(), text);
 }
 
 void TestAppHistoryDialog::removePartial()

@@ -347,10 +347,11 @@ void HistorySession::summaryOfChanges()
     m_device->write(recordFrame(30, 0x03, 1, 0, 2));
     QCOMPARE(m_device->read(1), Ack);
     NORVANE_CHECK(sendFile("20 00 01 00 00"));
-    QTRY_VERIFY(windowSummary(statusLog(mainWindow)->lines().constLast()).found);
+    // The summary, then what to do next.
+    QTRY_VERIFY(isNextStepLine(statusLog(mainWindow)->lines().constLast()));
 
     const QStringList lines = statusLog(mainWindow)->lines();
-    const WindowSummary summary = windowSummary(lines.constLast());
+    const WindowSummary summary = windowSummary(lines.value(lines.size() - 2));
     QCOMPARE(summary.folder, QDir::toNativeSeparators(m_folder->path()));
     QCOMPARE(summary.files, 2);
     QCOMPARE(summary.newFiles, 1);

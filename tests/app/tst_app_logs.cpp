@@ -12,6 +12,7 @@
 #include "app/LogView.h"
 #include "serial/SerialLine.h"
 
+#include <QFocusFrame>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPaintEvent>
@@ -173,6 +174,8 @@ private slots:
     void recordLinesKeepOneRow();
     void barStepsPaintedOnceAFrame();
     void barAndLogsPaintedDuringTransfer();
+    void focusFrameRingsTheLog_data();
+    void focusFrameRingsTheLog();
 
 private:
     int m_characters = 0;
@@ -410,6 +413,60 @@ void Logs::barAndLogsPaintedDuringTransfer()
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
     QCOMPARE(operatorAtBoxes.seen().size(), 0);
+}
+
+void Logs::focusFrameRingsTheLog_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("byTab");
+    QTest::newRow("status log, by Tab") << QStringLiteral("statusLog") << true;
+    QTest::newRow("status log, by a click") << QStringLiteral("statusLog") << false;
+    QTest::newRow("record log, by Tab") << QStringLiteral("recordLog") << true;
+    QTest::newRow("record log, by a click") << QStringLiteral("recordLog") << false;
+}
+
+// However the focus came, a frame around the box shows it, and goes with it.
+void Logs::focusFrameRingsTheLog()
+{
+    QFETCH(QString, log);
+    QFETCH(bool, byTab);
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    // No line selected: nothing else in the box shows the focus.
+    LogView* view = namedPart<LogView>(&mainWindow, log.toLatin1().constData());
+    view->setCurrentRow(-1);
+    QWidget* client = view->parentWidget();
+    // The box and a few pixels around it, where a frame goes.
+    const QRect around = view->geometry().adjusted(-3, -3, 3, 3);
+    const QImage unfocused = client->grab(around).toImage();
+
+    if (byTab) {
+        workingFolderEdit(mainWindow)->setFocus();
+        QTest::keyClick(&mainWindow, Qt::Key_Tab);
+        if (log == QLatin1String("recordLog"))
+            QTest::keyClick(&mainWindow, Qt::Key_Tab);
+    } else {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    QVERIFY(view->hasFocus());
+    // The click selected a line; the frame alone is looked at.
+    view->setCurrentRow(-1);
+
+    QFocusFrame* frame = nullptr;
+    for (QFocusFrame* candidate : mainWindow.findChildren<QFocusFrame*>()) {
+        if (candidate->isVisible())
+            frame = candidate;
+    }
+    QVERIFY(frame);
+    QCOMPARE(frame->widget(), view);
+    QVERIFY(client->grab(around).toImage() != unfocused);
+
+    chooseFolderButton(mainWindow)->setFocus();
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(client->grab(around).toImage(), unfocused);
 }
 
 QTEST_MAIN(Logs)

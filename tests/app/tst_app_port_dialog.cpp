@@ -1,5 +1,7 @@
 // The serial port settings dialog: the lists show the settings, a confirmed
 // choice is proved by opening the port and saved only when it opens.
+#include "serial/DefaultDevicePath.h"
+#include "serial/SystemPorts.h"
 #include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorKeys.h"
@@ -8,7 +10,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +99,9 @@ private slots:
     void valuesTheListsDoNotKnow();
     void listsKeepTheirSelectionBetweenShowings();
     void everyShowingCentredWithFocusOnOk();
+    void focusOnOkShownAtOpening();
+    void deviceLineFollowsTheDevice();
+    void eachDeviceOfferedOnce();
     void keysInTheDialog_data();
     void keysInTheDialog();
     void deviceMappingWrittenAfterTheTest();
@@ -355,6 +362,90 @@ void PortDialogTest::everyShowingCentredWithFocusOnOk()
     verifyEveryShowing(dialog, portButton(program.mainWindow), ok,
                        {ok, cancel, lists[0], lists[1], lists[2], lists[3], lists[4], device, ok},
                        {ok, device, lists[4], lists[3], lists[2]});
+}
+
+// The focus on OK shows from the start, not only once the operator has
+// pressed Tab: OK looks otherwise than without it.
+void PortDialogTest::focusOnOkShownAtOpening()
+{
+    writeSettings(settings("PortNo=1\n"));
+    QImage focused;
+    QImage unfocused;
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
+        auto* ok = namedPart<QPushButton>(dialog, "okButton");
+        if (!ok->hasFocus())
+            return false;
+        focused = ok->grab().toImage();
+        namedPart<QPushButton>(dialog, "cancelButton")->setFocus(Qt::OtherFocusReason);
+        unfocused = ok->grab().toImage();
+        return true;
+    });
+    ProgramUnderTest program;
+
+    portButton(program.mainWindow)->click();
+
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QVERIFY(!focused.isNull());
+    QVERIFY(focused != unfocused);
+}
+
+// While the dialog is open, the line below the device list follows the
+// device the COM number stands for as it comes and goes.
+void PortDialogTest::deviceLineFollowsTheDevice()
+{
+    writeSettings(settings("PortNo=4\n"));
+    const QString adapter = m_folder->path() + QStringLiteral("/no-such-tty");
+    const QString present = QStringLiteral("COM4 = %1: urządzenie jest i ten użytkownik może je otworzyć.").arg(adapter);
+    QStringList shown;
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
+        auto* state = namedPart<QLabel>(dialog, "deviceState");
+        shown << state->text();
+        // Plugged in: the settings' path leads to a serial device now.
+        QFile::link(m_device->slavePath(), adapter);
+        if (QTest::qWaitFor([&] { return state->text() == present; }, 5000))
+            shown << state->text();
+        QFile::remove(adapter);
+        if (QTest::qWaitFor([&] { return state->text() != present; }, 5000))
+            shown << state->text();
+        return true;
+    });
+    ProgramUnderTest program;
+
+    portButton(program.mainWindow)->click();
+
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QCOMPARE(shown.size(), 3);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("COM4 = %1: ").arg(adapter)) && shown[0] != present, qPrintable(shown[0]));
+    QCOMPARE(shown[1], present);
+    QCOMPARE(shown[2], shown[0]);
+}
+
+// Whatever ports the system lists, none of them twice: COM1's default path
+// is one of them wherever the machine has a first serial port.
+void PortDialogTest::eachDeviceOfferedOnce()
+{
+    writeSettings(standardSettings(m_folder->path()));
+    QStringList devices;
+    ModalAnswerer operatorAtBoxes;
+    operatorAtBoxes.thenDialog("Anuluj", [&](QDialog* dialog) {
+        auto* list = namedPart<QComboBox>(dialog, "deviceBox");
+        for (int item = 0; item < list->count(); ++item) {
+            const QString device = list->itemData(item).toString();
+            devices << canonicalDevicePath(device.isEmpty() ? defaultDevicePath(QStringLiteral("COM1")) : device);
+        }
+        return true;
+    });
+    ProgramUnderTest program;
+
+    portButton(program.mainWindow)->click();
+
+    QCOMPARE(operatorAtBoxes.seen().size(), 1);
+    QVERIFY(!devices.isEmpty());
+    const QStringList all = devices;
+    devices.removeDuplicates();
+    QCOMPARE(all, devices);
 }
 
 void PortDialogTest::keysInTheDialog_data()

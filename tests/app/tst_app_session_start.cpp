@@ -1,5 +1,6 @@
 // Starting a read or a write session: the start texts, the question about old
 // data files, a port that cannot be opened, a start while the port is open.
+#include "session/NextStepTexts.h"
 #include "tests/support/DeviceMessages.h"
 #include "tests/support/DevicePty.h"
 #include "tests/support/ModalAnswerer.h"
@@ -227,6 +228,8 @@ void SessionStart::answerNoReturnsToIdle()
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     NORVANE_CHECK(verifyQuestion(operatorAtBoxes.seen().constFirst()));
     NORVANE_CHECK(verifyIdle(mainWindow));
+    // Below the idle texts, what the operator may do instead.
+    QCOMPARE(statusLog(mainWindow)->lines(), idleLines() << oldDataKeptNextStep());
     QVERIFY(m_device->hungUp());
     // The direction is set only by a start that goes through.
     QCOMPARE(engine(mainWindow).writeMode(), previousWasWrite);
@@ -277,7 +280,8 @@ void SessionStart::deviceLostDuringTheQuestion()
     QVERIFY(!mainWindow.serialLine().isOpen());
     QVERIFY(readButton(mainWindow)->isEnabled());
     QVERIFY(progressBar(mainWindow)->isHidden());
-    QCOMPARE(statusLog(mainWindow)->lines(), idleLines() << QString::fromUtf8(ConnectionLostText));
+    QCOMPARE(statusLog(mainWindow)->lines(), idleLines() << QString::fromUtf8(ConnectionLostText)
+                                                 << windowNextStep(SessionEndKind::LineLost, false));
 }
 
 void SessionStart::bytesDuringTheQuestion_data()

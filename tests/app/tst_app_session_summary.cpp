@@ -8,6 +8,8 @@
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/SummaryLine.h"
 
+#include "session/NextStepTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,7 @@ struct Expected {
     QStringList completeFiles;      // on disk, their sizes summed
     QStringList incomplete;
     QStringList missing;
+    QString nextStep;               // below the summary, where the end has one
 };
 
 } // namespace
@@ -137,9 +140,11 @@ void SessionSummaryTest::summaryForEachEnding()
         QTRY_COMPARE(engine(mainWindow).sessionState(), 0);
         expected.linesBeforeSummary = {"Zapis do pliku " + first, "Zapis do pliku " + second, ReadEnd};
         expected.completeFiles = {first, second};
+        expected.nextStep = windowNextStep(SessionEndKind::DeviceEnded, false);
         if (ending == Ending::ReadResetAfterEnd) {
             QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
             expected.linesBeforeSummary = idleLines();
+            expected.nextStep.clear();
         }
         break;
     case Ending::ReadLineLost:
@@ -156,9 +161,11 @@ void SessionSummaryTest::summaryForEachEnding()
             QTRY_VERIFY(!mainWindow.serialLine().isOpen());
             expected.linesBeforeSummary = {"Zapis do pliku " + first, "Zapis do pliku " + second, Lost,
                                            incompleteLine(second, true)};
+            expected.nextStep = windowNextStep(SessionEndKind::LineLost, false);
         } else {
             QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
             expected.linesBeforeSummary = idleLines() + QStringList{incompleteLine(second, true)};
+            expected.nextStep = transferCutNextStep(false);
         }
         break;
     case Ending::WriteClosing:
@@ -178,6 +185,7 @@ void SessionSummaryTest::summaryForEachEnding()
         expected.linesBeforeSummary = {"Odczyt z pliku 0A370B0C.02", "File 0A370B0C.03 not present", WriteEnd};
         expected.completeFiles = {"0A370B0C.02"};
         expected.missing = {"0A370B0C.03"};
+        expected.nextStep = windowNextStep(SessionEndKind::DeviceEnded, true);
         break;
     case Ending::WriteResetArmed:
         QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
@@ -192,6 +200,11 @@ void SessionSummaryTest::summaryForEachEnding()
     if (ending == Ending::WriteResetArmed) {
         QCOMPARE(lines, expected.linesBeforeSummary);
         return;
+    }
+    // What to do next closes the end, below the summary.
+    if (!expected.nextStep.isEmpty()) {
+        QCOMPARE(lines.constLast(), expected.nextStep);
+        lines.removeLast();
     }
     QCOMPARE(lines.mid(0, lines.size() - 1), expected.linesBeforeSummary);
     const WindowSummary summary = windowSummary(lines.constLast());

@@ -1,11 +1,13 @@
 // The whole program against a device on a pseudo-terminal: the device saves
 // two files, and after Reset reads both back byte for byte.
+#include "session/NextStepTexts.h"
 #include "tests/support/DeviceMessages.h"
 #include "tests/support/DevicePty.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ProgramUnderTest.h"
+#include "tests/support/SummaryLine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,9 +84,11 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
 
     QCOMPARE(linesBesideSummary(mainWindow),
              QStringList({"Zapis do pliku 1237AB0C.01", "Zapis do pliku 05100001.02", "> ZAKOŃCZENIE SESJI ODCZYTU"}));
-    // The summary follows the end, selected.
-    QCOMPARE(statusLog(mainWindow)->count(), 4);
-    QCOMPARE(statusLog(mainWindow)->currentRow(), 3);
+    // The summary follows the end, then what to do next, selected.
+    QCOMPARE(statusLog(mainWindow)->count(), 5);
+    QVERIFY(windowSummary(statusLog(mainWindow)->line(3)).found);
+    QCOMPARE(statusLog(mainWindow)->line(4), windowNextStep(SessionEndKind::DeviceEnded, false));
+    QCOMPARE(statusLog(mainWindow)->currentRow(), 4);
     QCOMPARE(recordLog(mainWindow)->lines(),
              QStringList({"8", "Rekord 1>  PLU#001234", "Rekord 2> ", "8", "1"}));
     // The byte-count lines are added without selecting them.
@@ -130,7 +134,8 @@ void WholeProgram::deviceSavesTwoFilesAndReadsThemBack()
 
     QCOMPARE(linesBesideSummary(mainWindow),
              QStringList({"Odczyt z pliku 1237AB0C.01", "Odczyt z pliku 05100001.02", "> ZAKOŃCZENIE SESJI ZAPISU"}));
-    QCOMPARE(statusLog(mainWindow)->count(), 4);
+    QCOMPARE(statusLog(mainWindow)->count(), 5);
+    QCOMPARE(statusLog(mainWindow)->line(4), windowNextStep(SessionEndKind::DeviceEnded, true));
     QCOMPARE(recordLog(mainWindow)->lines(), QStringList({"REC#1>  PLU#001234", "REC#2> "}));
     QCOMPARE(engine(mainWindow).sessionState(), 0);
     QVERIFY(progressBar(mainWindow)->isHidden());

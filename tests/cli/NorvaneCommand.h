@@ -47,6 +47,7 @@ public:
     int status() const;
     QString out() const { return QString::fromUtf8(m_out); }
     QString err() const { return QString::fromUtf8(m_err); }
+    QStringList errLines() const { return err().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     QMap<QString, QString> summary() const;
     // For a failure message: everything the program said.
     QByteArray transcript() const { return m_err + m_out; }

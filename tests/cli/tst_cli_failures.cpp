@@ -5,6 +5,7 @@
 // what is refused before the port opens never opens the device.
 #include "CommandFixture.h"
 #include "OpenWatch.h"
+#include "session/NextStepTexts.h"
 
 #include "tests/support/DeviceMessages.h"
 #include "tests/support/DeviceSimulator.h"
@@ -25,6 +26,8 @@
 #include <unistd.h>
 
 using norvane::device::generateFiles;
+using norvane::SessionEndKind;
+using norvane::commandNextStep;
 using norvane::test::DevicePty;
 
 namespace {
@@ -355,9 +358,18 @@ void TestCliFailures::deviceFallsSilentInTheMiddleOfAFile()
     QCOMPARE(device.summary().value("timeout_naks"), QStringLiteral("10"));
     QCOMPARE(device.summary().value("timeout_eot"), QStringLiteral("1"));
     QCOMPARE(device.summary().value("timeout_after_eot"), QStringLiteral("0"));
-    QVERIFY2(m_cli->err().contains("TIMEOUT! KONIEC TRANSMISJI"), m_cli->transcript());
-    QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(first)),
+    // Each NAK is told as it goes, then the time-out, the file it cut and,
+    // last, what to do next.
+    QStringList retries;
+    for (int retry = 1; retry <= 10; ++retry)
+        retries << QStringLiteral("Czekam na urządzenie: próba %1 z 10").arg(retry);
+    const QStringList lines = m_cli->errLines();
+    const qsizetype timeOut = lines.indexOf(QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"));
+    QVERIFY2(timeOut >= retries.size(), m_cli->transcript());
+    QCOMPARE(lines.mid(timeOut - retries.size(), retries.size()), retries);
+    QVERIFY2(lines.mid(timeOut).contains(QStringLiteral("Niekompletny plik %1 – zapisano jako %1.partial").arg(first)),
              m_cli->transcript());
+    QCOMPARE(lines.constLast(), commandNextStep(SessionEndKind::TimedOut, false, false));
     QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));
     QMap<QString, QByteArray> expected = folderContents(side("expected"));
     expected.insert(first + ".partial", expected.take(first));
@@ -380,6 +392,7 @@ void TestCliFailures::deviceGoesAwayInTheMiddleOfAFile()
     QVERIFY(m_cli->waitForFinished(10000));
     QCOMPARE(m_cli->status(), 3);
     QVERIFY2(m_cli->err().contains("Utracono połączenie z portem szeregowym."), m_cli->transcript());
+    QCOMPARE(m_cli->errLines().constLast(), commandNextStep(SessionEndKind::LineLost, false, false));
     QVERIFY(QFileInfo(partial).size() > 0);
     QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));
     QVERIFY2(m_cli->sessionLog().contains("line-lost"), qPrintable(m_cli->sessionLog()));
@@ -401,6 +414,7 @@ void TestCliFailures::dataFileCannotBeStored()
              m_cli->transcript());
     QVERIFY2(m_cli->err().contains(QStringLiteral("Niekompletny plik %1 – nic nie zapisano").arg(first)),
              m_cli->transcript());
+    QCOMPARE(m_cli->errLines().constLast(), commandNextStep(SessionEndKind::DataFileFailed, false, false));
     QCOMPARE(m_cli->summary().value("incomplete"), QStringLiteral("1"));
     QCOMPARE(m_cli->sessionEvents().value(m_cli->sessionEvents().size() - 1), QStringLiteral("session-end by=error"));
     QVERIFY2(device.waitForEnd(60000), "the simulator did not end");

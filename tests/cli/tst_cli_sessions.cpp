@@ -4,6 +4,7 @@
 // session after session, and Ctrl-C in the middle of a file keeps the old
 // data file and the part received. kestro.ini stays as it was throughout.
 #include "CommandFixture.h"
+#include "session/NextStepTexts.h"
 
 #include "tests/e2e/SessionRun.h"
 #include "tests/support/DeviceSimulator.h"
@@ -78,6 +79,8 @@ void TestCliSessions::readThenWrite()
                  m_cli->transcript());
     }
     QVERIFY2(m_cli->err().contains(ReadEnd), m_cli->transcript());
+    // What to do next closes the command's status lines.
+    QCOMPARE(m_cli->errLines().constLast(), norvane::commandNextStep(norvane::SessionEndKind::DeviceEnded, false, false));
     QMap<QString, QString> summary = m_cli->summary();
     QCOMPARE(summary.value("status"), QStringLiteral("0"));
     QCOMPARE(summary.value("sessions"), QStringLiteral("1"));
@@ -125,6 +128,7 @@ void TestCliSessions::readThenWrite()
                  m_cli->transcript());
     QVERIFY2(m_cli->err().contains("File 0000AAAA.01 not present"), m_cli->transcript());
     QVERIFY2(m_cli->err().contains(WriteEnd), m_cli->transcript());
+    QCOMPARE(m_cli->errLines().constLast(), norvane::commandNextStep(norvane::SessionEndKind::DeviceEnded, true, false));
     summary = m_cli->summary();
     QCOMPARE(summary.value("status"), QStringLiteral("0"));
     QCOMPARE(summary.value("files"), QStringLiteral("4"));
@@ -165,6 +169,10 @@ void TestCliSessions::watchServesSessionAfterSession()
     QCOMPARE(m_cli->summary().value("sessions"), QStringLiteral("2"));
     QCOMPARE(m_cli->summary().value("files"), QString::number(files));
     QCOMPARE(m_cli->err().count(ReadEnd), 2);
+    // Each session's end and each line lost says what comes next, by itself.
+    const QStringList lines = m_cli->errLines();
+    QCOMPARE(lines.count(norvane::commandNextStep(norvane::SessionEndKind::DeviceEnded, false, true)), 2);
+    QCOMPARE(lines.count(norvane::commandNextStep(norvane::SessionEndKind::LineLost, false, true)), 2);
     QCOMPARE(m_cli->settings(), settings);
 }
 

@@ -1,6 +1,7 @@
 #include "SessionRun.h"
 
 #include "serial/SerialLine.h"
+#include "session/NextStepTexts.h"
 #include "tests/support/FolderContents.h"
 #include "tests/support/SummaryLine.h"
 
@@ -34,11 +35,11 @@ QStringList endOfSession(const QString &closing)
     return {closing, QString::fromUtf8(norvane::ConnectionLostText)};
 }
 
-QStringList withoutSummary(const QStringList &lines)
+QStringList withoutEndLines(const QStringList &lines)
 {
     QStringList kept;
     for (const QString &line : lines) {
-        if (!windowSummary(line).found)
+        if (!windowSummary(line).found && !isNextStepLine(line))
             kept.append(line);
     }
     return kept;
@@ -56,7 +57,7 @@ void runSession(norvane::test::ProgramUnderTest &program, DeviceSimulator &devic
     QVERIFY2(finished.count() > 0 || finished.wait(timeoutMs), "the simulator did not end");
     // The simulated device took its end of the line with it, and the program noticed.
     const norvane::LogView *status = statusLog(program.mainWindow);
-    QTRY_COMPARE(status->line(status->count() - 1), QString::fromUtf8(norvane::ConnectionLostText));
+    QTRY_VERIFY(status->lines().contains(QString::fromUtf8(norvane::ConnectionLostText)));
 }
 
 void resetProgram(norvane::test::ProgramUnderTest &program)
@@ -70,15 +71,20 @@ void resetProgram(norvane::test::ProgramUnderTest &program)
 namespace {
 
 // The status log of a session that ended well: a line per file, the closing
-// line, the summary, and the line lost when the simulator went. The summary
-// counts the files and their bytes as they lie in the working folder.
+// line, the summary and what to do next, then the line lost when the
+// simulator went and what to do after that. The summary counts the files and
+// their bytes as they lie in the working folder.
 void verifyStatusLog(const norvane::test::ProgramUnderTest &program, const QString &prefix, const QStringList &names,
                      const QString &closing, bool write, const QString &workingFolder)
 {
+    using norvane::SessionEndKind;
     const QStringList lines = statusLog(program.mainWindow)->lines();
-    QCOMPARE(lines.size(), names.size() + 3);
+    QCOMPARE(lines.size(), names.size() + 5);
     QCOMPARE(lines.mid(0, names.size() + 1), prefixed(prefix, names) + QStringList{closing});
-    QCOMPARE(lines.constLast(), QString::fromUtf8(norvane::ConnectionLostText));
+    const QStringList ends{norvane::windowNextStep(SessionEndKind::DeviceEnded, write),
+                           QString::fromUtf8(norvane::ConnectionLostText),
+                           norvane::windowNextStep(SessionEndKind::LineLost, write)};
+    QCOMPARE(lines.mid(names.size() + 2), ends);
     const WindowSummary summary = windowSummary(lines[names.size() + 1]);
     QVERIFY2(summary.found, qPrintable(lines[names.size() + 1]));
     qint64 bytes = 0;

@@ -21,8 +21,9 @@ QStringList prefixed(const QString &prefix, const QStringList &names);
 // The last lines of a session: its own closing line, then the line the
 // program adds when the simulator goes away with its end of the line.
 QStringList endOfSession(const QString &closing);
-// The status log's lines without the session's summary line.
-QStringList withoutSummary(const QStringList &lines);
+// The status log's lines without the session's summary line and the lines
+// that say what to do next (verifySaved and verifyLoaded check them).
+QStringList withoutEndLines(const QStringList &lines);
 
 // Starts the simulator on its pseudo-terminal behind link, presses button
 // once it waits for the program, and keeps the program running until the

@@ -211,7 +211,7 @@ void TestEndToEndPauses::session()
         QStringList lines = prefixed("Zapis do pliku ", names);
         for (qsizetype i = 0; i < noise.size(); ++i)
             lines.insert(1 + i, noise[i]);
-        QCOMPARE(withoutSummary(statusLog(program.mainWindow)->lines()), lines + endOfSession(ReadEnd));
+        QCOMPARE(withoutEndLines(statusLog(program.mainWindow)->lines()), lines + endOfSession(ReadEnd));
         QCOMPARE(folderContents(working.path()), folderContents(expected));
         const qint64 slowestUs = save.summary().value("max_us").toLongLong();
         QVERIFY2(slowestUs >= qint64(slowestAnswerMs) * 1000,

@@ -182,7 +182,7 @@ void TestEndToEndSessions::readOverOldData()
     // The earlier set is kept as a generation, and the session's end says where.
     const QStringList end{ReadEnd, norvane::test::keptGenerationLine(working()),
                           QString::fromUtf8(norvane::ConnectionLostText)};
-    QCOMPARE(withoutSummary(statusLines()), prefixed("Zapis do pliku ", second) + end);
+    QCOMPARE(withoutEndLines(statusLines()), prefixed("Zapis do pliku ", second) + end);
     // Yes deletes nothing: the earlier files stay beside the new ones.
     QMap<QString, QByteArray> both = folderContents(side("first"));
     both.insert(folderContents(side("second")));
@@ -220,7 +220,7 @@ void TestEndToEndSessions::fileNotPresent()
     QVERIFY2(load.readableSummary().contains("missing: " + missing), load.transcript());
     QCOMPARE(load.summary().value("missing"), QStringLiteral("1"));
     QCOMPARE(load.summary().value("files"), QStringLiteral("2"));
-    QCOMPARE(withoutSummary(statusLines()), lines + endOfSession(WriteEnd));
+    QCOMPARE(withoutEndLines(statusLines()), lines + endOfSession(WriteEnd));
     const WindowSummary summary = windowSummary(statusLines().value(lines.size() + 1));
     QCOMPARE(summary.files, 2);
     QCOMPARE(summary.missing, QStringList{missing});

@@ -62,10 +62,13 @@ void TestEndToEndTimeout::silentDevice()
     }
     qInfo().noquote() << device.readableSummary().join(QLatin1Char('\n'));
 
-    QTRY_COMPARE(norvane::test::linesBesideSummary(window),
-                 QStringList({"Zapis do pliku " + first, QStringLiteral("TIMEOUT! KONIEC TRANSMISJI"),
-                              QString::fromUtf8(norvane::ConnectionLostText),
-                              norvane::test::incompleteLine(first, true)}));
+    // Each NAK was told as it went out.
+    QStringList lines{"Zapis do pliku " + first};
+    for (int retry = 1; retry <= 10; ++retry)
+        lines << QStringLiteral("Czekam na urządzenie: próba %1 z 10").arg(retry);
+    lines << QStringLiteral("TIMEOUT! KONIEC TRANSMISJI") << QString::fromUtf8(norvane::ConnectionLostText)
+          << norvane::test::incompleteLine(first, true);
+    QTRY_COMPARE(norvane::test::linesBesideSummary(window), lines);
     // What came before the silence is stored, apart from the data files: the
     // file never ended.
     auto expected = folderContents(side.filePath("expected"));

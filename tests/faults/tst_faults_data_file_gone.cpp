@@ -164,7 +164,8 @@ void DataFileGone::chunkOfAFileThatWentAway()
 
     const QStringList lines = statusLog(mainWindow)->lines();
     const QString notice = QStringLiteral("Plik %1 zmienił się podczas wysyłania").arg(file.name);
-    const WindowSummary summary = windowSummary(lines.value(lines.size() - 1));
+    // The summary, above what to do next.
+    const WindowSummary summary = windowSummary(lines.value(lines.size() - 2));
     QVERIFY2(summary.found, qPrintable(lines.join('\n')));
     // A file sent padded counts as incomplete, not among the files sent.
     if (change == QLatin1String("shrunk")) {

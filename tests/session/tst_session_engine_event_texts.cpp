@@ -54,6 +54,8 @@ void EngineEventTextsTest::texts_data()
     QTest::newRow("missing, name with %1") << Text([] { return fileMissing("%1%2.01"); }) << "File %1%2.01 not present";
     QTest::newRow("read session ended") << Text([] { return sessionEnded(false); }) << "> ZAKOŃCZENIE SESJI ODCZYTU";
     QTest::newRow("write session ended") << Text([] { return sessionEnded(true); }) << "> ZAKOŃCZENIE SESJI ZAPISU";
+    QTest::newRow("first retry") << Text([] { return responseRetried(1); }) << "Czekam na urządzenie: próba 1 z 10";
+    QTest::newRow("last retry") << Text([] { return responseRetried(10); }) << "Czekam na urządzenie: próba 10 z 10";
     QTest::newRow("timed out") << Text([] { return timedOut(); }) << "TIMEOUT! KONIEC TRANSMISJI";
     QTest::newRow("bytes dropped") << Text([] { return bytesDropped(2053); }) << "Odrzucono nieoczekiwane dane: 2053 B";
     QTest::newRow("one byte dropped") << Text([] { return bytesDropped(1); }) << "Odrzucono nieoczekiwane dane: 1 B";

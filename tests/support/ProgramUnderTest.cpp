@@ -172,11 +172,16 @@ bool isEnabled(const QObject* control)
     return qobject_cast<const QAction*>(control)->isEnabled();
 }
 
+bool isNextStepLine(const QString& line)
+{
+    return line.startsWith(QStringLiteral("Co dalej: "));
+}
+
 QStringList linesBesideSummary(const MainWindow& mainWindow)
 {
     QStringList lines;
     for (const QString& line : statusLog(mainWindow)->lines()) {
-        if (!windowSummary(line).found)
+        if (!windowSummary(line).found && !isNextStepLine(line))
             lines << line;
     }
     return lines;
@@ -199,8 +204,11 @@ void verifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines
     QVERIFY(closeAction(mainWindow)->isEnabled());
     QVERIFY(progressBar(mainWindow)->isHidden());
     QCOMPARE(progressBar(mainWindow)->value(), 0);
-    // Below them the summary of the session Reset ended, where one began.
+    // Below them the summary of the session Reset ended, where one began,
+    // and the next step after an answer that ended it (each checked apart).
     QStringList lines = statusLog(mainWindow)->lines();
+    if (!lines.isEmpty() && isNextStepLine(lines.constLast()))
+        lines.removeLast();
     if (!lines.isEmpty() && windowSummary(lines.constLast()).found)
         lines.removeLast();
     QCOMPARE(lines, idleLines() + incompleteLines);

@@ -54,8 +54,11 @@ QStringList idleLines();
 QStringList readStartLines();
 QStringList writeStartLines();
 
+// The status line that says what to do after an end ("Co dalej: ...").
+bool isNextStepLine(const QString& line);
 // The status log's lines, leaving out the summary line of a session that
-// ended (tst_app_session_summary checks it), and the last of them.
+// ended and the next-step lines (tst_app_session_summary and
+// tst_app_session_attention check them), and the last of them.
 QStringList linesBesideSummary(const MainWindow& mainWindow);
 QString lastLineBesideSummary(const MainWindow& mainWindow);
 
@@ -67,7 +70,8 @@ QString incompleteLine(const QString& name, bool partKept);
 QString keptGenerationLine(const QString& workingFolder);
 // Idle: port closed, timers stopped, every control enabled, progress bar
 // hidden at 0, the idle texts (then the lines of the files the session left
-// incomplete), an empty record log, the engine at rest.
+// incomplete, the summary and the next step, which are not checked here), an
+// empty record log, the engine at rest.
 void verifyIdle(const MainWindow& mainWindow, const QStringList& incompleteLines = {});
 // The controls a session locks are disabled; Reset and Zamknij are not.
 void verifyControlsLocked(const MainWindow& mainWindow);
