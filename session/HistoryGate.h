@@ -48,10 +48,13 @@ public:
     void statusLogCleared();
     // A file of the session was received whole into the working folder.
     void fileReceivedWhole(const QString& name);
-    // The device's EOT: its history is finished and, in a read session still
-    // running, the next device session needs one of its own.
+    // The device's EOT: its history is finished off the window's thread,
+    // the port's received bytes held meanwhile, then deviceSessionClosed()
+    // (at once where no history was begun); in a read session still
+    // running, the next device session needs a history of its own.
     void deviceSessionEnded(bool readSessionGoesOn);
-    // Once per begun history: the files received since go into it.
+    // Once per begun history: the files received since go into it, all done
+    // when it returns (an end begun by deviceSessionEnded() too).
     void finish();
     // The session ends: nothing is due any more.
     void end();
@@ -62,6 +65,9 @@ signals:
     void statusWarning(const QString& line);
     void fileStored(const QString& name, norvane::history::FileChange change);
     void historyEnded(const norvane::history::HistoryOutcome& outcome);
+    // After deviceSessionEnded(): the device's session is over, its history
+    // (if any) ended and told.
+    void deviceSessionClosed();
     void keepingProgressed(int done, int total);
     // The generation is kept and the receive events are released.
     void released();
@@ -71,6 +77,7 @@ private:
     void onReady();
     void onLine(const QString& line);
     void onWarning(const QString& line);
+    void onEnded();
     void setReceiveHeld(bool held);
     // The sentence of a refusal for another holder, and its record.
     QString refusalOf(const QString& busy);
@@ -92,8 +99,11 @@ private:
     // The history's lines of a start, shown again after the wake-up block.
     QStringList m_startLines;
     bool m_keepStartLines = false;
-    // Received bytes wait in the port until the generation is kept.
+    // Received bytes wait in the port until the generation is kept, and
+    // while a device session's history ends.
     bool m_receiveHeld = false;
+    // The history ending is a device session's: its end is told when done.
+    bool m_closing = false;
 };
 
 } // namespace norvane
