@@ -78,6 +78,8 @@ bool HistoryGate::begin(const QString& workingFolder, const RangedSetting& keep,
 
 bool HistoryGate::beginHistory(QString* busy)
 {
+    // The last device session's end is told before this one holds anything.
+    m_history.waitForEnd();
     m_due = false;
     m_hashing.clearReceived();
     m_startLines.clear();
