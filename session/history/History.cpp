@@ -23,6 +23,7 @@ const QString kSums = QStringLiteral("SHA256SUMS");
 // that did not change is not read again: "SHA256 SIZE MTIME CTIME INODE NAME"
 // a line, times in nanoseconds.
 const QString kCache = QStringLiteral("hashcache");
+constexpr int CacheFields = 6;
 constexpr qint64 MaxListBytes = 64 * 1024 * 1024;
 
 QString partialSuffix()
@@ -298,14 +299,30 @@ History::Cache History::loadCache() const
     Cache cache;
     if (!fileThere(cachePath()))
         return cache;
-    for (const QByteArray& line : readSmallFile(cachePath(), MaxListBytes).split('\n')) {
+    const QByteArray text = readSmallFile(cachePath(), MaxListBytes);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView rest(text.constData() + at, end - at);
+        at = end + 1;
         // A line of another form (one without the change time, as an earlier
         // version wrote them) is no hit: its file is read again.
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 6)
+        QByteArrayView fields[CacheFields];
+        int count = 0;
+        for (; count < CacheFields - 1; ++count) {
+            const qsizetype space = rest.indexOf(' ');
+            if (space < 0)
+                break;
+            fields[count] = rest.first(space);
+            rest = rest.sliced(space + 1);
+        }
+        if (count != CacheFields - 1 || rest.isEmpty() || rest.contains(' '))
             continue;
+        fields[count] = rest;
         CachedFile file;
-        file.sha256 = fields[0];
+        file.sha256 = fields[0].toByteArray();
         file.stat.size = fields[1].toLongLong();
         file.stat.mtimeNs = fields[2].toLongLong();
         file.stat.ctimeNs = fields[3].toLongLong();
@@ -318,10 +335,21 @@ History::Cache History::loadCache() const
 void History::saveCache(const Cache& cache) const
 {
     QByteArray text;
+    text.reserve(cache.size() * 128);
+    QByteArray number;
+    const auto appendNumber = [&text, &number](auto value) {
+        text += number.setNum(value);
+        text += ' ';
+    };
     for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
-        text += it->sha256 + ' ' + QByteArray::number(it->stat.size) + ' ' + QByteArray::number(it->stat.mtimeNs) + ' '
-                + QByteArray::number(it->stat.ctimeNs) + ' ' + QByteArray::number(it->stat.inode) + ' '
-                + it.key().toUtf8() + '\n';
+        text += it->sha256;
+        text += ' ';
+        appendNumber(it->stat.size);
+        appendNumber(it->stat.mtimeNs);
+        appendNumber(it->stat.ctimeNs);
+        appendNumber(it->stat.inode);
+        text += it.key().toUtf8();
+        text += '\n';
     }
     replaceFile(cachePath(), text);
 }
