@@ -18,9 +18,11 @@ class SerialLine;
 // The working folder's history around the device's sessions of a read
 // session. Each device session's generation is made before the engine takes
 // a byte of it: the port's receive events are held until it is kept, then
-// released. Another holder of the folder refuses the session; the device's
-// later attempts are refused without a word more. The history's lines of a
-// start are shown again once the wake-up block has cleared the status log.
+// released; the device's end is written off the window's thread the same
+// way, its next session's bytes waiting until it is done. Another holder of
+// the folder refuses the session; the device's later attempts are refused
+// without a word more. The history's lines of a start are shown again once
+// the wake-up block has cleared the status log.
 class HistoryGate : public QObject {
     Q_OBJECT
 public:

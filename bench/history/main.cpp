@@ -10,19 +10,24 @@
 // device sends them all, --changed of them with other bytes): its generation
 // (what the device's wake-up block waits for), and its end (the manifest
 // from the hashes taken on the way, the oldest generation beyond Keep
-// removed).
+// removed); then the same through the session's history as the window
+// runs it, with the event loop's longest stall.
 //
 //   norvane-bench-history [--files N] [--size BYTES] [--changed N] [--keep K]
 //                         [--runs R] [--dir FOLDER]
 #include "session/history/History.h"
+#include "session/history/SessionHistory.h"
+#include "settings/RangedSetting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +35,7 @@
 
 #include <unistd.h>
 
+using namespace norvane;
 using namespace norvane::history;
 
 namespace {
@@ -126,7 +132,10 @@ int main(int argc, char* argv[])
         allKept.add(elapsedMs(timer));
         history.removeGeneration(again.name());
         history.removeGeneration(stamp.name());
-        history.finishSession({}, writeSet(scratch.path(), files, size, files, round++), keep);
+        // The set as the sessions below leave it, so that they are alike
+        // from the first on.
+        history.finishSession({}, writeSet(scratch.path(), files, size, run + 1 < runs ? files : changed, round++),
+                              keep);
     }
     std::printf("files %d of %d bytes\n", files, size);
     std::printf("generation, every file new (copies or clones): %s\n", qPrintable(allNew.text()));
@@ -156,7 +165,54 @@ int main(int argc, char* argv[])
                 changed);
     std::printf("  generation at the wake-up block: %s\n", qPrintable(generation.text()));
     std::printf("  session end, its prune included: %s (goal <= 200 ms)\n", qPrintable(end.text()));
-    std::printf("bench: history files=%d keep=%d end_ms=%.1f generation_ms=%.1f\n", files, keep, end.median(),
-                generation.median());
+    std::fflush(stdout);
+
+    // The same sessions as the window runs them (SessionHistory): the
+    // generation and the end each on a thread of its own, while a timer
+    // measures the event loop's longest stall; the end and the next
+    // generation together are what a wake-up block sent right after the
+    // EOT waits for.
+    Figures stall, wakeUp;
+    SessionHistory sessionHistory;
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, elapsedMs(sinceTick));
+        sinceTick.restart();
+    });
+    probe.start();
+    const auto watched = [&](const auto& start, auto signal) {
+        QEventLoop loop;
+        const QMetaObject::Connection done = QObject::connect(&sessionHistory, signal, &loop, &QEventLoop::quit);
+        sinceTick.restart();
+        longest = 0;
+        start();
+        loop.exec();
+        QObject::disconnect(done);
+        return longest;
+    };
+    QString error;
+    const RangedSetting kept{keep, {}};
+    watched([&] { sessionHistory.begin(scratch.path(), kept, clock = clock.addSecs(1), &error); },
+            &SessionHistory::ready);
+    for (int session = 0; session < runs; ++session) {
+        const QHash<QString, ReceivedFile> received = writeSet(scratch.path(), files, size, changed, round++);
+        QElapsedTimer timer;
+        timer.start();
+        double longestStall = watched([&] { sessionHistory.startEnd(received); }, &SessionHistory::ended);
+        longestStall = std::max(longestStall, watched([&] {
+            sessionHistory.begin(scratch.path(), kept, clock = clock.addSecs(1), &error);
+        }, &SessionHistory::ready));
+        wakeUp.add(elapsedMs(timer));
+        stall.add(longestStall);
+    }
+    sessionHistory.end({});
+    std::printf("  the wake-up block right after the EOT (the end, then the next generation): %s\n",
+                qPrintable(wakeUp.text()));
+    std::printf("  the event loop's longest stall meanwhile: %s (goal <= 50 ms)\n", qPrintable(stall.text()));
+    std::printf("bench: history files=%d keep=%d end_ms=%.1f generation_ms=%.1f wakeup_ms=%.1f stall_ms=%.1f\n", files,
+                keep, end.median(), generation.median(), wakeUp.median(), stall.median());
     return 0;
 }
