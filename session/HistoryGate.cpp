@@ -18,6 +18,7 @@ HistoryGate::HistoryGate(SerialLine& port, SessionLog& log, history::HashingData
     , m_hashing(hashing)
 {
     connect(&m_history, &history::SessionHistory::ready, this, &HistoryGate::onReady);
+    connect(&m_history, &history::SessionHistory::ended, this, &HistoryGate::onEnded);
     connect(&m_history, &history::SessionHistory::statusLine, this, &HistoryGate::onLine);
     connect(&m_history, &history::SessionHistory::warning, this, &HistoryGate::onWarning);
     connect(&m_history, &history::SessionHistory::generationRemoved, this,
@@ -30,6 +31,8 @@ HistoryGate::HistoryGate(SerialLine& port, SessionLog& log, history::HashingData
 
 bool HistoryGate::reserve(const QString& workingFolder, QString* refusal)
 {
+    // The folder's lock is still the ending history's.
+    m_history.waitForEnd();
     auto lock = std::make_unique<history::HistoryLock>(workingFolder);
     QString busy;
     if (lock->acquire(&busy)) {
@@ -75,6 +78,8 @@ bool HistoryGate::begin(const QString& workingFolder, const RangedSetting& keep,
 
 bool HistoryGate::beginHistory(QString* busy)
 {
+    // The last device session's end is told before this one holds anything.
+    m_history.waitForEnd();
     m_due = false;
     m_hashing.clearReceived();
     m_startLines.clear();
@@ -176,6 +181,8 @@ void HistoryGate::fileReceivedWhole(const QString& name)
 
 void HistoryGate::finish()
 {
+    // A device session's end still under way is done first, and told.
+    m_history.waitForEnd();
     if (!m_begun)
         return;
     m_begun = false;
@@ -185,16 +192,36 @@ void HistoryGate::finish()
     const bool held = std::exchange(m_receiveHeld, false);
     m_history.end(m_hashing.receivedFiles());
     m_hashing.clearReceived();
-    emit historyEnded(m_history.outcome());
     if (held)
         m_port.setReceiveHeld(false);
 }
 
+void HistoryGate::onEnded()
+{
+    emit historyEnded(m_history.outcome());
+    if (!std::exchange(m_closing, false))
+        return;
+    setReceiveHeld(false);
+    emit deviceSessionClosed();
+}
+
 void HistoryGate::deviceSessionEnded(bool readSessionGoesOn)
 {
-    finish();
     // The port stays open for the device's next session: it begins its own.
     m_due = readSessionGoesOn;
+    if (!m_begun) {
+        emit deviceSessionClosed();
+        return;
+    }
+    m_begun = false;
+    m_keepStartLines = false;
+    m_startLines.clear();
+    // The next session's bytes wait in the port until the manifest is
+    // written and the prune done, off the window's thread.
+    m_closing = true;
+    setReceiveHeld(true);
+    m_history.startEnd(m_hashing.receivedFiles());
+    m_hashing.clearReceived();
 }
 
 void HistoryGate::end()

@@ -18,9 +18,11 @@ class SerialLine;
 // The working folder's history around the device's sessions of a read
 // session. Each device session's generation is made before the engine takes
 // a byte of it: the port's receive events are held until it is kept, then
-// released. Another holder of the folder refuses the session; the device's
-// later attempts are refused without a word more. The history's lines of a
-// start are shown again once the wake-up block has cleared the status log.
+// released; the device's end is written off the window's thread the same
+// way, its next session's bytes waiting until it is done. Another holder of
+// the folder refuses the session; the device's later attempts are refused
+// without a word more. The history's lines of a start are shown again once
+// the wake-up block has cleared the status log.
 class HistoryGate : public QObject {
     Q_OBJECT
 public:
@@ -48,10 +50,13 @@ public:
     void statusLogCleared();
     // A file of the session was received whole into the working folder.
     void fileReceivedWhole(const QString& name);
-    // The device's EOT: its history is finished and, in a read session still
-    // running, the next device session needs one of its own.
+    // The device's EOT: its history is finished off the window's thread,
+    // the port's received bytes held meanwhile, then deviceSessionClosed()
+    // (at once where no history was begun); in a read session still
+    // running, the next device session needs a history of its own.
     void deviceSessionEnded(bool readSessionGoesOn);
-    // Once per begun history: the files received since go into it.
+    // Once per begun history: the files received since go into it, all done
+    // when it returns (an end begun by deviceSessionEnded() too).
     void finish();
     // The session ends: nothing is due any more.
     void end();
@@ -62,6 +67,9 @@ signals:
     void statusWarning(const QString& line);
     void fileStored(const QString& name, norvane::history::FileChange change);
     void historyEnded(const norvane::history::HistoryOutcome& outcome);
+    // After deviceSessionEnded(): the device's session is over, its history
+    // (if any) ended and told.
+    void deviceSessionClosed();
     void keepingProgressed(int done, int total);
     // The generation is kept and the receive events are released.
     void released();
@@ -71,6 +79,7 @@ private:
     void onReady();
     void onLine(const QString& line);
     void onWarning(const QString& line);
+    void onEnded();
     void setReceiveHeld(bool held);
     // The sentence of a refusal for another holder, and its record.
     QString refusalOf(const QString& busy);
@@ -92,8 +101,11 @@ private:
     // The history's lines of a start, shown again after the wake-up block.
     QStringList m_startLines;
     bool m_keepStartLines = false;
-    // Received bytes wait in the port until the generation is kept.
+    // Received bytes wait in the port until the generation is kept, and
+    // while a device session's history ends.
     bool m_receiveHeld = false;
+    // The history ending is a device session's: its end is told when done.
+    bool m_closing = false;
 };
 
 } // namespace norvane

@@ -65,7 +65,7 @@ SessionDriver::SessionDriver(SerialLine& port, EventRunner runEvent, SessionLog 
     // The history is finished before the front ends hear of the end.
     connect(&m_host, &SessionEngineHost::deviceEnded, this,
             [this] { m_gate.deviceSessionEnded(m_running && !m_engine.writeMode()); });
-    connect(&m_host, &SessionEngineHost::deviceEnded, this, &SessionDriver::deviceEnded);
+    connect(&m_gate, &HistoryGate::deviceSessionClosed, this, &SessionDriver::deviceEnded);
     connect(&m_host, &SessionEngineHost::timedOut, this, &SessionDriver::timedOut);
 
     connect(&m_gate, &HistoryGate::statusLine, this,

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int HexLength = 64;
 
-bool isLowerHex(const QByteArray& text)
+bool isLowerHex(QByteArrayView text)
 {
     for (const char c : text) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
@@ -29,15 +29,22 @@ QByteArray formatHashList(const HashList& list)
 bool parseHashList(const QByteArray& text, HashList* list)
 {
     list->clear();
-    for (const QByteArray& line : text.split('\n')) {
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line(text.constData() + at, end - at);
+        at = end + 1;
         if (line.isEmpty())
             continue;
         if (line.size() < HexLength + 3 || line[HexLength] != ' ' || (line[HexLength + 1] != ' ' && line[HexLength + 1] != '*'))
             return false;
-        const QByteArray hash = line.left(HexLength).toLower();
+        const QByteArray hash = line.first(HexLength).toByteArray().toLower();
         if (!isLowerHex(hash))
             return false;
-        list->insert(QString::fromUtf8(line.mid(HexLength + 2)), hash);
+        // Lists come sorted by name: each name goes at the end, unsearched.
+        list->insert(list->cend(), QString::fromUtf8(line.sliced(HexLength + 2)), hash);
     }
     return true;
 }

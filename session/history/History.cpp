@@ -23,6 +23,7 @@ const QString kSums = QStringLiteral("SHA256SUMS");
 // that did not change is not read again: "SHA256 SIZE MTIME CTIME INODE NAME"
 // a line, times in nanoseconds.
 const QString kCache = QStringLiteral("hashcache");
+constexpr int CacheFields = 6;
 constexpr qint64 MaxListBytes = 64 * 1024 * 1024;
 
 QString partialSuffix()
@@ -98,7 +99,7 @@ Pruned pruneGenerations(const History& history, int keep, const QStringList& spa
         return pruned;
     QList<Generation> list;
     try {
-        list = history.generations();
+        list = history.generationFolders();
     } catch (const HistoryError& failure) {
         pruned.failures << QStringLiteral("Nie usunięto starszych kopii: %1").arg(failure.text());
         return pruned;
@@ -212,29 +213,37 @@ QStringList History::removePartialFiles()
     return names;
 }
 
-Generation History::readGeneration(const GenerationStamp& stamp) const
+Generation History::readGenerationFolder(const GenerationStamp& stamp) const
 {
     Generation generation;
     generation.stamp = stamp;
     generation.path = generationPath(stamp.name());
-    const QString sumsPath = generation.path + QLatin1Char('/') + kSums;
-    generation.complete = fileThere(sumsPath);
-    if (generation.complete)
-        generation.sums = readList(sumsPath);
+    generation.complete = fileThere(generation.path + QLatin1Char('/') + kSums);
     const GenerationInfo info = readGenerationInfo(generation.path);
     generation.reason = info.reason;
     generation.restoredStamp = info.restoredStamp;
     generation.sequence = info.sequence;
-    for (const FolderEntry& entry : listFolder(generation.path)) {
-        if (entry.kind == EntryKind::File && isDataFileName(entry.name)) {
-            ++generation.fileCount;
-            generation.totalBytes += entry.stat.size;
-        }
-    }
     return generation;
 }
 
-QList<Generation> History::generations() const
+void History::readSums(Generation* generation) const
+{
+    if (generation->complete)
+        generation->sums = readList(generation->path + QLatin1Char('/') + kSums);
+}
+
+void History::readFiles(Generation* generation) const
+{
+    readSums(generation);
+    for (const FolderEntry& entry : listFolder(generation->path)) {
+        if (entry.kind == EntryKind::File && isDataFileName(entry.name)) {
+            ++generation->fileCount;
+            generation->totalBytes += entry.stat.size;
+        }
+    }
+}
+
+QList<Generation> History::generationFolders() const
 {
     const QString folder = historyFolder();
     if (!metaFolderPresent() || entryKind(folder) == EntryKind::Missing)
@@ -243,7 +252,7 @@ QList<Generation> History::generations() const
     for (const FolderEntry& entry : listFolder(folder)) {
         const GenerationStamp stamp = GenerationStamp::fromName(entry.name);
         if (entry.kind == EntryKind::Folder && !stamp.isNull())
-            list << readGeneration(stamp);
+            list << readGenerationFolder(stamp);
     }
     // The clock may have been behind when one was made: the order of making
     // decides, the stamp only among those of an earlier version.
@@ -255,7 +264,15 @@ QList<Generation> History::generations() const
     return list;
 }
 
-bool History::findGeneration(const QString& stampName, Generation* generation) const
+QList<Generation> History::generations() const
+{
+    QList<Generation> list = generationFolders();
+    for (Generation& generation : list)
+        readFiles(&generation);
+    return list;
+}
+
+bool History::findGenerationFolder(const QString& stampName, Generation* generation) const
 {
     const GenerationStamp stamp = GenerationStamp::fromName(stampName);
     if (stamp.isNull() || stamp.name() != stampName)
@@ -265,7 +282,15 @@ bool History::findGeneration(const QString& stampName, Generation* generation) c
         return false;
     if (entryKind(path) != EntryKind::Folder)
         return false;
-    *generation = readGeneration(stamp);
+    *generation = readGenerationFolder(stamp);
+    return true;
+}
+
+bool History::findGeneration(const QString& stampName, Generation* generation) const
+{
+    if (!findGenerationFolder(stampName, generation))
+        return false;
+    readFiles(generation);
     return true;
 }
 
@@ -274,14 +299,30 @@ History::Cache History::loadCache() const
     Cache cache;
     if (!fileThere(cachePath()))
         return cache;
-    for (const QByteArray& line : readSmallFile(cachePath(), MaxListBytes).split('\n')) {
+    const QByteArray text = readSmallFile(cachePath(), MaxListBytes);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView rest(text.constData() + at, end - at);
+        at = end + 1;
         // A line of another form (one without the change time, as an earlier
         // version wrote them) is no hit: its file is read again.
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 6)
+        QByteArrayView fields[CacheFields];
+        int count = 0;
+        for (; count < CacheFields - 1; ++count) {
+            const qsizetype space = rest.indexOf(' ');
+            if (space < 0)
+                break;
+            fields[count] = rest.first(space);
+            rest = rest.sliced(space + 1);
+        }
+        if (count != CacheFields - 1 || rest.isEmpty() || rest.contains(' '))
             continue;
+        fields[count] = rest;
         CachedFile file;
-        file.sha256 = fields[0];
+        file.sha256 = fields[0].toByteArray();
         file.stat.size = fields[1].toLongLong();
         file.stat.mtimeNs = fields[2].toLongLong();
         file.stat.ctimeNs = fields[3].toLongLong();
@@ -294,10 +335,21 @@ History::Cache History::loadCache() const
 void History::saveCache(const Cache& cache) const
 {
     QByteArray text;
+    text.reserve(cache.size() * 128);
+    QByteArray number;
+    const auto appendNumber = [&text, &number](auto value) {
+        text += number.setNum(value);
+        text += ' ';
+    };
     for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
-        text += it->sha256 + ' ' + QByteArray::number(it->stat.size) + ' ' + QByteArray::number(it->stat.mtimeNs) + ' '
-                + QByteArray::number(it->stat.ctimeNs) + ' ' + QByteArray::number(it->stat.inode) + ' '
-                + it.key().toUtf8() + '\n';
+        text += it->sha256;
+        text += ' ';
+        appendNumber(it->stat.size);
+        appendNumber(it->stat.mtimeNs);
+        appendNumber(it->stat.ctimeNs);
+        appendNumber(it->stat.inode);
+        text += it.key().toUtf8();
+        text += '\n';
     }
     replaceFile(cachePath(), text);
 }
@@ -427,10 +479,11 @@ KeptGeneration History::keepGeneration(const QDateTime& startUtc, const Progress
     // The newest complete generation: files with its bytes are links to it.
     Generation previous;
     QHash<QString, FolderEntry> previousFiles;
-    const QList<Generation> list = generations();
+    const QList<Generation> list = generationFolders();
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
         if (it->complete) {
             previous = *it;
+            readSums(&previous);
             for (const FolderEntry& entry : listFolder(previous.path)) {
                 if (entry.kind == EntryKind::File)
                     previousFiles.insert(entry.name, entry);
@@ -534,7 +587,8 @@ SessionEnd History::finishSession(const GenerationStamp& kept, const QHash<QStri
     if (!kept.isNull()) {
         spared << kept.name();
         Generation generation;
-        if (findGeneration(kept.name(), &generation) && generation.complete) {
+        if (findGenerationFolder(kept.name(), &generation) && generation.complete) {
+            readSums(&generation);
             // Files it cannot tell apart count as changed: the set is kept.
             bool changed = !sumsKnown;
             for (auto it = sums.cbegin(); it != sums.cend() && !changed; ++it)

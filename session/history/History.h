@@ -139,6 +139,10 @@ public:
     // Oldest first by the order of making (sequence, then stamp);
     // incomplete ones too.
     QList<Generation> generations() const;
+    // The same generations in the same order, each told complete by its
+    // SHA256SUMS being there, none of its files read: no sums, no count, no
+    // bytes. What a prune needs, at a cost that does not grow with the files.
+    QList<Generation> generationFolders() const;
     // False when there is none of that name.
     bool findGeneration(const QString& stampName, Generation* generation) const;
 
@@ -221,7 +225,13 @@ private:
     void writeManifest(const HashList& sums) const;
     // save: keeps what it learnt for the next time.
     HashList sumsOf(const QList<FolderEntry>& files, const QHash<QString, ReceivedFile>& received, bool save) const;
-    Generation readGeneration(const GenerationStamp& stamp) const;
+    bool findGenerationFolder(const QString& stampName, Generation* generation) const;
+    // The generation as generationFolders() gives it.
+    Generation readGenerationFolder(const GenerationStamp& stamp) const;
+    // Its SHA256SUMS, where it is complete.
+    void readSums(Generation* generation) const;
+    // Its sums, and the count and bytes of its data files.
+    void readFiles(Generation* generation) const;
     // Gives each data file that a generation shares with the folder (as an
     // earlier version made them) a copy of its own; the status lines that
     // say so and name the generations found damaged. Raises, naming those

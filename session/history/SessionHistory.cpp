@@ -2,6 +2,7 @@
 
 #include "platform/HistoryError.h"
 #include "session/history/GenerationJob.h"
+#include "session/history/SessionEndJob.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -18,6 +19,7 @@ SessionHistory::~SessionHistory() = default;
 bool SessionHistory::begin(const QString& workingFolder, const RangedSetting& keep, const QDateTime& startUtc,
                            QString* error, std::unique_ptr<HistoryLock> lock)
 {
+    waitForEnd();
     m_history = std::make_unique<History>(workingFolder);
     if (m_linkCall)
         m_history->setLinkCall(m_linkCall);
@@ -112,21 +114,60 @@ void SessionHistory::onGenerationMade(const KeptGeneration& kept, const QString&
     emit ready();
 }
 
+void SessionHistory::awaitGeneration()
+{
+    if (!m_job)
+        return;
+    // The thread's end and its queued finished(), so that the stamp is known.
+    m_job->wait();
+    QCoreApplication::sendPostedEvents(m_job.get());
+    m_job.reset();
+}
+
 void SessionHistory::end(const QHash<QString, ReceivedFile>& received)
+{
+    startEnd(received);
+    waitForEnd();
+}
+
+void SessionHistory::startEnd(const QHash<QString, ReceivedFile>& received)
 {
     if (!m_history)
         return;
-    if (m_job) {
-        // The thread's end and its queued finished(), so that the stamp is known.
-        m_ending = true;
-        m_job->wait();
-        QCoreApplication::sendPostedEvents(m_job.get());
-        m_job.reset();
-        m_ending = false;
-    }
+    waitForEnd();
+    m_ending = true;
+    m_ready = false;
+    awaitGeneration();
+    const quint64 number = ++m_ends;
+    const auto told = [this, number] {
+        if (number == m_ends && m_ending)
+            onEnded();
+    };
     if (m_usable) {
-        try {
-            const SessionEnd outcome = m_history->finishSession(m_kept, received, m_keep);
+        m_endJob = std::make_unique<SessionEndJob>(*m_history, m_kept, received, m_keep);
+        connect(m_endJob.get(), &SessionEndJob::finished, this, told);
+        m_endJob->start();
+    } else {
+        QTimer::singleShot(0, this, told);
+    }
+}
+
+void SessionHistory::waitForEnd()
+{
+    if (m_ending)
+        onEnded();
+}
+
+void SessionHistory::onEnded()
+{
+    if (m_endJob) {
+        m_endJob->wait();
+        const SessionEnd outcome = m_endJob->outcome();
+        const QString error = m_endJob->error();
+        m_endJob.reset();
+        if (!error.isEmpty()) {
+            emit warning(QStringLiteral("Nie zapisano listy sum plików: %1").arg(error));
+        } else {
             if (outcome.generationRemoved) {
                 m_outcome.kind = HistoryOutcome::Kind::Unchanged;
                 emit generationRemoved(m_kept.name(), QStringLiteral("unchanged"));
@@ -137,13 +178,12 @@ void SessionHistory::end(const QHash<QString, ReceivedFile>& received)
                 emit statusLine(outcome.statusLine);
             for (const QString& line : outcome.warnings)
                 emit warning(line);
-        } catch (const HistoryError& failure) {
-            emit warning(QStringLiteral("Nie zapisano listy sum plików: %1").arg(failure.text()));
         }
     }
-    m_ready = false;
+    m_ending = false;
     m_lock.reset();
     m_history.reset();
+    emit ended();
 }
 
 } // namespace norvane::history

@@ -15,6 +15,7 @@
 namespace norvane::history {
 
 class GenerationJob;
+class SessionEndJob;
 
 // What became of the set of data files a read session began with.
 struct HistoryOutcome {
@@ -65,14 +66,23 @@ public:
     // keep.
     bool begin(const QString& workingFolder, const RangedSetting& keep, const QDateTime& startUtc, QString* error,
                std::unique_ptr<HistoryLock> lock = {});
-    // True from ready() until end().
+    // True from ready() until end() or startEnd().
     bool isReady() const { return m_ready; }
     // Writes the manifest from the hashes of the session's received files
     // (HashingDataStore::receivedFiles()), removes the generation when the
-    // session changed nothing, prunes beyond Keep and frees the lock. A
-    // session that ends while its generation is still being made waits for
-    // it first (and gets no ready()). Nothing happens without a begin().
+    // session changed nothing, prunes beyond Keep and frees the lock; all
+    // done, and told by ended(), when it returns. A session that ends while
+    // its generation is still being made waits for it first (and gets no
+    // ready()). Nothing happens without a begin().
     void end(const QHash<QString, ReceivedFile>& received);
+    // The same on a thread of its own: ended() comes from the event loop
+    // once it is done, after its lines and removals have been told and the
+    // lock freed. A begin() or end() meanwhile waits for it first.
+    void startEnd(const QHash<QString, ReceivedFile>& received);
+    // A started end that ended() has not yet told.
+    bool isEnding() const { return m_ending; }
+    // Until a started end is done: ended() comes before it returns.
+    void waitForEnd();
 
     // From begin() on, final after end().
     const HistoryOutcome& outcome() const { return m_outcome; }
@@ -86,6 +96,8 @@ public:
 signals:
     void progress(int done, int total);
     void ready();
+    // The end is done and the folder's lock freed.
+    void ended();
     void statusLine(const QString& line);
     void warning(const QString& line);
     // by: "unchanged" (the session's own, removed again) or "prune".
@@ -93,12 +105,18 @@ signals:
 
 private:
     void onGenerationMade(const KeptGeneration& kept, const QString& error);
+    // A generation still being made is made to the end, its stamp known.
+    void awaitGeneration();
+    // Tells what the end did, frees the folder and says ended().
+    void onEnded();
     // Without a generation's hashes: the names of the data files there.
     void noteNamesFound();
 
     std::unique_ptr<History> m_history;
     std::unique_ptr<HistoryLock> m_lock;
     std::unique_ptr<GenerationJob> m_job;
+    // After m_history, which it uses: it goes first.
+    std::unique_ptr<SessionEndJob> m_endJob;
     LinkCall m_linkCall;
     GenerationStamp m_kept;
     HistoryOutcome m_outcome;
@@ -109,8 +127,11 @@ private:
     int m_keep = 0;
     bool m_usable = false;
     bool m_ready = false;
-    // In end(): a generation finished now brings no ready().
+    // From end() or startEnd() until ended(): a generation finished now
+    // brings no ready().
     bool m_ending = false;
+    // Counts the ends, so that the late news of one already told is dropped.
+    quint64 m_ends = 0;
     // Counts the begin()s, so that a late ready() of an earlier one is dropped.
     quint64 m_begins = 0;
 };

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace norvane;
@@ -61,6 +62,7 @@ private slots:
     void startLinesStayInView();
     void summaryOfChanges_data();
     void summaryOfChanges();
+    void endBesideTheWindow();
 
 private:
     void putOldFiles(int count) const;
@@ -153,6 +155,9 @@ void HistorySession::deviceAnsweredOnceKept()
     // Nothing came: the identical set keeps no generation, and no line says so.
     m_device->write(QByteArray(1, 0x04));
     QTRY_COMPARE(linesBesideSummary(mainWindow), QStringList{QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU")});
+    // The summary follows once the history is done.
+    QTRY_VERIFY(windowSummary(statusLog(mainWindow)->lines().value(1)).found);
+    QCOMPARE(linesBesideSummary(mainWindow), QStringList{QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU")});
     QCOMPARE(history::History(m_folder->path()).generations().size(), 0);
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));
@@ -371,6 +376,62 @@ void HistorySession::summaryOfChanges()
         QVERIFY2(warned, qPrintable(lines.join('\n')));
     }
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
+}
+
+// A device session's end (the manifest, the generation beyond Keep removed)
+// is written beside the window: its event loop goes on meanwhile. The next
+// wake-up block, already waiting behind the EOT, is taken only once the end
+// is done.
+void HistorySession::endBesideTheWindow()
+{
+    constexpr int Files = 3000;
+    putOldFiles(Files);
+    history::History(m_folder->path()).keepGeneration(QDateTime::currentDateTimeUtc().addSecs(-60));
+    QVERIFY(QFile::remove(QDir(m_folder->path()).filePath("20000001.01")));
+    writeSettings(standardSettings(m_folder->path(), {{"COM1", m_device->slavePath()}}) + "[History]\nKeep=1\n");
+    ModalAnswerer yes(ModalAnswerer::Unplanned::AnswerYes);
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+    m_device->write(wakeUp());
+    QCOMPARE(m_device->read(1, 20000), Ack);
+
+    int turns = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&turns] { ++turns; });
+    probe.start();
+    QStringList order;
+    int turnsAtDeviceEnd = -1;
+    int turnsAtHistoryEnd = -1;
+    connect(&mainWindow.session(), &SessionDriver::logLineAdded, this, [&](LogId, const QString& line, bool) {
+        if (line != QStringLiteral("> ZAKOŃCZENIE SESJI ODCZYTU"))
+            return;
+        order << QStringLiteral("device-end");
+        turnsAtDeviceEnd = turns;
+        m_device->write(wakeUp());
+    });
+    connect(&mainWindow.session(), &SessionDriver::historyEnded, this, [&] {
+        order << QStringLiteral("history-end");
+        turnsAtHistoryEnd = turns;
+    });
+    connect(&mainWindow.session(), &SessionDriver::deviceSessionBegun, this,
+            [&] { order << QStringLiteral("next-session"); });
+    NORVANE_CHECK(sendFile("20 00 01 00 00"));
+    QCOMPARE(m_device->read(1, 20000), Ack);
+
+    QCOMPARE(order, (QStringList{"device-end", "history-end", "next-session"}));
+    QVERIFY2(turnsAtHistoryEnd > turnsAtDeviceEnd,
+             qPrintable(QStringLiteral("the event loop turned %1 times").arg(turnsAtHistoryEnd - turnsAtDeviceEnd)));
+    // The end removed the generation beyond Keep=1, and the next session's
+    // generation holds the file the last one received.
+    const QList<history::Generation> generations = history::History(m_folder->path()).generations();
+    QCOMPARE(generations.size(), 2);
+    QCOMPARE(generations[1].fileCount, Files - 1);
+    QCOMPARE(fileContent(generations[1].path + QStringLiteral("/20000000.01")),
+             fileContent(QDir(m_folder->path()).filePath("20000000.01")));
+    QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
+    NORVANE_CHECK(verifyIdle(mainWindow));
 }
 
 QTEST_MAIN(HistorySession)

@@ -4,6 +4,7 @@
 // after a failed write, gaps and a short last slot; and [History] Keep.
 #include "HistoryFolder.h"
 
+#include "session/history/HashList.h"
 #include "session/history/HashingDataStore.h"
 #include "settings/RangedSetting.h"
 #include "tests/support/FolderContents.h"
@@ -38,6 +39,8 @@ private slots:
     void cacheNotFooled();
     void keepSetting_data();
     void keepSetting();
+    void listRead_data();
+    void listRead();
 };
 
 void TestHistoryHashing::hashesAsStored_data()
@@ -200,6 +203,40 @@ void TestHistoryHashing::keepSetting()
     if (rejected)
         QVERIFY2(setting.rejectedLine.contains(QStringLiteral("przyjęto 30")), qPrintable(setting.rejectedLine));
     QCOMPARE(fileContent(folder.filePath(QStringLiteral("kestro.ini"))), ini.toUtf8());
+}
+
+// A list as sha256sum and a hand-edited file may give it: in any order, with
+// the binary marker, upper-case hex, without the last line's end.
+void TestHistoryHashing::listRead_data()
+{
+    const QByteArray a(64, 'a');
+    const QByteArray b(64, 'b');
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<HashList>("list");
+    const HashList both{{"10000000.01", a}, {"20000000.01", b}};
+    QTest::newRow("sorted") << a + "  10000000.01\n" + b + "  20000000.01\n" << true << both;
+    QTest::newRow("unsorted") << b + "  20000000.01\n" + a + "  10000000.01\n" << true << both;
+    QTest::newRow("binary marker, blank lines, no last line end")
+        << "\n" + a + " *10000000.01\n\n" + b + "  20000000.01" << true << both;
+    QTest::newRow("upper-case hex") << QByteArray(64, 'A') + "  10000000.01\n" + b + "  20000000.01\n" << true << both;
+    QTest::newRow("a name twice: the later line") << b + "  10000000.01\n" + a + "  10000000.01\n" + b
+                                                          + "  20000000.01\n"
+                                                   << true << both;
+    QTest::newRow("one space") << a + " 10000000.01\n" << false << HashList();
+    QTest::newRow("no name") << a + "  \n" << false << HashList();
+    QTest::newRow("not hex") << QByteArray(64, 'g') + "  10000000.01\n" << false << HashList();
+}
+
+void TestHistoryHashing::listRead()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    QFETCH(HashList, list);
+    HashList read;
+    QCOMPARE(parseHashList(text, &read), valid);
+    if (valid)
+        QCOMPARE(read, list);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryHashing)

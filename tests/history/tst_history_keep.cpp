@@ -94,6 +94,8 @@ private slots:
     void failuresToldApart_data();
     void failuresToldApart();
     void sessionLinesOfAFailedPrune();
+    void damagedOlderListStopsNothing_data();
+    void damagedOlderListStopsNothing();
     void upperCaseNamesOnly_data();
     void upperCaseNamesOnly();
     void lowerCaseFileIsNoDataFile();
@@ -409,6 +411,46 @@ void TestHistoryKeep::sessionLinesOfAFailedPrune()
                            .arg(history.generationPath(GenerationStamp(kStart.addSecs(60), 1).name())));
     QVERIFY2(lines[1].startsWith(QStringLiteral("Nie usunięto kopii %1: ").arg(GenerationStamp(kStart, 1).name())),
              qPrintable(lines[1]));
+    QCOMPARE(runSha256Check(folder.path(), QStringLiteral(".norvane/SHA256SUMS")).status, 0);
+}
+
+void TestHistoryKeep::damagedOlderListStopsNothing_data()
+{
+    // Which of three generations, oldest first, has a list that is no list.
+    QTest::addColumn<int>("damaged");
+    QTest::newRow("the oldest, beyond Keep") << 0;
+    QTest::newRow("one within Keep") << 1;
+}
+
+// Keeping a set reads only the newest generation's list, and a prune reads
+// none: another generation's damaged list stops neither. It is whole all
+// the same (its list is there) and goes only when it is beyond Keep.
+void TestHistoryKeep::damagedOlderListStopsNothing()
+{
+    QFETCH(int, damaged);
+    HistoryFolder folder;
+    folder.putSet(sampleSet(3, 'a'));
+    History history(folder.path());
+    QList<GenerationStamp> made;
+    for (int i = 0; i < 3; ++i)
+        made << session(folder, history, kStart.addSecs(60 * i), 30);
+    writeFile(history.generationPath(made[damaged].name()) + QStringLiteral("/SHA256SUMS"), "no list of sums\n");
+
+    KeptGeneration kept;
+    try {
+        kept = history.keepGeneration(kStart.addSecs(180));
+    } catch (const HistoryError& error) {
+        QFAIL(qPrintable(QStringLiteral("the set was not kept: ") + error.text()));
+    }
+    QVERIFY(!kept.stamp.isNull());
+    folder.put(QStringLiteral("2000000B.0C"), "new in this session");
+    const SessionEnd end = history.finishSession(kept.stamp, {}, 3);
+
+    QCOMPARE(end.warnings, QStringList());
+    QCOMPARE(end.pruned, QStringList{made[0].name()});
+    QCOMPARE(QDir(history.historyFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{made[1].name(), made[2].name(), kept.stamp.name()}));
+    QVERIFY(history.verifyGeneration(kept.stamp.name()).matches());
     QCOMPARE(runSha256Check(folder.path(), QStringLiteral(".norvane/SHA256SUMS")).status, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "settings/RangedSetting.h"
 #include "tests/support/FolderContents.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,8 @@ private slots:
     void refusedWhileHeld();
     void unusableHistory();
     void endBeforeReady();
+    void endOnItsOwnThread();
+    void beginWaitsForTheEnd();
 };
 
 void TestHistorySession::session_data()
@@ -193,6 +196,76 @@ void TestHistorySession::endBeforeReady()
     QVERIFY(lockFree(folder.path()));
     QVERIFY(History(folder.path()).generations().isEmpty());
     QCOMPARE(runSha256Check(folder.path(), ".norvane/SHA256SUMS").status, 0);
+}
+
+// The end written off the caller's thread: until ended() the folder is
+// still the session's (its lock held, nothing told), then everything it did
+// is told before ended() and the lock is free.
+void TestHistorySession::endOnItsOwnThread()
+{
+    HistoryFolder folder;
+    folder.putSet(sampleSet(1500, 'a'));
+    StagingStore files(folder.path());
+    HashingDataStore store(files);
+    SessionHistory history;
+    QSignalSpy ready(&history, &SessionHistory::ready);
+    QString error;
+    QVERIFY(history.begin(folder.path(), keepIn(folder), kStart, &error));
+    QVERIFY(ready.wait(20000));
+    receive(store, sampleSet(3, 'x'));
+
+    QStringList told;
+    connect(&history, &SessionHistory::statusLine, this, [&told](const QString& line) { told << line; });
+    connect(&history, &SessionHistory::ended, this, [&told, &folder] {
+        told << QStringLiteral("ended, lock free: %1").arg(lockFree(folder.path()));
+    });
+    history.startEnd(store.receivedFiles());
+    QVERIFY(history.isEnding());
+    QVERIFY(!history.isReady());
+    QVERIFY(told.isEmpty());
+    QVERIFY(!lockFree(folder.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(!history.isEnding(), 20000);
+
+    const QList<Generation> kept = History(folder.path()).generations();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(told, (QStringList{QStringLiteral("Poprzednie pliki z danymi zachowano w %1").arg(kept[0].path),
+                                QStringLiteral("ended, lock free: 1")}));
+    QCOMPARE(history.outcome().kind, HistoryOutcome::Kind::Kept);
+    QCOMPARE(runSha256Check(folder.path(), ".norvane/SHA256SUMS").status, 0);
+    // Told once: the queued news of the thread's end adds nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(told.size(), 2);
+}
+
+// The device's next session begins while the last one's end is still being
+// written: it waits for that end, which is told first, and its generation
+// holds what the last session received.
+void TestHistorySession::beginWaitsForTheEnd()
+{
+    HistoryFolder folder;
+    folder.putSet(sampleSet(1500, 'a'));
+    StagingStore files(folder.path());
+    HashingDataStore store(files);
+    SessionHistory history;
+    QSignalSpy ready(&history, &SessionHistory::ready);
+    QSignalSpy ended(&history, &SessionHistory::ended);
+    QString error;
+    QVERIFY(history.begin(folder.path(), keepIn(folder), kStart, &error));
+    QVERIFY(ready.wait(20000));
+    const QMap<QString, QByteArray> received = sampleSet(3, 'x');
+    receive(store, received);
+    history.startEnd(store.receivedFiles());
+
+    QVERIFY2(history.begin(folder.path(), keepIn(folder), kStart.addSecs(60), &error), qPrintable(error));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(ready.wait(20000));
+    const QList<Generation> kept = History(folder.path()).generations();
+    QCOMPARE(kept.size(), 2);
+    for (auto it = received.cbegin(); it != received.cend(); ++it)
+        QCOMPARE(kept[1].sums.value(it.key()), QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toHex());
+    history.end({});
+    QCOMPARE(ended.size(), 2);
+    QVERIFY(lockFree(folder.path()));
 }
 
 QTEST_GUILESS_MAIN(TestHistorySession)
