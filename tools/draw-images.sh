@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
-# Draws the application icon and the toolbar images into app/images with
-# ImageMagick. The PNG files are committed; run this only to change them.
+# Renders the application icon and draws the toolbar images into app/images
+# with ImageMagick. The PNG files are committed; run this only to change them.
 set -euo pipefail
 out="$(dirname "$0")/../app/images"
 mkdir -p "$out"
 
-# Application icon: a green triangle pointing down, in horizontal stripes.
-convert -size 32x32 xc:none -fill '#0a8f2a' -stroke '#05501a' -strokewidth 1 \
-  -draw 'polygon 2,4 29,4 15.5,29' "$out/tri.png"
-convert -size 32x32 xc:none -fill '#7ee08f' \
-  -draw 'rectangle 0,6 31,7' -draw 'rectangle 0,10 31,11' -draw 'rectangle 0,14 31,15' \
-  -draw 'rectangle 0,18 31,19' -draw 'rectangle 0,22 31,23' "$out/stripes.png"
-convert "$out/stripes.png" "$out/tri.png" -compose DstIn -composite "$out/stripes-in.png"
-convert "$out/tri.png" "$out/stripes-in.png" -compose Over -composite -colors 256 "$out/norvane.png"
-rm -f "$out/tri.png" "$out/stripes.png" "$out/stripes-in.png"
+# Application icon: drawn as a vector in norvane.svg, rendered here at every
+# size a desktop or the window asks for (librsvg2-bin).
+for size in 16 24 32 48 64 128 256; do
+  rsvg-convert --width "$size" --height "$size" "$out/norvane.svg" --output "$out/norvane-$size.png"
+done
 
 # Toolbar: 0 down arrow, 1 up arrow (blue-green), 2 red circular arrow, 3 plug on a cable.
 convert -size 16x16 xc:none -fill '#12a19a' -stroke '#0b5f5b' -strokewidth 1 \
