@@ -8,18 +8,22 @@
 
 #include <cerrno>
 #include <cstdio>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 using namespace norvane;
 using namespace norvane::test;
 
 namespace {
 
-// Reads of the data files that fail with EIO, as a failing disk does.
+// Reads of the data files that fail with EIO, as a failing disk does, by
+// standing in front of the C library's pread(): POSIX only.
 int g_failingReads = 0;
 
 } // namespace
 
+#ifndef _WIN32
 extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 {
     using Real = ssize_t (*)(int, void*, size_t, off_t);
@@ -31,6 +35,7 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
     }
     return real(fd, buffer, count, offset);
 }
+#endif
 
 namespace {
 
@@ -456,7 +461,12 @@ void WriteSessionTest::chunkNotSent_data()
     QTest::addColumn<bool>("later");
     QTest::addColumn<int>("chunksBefore");
     QTest::addColumn<bool>("portFails");
-    for (bool portFails : {false, true}) {
+#ifdef _WIN32
+    const bool ways[] = {true};
+#else
+    const bool ways[] = {false, true};
+#endif
+    for (bool portFails : ways) {
         const char* how = portFails ? "port write fails" : "data file cannot be read";
         for (bool later : {false, true}) {
             const char* state = later ? "state 4" : "state 2";
