@@ -90,18 +90,24 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOT
   local apt_options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/sources.list.d"
     -o "Dir::State::Lists=$apt/lists" -o Debug::NoLocking=1)
-  local package name
+  # Each version of a source package in a folder of its own, unpacked with
+  # Debian's patches applied into its src/.
+  local package name version folder
   for package in "$qtbase_package" "$qtserialport_package"; do
     name=${package%%=*}
-    if ! ls -d "$sources/$name"-*/ >/dev/null 2>&1; then
+    version=${package#*=}
+    folder=$sources/${name}_$version
+    if [ ! -d "$folder/src" ]; then
       [ -e "$apt/lists/updated" ] || { apt-get "${apt_options[@]}" update -q && touch "$apt/lists/updated"; }
       say "fetching the source of $package"
-      (cd "$sources" && apt-get "${apt_options[@]}" source --download-only -q "$package" &&
-        dpkg-source -x "$(ls "${name}"_*.dsc | head -n 1)" >/dev/null)
+      rm -rf "$folder"
+      mkdir -p "$folder"
+      (cd "$folder" && apt-get "${apt_options[@]}" source --download-only -q "$package" &&
+        dpkg-source -x "${name}_${version#*:}.dsc" src.part >/dev/null && mv src.part src)
     fi
   done
-  qtbase_source=$(ls -d "$sources"/qt6-base-*/ | head -n 1)
-  qtserialport_source=$(ls -d "$sources"/qt6-serialport-*/ | head -n 1)
+  qtbase_source=$sources/${qtbase_package%%=*}_${qtbase_package#*=}/src
+  qtserialport_source=$sources/${qtserialport_package%%=*}_${qtserialport_package#*=}/src
 }
 
 qt_key() {
