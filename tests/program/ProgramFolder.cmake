@@ -28,7 +28,8 @@ endforeach()
 unset(ENV{WINEPATH})
 get_filename_component(probe_name ${PROBE} NAME)
 file(COPY ${PROBE} DESTINATION ${FOLDER})
-execute_process(COMMAND ${EMULATOR} ${FOLDER}/${probe_name}
+# Windows' own platform whatever the emulator sets for the tests.
+execute_process(COMMAND ${EMULATOR} ${FOLDER}/${probe_name} -platform windows
                 OUTPUT_VARIABLE probe OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT probe STREQUAL "windows windowsvista")
   message(FATAL_ERROR "a widget program in the folder got \"${probe}\" (status ${status}), "
