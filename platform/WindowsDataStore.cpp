@@ -100,10 +100,12 @@ void FolderDataStore::beginFile(const std::string& name)
     if (lookAt(partial, &leftover) && (!leftover.isFolder() || leftover.isLink())
         && !windows::deleteEntry(qPath(partial)))
         failNow("Cannot create file", partial);
-    // Held with DELETE access and shared for reading only: while it is
-    // received nobody can write it, rename it or put anything in its place.
-    Handle file(windows::openEntry(qPath(partial), GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ,
-                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
+    // Held and shared for reading (a scanner, the operator's look) but for no
+    // other writer. It stays open to a rename, which completeFile sees: no
+    // handle here has DELETE access, which would lock out every reader that
+    // does not share deleting.
+    Handle file(windows::openEntry(qPath(partial), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
     if (!file.isValid())
         failNow("Cannot create file", partial);
     HandleInfo info;
@@ -168,10 +170,12 @@ void FolderDataStore::completeFile()
     HandleInfo target;
     if (lookAt(path, &target) && target.isFolder())
         fail("Cannot create file", path, ERROR_DIRECTORY);
-    // The held file itself takes the name, whatever stands under the staging
-    // name by now.
-    if (!windows::renameOpenFile(held, qPath(path)))
+    // The held file itself takes the name, through a handle to that very
+    // file, whatever stands under the staging name by now.
+    Handle renaming(::ReOpenFile(held, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+    if (!renaming.isValid() || !windows::renameOpenFile(renaming.get(), qPath(path)))
         failNow("Cannot create file", path);
+    renaming.close();
     // The new name reaches the disk with the file's own metadata.
     if (!::FlushFileBuffers(held))
         failNow("Cannot write file", path);
