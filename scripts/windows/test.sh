@@ -18,7 +18,19 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# The ANSI kestro.ini test runs wine in a Polish locale, whose ANSI code page
+# is then Windows-1250.
+polish_locale() {
+  locale -a 2>/dev/null | grep -qix 'pl_PL.utf8' && return
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'install ok installed' ||
+    { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends locales; }
+  $sudo localedef -i pl_PL -f UTF-8 pl_PL.UTF-8
+}
+
 "$here/build.sh" --build-dir "$build_dir" --jobs "$jobs"
+polish_locale
 # The mended wine that the tests on a line need (a test fixture only).
 "$here/wine-build.sh" --jobs "$jobs" >/dev/null
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" "$@"
