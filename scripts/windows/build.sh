@@ -32,6 +32,14 @@ done
 
 say() { printf '== %s\n' "$*" >&2; }
 
+# Runs a long step with its output in LOG, and shows the end of it when the
+# step fails.
+logged() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; say "failed, see $log"; return 1; }
+}
+
 qt_version=6.4.2
 qtbase_package=qt6-base=6.4.2+dfsg-10
 qtserialport_package=qt6-serialport=6.4.2-2
@@ -132,19 +140,19 @@ build_qt() {
   mkdir -p "$work"
   local host=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
   say "configuring qtbase"
-  cmake -S "$qtbase_source" -B "$work/qtbase" -G Ninja \
+  logged "$work/qtbase-configure.log" cmake -S "$qtbase_source" -B "$work/qtbase" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
-    "${host[@]}" "${qtbase_options[@]}" >"$work/qtbase-configure.log"
+    "${host[@]}" "${qtbase_options[@]}"
   say "building qtbase with $jobs jobs"
-  cmake --build "$work/qtbase" --parallel "$jobs" >"$work/qtbase-build.log"
-  cmake --install "$work/qtbase" >/dev/null
+  logged "$work/qtbase-build.log" cmake --build "$work/qtbase" --parallel "$jobs"
+  logged "$work/qtbase-install.log" cmake --install "$work/qtbase"
   say "building qtserialport"
-  cmake -S "$qtserialport_source" -B "$work/qtserialport" -G Ninja \
+  logged "$work/qtserialport-configure.log" cmake -S "$qtserialport_source" -B "$work/qtserialport" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
     -DCMAKE_INSTALL_PREFIX="$qt_prefix" -DCMAKE_BUILD_TYPE=Release \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "${host[@]}" >"$work/qtserialport-configure.log"
-  cmake --build "$work/qtserialport" --parallel "$jobs" >"$work/qtserialport-build.log"
-  cmake --install "$work/qtserialport" >/dev/null
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "${host[@]}"
+  logged "$work/qtserialport-build.log" cmake --build "$work/qtserialport" --parallel "$jobs"
+  logged "$work/qtserialport-install.log" cmake --install "$work/qtserialport"
   touch "$qt_prefix/.installed"
   rm -rf "$work"
   say "cross-built Qt installed: $qt_prefix"
