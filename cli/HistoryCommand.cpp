@@ -181,8 +181,10 @@ bool namesHeld(const QStringList& asked, const Generation& generation, QStringLi
         }
         QString found = generation.sums.contains(name) ? name : QString();
 #ifdef Q_OS_WIN
-        if (found.isEmpty() && generation.sums.contains(name.toUpper()))
-            found = name.toUpper();
+        for (auto held = generation.sums.cbegin(); found.isEmpty() && held != generation.sums.cend(); ++held) {
+            if (held.key().compare(name, Qt::CaseInsensitive) == 0)
+                found = held.key();
+        }
 #endif
         if (found.isEmpty()) {
             printErr(QStringLiteral("norvane: kopia %1 nie zawiera pliku %2.").arg(generation.stamp.name(), name));
