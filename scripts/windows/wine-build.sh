@@ -48,7 +48,7 @@ cflags="-g -O2 -Wno-format"
 # wine64 and the tools the tests under it use, then what building ntdll.so needs.
 install_packages() {
   local packages=(wine64 socat xvfb openbox xdotool x11-utils imagemagick
-    dpkg-dev autoconf bison flex perl gcc make libunwind-dev
+    python3 dpkg-dev autoconf bison flex perl gcc make libunwind-dev
     gcc-mingw-w64-x86-64-posix)
   local missing=() p sudo=""
   for p in "${packages[@]}"; do
