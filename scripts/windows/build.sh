@@ -2,8 +2,9 @@
 # Builds Norvane for Windows x64 on Debian 12, from nothing:
 #   1. the Debian packages the cross build needs (apt-get, only those missing);
 #   2. Qt 6.4.2 (qtbase, qtserialport) cross-built from Debian's own source
-#      packages into a cache folder outside the clone, keyed on the versions and
-#      the options, and rebuilt only when the key changes or the cache is gone;
+#      packages, with the mends in scripts/windows/qtserialport-*.patch, into a
+#      cache folder outside the clone, keyed on the versions, the options and
+#      the mends, and rebuilt only when the key changes or the cache is gone;
 #   3. Norvane with CMake and the toolchain file in the tree;
 #   4. the program folder, the NSIS installer and the portable zip.
 #
@@ -43,6 +44,9 @@ logged() {
 qt_version=6.4.2
 qtbase_package=qt6-base=6.4.2+dfsg-10
 qtserialport_package=qt6-serialport=6.4.2-2
+# Mends of Qt's own code that the program needs on Windows, applied over
+# Debian's patches.
+qtserialport_patches=("$root/scripts/windows/qtserialport-notifier.patch")
 
 # Only what the program and its tests use; everything else off, and bundled
 # third-party code instead of system libraries, so that the DLLs stand alone.
@@ -70,7 +74,7 @@ qtbase_options=(
 
 install_packages() {
   local packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis zip
-    librsvg2-bin imagemagick icoutils dpkg-dev cmake ninja-build g++ make
+    librsvg2-bin imagemagick icoutils dpkg-dev patch cmake ninja-build g++ make
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
     qt6-translations-l10n)
   local missing=() p sudo=""
@@ -118,6 +122,9 @@ EOT
   qtserialport_source=$sources/${qtserialport_package%%=*}_${qtserialport_package#*=}/src
 }
 
+# qtbase's key names the Qt folder; qtserialport, built on it, has a key of
+# its own kept in that folder, so that a change of its own (a mend) rebuilds
+# just it.
 qt_key() {
   {
     echo "$qt_version $qtbase_package $qtserialport_package"
@@ -127,33 +134,56 @@ qt_key() {
   } | sha256sum | cut -c1-12
 }
 
+qtserialport_key() {
+  { qt_key; echo "$qtserialport_package"; cat "${qtserialport_patches[@]}"; } | sha256sum | cut -c1-12
+}
+
+host_qt=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+
+build_qtbase() {
+  local work=$1
+  rm -rf "$qt_prefix"
+  say "configuring qtbase"
+  logged "$work/qtbase-configure.log" cmake -S "$qtbase_source" -B "$work/qtbase" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
+    "${host_qt[@]}" "${qtbase_options[@]}"
+  say "building qtbase with $jobs jobs"
+  logged "$work/qtbase-build.log" cmake --build "$work/qtbase" --parallel "$jobs"
+  logged "$work/qtbase-install.log" cmake --install "$work/qtbase"
+  touch "$qt_prefix/.installed"
+}
+
+build_qtserialport() {
+  local work=$1 source=$1/qtserialport-source patch
+  say "building qtserialport"
+  cp -a "$qtserialport_source" "$source"
+  for patch in "${qtserialport_patches[@]}"; do
+    patch -p1 -s -d "$source" <"$patch"
+  done
+  logged "$work/qtserialport-configure.log" cmake -S "$source" -B "$work/qtserialport" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
+    -DCMAKE_INSTALL_PREFIX="$qt_prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "${host_qt[@]}"
+  logged "$work/qtserialport-build.log" cmake --build "$work/qtserialport" --parallel "$jobs"
+  logged "$work/qtserialport-install.log" cmake --install "$work/qtserialport"
+  qtserialport_key >"$qt_prefix/.qtserialport"
+}
+
 build_qt() {
   qt_prefix=$cache/qt-$qt_version-$(qt_key)
-  if [ -e "$qt_prefix/.installed" ]; then
+  local base=0 serialport=0
+  [ -e "$qt_prefix/.installed" ] || base=1
+  [ $base -eq 0 ] && [ "$(cat "$qt_prefix/.qtserialport" 2>/dev/null)" = "$(qtserialport_key)" ] || serialport=1
+  if [ $base -eq 0 ] && [ $serialport -eq 0 ]; then
     say "cross-built Qt found: $qt_prefix"
     return
   fi
   fetch_sources
-  rm -rf "$qt_prefix"
   local work=$cache/build-qt-$(qt_key)
   rm -rf "$work"
   mkdir -p "$work"
-  local host=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
-  say "configuring qtbase"
-  logged "$work/qtbase-configure.log" cmake -S "$qtbase_source" -B "$work/qtbase" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
-    "${host[@]}" "${qtbase_options[@]}"
-  say "building qtbase with $jobs jobs"
-  logged "$work/qtbase-build.log" cmake --build "$work/qtbase" --parallel "$jobs"
-  logged "$work/qtbase-install.log" cmake --install "$work/qtbase"
-  say "building qtserialport"
-  logged "$work/qtserialport-configure.log" cmake -S "$qtserialport_source" -B "$work/qtserialport" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
-    -DCMAKE_INSTALL_PREFIX="$qt_prefix" -DCMAKE_BUILD_TYPE=Release \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "${host[@]}"
-  logged "$work/qtserialport-build.log" cmake --build "$work/qtserialport" --parallel "$jobs"
-  logged "$work/qtserialport-install.log" cmake --install "$work/qtserialport"
-  touch "$qt_prefix/.installed"
+  [ $base -eq 0 ] || build_qtbase "$work"
+  build_qtserialport "$work"
   rm -rf "$work"
   say "cross-built Qt installed: $qt_prefix"
 }
@@ -162,7 +192,7 @@ build_norvane() {
   say "building Norvane for Windows in $build_dir"
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$qt_prefix" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
+    "${host_qt[@]}" >/dev/null
   cmake --build "$build_dir" --parallel "$jobs"
 }
 
