@@ -11,7 +11,8 @@ namespace norvane::cli {
 namespace {
 
 std::atomic<InterruptSignal*> g_instance{nullptr};
-// Set once the session has ended: a closing console waits for it.
+// Set once the session has ended: a closing console waits for it. One for
+// the process, as the handler is.
 HANDLE g_ended = nullptr;
 // Windows ends the process some five seconds after a close event, or as soon
 // as the handler returns.
@@ -34,7 +35,9 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 InterruptSignal::InterruptSignal(QObject* parent)
     : QObject(parent)
 {
-    g_ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!g_ended)
+        g_ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::ResetEvent(g_ended);
     g_instance = this;
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
