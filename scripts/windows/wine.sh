@@ -3,7 +3,7 @@
 # in a prefix of its own, and exits with the program's status.
 #
 # Usage: scripts/windows/wine.sh [--com1 PATH] [--com2 PATH] [--prefix DIR]
-#                                [--display] PROGRAM [ARGUMENTS...]
+#                                [--display] [--wait] PROGRAM [ARGUMENTS...]
 #   --com1, --com2  the Unix path that wine's COM1 or COM2 is, for instance a
 #                   pseudo-terminal's link made before or after the program starts
 #   --prefix DIR    use the prefix DIR, made first when it is missing, and keep
@@ -11,25 +11,29 @@
 #                   folder is used for this run alone and removed after it
 #   --display       the window on the X display in DISPLAY (Qt's own Windows
 #                   platform); without it Qt draws on the offscreen platform
+#   --wait          the run ends when every process the program started has
+#                   ended too (an uninstaller goes on in a copy of itself);
+#                   without it they are ended with the program
 # HOME, the user's folders and %LOCALAPPDATA% lie inside the prefix, never the
 # user's own. Every run ends with the prefix's own wineserver, no other.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-com1="" com2="" prefix="" display=0
+com1="" com2="" prefix="" display=0 wait=0
 while [ $# -gt 0 ]; do
   case $1 in
     --com1) com1=$2; shift ;;
     --com2) com2=$2; shift ;;
     --prefix) prefix=$2; shift ;;
     --display) display=1 ;;
+    --wait) wait=1 ;;
     --) shift; break ;;
-    -*) echo "usage: $0 [--com1 PATH] [--com2 PATH] [--prefix DIR] [--display] PROGRAM [ARGUMENTS...]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--com1 PATH] [--com2 PATH] [--prefix DIR] [--display] [--wait] PROGRAM [ARGUMENTS...]" >&2; exit 2 ;;
     *) break ;;
   esac
   shift
 done
-[ $# -ge 1 ] || { echo "usage: $0 [--com1 PATH] [--com2 PATH] [--prefix DIR] [--display] PROGRAM [ARGUMENTS...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [--com1 PATH] [--com2 PATH] [--prefix DIR] [--display] [--wait] PROGRAM [ARGUMENTS...]" >&2; exit 2; }
 
 tree=${NORVANE_WINE:-$("$here/wine-build.sh" --path)}
 wine=$tree/lib/wine/wine64
@@ -98,6 +102,7 @@ set_ports() {
 set_ports
 
 end_server() {
+  [ $wait -eq 0 ] || WINEPREFIX=$prefix timeout 120 "$server" -w 2>/dev/null || true
   WINEPREFIX=$prefix "$server" -k >/dev/null 2>&1 || true
   WINEPREFIX=$prefix "$server" -w 2>/dev/null || true
   # The server's own folder, named in the prefix.
