@@ -2,10 +2,11 @@
 # Runs one Windows program under the mended wine (scripts/windows/wine-build.sh)
 # in a prefix of its own, and exits with the program's status.
 #
-# Usage: scripts/windows/wine.sh [--com1 PATH] [--com2 PATH] [--prefix DIR]
-#                                [--display] [--wait] PROGRAM [ARGUMENTS...]
+# Usage: scripts/windows/wine.sh [--com1 PATH] [--com2 PATH] [--port COMn=PATH]...
+#                                [--prefix DIR] [--display] [--wait] PROGRAM [ARGUMENTS...]
 #   --com1, --com2  the Unix path that wine's COM1 or COM2 is, for instance a
 #                   pseudo-terminal's link made before or after the program starts
+#   --port          the same for any COM number (COM14=/tmp/line)
 #   --prefix DIR    use the prefix DIR, made first when it is missing, and keep
 #                   it for later runs; without it a fresh prefix in a scratch
 #                   folder is used for this run alone and removed after it
@@ -19,21 +20,22 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-com1="" com2="" prefix="" display=0 wait=0
+ports=() prefix="" display=0 wait=0
 while [ $# -gt 0 ]; do
   case $1 in
-    --com1) com1=$2; shift ;;
-    --com2) com2=$2; shift ;;
+    --com1) ports+=("COM1=$2"); shift ;;
+    --com2) ports+=("COM2=$2"); shift ;;
+    --port) ports+=("$2"); shift ;;
     --prefix) prefix=$2; shift ;;
     --display) display=1 ;;
     --wait) wait=1 ;;
     --) shift; break ;;
-    -*) echo "usage: $0 [--com1 PATH] [--com2 PATH] [--prefix DIR] [--display] [--wait] PROGRAM [ARGUMENTS...]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--com1 PATH] [--com2 PATH] [--port COMn=PATH]... [--prefix DIR] [--display] [--wait] PROGRAM [ARGUMENTS...]" >&2; exit 2 ;;
     *) break ;;
   esac
   shift
 done
-[ $# -ge 1 ] || { echo "usage: $0 [--com1 PATH] [--com2 PATH] [--prefix DIR] [--display] [--wait] PROGRAM [ARGUMENTS...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [--com1 PATH] [--com2 PATH] [--port COMn=PATH]... [--prefix DIR] [--display] [--wait] PROGRAM [ARGUMENTS...]" >&2; exit 2; }
 
 tree=${NORVANE_WINE:-$("$here/wine-build.sh" --path)}
 wine=$tree/lib/wine/wine64
@@ -94,8 +96,10 @@ set_ports() {
   awk '/^\[Software\\\\Wine\\\\Ports\]/ { skip = 1; next } /^\[/ { skip = 0 } !skip' "$reg" >"$reg.new"
   {
     printf '\n[Software\\\\Wine\\\\Ports] %s\n' "$(date +%s)"
-    [ -z "$com1" ] || printf '"COM1"="%s"\n' "$com1"
-    [ -z "$com2" ] || printf '"COM2"="%s"\n' "$com2"
+    local port
+    for port in ${ports[@]+"${ports[@]}"}; do
+      printf '"%s"="%s"\n' "${port%%=*}" "${port#*=}"
+    done
   } >>"$reg.new"
   mv "$reg.new" "$reg"
 }
