@@ -59,9 +59,10 @@ bool lookAt(const std::string& path, HandleInfo* info)
     return entry.isValid() && windows::handleInfo(entry.get(), info);
 }
 
+// A file a file system filter keeps (a cloud file) counts; a link never does.
 bool isRegularFile(const HandleInfo& info)
 {
-    return !info.isFolder() && (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return !info.isFolder() && !info.isLink();
 }
 
 } // namespace
@@ -204,16 +205,14 @@ std::int64_t FolderDataStore::openForSending(const std::string& name)
     closeSending();
     const std::string path = pathOf(name);
     // Shared for deleting, so that a restore can still put a file in its place.
-    Handle file(windows::openEntry(qPath(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING));
+    HandleInfo info;
+    Handle file(windows::openFileForReading(qPath(path), FILE_SHARE_READ | FILE_SHARE_DELETE, &info));
     if (!file.isValid()) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_CANT_ACCESS_FILE)
             return -1;
         fail("Cannot open file", path, error);
     }
-    HandleInfo info;
-    if (!windows::handleInfo(file.get(), &info))
-        failNow("Cannot open file", path);
     if (!isRegularFile(info) || ::GetFileType(file.get()) != FILE_TYPE_DISK)
         return -1;
     const int fd = windows::adoptHandle(file.get(), _O_RDONLY | _O_BINARY);

@@ -81,6 +81,25 @@ HANDLE openEntry(const QString& path, DWORD access, DWORD share, DWORD dispositi
                          attributes | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+HANDLE openFileForReading(const QString& path, DWORD share, HandleInfo* info)
+{
+    Handle entry(openEntry(path, GENERIC_READ, share, OPEN_EXISTING));
+    if (!entry.isValid() || !handleInfo(entry.get(), info))
+        return INVALID_HANDLE_VALUE;
+    if (!(info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) || info->isLink() || info->isFolder())
+        return entry.release();
+    Handle filtered(::CreateFileW(systemPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    HandleInfo through;
+    if (!filtered.isValid() || !handleInfo(filtered.get(), &through))
+        return INVALID_HANDLE_VALUE;
+    if (!(through.identity == info->identity)) {
+        ::SetLastError(ERROR_CANT_ACCESS_FILE);
+        return INVALID_HANDLE_VALUE;
+    }
+    return filtered.release();
+}
+
 bool retryWhileHeld(const std::function<bool()>& call)
 {
     const QDeadlineTimer deadline(HeldRetryMilliseconds);

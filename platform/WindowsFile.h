@@ -41,9 +41,15 @@ bool handleInfo(HANDLE handle, HandleInfo* info);
 // leads to (the link itself is opened). Folders open as well.
 HANDLE openEntry(const QString& path, DWORD access, DWORD share, DWORD disposition, DWORD attributes = 0);
 
+// Opens an existing file to read its bytes, never through a link or a
+// junction. A file that a file system filter keeps behind a reparse point of
+// its own (a cloud file of a synced Documents folder, a deduplicated one) is
+// opened through the filter, once it is known to be the very file looked at.
+HANDLE openFileForReading(const QString& path, DWORD share, HandleInfo* info);
+
 // Calls call until it succeeds or fails for another reason than a file
 // held open by another program (a scanner opens every new file for a
-// moment), for up to a second. The wait is replaceable for tests.
+// moment), for up to a second.
 bool retryWhileHeld(const std::function<bool()>& call);
 
 // Renames the open file itself to the path to, replacing a file there in one

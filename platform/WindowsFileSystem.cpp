@@ -118,15 +118,13 @@ bool lookAt(const QString& path, HandleInfo* info)
 // A regular file opened for reading, never through a link.
 HANDLE openForReading(const QString& path)
 {
-    Handle file(windows::openEntry(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING));
-    if (!file.isValid())
-        failNow(QStringLiteral("Nie można otworzyć pliku"), path);
     HandleInfo info;
-    if (!windows::handleInfo(file.get(), &info))
+    Handle file(windows::openFileForReading(path, FILE_SHARE_READ | FILE_SHARE_DELETE, &info));
+    if (!file.isValid())
         failNow(QStringLiteral("Nie można otworzyć pliku"), path);
     if (info.isLink())
         fail(QStringLiteral("Nie można otworzyć pliku"), path, ERROR_CANT_ACCESS_FILE);
-    if (info.isFolder() || (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ::GetFileType(file.get()) != FILE_TYPE_DISK)
+    if (info.isFolder() || ::GetFileType(file.get()) != FILE_TYPE_DISK)
         notRegular(path);
     return file.release();
 }
