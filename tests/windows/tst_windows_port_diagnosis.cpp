@@ -1,6 +1,8 @@
 // What stands in the way of a Windows port: no such port, another program
 // holding it, or the driver's refusal, from the codes Windows gives.
 #include "serial/PortDiagnosis.h"
+#include "serial/SerialLine.h"
+#include "serial/SerialLineError.h"
 #include "serial/SystemPorts.h"
 
 #include <QSerialPort>
@@ -29,6 +31,7 @@ private slots:
     void openFailure();
     void missingPortOpenedForReal();
     void portNamesCompareWithoutCase();
+    void dialogNumberMappedToAnyPort();
 };
 
 void WindowsPortDiagnosisTest::lookWithoutOpening_data()
@@ -96,6 +99,25 @@ void WindowsPortDiagnosisTest::portNamesCompareWithoutCase()
     QCOMPARE(canonicalDevicePath(QStringLiteral("\\\\.\\com14")), QStringLiteral("COM14"));
     QCOMPARE(canonicalDevicePath(QStringLiteral("Com14")), canonicalDevicePath(QStringLiteral("COM14")));
     QVERIFY(canonicalDevicePath(QStringLiteral("COM1")) != canonicalDevicePath(QStringLiteral("COM14")));
+}
+
+// [Ports] COM1=COM97: the line opens the port the settings name, and its
+// failure names both.
+void WindowsPortDiagnosisTest::dialogNumberMappedToAnyPort()
+{
+    SerialLine line;
+    line.setDeviceName(QStringLiteral("COM1"));
+    line.setDeviceResolver([](const QString& name) { return name == "COM1" ? MissingPort : QString(); });
+    QCOMPARE(line.devicePath(), MissingPort);
+    try {
+        line.open();
+        QFAIL("opened a port that is not there");
+    } catch (const SerialLineError& error) {
+        QCOMPARE(error.diagnosis().problem, PortProblem::NoDevice);
+        QCOMPARE(error.diagnosis().reason, QStringLiteral("Nie ma urządzenia COM97 (COM1)."));
+    }
+    line.setDeviceResolver([](const QString&) { return QString(); });
+    QCOMPARE(line.devicePath(), QStringLiteral("COM1"));
 }
 
 QTEST_GUILESS_MAIN(WindowsPortDiagnosisTest)
