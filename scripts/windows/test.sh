@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Norvane for Windows with its packages (build.sh) and proves it under
-# wine: the cross-built tests through ctest, the sessions over a real line and
-# the installer. Any part that fails, or cannot run, fails the whole.
+# wine: the cross-built tests through ctest, the sessions over a real line
+# against the Linux simulator, the window driven by keys, and the installer.
+# Any part that fails, or cannot run, fails the whole.
 #
 # Usage: scripts/windows/test.sh [--build-dir DIR] [--jobs N] [ctest options...]
 set -euo pipefail
@@ -34,5 +35,16 @@ polish_locale
 # The mended wine that the tests on a line need (a test fixture only).
 "$here/wine-build.sh" --jobs "$jobs" >/dev/null
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" "$@"
-"$here/e2e.sh" --build-dir "$build_dir"
-"$here/installer-test.sh" --build-dir "$build_dir"
+
+# The device end of the real line is the Linux simulator on a pseudo-terminal.
+simulator=$build_dir/linux-simulator
+cmake -S "$root" -B "$simulator" -DCMAKE_BUILD_TYPE=Release -DNORVANE_BUILD_TESTS=OFF \
+  -DNORVANE_BUILD_BENCH=OFF -DNORVANE_PACKAGE=OFF >/dev/null
+cmake --build "$simulator" --parallel "$jobs" --target norvane-device >/dev/null
+device=$simulator/tools/norvane-device/norvane-device
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+packages=$build_dir/packages
+
+"$here/e2e.sh" --program "$packages/Norvane" --device "$device"
+"$here/window-test.sh" --program "$packages/Norvane" --device "$device"
+"$here/installer-test.sh" --setup "$packages/Norvane-$version-setup.exe" --device "$device"
