@@ -255,7 +255,7 @@ void hideDotFolder(const QString& path)
         return;
     const Handle folder(windows::openEntry(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, ShareAll, OPEN_EXISTING));
     HandleInfo info;
-    if (folder.isValid() && windows::handleInfo(folder.get(), &info))
+    if (folder.isValid() && windows::handleInfo(folder.get(), &info) && !(info.attributes & FILE_ATTRIBUTE_HIDDEN))
         windows::setAttributes(folder.get(), info.attributes | FILE_ATTRIBUTE_HIDDEN);
 }
 
@@ -295,6 +295,8 @@ bool ensureFolder(const QString& path)
 {
     switch (entryKind(path)) {
     case EntryKind::Folder:
+        // Made elsewhere (on Linux, on a stick), it is hidden here too.
+        hideDotFolder(path);
         return false;
     case EntryKind::Missing: {
         const bool made = ::CreateDirectoryW(windows::systemPath(path).c_str(), nullptr) != 0;
@@ -302,8 +304,7 @@ bool ensureFolder(const QString& path)
             failNow(QStringLiteral("Nie można utworzyć folderu"), path);
         if (entryKind(path) != EntryKind::Folder)
             throw HistoryError(QStringLiteral("%1 nie jest folderem").arg(QDir::toNativeSeparators(path)));
-        if (made)
-            hideDotFolder(path);
+        hideDotFolder(path);
         return made;
     }
     case EntryKind::Link:
