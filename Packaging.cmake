@@ -1,5 +1,7 @@
 # Installing, and a Debian package of the program and the device simulator:
-# cpack -G DEB (scripts/package.sh).
+# cpack -G DEB (scripts/package.sh). On Windows, installing makes the program
+# folder that the installer and the portable zip hold
+# (scripts/windows/build.sh).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME norvane)
 set(CPACK_PACKAGE_VENDOR Quillmark)
@@ -28,6 +30,11 @@ set(CPACK_STRIP_FILES ON)
 target_compile_definitions(norvane_settings PRIVATE
   NORVANE_INSTALL_BIN_DIR="${CMAKE_INSTALL_FULL_BINDIR}"
   NORVANE_PACKAGE_BIN_DIR="${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/windows/ProgramFolder.cmake)
+  return()
+endif()
 
 # Every Debian package carries its copyright file, and its changelog
 # compressed as Debian does it. packaging/changelog is kept by hand; its

@@ -29,6 +29,9 @@ void fatalWithoutDisplay(QtMsgType type, const QMessageLogContext&, const QStrin
         std::_Exit(g_noDisplay(QStringLiteral("Qt nie połączył się z ekranem")));
 }
 
+// The value of a Qt option such as -platform, where X11 and Wayland look for
+// the display.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 QString argumentAfter(int argc, char* argv[], const char* option)
 {
     const std::size_t length = std::strlen(option);
@@ -41,6 +44,7 @@ QString argumentAfter(int argc, char* argv[], const char* option)
     }
     return {};
 }
+#endif
 
 } // namespace
 

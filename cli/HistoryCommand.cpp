@@ -198,8 +198,10 @@ bool namesHeld(const QString& command, const QStringList& asked, const Generatio
         }
         QString found = generation.sums.contains(name) ? name : QString();
 #ifdef Q_OS_WIN
-        if (found.isEmpty() && generation.sums.contains(name.toUpper()))
-            found = name.toUpper();
+        for (auto held = generation.sums.cbegin(); found.isEmpty() && held != generation.sums.cend(); ++held) {
+            if (held.key().compare(name, Qt::CaseInsensitive) == 0)
+                found = held.key();
+        }
 #endif
         if (found.isEmpty()) {
             printError(command, QStringLiteral("kopia %1 nie zawiera pliku %2.").arg(generation.stamp.name(), name));

@@ -6,7 +6,7 @@
 
 namespace norvane {
 
-// The data files of one folder on the disk (PosixDataStore.cpp on Linux). The staging copy of a
+// The data files of one folder on the disk (PosixDataStore.cpp, WindowsDataStore.cpp). The staging copy of a
 // file being received is NAME.partial: created afresh and exclusively, never
 // through a link, and held open until the file ends, so that nothing put in
 // its place by name can receive the file's bytes; one abandoned before it took

@@ -10,14 +10,10 @@
 
 #include <cerrno>
 
-#ifdef Q_OS_UNIX
 #include "platform/DeviceNode.h"
+#ifdef Q_OS_UNIX
 #include "platform/Processes.h"
 #include "platform/SystemUsers.h"
-#else
-#include <QSerialPortInfo>
-
-#include <algorithm>
 #endif
 
 namespace norvane {
@@ -79,6 +75,16 @@ void refuse(PortDiagnosis& result, PortProblem problem, const QString& reason)
     result.reason = reason;
 }
 
+QString notADeviceText(const QString& device, const DeviceNode& entry)
+{
+    if (entry.kind == DeviceNode::Kind::File)
+        return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz zwykłym plikiem.")
+            .arg(device);
+    if (entry.kind == DeviceNode::Kind::Folder)
+        return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz folderem.").arg(device);
+    return QStringLiteral("%1 nie jest urządzeniem szeregowym.").arg(device);
+}
+
 #ifdef Q_OS_UNIX
 
 // The mode's permission bits for reading and writing.
@@ -119,15 +125,6 @@ QString noPermissionText(const QString& path, const DeviceNode& device, const Po
              userName(device.owner), groupName(device.group));
 }
 
-QString notADeviceText(const QString& device, const DeviceNode& entry)
-{
-    if (entry.kind == DeviceNode::Kind::File)
-        return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz zwykłym plikiem.")
-            .arg(device);
-    if (entry.kind == DeviceNode::Kind::Folder)
-        return QStringLiteral("%1 nie jest urządzeniem szeregowym, lecz folderem.").arg(device);
-    return QStringLiteral("%1 nie jest urządzeniem szeregowym.").arg(device);
-}
 
 // A lock file starts with the holder's pid in decimal: QLockFile writes it
 // on a line of its own, other programs pad it with blanks. Locks of
@@ -236,18 +233,29 @@ PortDiagnosis diagnosePort(const QString& devicePath, const QString& portName,
     }
     result.mayOpen = true;
 #else
-    // Without opening a port Windows only tells which ports exist.
+    // Without opening a port Windows tells only whether its name is a
+    // device: who holds it, and whether it answers, only the open shows.
     Q_UNUSED(user);
     Q_UNUSED(lockDirectories);
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    result.exists = std::any_of(ports.cbegin(), ports.cend(), [&](const QSerialPortInfo& port) {
-        return port.portName().compare(devicePath, Qt::CaseInsensitive) == 0
-               || port.systemLocation().compare(devicePath, Qt::CaseInsensitive) == 0;
-    });
-    result.isCharDevice = result.exists;
-    result.mayOpen = result.exists;
-    if (!result.exists)
+    const DeviceNode entry = inspectDeviceNode(devicePath);
+    switch (entry.kind) {
+    case DeviceNode::Kind::Missing:
         refuse(result, PortProblem::NoDevice, noDeviceText(triedPath(devicePath, portName)));
+        break;
+    case DeviceNode::Kind::Unreadable:
+        refuse(result, PortProblem::SystemError,
+               QStringLiteral("Nie można sprawdzić %1: %2.").arg(named(devicePath, portName), entry.errorText));
+        break;
+    case DeviceNode::Kind::CharDevice:
+        result.exists = true;
+        result.isCharDevice = true;
+        result.mayOpen = true;
+        break;
+    default:
+        result.exists = true;
+        refuse(result, PortProblem::NotADevice, notADeviceText(named(devicePath, portName), entry));
+        break;
+    }
 #endif
     return result;
 }
@@ -264,6 +272,23 @@ PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port
     if (!result.mayOpen && holderExplains)
         return result;
     const QString systemReason = systemErrorText(errorText);
+#ifdef Q_OS_WIN
+    // Windows' own codes as QSerialPort passes them on: ERROR_FILE_NOT_FOUND
+    // (no such port), ERROR_ACCESS_DENIED (another program has it open;
+    // Windows names none); any other is the driver's refusal.
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        refuse(result, PortProblem::NoDevice, noDeviceText(triedPath(devicePath, portName)));
+        break;
+    case QSerialPort::PermissionError:
+        refuse(result, PortProblem::InUse, inUseText(devicePath, {}));
+        break;
+    default:
+        refuse(result, PortProblem::SystemError,
+               QStringLiteral("Nie można otworzyć %1: %2.").arg(devicePath, systemReason));
+        break;
+    }
+#else
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
     case QSerialPort::ResourceError:
@@ -273,12 +298,6 @@ PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port
                QStringLiteral("Urządzenie %1 istnieje, ale nie odpowiada: %2.")
                    .arg(triedPath(devicePath, portName), systemReason));
         break;
-#ifndef Q_OS_UNIX
-    case QSerialPort::PermissionError:
-        // Windows refuses a port that another program has open as "access denied".
-        refuse(result, PortProblem::InUse, inUseText(devicePath, {}));
-        break;
-#endif
     default:
         // The system's "busy": another program holds the device exclusively,
         // one that left no lock file and is none of this user's.
@@ -290,6 +309,7 @@ PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port
                QStringLiteral("Nie można otworzyć %1: %2.").arg(systemLocation(devicePath), systemReason));
         break;
     }
+#endif
     return result;
 }
 

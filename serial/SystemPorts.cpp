@@ -32,6 +32,14 @@ QMap<QString, QStringList> stableDeviceNames(const QString& folder)
 
 QString canonicalDevicePath(const QString& path)
 {
+#ifdef Q_OS_WIN
+    // A port's name however it is spelt: "\\.\com14" and "COM14" are one port.
+    QString name = path;
+    if (name.startsWith(QLatin1String("\\\\.\\")))
+        name.remove(0, 4);
+    if (!name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char(':')))
+        return name.toUpper();
+#endif
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
 }
@@ -46,7 +54,13 @@ QList<SystemPort> systemSerialPorts()
     QList<SystemPort> found;
     for (const QSerialPortInfo& info : ports) {
         SystemPort port;
+        // On Windows the port's name ("COM14"), which the settings and the
+        // open use, rather than its object path ("\\.\COM14").
+#ifdef Q_OS_WIN
+        port.device = info.portName();
+#else
         port.device = info.systemLocation();
+#endif
         port.stableNames = stableNames.value(canonicalDevicePath(port.device));
         if (info.hasVendorIdentifier() && info.hasProductIdentifier())
             port.usbIds = hex4(info.vendorIdentifier()) + QLatin1Char(':') + hex4(info.productIdentifier());

@@ -14,13 +14,14 @@ namespace norvane {
 QMap<QString, QStringList> stableDeviceNames(const QString& folder = QStringLiteral("/dev/serial/by-id"));
 
 // The same device by whatever name it is reached: the canonical path, or
-// the path itself where nothing is there.
+// the path itself where nothing is there; on Windows a port's name in
+// capitals, without "\\.\".
 QString canonicalDevicePath(const QString& path);
 
 // A serial port the system lists, as `norvane ports` and the port dialog
 // show it.
 struct SystemPort {
-    QString device;          // the system's path, such as /dev/ttyUSB0
+    QString device;          // the system's path, such as /dev/ttyUSB0; on Windows the name, COM14
     QStringList stableNames; // the by-id links to it
     QString usbIds;          // "0403:6001" where the system tells
     QString manufacturer;

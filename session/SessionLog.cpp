@@ -1,17 +1,18 @@
 #include "session/SessionLog.h"
 
+#include "platform/AppendFile.h"
+#include "settings/InstallLocation.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace norvane {
 
 SessionLog::SessionLog()
-    : SessionLog(QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-                     .filePath(QStringLiteral("sessions.log")))
+    : SessionLog(QDir(userDataFolder()).filePath(QStringLiteral("sessions.log")))
 {
 }
 
@@ -26,15 +27,14 @@ SessionLog::~SessionLog() = default;
 
 bool SessionLog::open()
 {
-    if (QFileInfo(m_path).size() > RotateBytes) {
-        const QString older = m_path + QStringLiteral(".1");
-        QFile::remove(older);
-        QFile::rename(m_path, older);
-    }
+    // The window and the command line may both have the log open; where the
+    // system refuses the rename for now, the rotation waits for a later line.
+    if (QFileInfo(m_path).size() > RotateBytes)
+        renameAppendFile(m_path, m_path + QStringLiteral(".1"));
     m_file = std::make_unique<QFile>(m_path);
-    const auto mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered;
     // The folder is made the first time only.
-    if (m_file->open(mode) || (QDir().mkpath(QFileInfo(m_path).absolutePath()) && m_file->open(mode))) {
+    if (openForAppending(*m_file)
+        || (QDir().mkpath(QFileInfo(m_path).absolutePath()) && openForAppending(*m_file))) {
         m_size = m_file->size();
         return true;
     }

@@ -15,7 +15,7 @@ namespace norvane {
 // sessions.log.1 (replacing an older one) and starts afresh.
 class SessionLog {
 public:
-    // The log in the application's local data folder.
+    // The log in userDataFolder().
     SessionLog();
     explicit SessionLog(QString path);
     SessionLog(SessionLog&&) noexcept;

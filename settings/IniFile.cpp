@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include "platform/AnsiCodePage.h"
 #include "platform/FileOwner.h"
 #include "platform/RegularFile.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringView>
 
 #include <utility>
@@ -70,9 +72,27 @@ struct Line {
     QString rawValue; // everything after the key's '='
 };
 
-Line parse(const QByteArray& raw)
+// A file that is not valid UTF-8 was written in the system's ANSI code page,
+// as the programs before UTF-8 wrote it.
+enum class Encoding { Utf8, Ansi };
+
+Encoding encodingOf(const QByteArray& content)
 {
-    const QString text = QString::fromUtf8(raw);
+    if (!hasAnsiCodePage())
+        return Encoding::Utf8;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8(content);
+    return utf8.hasError() ? Encoding::Ansi : Encoding::Utf8;
+}
+
+QString decoded(const QByteArray& raw, Encoding encoding)
+{
+    return encoding == Encoding::Ansi ? fromAnsi(raw) : QString::fromUtf8(raw);
+}
+
+Line parse(const QByteArray& raw, Encoding encoding)
+{
+    const QString text = decoded(raw, encoding);
     const QStringView body = trimBlanks(text);
     if (body.isEmpty() || body.startsWith(u';'))
         return {Line::Filler, {}, {}};
@@ -198,8 +218,9 @@ QString IniFile::readString(const QString& section, const QString& key,
     if (!openRegularFile(file, QIODevice::ReadOnly, IniFile::MaxFileSize) || !readContent(file, content))
         return defaultValue;
     bool inSection = false;
+    const Encoding encoding = encodingOf(content);
     for (const QByteArray& raw : splitLines(content)) {
-        const Line line = parse(raw);
+        const Line line = parse(raw, encoding);
         if (line.kind == Line::Section) {
             if (inSection)
                 break;
@@ -235,12 +256,12 @@ struct KeyPlace {
     QString keyName; // as the file spells it
 };
 
-KeyPlace findKey(const QList<QByteArray>& lines, const QString& section, const QString& key)
+KeyPlace findKey(const QList<QByteArray>& lines, Encoding encoding, const QString& section, const QString& key)
 {
     KeyPlace place;
     bool inSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line line = parse(lines[i]);
+        const Line line = parse(lines[i], encoding);
         if (line.kind == Line::Section) {
             if (inSection)
                 break;
@@ -258,6 +279,21 @@ KeyPlace findKey(const QList<QByteArray>& lines, const QString& section, const Q
         }
     }
     return place;
+}
+
+// The line's bytes in the file's encoding. A line that the ANSI code page
+// cannot hold turns the whole file into UTF-8.
+QByteArray encodedLine(const QString& line, Encoding* encoding, QList<QByteArray>& lines)
+{
+    QByteArray bytes;
+    if (*encoding == Encoding::Ansi && toAnsi(line, &bytes))
+        return bytes;
+    if (*encoding == Encoding::Ansi) {
+        for (QByteArray& other : lines)
+            other = fromAnsi(other).toUtf8();
+        *encoding = Encoding::Utf8;
+    }
+    return line.toUtf8();
 }
 
 void storeLines(const QString& path, const QFileInfo& old, const QByteArray& content, const QList<QByteArray>& lines)
@@ -291,17 +327,20 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const QFileInfo old(m_path);
     const QByteArray content = contentToChange(m_path, old);
     QList<QByteArray> lines = splitLines(content);
-    const KeyPlace place = findKey(lines, section, key);
+    Encoding encoding = encodingOf(content);
+    const KeyPlace place = findKey(lines, encoding, section, key);
 
     const QString encoded = encodeValue(value);
     if (place.keyAt >= 0) {
         // The key keeps the spelling it has in the file.
-        lines[place.keyAt] = (place.keyName + u'=' + encoded).toUtf8();
+        lines[place.keyAt] = encodedLine(place.keyName + u'=' + encoded, &encoding, lines);
     } else if (place.insertAt >= 0) {
-        lines.insert(place.insertAt, (key + u'=' + encoded).toUtf8());
+        lines.insert(place.insertAt, encodedLine(key + u'=' + encoded, &encoding, lines));
     } else {
-        lines.append((u'[' + section + u']').toUtf8());
-        lines.append((key + u'=' + encoded).toUtf8());
+        const QByteArray header = encodedLine(u'[' + section + u']', &encoding, lines);
+        const QByteArray keyLine = encodedLine(key + u'=' + encoded, &encoding, lines);
+        lines.append(header);
+        lines.append(keyLine);
     }
     storeLines(m_path, old, content, lines);
 }
@@ -311,7 +350,7 @@ void IniFile::removeKey(const QString& section, const QString& key)
     const QFileInfo old(m_path);
     const QByteArray content = contentToChange(m_path, old);
     QList<QByteArray> lines = splitLines(content);
-    const KeyPlace place = findKey(lines, section, key);
+    const KeyPlace place = findKey(lines, encodingOf(content), section, key);
     if (place.keyAt < 0)
         return;
     lines.removeAt(place.keyAt);

@@ -21,7 +21,10 @@ public:
 // first section header belong to no section.
 //
 // The file is opened anew for every read and every write; nothing is cached.
-// Text is UTF-8. Lines ending in CRLF are read as well; a write stores every
+// Text is UTF-8; on Windows a file that is not valid UTF-8 is read in the
+// system's ANSI code page and written back in it, unless a value written
+// does not fit that code page: then the whole file is written in UTF-8. A new
+// file is UTF-8 without a byte-order mark. Lines ending in CRLF are read as well; a write stores every
 // line with LF, so the first write to a CRLF file converts all its line ends
 // while keeping the lines' content.
 class IniFile {

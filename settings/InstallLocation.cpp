@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -41,6 +42,21 @@ bool runsInstalled(const QString& exeDir, const QStringList& binFolders)
 bool runsInstalled()
 {
     return runsInstalled(QCoreApplication::applicationDirPath(), installedBinFolders());
+}
+
+QString userSettingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+QString userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString userWorkingFolder()
+{
+    return QDir::homePath();
 }
 
 } // namespace norvane

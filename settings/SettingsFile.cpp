@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 
 namespace norvane {
 
@@ -60,7 +59,7 @@ QString settingsFilePath(const QString& exeDir, bool installed)
 {
     if (!installed)
         return inFolder(exeDir);
-    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString userFolder = userSettingsFolder();
     if (userFolder.isEmpty())
         return inFolder(exeDir);
     // A folder that cannot be made shows up as the write error of the first save.
@@ -75,7 +74,7 @@ QString settingsFilePath()
 
 QString defaultWorkingFolder(const QString& exeDir, bool installed)
 {
-    return withTrailingSeparator(installed ? QDir::homePath() : exeDir);
+    return withTrailingSeparator(installed ? userWorkingFolder() : exeDir);
 }
 
 QString defaultWorkingFolder()

@@ -16,14 +16,14 @@ namespace norvane {
 // writes. Folder texts use the platform's separator ("/" on Linux).
 
 // The settings file. An installed program (runsInstalled()) uses the user's
-// own, in the application's configuration folder, which is created when
-// missing; any other keeps it beside the executable in exeDir.
+// own, in userSettingsFolder(), which is created when missing; any other
+// keeps it beside the executable in exeDir.
 QString settingsFilePath(const QString& exeDir, bool installed);
 // The same for the running executable.
 QString settingsFilePath();
 
 // The working folder a new settings file starts with, ending in the separator:
-// the user's home folder for an installed program, else exeDir.
+// userWorkingFolder() for an installed program, else exeDir.
 QString defaultWorkingFolder(const QString& exeDir, bool installed);
 // The same for the running executable.
 QString defaultWorkingFolder();

@@ -8,18 +8,31 @@
 
 #include <cerrno>
 #include <cstdio>
+#ifdef _WIN32
+#include <qt_windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 using namespace norvane;
 using namespace norvane::test;
 
 namespace {
 
-// Reads of the data files that fail with EIO, as a failing disk does.
+// Reads of the data files that fail with EIO, as a failing disk does, by
+// standing in front of the C library's pread(): POSIX only.
 int g_failingReads = 0;
+
+// Windows lets nobody else write the file a write session holds.
+#ifdef _WIN32
+constexpr bool HeldFileTakesWrites = false;
+#else
+constexpr bool HeldFileTakesWrites = true;
+#endif
 
 } // namespace
 
+#ifndef _WIN32
 extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 {
     using Real = ssize_t (*)(int, void*, size_t, off_t);
@@ -31,6 +44,7 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
     }
     return real(fd, buffer, count, offset);
 }
+#endif
 
 namespace {
 
@@ -456,7 +470,12 @@ void WriteSessionTest::chunkNotSent_data()
     QTest::addColumn<bool>("later");
     QTest::addColumn<int>("chunksBefore");
     QTest::addColumn<bool>("portFails");
-    for (bool portFails : {false, true}) {
+#ifdef _WIN32
+    const bool ways[] = {true};
+#else
+    const bool ways[] = {false, true};
+#endif
+    for (bool portFails : ways) {
         const char* how = portFails ? "port write fails" : "data file cannot be read";
         for (bool later : {false, true}) {
             const char* state = later ? "state 4" : "state 2";
@@ -527,6 +546,8 @@ void WriteSessionTest::fileShrinksWhileSent()
 {
     QFETCH(int, shrunkTo);
     QFETCH(int, noticedAt);
+    if (!HeldFileTakesWrites)
+        QSKIP("The held file refuses other writers here (fileChangedByNameWhileSent)");
     const QString notice = "Plik 1237AB0C.01 zmienił się podczas wysyłania";
     EngineFixture f(true);
     const QByteArray data = content(1300);
@@ -553,6 +574,17 @@ void WriteSessionTest::fileShrinksWhileSent()
 namespace {
 
 enum class Change { None, RenamedOver, Removed, Truncated };
+
+// Renames from over to in one step, as a restore does.
+bool renameOver(const QString& from, const QString& to)
+{
+#ifdef _WIN32
+    return MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
+                       MOVEFILE_REPLACE_EXISTING);
+#else
+    return std::rename(qPrintable(from), qPrintable(to)) == 0;
+#endif
+}
 
 } // namespace
 
@@ -598,13 +630,15 @@ void WriteSessionTest::fileChangedByNameWhileSent()
                 break;
             case Change::RenamedOver:
                 f.putFile(RecordFile + ".new", newer);
-                QCOMPARE(std::rename(qPrintable(path + ".new"), qPrintable(path)), 0);
+                // Where the system keeps the name of a file held open (wine,
+                // Windows without POSIX rename semantics) the rename is refused.
+                QVERIFY(renameOver(path + ".new", path) || !HeldFileTakesWrites);
                 break;
             case Change::Removed:
                 QVERIFY(QFile::remove(path));
                 break;
             case Change::Truncated:
-                QVERIFY(QFile::resize(path, 600));
+                QCOMPARE(QFile::resize(path, 600), HeldFileTakesWrites);
                 break;
             }
         }
@@ -614,7 +648,7 @@ void WriteSessionTest::fileChangedByNameWhileSent()
     }
     QCOMPARE(engine.sessionState(), 3);
     const QString notice = "Plik 1237AB0C.01 zmienił się podczas wysyłania";
-    if (change == Change::Truncated) {
+    if (change == Change::Truncated && HeldFileTakesWrites) {
         QCOMPARE(received, data.left(600) + QByteArray(700, '\0'));
         QCOMPARE(f.host.sentShort, QStringList{"1237AB0C.01 1300"});
         QCOMPARE(f.host.sent, QStringList());

@@ -156,7 +156,7 @@ void SessionSummaryTest::windowLine()
              qPrintable(read));
     const WindowSummary parsed = windowSummary(read);
     QVERIFY(parsed.found);
-    QCOMPARE(parsed.folder, folder.path());
+    QCOMPARE(parsed.folder, QDir::toNativeSeparators(folder.path()));
     QCOMPARE(parsed.incomplete, QStringList{"1A370B05.03"});
     QCOMPARE(parsed.changed, 1);
     QCOMPARE(parsed.unchanged, 1);

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#ifndef Q_OS_WIN
 #include <termios.h>
+#endif
 
 namespace norvane::test {
 
@@ -17,6 +19,12 @@ namespace norvane::test {
 // working when the program closes its port, and the test can look at the
 // line settings and at what waits in the slave's input queue; the test never
 // reads from that descriptor.
+//
+// On Windows (under wine) the pair is wine's COM1 and COM2, joined by the
+// test runner's line pair (scripts/windows/line-pair.py, its folder in
+// NORVANE_LINE): the program opens COM1, the test works COM2 and asks the line
+// pair for what a Windows process cannot see of the far side (a fresh pair,
+// whether COM1 is held, COM1's input queue, pulling the line).
 class DevicePty {
 public:
     enum class Slave { Free, Held };
@@ -29,8 +37,10 @@ public:
     // The pair is there, and so is the slave descriptor asked for at construction.
     bool isValid() const;
     QString slavePath() const { return m_slavePath; }
+#ifndef Q_OS_WIN
     // The master itself, for a test that works it on its own; -1 once closed.
     int masterFd() const { return m_master; }
+#endif
 
     // Sends bytes, in one write where the line takes them.
     void write(const QByteArray& bytes);
@@ -55,15 +65,28 @@ public:
     // Waits, without running the event loop, until count bytes wait in the
     // slave's input queue: they have arrived, and the port cannot take them meanwhile.
     bool waitPending(int count, int timeoutMs = 5000) const;
+#ifndef Q_OS_WIN
     // The line settings the program's port has made.
     termios slaveSettings() const;
+#endif
 
     // The far side goes away, as when an adapter is pulled.
     void closeMaster();
 
 private:
+#ifdef Q_OS_WIN
+    // Asks the line pair for one of its requests and waits until it is done.
+    bool ask(const char* request) const;
+    QString linePath(const QString& name) const;
+
+    // COM2's handle; null once closed.
+    void* m_master = nullptr;
+    bool m_slave = false;
+    QString m_line;
+#else
     int m_master = -1;
     int m_slave = -1;
+#endif
     bool m_slaveAsked = false;
     QString m_slavePath;
 };
