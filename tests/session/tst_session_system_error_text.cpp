@@ -30,7 +30,9 @@ void SystemErrorTextTest::commonErrorsInPolish_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("text");
     QTest::newRow("no space") << ENOSPC << "brak miejsca na dysku";
+#ifdef EDQUOT
     QTest::newRow("quota") << EDQUOT << "przekroczono przydział miejsca na dysku";
+#endif
     QTest::newRow("no permission") << EACCES << "brak uprawnień";
     QTest::newRow("not permitted") << EPERM << "brak uprawnień";
     QTest::newRow("read-only") << EROFS << "system plików jest tylko do odczytu";
