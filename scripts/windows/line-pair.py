@@ -12,7 +12,9 @@ its requests through files in FOLDER:
   com1.open     present while something holds com1 open (the program's port)
   com1.pending  while com1 is held here: the bytes in its input queue, sent to
                 the program and not yet taken by its port
-  request       written by the test, removed here once done:
+  request       written by the test, removed here once done and the two
+                files above tell the state that followed it:
+                  look     nothing but that: the state as it is now
                   renew    a fresh pair, nothing left in either queue
                   pull     both masters closed, as when an adapter is pulled
                   hold     com1 held open here too: its master sees no hang-up
@@ -137,18 +139,20 @@ def main():
         while os.path.isdir(folder):
             pair.relay(0.001)
             request = pair.path("request")
-            if os.path.exists(request):
+            asked = os.path.exists(request)
+            if asked:
                 with open(request) as text:
                     word = text.read().strip()
                 {"renew": pair.open, "pull": pair.close, "hold": pair.hold,
                  "release": pair.release}.get(word, lambda: None)()
-                os.unlink(request)
             state = {"com1.open": "" if pair.com1_open() else None,
                      "com1.pending": None if pair.queued() is None else str(pair.queued())}
             for name, text in state.items():
                 if shown.get(name, 0) != text:
                     publish(pair.path(name), text)
                     shown[name] = text
+            if asked:
+                os.unlink(request)
     finally:
         pair.close()
 
