@@ -10,7 +10,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 line=$(mktemp -d "${TMPDIR:-/tmp}/norvane-line.XXXXXX")
-python3 "$here/line-pair.py" "$line" &
+python3 "$here/line-pair.py" "$line" $$ &
 relay=$!
 end_line() {
   kill "$relay" 2>/dev/null || true

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Two pseudo-terminals joined as one serial line, for the tests under wine.
 
-Usage: line-pair.py FOLDER
+Usage: line-pair.py FOLDER RUNNER_PID
 
 FOLDER/com1 and FOLDER/com2 are links to the slave sides of two
 pseudo-terminals whose masters this relays, byte for byte both ways: wine's
@@ -21,7 +21,8 @@ its requests through files in FOLDER:
                            and its input queue is counted
                   release  com1 no longer held here
 
-It ends when FOLDER goes away, or on SIGTERM.
+It ends when FOLDER goes away, when the process RUNNER_PID is gone (a test
+runner killed at its time-out), or on SIGTERM.
 """
 
 import errno
@@ -129,14 +130,23 @@ def publish(path, text):
     os.replace(path + ".new", path)
 
 
+def runner_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
 def main():
     folder = sys.argv[1]
     pair = Pair(folder)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    runner = int(sys.argv[2])
     pair.open()
     shown = {}
     try:
-        while os.path.isdir(folder):
+        while os.path.isdir(folder) and runner_alive(runner):
             pair.relay(0.001)
             request = pair.path("request")
             asked = os.path.exists(request)
