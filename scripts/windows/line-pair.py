@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Two pseudo-terminals joined as one serial line, for the tests under wine.
 
-Usage: line-pair.py FOLDER
+Usage: line-pair.py FOLDER RUNNER_PID
 
 FOLDER/com1 and FOLDER/com2 are links to the slave sides of two
 pseudo-terminals whose masters this relays, byte for byte both ways: wine's
@@ -12,14 +12,17 @@ its requests through files in FOLDER:
   com1.open     present while something holds com1 open (the program's port)
   com1.pending  while com1 is held here: the bytes in its input queue, sent to
                 the program and not yet taken by its port
-  request       written by the test, removed here once done:
+  request       written by the test, removed here once done and the two
+                files above tell the state that followed it:
+                  look     nothing but that: the state as it is now
                   renew    a fresh pair, nothing left in either queue
                   pull     both masters closed, as when an adapter is pulled
                   hold     com1 held open here too: its master sees no hang-up
                            and its input queue is counted
                   release  com1 no longer held here
 
-It ends when FOLDER goes away, or on SIGTERM.
+It ends when FOLDER goes away, when the process RUNNER_PID is gone (a test
+runner killed at its time-out), or on SIGTERM.
 """
 
 import errno
@@ -127,28 +130,39 @@ def publish(path, text):
     os.replace(path + ".new", path)
 
 
+def runner_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
 def main():
     folder = sys.argv[1]
     pair = Pair(folder)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    runner = int(sys.argv[2])
     pair.open()
     shown = {}
     try:
-        while os.path.isdir(folder):
+        while os.path.isdir(folder) and runner_alive(runner):
             pair.relay(0.001)
             request = pair.path("request")
-            if os.path.exists(request):
+            asked = os.path.exists(request)
+            if asked:
                 with open(request) as text:
                     word = text.read().strip()
                 {"renew": pair.open, "pull": pair.close, "hold": pair.hold,
                  "release": pair.release}.get(word, lambda: None)()
-                os.unlink(request)
             state = {"com1.open": "" if pair.com1_open() else None,
                      "com1.pending": None if pair.queued() is None else str(pair.queued())}
             for name, text in state.items():
                 if shown.get(name, 0) != text:
                     publish(pair.path(name), text)
                     shown[name] = text
+            if asked:
+                os.unlink(request)
     finally:
         pair.close()
 

@@ -255,7 +255,7 @@ void Menu::aboutBoxShowsTitleTextAndIcon()
     QCOMPARE(title, QStringLiteral("Quillmark Norvane"));
     QCOMPARE(maker, QStringLiteral("Quillmark"));
     QCOMPARE(version, QStringLiteral("Wersja 1.0.0.1"));
-    QCOMPARE(settingsFile, QStringLiteral("Plik ustawień: ") + settingsPath());
+    QCOMPARE(settingsFile, QStringLiteral("Plik ustawień: ") + QDir::toNativeSeparators(settingsPath()));
     QCOMPARE(sessionLog, QStringLiteral("Dziennik sesji: ") + program.mainWindow.session().log().path());
     QVERIFY2(hasIcon, "the About box shows the application icon");
     QCOMPARE(cut, QStringList());
@@ -310,7 +310,8 @@ void Menu::workingFolderHintShowsTheWholePath()
     operatorAtBoxes.thenDialog("OK", selectFolder(deep));
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
-    QCOMPARE(workingFolderEdit(mainWindow)->toolTip(), QStringLiteral("Folder roboczy: ") + m_folder->path());
+    QCOMPARE(workingFolderEdit(mainWindow)->toolTip(),
+             QStringLiteral("Folder roboczy: ") + QDir::toNativeSeparators(m_folder->path()));
 
     chooseFolderButton(mainWindow)->click();
 

@@ -31,14 +31,15 @@ file(COPY ${PROBE} DESTINATION ${FOLDER})
 # Windows' own platform whatever the emulator sets for the tests.
 execute_process(COMMAND ${EMULATOR} ${FOLDER}/${probe_name} -platform windows
                 OUTPUT_VARIABLE probe OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT probe STREQUAL "windows windowsvista")
+# Its last line; Qt's own warnings may come before it.
+if(NOT status EQUAL 0 OR NOT probe MATCHES "(^|\n)windows windowsvista$")
   message(FATAL_ERROR "a widget program in the folder got \"${probe}\" (status ${status}), "
                       "expected \"windows windowsvista\"")
 endif()
 
 execute_process(COMMAND ${EMULATOR} ${FOLDER}/norvane.com --version
                 OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT version STREQUAL "norvane ${VERSION}")
+if(NOT status EQUAL 0 OR NOT version MATCHES "(^|\n)norvane ${VERSION}$")
   message(FATAL_ERROR "norvane.com --version in the folder: \"${version}\" (status ${status})")
 endif()
 file(REMOVE_RECURSE ${FOLDER})

@@ -138,17 +138,9 @@ QByteArray DevicePty::read(qsizetype count, int timeoutMs)
     return result;
 }
 
-// The line pair sees the program's port close a moment after it does.
 bool DevicePty::hungUp() const
 {
-    const QString open = linePath(QStringLiteral("com1.open"));
-    const QDeadlineTimer deadline(500);
-    while (QFile::exists(open)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
+    return ask("look") && !QFile::exists(linePath(QStringLiteral("com1.open")));
 }
 
 bool DevicePty::holdSlave()
@@ -168,6 +160,7 @@ void DevicePty::releaseSlave()
 int DevicePty::pending() const
 {
     Q_ASSERT(m_slave);
+    ask("look");
     QFile count(linePath(QStringLiteral("com1.pending")));
     return count.open(QIODevice::ReadOnly) ? count.readAll().trimmed().toInt() : 0;
 }
