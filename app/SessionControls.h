@@ -8,12 +8,12 @@
 
 class QAction;
 class QLineEdit;
-class QProgressBar;
 class QWidget;
 
 namespace norvane {
 
 class LogView;
+class PacedProgress;
 class SerialLine;
 class SessionDriver;
 enum class LogId;
@@ -30,7 +30,7 @@ public:
         QLineEdit* workingFolderEdit = nullptr;
         LogView* statusLog = nullptr;
         LogView* recordLog = nullptr;
-        QProgressBar* progressBar = nullptr;
+        PacedProgress* progress = nullptr;
         // Disabled for as long as a session runs.
         QList<QAction*> lockedBySession;
     };

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include <sys/ioctl.h>
+
 using namespace norvane;
 using namespace norvane::test;
 
@@ -141,6 +143,36 @@ private:
     int m_uncovered = 0;
 };
 
+// Counts the paints of any widget that came while a message of the device
+// waited for its answer: nothing had reached the device's side of the line.
+class PaintsBeforeAnswer : public QObject {
+public:
+    explicit PaintsBeforeAnswer(const DevicePty& device)
+        : m_device(device)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    void awaitAnswer(bool awaiting) { m_awaiting = awaiting; }
+    int count() const { return m_count; }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !m_awaiting)
+            return false;
+        int answered = 0;
+        ::ioctl(m_device.masterFd(), FIONREAD, &answered);
+        if (answered == 0)
+            ++m_count;
+        return false;
+    }
+
+private:
+    const DevicePty& m_device;
+    bool m_awaiting = false;
+    int m_count = 0;
+};
+
 QList<int> withoutRepeats(const QList<int>& values)
 {
     QList<int> result;
@@ -173,6 +205,7 @@ private slots:
     void recordLinesKeepOneRow();
     void barStepsPaintedOnceAFrame();
     void barAndLogsPaintedDuringTransfer();
+    void answersComeBeforePaints();
 
 private:
     int m_characters = 0;
@@ -390,8 +423,8 @@ void Logs::barAndLogsPaintedDuringTransfer()
         const char end = slot == slowFrames - 1 ? 0x03 : 0x17;
         device.write(recordFrame(40, end, static_cast<char>(slot), 0x1000 + frame, frame));
         QCOMPARE(device.read(1), Ack);
-        slowSteps.append(progressBar(mainWindow)->value());
         QTest::qWait(4 * DisplayFrame::IntervalMs);
+        slowSteps.append(progressBar(mainWindow)->value());
     }
 
     QCOMPARE(coverage.uncovered(), 0);
@@ -409,6 +442,41 @@ void Logs::barAndLogsPaintedDuringTransfer()
     QCOMPARE(recordLog(mainWindow)->currentRow(), recordLog(mainWindow)->count() - 1);
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
+    QCOMPARE(operatorAtBoxes.seen().size(), 0);
+}
+
+// Each message changes what the window shows (the status log, the bar's
+// text and step, the record log) after a pause long enough for a frame to
+// be due at once: none of it is painted before the device has its answer.
+void Logs::answersComeBeforePaints()
+{
+    DevicePty& device = *m_device;
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+
+    PaintsBeforeAnswer paints(device);
+    const QList<std::pair<const char*, QByteArray>> messages{
+        {"wake-up block", wakeUp()},
+        {"file header", fileHeader(hex("12 37 01 A0 00"))},
+        {"first frame", recordFrame(40, 0x17, 0, 0x1000, 1)},
+        {"next frame", recordFrame(40, 0x17, 1, 0x1001, 2)},
+        {"last frame", recordFrame(40, 0x03, 2, 0x1002, 3)},
+        {"next file's header", fileHeader(hex("12 37 01 A1 00"))},
+        {"next file's only frame", recordFrame(40, 0x03, 0, 0x1003, 4)},
+    };
+    for (const auto& [what, message] : messages) {
+        QTest::qWait(2 * DisplayFrame::IntervalMs);
+        paints.awaitAnswer(true);
+        device.write(message);
+        QCOMPARE(device.read(1), Ack);
+        paints.awaitAnswer(false);
+        QVERIFY2(paints.count() == 0, what);
+    }
+    // What the messages changed was painted after all.
+    QTRY_COMPARE(progressBar(mainWindow)->text(), QStringLiteral("Plik 2: 1237A100.01 – 40 B"));
     QCOMPARE(operatorAtBoxes.seen().size(), 0);
 }
 
