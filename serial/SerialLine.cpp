@@ -3,6 +3,7 @@
 #include "serial/DefaultDevicePath.h"
 #include "serial/SerialLineError.h"
 #include "serial/PortDiagnosis.h"
+#include "platform/PortWrite.h"
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>
@@ -114,7 +115,11 @@ bool SerialLine::writeString(const QByteArray& data)
         if (!isOpen() || m_lineLost)
             return false;
     }
-    return m_port->write(data) == size;
+    // Behind an empty queue the bytes go to the device at once; what it does
+    // not take now waits in the queue, after which the port reports a line
+    // that has gone.
+    const qint64 written = m_port->bytesToWrite() == 0 ? writePortNow(m_port->handle(), data.constData(), size) : 0;
+    return written == size || m_port->write(data.constData() + written, size - written) == size - written;
 }
 
 bool SerialLine::waitForWritten(int msecs)

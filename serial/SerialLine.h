@@ -59,7 +59,8 @@ public:
     void close();
     bool isOpen() const;
 
-    // Queue bytes for sending and return at once. False, with nothing queued,
+    // Send bytes, or queue what the device does not take at once, and return
+    // at once. False, with nothing queued,
     // while the port is closed or its device has gone. When the queue has no room the call waits up
     // to WriteTimeoutMs for it and then throws SerialLineError, queuing nothing.
     bool writeByte(quint8 byte);

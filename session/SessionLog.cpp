@@ -102,11 +102,12 @@ void SessionLog::write(const QString& event)
 {
     Buffer& buffer = *m_buffer;
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    // The process tells the window's lines from the command line's.
+    // The process tells the window's lines from the command line's; asking
+    // the system for it costs a call for every line.
+    static const QString processEnd = QStringLiteral(" pid=%1\n").arg(QCoreApplication::applicationPid());
     if (buffer.pending.isEmpty())
         buffer.pendingSince.start();
-    buffer.pending +=
-        (time + QLatin1Char(' ') + event + QStringLiteral(" pid=%1\n").arg(QCoreApplication::applicationPid())).toUtf8();
+    buffer.pending += (time + QLatin1Char(' ') + event + processEnd).toUtf8();
     if (buffer.pending.size() >= FlushBytes || buffer.pendingSince.hasExpired(FlushIntervalMs))
         buffer.flush();
     else if (!buffer.timer.isActive())
