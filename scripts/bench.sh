@@ -175,7 +175,6 @@ round() { # platform round
   local p=$1 r=$2 dir="$work/run/$1-$2" status=0 extra=()
   mkdir -p "$dir/folder"
   cp "$work/large/"* "$dir/folder/"
-  [ "$small_files" -eq 0 ] || cp "$work/small/"* "$dir/folder/"
   # The last round also measures the idle CPU and the memory after Reset.
   [ "$r" -lt "$rounds" ] || extra=(--idle "$idle_s" --figures end)
   save "$dir/read.link" "$work/source" >"$dir/p-read.txt" 2>&1 &
@@ -183,12 +182,6 @@ round() { # platform round
   load "$dir/write.link" "$dir/p-received" >"$dir/p-write.txt" 2>&1 &
   local load_pid=$! long_pid=""
   local steps=(--figures start --read "$dir/read.link" --write "$dir/write.link" --figures after)
-  local small_pid=""
-  if [ "$small_files" -gt 0 ]; then
-    load_small "$dir/small.link" "$dir/p-small-received" >"$dir/p-small.txt" 2>&1 &
-    small_pid=$!
-    steps+=(--write "$dir/small.link")
-  fi
   if [ "$long_files" -gt 0 ]; then
     save "$dir/long.link" "$work/long-source" >"$dir/p-long.txt" 2>&1 &
     long_pid=$!
@@ -196,7 +189,19 @@ round() { # platform round
   fi
   XDG_DATA_HOME=$pc_data QT_QPA_PLATFORM=$p "$pc" --folder "$dir/folder" --settle-ms "$settle" "${steps[@]}" "${extra[@]}" \
     >"$dir/pc.txt" 2>"$dir/pc.err" || status=$?
-  wait "$save_pid" "$load_pid" $small_pid $long_pid || true
+  wait "$save_pid" "$load_pid" $long_pid || true
+  # The one-slot files in a folder of their own: in the other, the read
+  # sessions' generations would keep all of them.
+  if [ "$status" = 0 ] && [ "$small_files" -gt 0 ]; then
+    mkdir -p "$dir/small-folder"
+    cp "$work/small/"* "$dir/small-folder/"
+    load_small "$dir/small.link" "$dir/p-small-received" >"$dir/p-small.txt" 2>&1 &
+    local small_pid=$!
+    XDG_DATA_HOME=$pc_data QT_QPA_PLATFORM=$p "$pc" --folder "$dir/small-folder" --settle-ms "$settle" \
+      --write "$dir/small.link" >"$dir/pc-small.txt" 2>"$dir/pc-small.err" || status=$?
+    wait "$small_pid" || true
+    cat "$dir/pc-small.txt" >>"$dir/pc.txt"
+  fi
   if [ "$status" != 0 ]; then
     echo "bench: the program's run failed ($p, round $r):" >&2
     cat "$dir/pc.txt" >&2
@@ -455,7 +460,7 @@ for p in $platforms; do
   printf '%-44s %s\n' "program resident memory after Reset (KB)" \
     "at start $(memory "$last" start), after read and write $(memory "$last" after)$( [ "$long_files" -gt 0 ] && echo ", after the long read $(memory "$last" after-long)"), at the end $(memory "$last" end)"
   printf '%-44s %s\n' "program peak memory (ru_maxrss)" \
-    "$(awk -v k="$(sed -n 's/^pc: maxrss_kb=\([0-9]*\).*/\1/p' "$last")" 'BEGIN { printf "%.1f MB", k / 1024 }')"
+    "$(awk -v k="$(sed -n 's/^pc: maxrss_kb=\([0-9]*\).*/\1/p' "$last" | head -1)" 'BEGIN { printf "%.1f MB", k / 1024 }')"
   machine+=("bench: platform=$p read_median_ratio=$(ratio_median "$p" read-median) read_p99_ratio=$(ratio_median "$p" read-p99) read_rate_ratio=$(ratio_median "$p" read-rate) write_median_ratio=$(ratio_median "$p" write-median) write_p99_ratio=$(ratio_median "$p" write-p99) write_rate_ratio=$(ratio_median "$p" write-rate) long_read_rate_ratio=$long_ratio read_cpu_ratio=$(ratio_median "$p" read-cpu) write_cpu_ratio=$(ratio_median "$p" write-cpu) small_write_cpu_ratio=$small_ratio max_stall_ms=$max_stall")
 done
 
