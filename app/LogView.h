@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QTextLayout;
@@ -30,6 +32,7 @@ public:
     static constexpr int MinimumRowHeight = 13;
 
     explicit LogView(DisplayFrame& frame, QWidget* parent = nullptr);
+    ~LogView() override;
 
     void setWordWrap(bool wrap);
     bool wordWrap() const { return m_wrap; }
@@ -67,8 +70,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // Lays out a wrapped line over rows of the box, from the top of its first row.
-    void wrapInto(QTextLayout& layout) const;
+    // Lays out a line from the top of its first row: wrapped over rows of
+    // the box, or in one row.
+    void layOut(QTextLayout& layout) const;
     int rowsOf(const QString& text) const;
     // Measures the lines added since the last time: added in a stream, they
     // are measured once a frame, away from the messages that bring them.
@@ -84,7 +88,10 @@ private:
     void applyFrame();
     void updateRanges();
     void bringCurrentIntoView();
-    void drawLine(QPainter& painter, int row, const QRect& rect) const;
+    // The lines as laid out for the last picture, by line: a stream of new
+    // lines repaints the box once a frame, and most of its lines again.
+    using Layouts = std::unordered_map<int, std::unique_ptr<QTextLayout>>;
+    void drawLine(QPainter& painter, int row, const QRect& rect, Layouts& drawn);
 
     DisplayFrame& m_frame;
     QStringList m_lines;
@@ -98,6 +105,7 @@ private:
     bool m_wrap = false;
     bool m_changed = false;
     bool m_bringCurrentIntoView = false;
+    Layouts m_layouts;
 };
 
 } // namespace norvane

@@ -203,6 +203,8 @@ private slots:
     void keysMoveByLines();
     void statusTextsNeedNoSidewaysScrolling();
     void recordLinesKeepOneRow();
+    void redrawnLinesAreTheCurrentOnes_data();
+    void redrawnLinesAreTheCurrentOnes();
     void barStepsPaintedOnceAFrame();
     void barAndLogsPaintedDuringTransfer();
     void answersComeBeforePaints();
@@ -356,6 +358,58 @@ void Logs::recordLinesKeepOneRow()
     QVERIFY(sideways->maximum() > 0);
     log->clear();
     QTRY_VERIFY(!sideways->isVisible());
+}
+
+void Logs::redrawnLinesAreTheCurrentOnes_data()
+{
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QString>("change");
+    for (const bool wrap : {true, false}) {
+        for (const char* change : {"cleared", "font", "width"})
+            QTest::addRow("%s, %s", wrap ? "wrapped" : "one row", change) << wrap << QString::fromLatin1(change);
+    }
+}
+
+// A log keeps what it drew of its lines for the next picture: after it is
+// cleared and filled anew, or its font or width changes, it shows the same
+// as a new log with the lines it holds then.
+void Logs::redrawnLinesAreTheCurrentOnes()
+{
+    QFETCH(bool, wrap);
+    QFETCH(QString, change);
+    const QStringList before{QStringLiteral("pierwsza linia tekstu, dość długa, żeby się zawinęła w polu"),
+                             QStringLiteral("druga"), QStringLiteral("trzecia linia")};
+    const QStringList after{QStringLiteral("inna"), QStringLiteral("zupełnie inna linia, również dość długa, by się zawinąć"),
+                            QStringLiteral("x")};
+    LogInWindow used;
+    LogInWindow fresh;
+    for (LogInWindow* fixture : {&used, &fresh})
+        fixture->log->setWordWrap(wrap);
+    QVERIFY(QTest::qWaitForWindowExposed(&used.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+    used.log->addItems(before);
+    QTest::qWait(2 * DisplayFrame::IntervalMs);
+    const QImage first = used.log->viewport()->grab().toImage();
+
+    QStringList shown = before;
+    if (change == QLatin1String("cleared")) {
+        used.log->clear();
+        used.log->addItems(after);
+        shown = after;
+    } else if (change == QLatin1String("font")) {
+        QFont larger = used.log->font();
+        larger.setPointSize(larger.pointSize() + 4);
+        used.log->setFont(larger);
+        fresh.log->setFont(larger);
+    } else {
+        used.log->resize(used.log->width() - 60, used.log->height());
+        fresh.log->resize(fresh.log->width() - 60, fresh.log->height());
+    }
+    fresh.log->addItems(shown);
+    QTest::qWait(2 * DisplayFrame::IntervalMs);
+    const QImage redrawn = used.log->viewport()->grab().toImage();
+    QVERIFY(redrawn != first);
+    QCOMPARE(redrawn, fresh.log->viewport()->grab().toImage());
 }
 
 // A bar stepped faster than frames come: its steps do not each paint the
