@@ -35,7 +35,9 @@ void DisplayFrame::begin()
 {
     m_next.stop();
     m_sinceLast.start();
+    m_beginning = true;
     emit started();
+    m_beginning = false;
 }
 
 void DisplayFrame::paint()
@@ -51,13 +53,10 @@ bool DisplayFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_window || event->type() != QEvent::UpdateRequest || m_painting)
         return false;
-    if (msToNextFrame() > 0) {
-        // What is marked stays marked; the next frame paints it.
+    // What is marked stays marked; the frame paints it.
+    if (!m_beginning)
         request();
-        return true;
-    }
-    begin();
-    return false;
+    return true;
 }
 
 } // namespace norvane

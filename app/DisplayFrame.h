@@ -8,12 +8,13 @@ class QWidget;
 
 namespace norvane {
 
-// Paints a window at most once a display frame, about 30 times a second.
-// A device answers at once and sends its next message, hundreds a second;
-// painting after every message (a progress bar repaints itself at once on
-// every step) would take longer than the message and hold up the next one.
-// Requests to paint that come within a frame of the last picture wait for
-// the next frame, which paints everything that changed meanwhile in one go.
+// Paints a window at most once a display frame, about 30 times a second,
+// and never inside the handler that asked for it. A device waits for each
+// answer and sends its next message, hundreds a second; a paint inside the
+// handler of a message (a progress bar repaints itself at once) would hold
+// up its answer. Every request to paint waits for the frame timer, which
+// fires once the handler has returned (its answer written) and paints
+// everything that changed meanwhile in one go, and only when something did.
 // Nothing is ever left unpainted: what is marked for painting is painted at
 // the latest one frame later, and exposed parts of the window at once.
 class DisplayFrame : public QObject {
@@ -42,6 +43,8 @@ private:
     QWidget* m_window;
     QTimer m_next;
     QElapsedTimer m_sinceLast;
+    // While the frame begins, what its handlers mark is painted right after.
+    bool m_beginning = false;
     bool m_painting = false;
 };
 

@@ -439,6 +439,8 @@ void HistoryDialog::runRestore(const QString& stamp, const QStringList& names)
     m_log.write(restoreEvent(stamp, report));
     for (const QString& pruned : report.pruned)
         m_log.write(generationRemovedEvent(pruned, QStringLiteral("prune")));
+    // Each of the dialog's commands is its own end: its record goes at once.
+    m_log.flush();
     QStringList lines;
     lines << (names.isEmpty() ? QStringLiteral("Przywrócono kopię z %1: zastąpione %2, usunięte %3, bez zmian %4.")
                                     .arg(time)
@@ -462,6 +464,7 @@ void HistoryDialog::verify()
     try {
         const VerifyReport report = stamp.isEmpty() ? m_history.verifyFolder() : m_history.verifyGeneration(stamp);
         m_log.write(verifyEvent(stamp.isEmpty() ? QStringLiteral("folder") : stamp, report));
+        m_log.flush();
         // What the check read is what the column of differences counts now.
         refresh();
         const QString what = stamp.isEmpty() ? QStringLiteral("Folder roboczy") : QStringLiteral("Kopia z %1").arg(time);
@@ -495,6 +498,7 @@ void HistoryDialog::removeSelected()
     try {
         m_history.removeGeneration(stamp);
         m_log.write(generationRemovedEvent(stamp, QStringLiteral("user")));
+        m_log.flush();
         refresh();
         showResult(QStringLiteral("Usunięto kopię z %1.").arg(time));
     } catch (const HistoryError& failure) {
@@ -528,6 +532,7 @@ void HistoryDialog::removePartial()
             return;
         const QStringList removed = m_history.removePartialFiles();
         m_log.write(partialRemovedEvent(removed));
+        m_log.flush();
         showResult(QStringLiteral("Usunięto niekompletne pliki: %1.").arg(shortNameList(removed)));
     } catch (const HistoryError& failure) {
         showFailure(failure.text());

@@ -18,6 +18,9 @@ namespace norvane {
 
 namespace {
 
+// A line that is not wrapped is laid out as wide as it is.
+constexpr int UnboundedWidth = 1000000;
+
 // Space between a line's text and the edges of the box, as a list box leaves it.
 int textMargin(const QWidget* widget)
 {
@@ -36,6 +39,8 @@ LogView::LogView(DisplayFrame& frame, QWidget* parent)
     verticalScrollBar()->setSingleStep(1);
     connect(&m_frame, &DisplayFrame::started, this, &LogView::applyFrame);
 }
+
+LogView::~LogView() = default;
 
 void LogView::setWordWrap(bool wrap)
 {
@@ -80,6 +85,7 @@ void LogView::clear()
     // Swapped out rather than emptied: a cleared log gives its memory back.
     QStringList().swap(m_lines);
     std::vector<int>().swap(m_rowEnds);
+    m_layouts.clear();
     m_widest = 0;
     m_current = -1;
     m_bringCurrentIntoView = false;
@@ -122,10 +128,10 @@ int LogView::lineAt(const QPoint& position) const
     return line < count() ? line : -1;
 }
 
-void LogView::wrapInto(QTextLayout& layout) const
+void LogView::layOut(QTextLayout& layout) const
 {
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(m_wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.setFont(font());
     const qreal lineHeight = fontMetrics().height();
@@ -135,7 +141,7 @@ void LogView::wrapInto(QTextLayout& layout) const
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(m_wrapWidth);
+        line.setLineWidth(m_wrap ? m_wrapWidth : UnboundedWidth);
         line.setPosition(QPointF(0, row * m_rowHeight + offset));
     }
     layout.endLayout();
@@ -146,7 +152,7 @@ int LogView::rowsOf(const QString& text) const
     if (!m_wrap || text.isEmpty())
         return 1;
     QTextLayout layout(text);
-    wrapInto(layout);
+    layOut(layout);
     return std::max(1, layout.lineCount());
 }
 
@@ -165,6 +171,7 @@ void LogView::remeasure()
     m_rowHeight = std::max(MinimumRowHeight, fontMetrics().height());
     m_wrapWidth = textWidth();
     m_rowEnds.clear();
+    m_layouts.clear();
     m_widest = 0;
     m_bringCurrentIntoView = m_current >= 0;
     changed();
@@ -228,15 +235,18 @@ void LogView::paintEvent(QPaintEvent*)
                              : std::max(viewport()->width(), m_widest + 2 * textMargin(this));
     const int left = m_wrap ? 0 : -horizontalScrollBar()->value();
     const int top = verticalScrollBar()->value();
+    Layouts drawn;
     for (int line = lineAtRow(top); line < count(); ++line) {
         const int y = (firstRowOf(line) - top) * m_rowHeight;
         if (y >= viewport()->height())
             break;
-        drawLine(painter, line, QRect(left, y, width, rowCountOf(line) * m_rowHeight));
+        drawLine(painter, line, QRect(left, y, width, rowCountOf(line) * m_rowHeight), drawn);
     }
+    // Lines that left the box give their layouts back.
+    m_layouts.swap(drawn);
 }
 
-void LogView::drawLine(QPainter& painter, int row, const QRect& rect) const
+void LogView::drawLine(QPainter& painter, int row, const QRect& rect, Layouts& drawn)
 {
     const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
         : isActiveWindow()                          ? QPalette::Active
@@ -246,14 +256,16 @@ void LogView::drawLine(QPainter& painter, int row, const QRect& rect) const
         painter.fillRect(rect, palette().brush(group, QPalette::Highlight));
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const QRect text = rect.adjusted(textMargin(this), 0, -textMargin(this), 0);
-    const QString& line = m_lines[row];
-    if (m_wrap) {
-        QTextLayout layout(line);
-        wrapInto(layout);
-        layout.draw(&painter, text.topLeft());
+    auto kept = m_layouts.find(row);
+    std::unique_ptr<QTextLayout> layout;
+    if (kept != m_layouts.end()) {
+        layout = std::move(kept->second);
     } else {
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        layout = std::make_unique<QTextLayout>(m_lines[row]);
+        layOut(*layout);
     }
+    layout->draw(&painter, text.topLeft());
+    drawn[row] = std::move(layout);
     if (selected && hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QFocusFrame;
@@ -34,6 +36,7 @@ public:
     static constexpr int MinimumRowHeight = 13;
 
     explicit LogView(DisplayFrame& frame, QWidget* parent = nullptr);
+    ~LogView() override;
 
     void setWordWrap(bool wrap);
     bool wordWrap() const { return m_wrap; }
@@ -71,8 +74,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // Lays out a wrapped line over rows of the box, from the top of its first row.
-    void wrapInto(QTextLayout& layout) const;
+    // Lays out a line from the top of its first row: wrapped over rows of
+    // the box, or in one row.
+    void layOut(QTextLayout& layout) const;
     int rowsOf(const QString& text) const;
     // Measures the lines added since the last time: added in a stream, they
     // are measured once a frame, away from the messages that bring them.
@@ -88,7 +92,10 @@ private:
     void applyFrame();
     void updateRanges();
     void bringCurrentIntoView();
-    void drawLine(QPainter& painter, int row, const QRect& rect) const;
+    // The lines as laid out for the last picture, by line: a stream of new
+    // lines repaints the box once a frame, and most of its lines again.
+    using Layouts = std::unordered_map<int, std::unique_ptr<QTextLayout>>;
+    void drawLine(QPainter& painter, int row, const QRect& rect, Layouts& drawn);
 
     DisplayFrame& m_frame;
     QFocusFrame* m_focusFrame;
@@ -103,6 +110,7 @@ private:
     bool m_wrap = false;
     bool m_changed = false;
     bool m_bringCurrentIntoView = false;
+    Layouts m_layouts;
 };
 
 } // namespace norvane

@@ -8,6 +8,7 @@
 #include "app/HistoryDialog.h"
 #include "app/LogView.h"
 #include "app/MessageBoxes.h"
+#include "app/PacedProgress.h"
 #include "app/PortDialog.h"
 #include "app/ProgramIcon.h"
 #include "app/SessionControls.h"
@@ -93,7 +94,7 @@ MainWindow::MainWindow()
 
     m_sessionControls = new SessionControls(
         m_serialLine, m_session,
-        {this, m_workingFolderEdit, m_statusLog, m_recordLog, m_progressBar, m_attention,
+        {this, m_workingFolderEdit, m_statusLog, m_recordLog, m_progress, m_attention,
          {m_readAction, m_writeAction, m_portSettingsAction, m_workingFolderAction, m_historyAction, m_aboutAction}},
         this);
     m_settings = std::make_unique<WindowSettings>(this, m_serialLine, m_session, m_workingFolderEdit);
@@ -274,6 +275,7 @@ void MainWindow::buildControls()
     m_progressBar->setRange(0, ProgressSteps::Range);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
+    m_progress = new PacedProgress(m_progressBar, *m_frame, this);
 
     setTabOrder(m_toolBar, m_workingFolderEdit);
     setTabOrder(m_workingFolderEdit, m_statusLog);

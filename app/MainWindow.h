@@ -20,6 +20,7 @@ namespace norvane {
 class DisplayFrame;
 class FolderDialog;
 class LogView;
+class PacedProgress;
 class PortDialog;
 class SessionControls;
 class WindowAttention;
@@ -78,6 +79,7 @@ private:
     LogView* m_statusLog;
     LogView* m_recordLog;
     QProgressBar* m_progressBar;
+    PacedProgress* m_progress;
 
     QAction* m_openFolderAction;
     QAction* m_closeAction;

@@ -3,6 +3,7 @@
 #include "app/LogView.h"
 #include "app/MessageBoxes.h"
 #include "app/WindowAttention.h"
+#include "app/PacedProgress.h"
 #include "serial/SerialLine.h"
 #include "session/InstructionTexts.h"
 #include "session/NextStepTexts.h"
@@ -52,11 +53,11 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
     connect(&m_session, &SessionDriver::statusWarning, this,
             [this](const QString& line) { addLogLine(LogId::Status, line, true); });
     connect(&m_session, &SessionDriver::logCleared, this, [this](LogId log) { logView(log)->clear(); });
-    connect(&m_session, &SessionDriver::progressMoved, m_parts.progressBar, &QProgressBar::setValue);
-    connect(&m_session, &SessionDriver::progressShown, m_parts.progressBar, &QProgressBar::setVisible);
+    connect(&m_session, &SessionDriver::progressMoved, m_parts.progress, &PacedProgress::setValue);
+    connect(&m_session, &SessionDriver::progressShown, m_parts.progress->bar(), &QProgressBar::setVisible);
     connect(&m_session, &SessionDriver::keepingProgressed, this, [this](int done, int total) {
-        QProgressBar* bar = m_parts.progressBar;
-        bar->setValue(total > 0 ? int(qint64(done) * bar->maximum() / total) : 0);
+        const int range = m_parts.progress->bar()->maximum();
+        m_parts.progress->setValue(total > 0 ? int(qint64(done) * range / total) : 0);
     });
 
     m_summary.follow(m_session, this);
@@ -81,7 +82,7 @@ SessionControls::SessionControls(SerialLine& port, SessionDriver& session, Parts
         if (!std::exchange(m_dataFileFailureShown, true))
             showNextStep(windowNextStep(SessionEndKind::DataFileFailed, m_writeSession));
     });
-    m_parts.progressBar->setTextVisible(true);
+    m_parts.progress->bar()->setTextVisible(true);
     clearFileProgress();
 }
 
@@ -130,13 +131,13 @@ void SessionControls::fileBegun(const QString& name)
 
 void SessionControls::showFileProgress()
 {
-    m_parts.progressBar->setFormat(
+    m_parts.progress->setFormat(
         QStringLiteral("Plik %1: %2 – %3 B").arg(m_fileNumber).arg(m_fileName).arg(m_fileBytes));
 }
 
 void SessionControls::clearFileProgress()
 {
-    m_parts.progressBar->setFormat(QString());
+    m_parts.progress->setFormat(QString());
 }
 
 void SessionControls::setSessionLocked(bool locked)
@@ -171,7 +172,7 @@ void SessionControls::showSessionStarted(const QStringList& instructions)
     m_dataFileFailureShown = false;
     clearFileProgress();
     setSessionLocked(true);
-    m_parts.progressBar->show();
+    m_parts.progress->bar()->show();
     m_parts.statusLog->clear();
     m_parts.statusLog->addItems(instructions);
 }
@@ -238,8 +239,9 @@ void SessionControls::startWriteSession()
 void SessionControls::cancelSessionStart()
 {
     clearFileProgress();
-    m_parts.progressBar->setValue(0);
-    m_parts.progressBar->hide();
+    m_parts.progress->setValue(0);
+    m_parts.progress->applyNow();
+    m_parts.progress->bar()->hide();
     showIdleState();
 }
 
@@ -248,8 +250,9 @@ void SessionControls::resetSession()
     if (m_port.isOpen())
         m_port.close();
     clearFileProgress();
-    m_parts.progressBar->setValue(0);
-    m_parts.progressBar->hide();
+    m_parts.progress->setValue(0);
+    m_parts.progress->applyNow();
+    m_parts.progress->bar()->hide();
     setSessionLocked(false);
     showIdleState();
     // Below the idle lines and the files the session left incomplete.

@@ -8,12 +8,12 @@
 
 class QAction;
 class QLineEdit;
-class QProgressBar;
 class QWidget;
 
 namespace norvane {
 
 class LogView;
+class PacedProgress;
 class SerialLine;
 class SessionDriver;
 class WindowAttention;
@@ -32,7 +32,7 @@ public:
         QLineEdit* workingFolderEdit = nullptr;
         LogView* statusLog = nullptr;
         LogView* recordLog = nullptr;
-        QProgressBar* progressBar = nullptr;
+        PacedProgress* progress = nullptr;
         // Calls the operator back when a session ends or asks while the window is behind.
         WindowAttention* attention = nullptr;
         // Disabled for as long as a session runs.

@@ -4,6 +4,7 @@
 #include "serial/DefaultDevicePath.h"
 #include "serial/SerialLineError.h"
 #include "serial/PortDiagnosis.h"
+#include "platform/PortWrite.h"
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>
@@ -15,7 +16,7 @@ SerialLine::SerialLine(QObject* parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
 {
-    connect(m_port, &QSerialPort::readyRead, this, &SerialLine::scheduleDispatch);
+    connect(m_port, &QSerialPort::readyRead, this, &SerialLine::onReadyRead);
     connect(m_port, &QSerialPort::errorOccurred, this, &SerialLine::onPortError);
 }
 
@@ -109,11 +110,17 @@ bool SerialLine::writeString(const QByteArray& data)
         }
         // Hands queued bytes to the device; may deliver readyRead on the way,
         // which only schedules a dispatch.
+        ++m_portWaits;
         m_port->waitForBytesWritten(remaining);
+        --m_portWaits;
         if (!isOpen() || m_lineLost)
             return false;
     }
-    return m_port->write(data) == size;
+    // Behind an empty queue the bytes go to the device at once; what it does
+    // not take now waits in the queue, after which the port reports a line
+    // that has gone.
+    const qint64 written = m_port->bytesToWrite() == 0 ? writePortNow(m_port->handle(), data.constData(), size) : 0;
+    return written == size || m_port->write(data.constData() + written, size - written) == size - written;
 }
 
 bool SerialLine::waitForWritten(int msecs)
@@ -123,7 +130,9 @@ bool SerialLine::waitForWritten(int msecs)
         if (deadline.hasExpired())
             return false;
         // May deliver readyRead on the way, which only schedules a dispatch.
+        ++m_portWaits;
         m_port->waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+        --m_portWaits;
     }
     return isOpen() && !m_lineLost;
 }
@@ -133,7 +142,16 @@ QByteArray SerialLine::readAvailable()
     if (!isOpen())
         return {};
     // Also fetch what the device holds but the event loop has not read yet.
+    ++m_portWaits;
     m_port->waitForReadyRead(0);
+    --m_portWaits;
+    return m_port->readAll();
+}
+
+QByteArray SerialLine::readTaken()
+{
+    if (!isOpen())
+        return {};
     return m_port->readAll();
 }
 
@@ -144,6 +162,18 @@ void SerialLine::setReceiveHeld(bool held)
         scheduleDispatch();
 }
 
+void SerialLine::onReadyRead()
+{
+    // From the event loop the bytes are announced at once: a queued event
+    // would cost a wake-up of its own for every message. A wait of the
+    // port's own is part of something else under way; the event loop
+    // announces them after it.
+    if (m_portWaits > 0)
+        scheduleDispatch();
+    else
+        dispatch();
+}
+
 void SerialLine::scheduleDispatch()
 {
     // A running dispatch reschedules itself when it returns, so bytes that
@@ -152,12 +182,17 @@ void SerialLine::scheduleDispatch()
         || m_port->bytesAvailable() == 0)
         return;
     m_dispatchQueued = true;
-    QMetaObject::invokeMethod(this, &SerialLine::dispatch, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SerialLine::dispatchQueued, Qt::QueuedConnection);
+}
+
+void SerialLine::dispatchQueued()
+{
+    m_dispatchQueued = false;
+    dispatch();
 }
 
 void SerialLine::dispatch()
 {
-    m_dispatchQueued = false;
     if (m_receiveHeld || m_inDispatch || !isOpen())
         return;
     const qint64 waiting = m_port->bytesAvailable();
@@ -221,7 +256,9 @@ void SerialLine::onPortError(QSerialPort::SerialPortError error)
 bool SerialLine::readFailsAgain()
 {
     m_port->clearError();
+    ++m_portWaits;
     m_port->waitForReadyRead(0);
+    --m_portWaits;
     const QSerialPort::SerialPortError error = m_port->error();
     m_port->clearError();
     return error == QSerialPort::ReadError || error == QSerialPort::ResourceError;

@@ -59,7 +59,8 @@ public:
     void close();
     bool isOpen() const;
 
-    // Queue bytes for sending and return at once. False, with nothing queued,
+    // Send bytes, or queue what the device does not take at once, and return
+    // at once. False, with nothing queued,
     // while the port is closed or its device has gone. When the queue has no room the call waits up
     // to WriteTimeoutMs for it and then throws SerialLineError, queuing nothing.
     bool writeByte(quint8 byte);
@@ -71,8 +72,13 @@ public:
     // when every queued byte went, on a port still open.
     bool waitForWritten(int msecs);
 
-    // Every byte received and not yet read, oldest first; empty when closed.
+    // Every byte received and not yet read, oldest first, also what the
+    // device holds that the event loop has not taken yet; empty when closed.
     QByteArray readAvailable();
+    // What the port has taken from the device and not yet read, without
+    // asking the device again: the bytes a bytesReceived announced, with any
+    // that came along. Empty when closed.
+    QByteArray readTaken();
 
     // While held, received bytes wait in the port and no bytesReceived is raised;
     // releasing delivers what waits. Holding outlasts close() and open().
@@ -80,15 +86,19 @@ public:
 
 signals:
     // Received bytes are waiting; count is how many there were at dispatch.
-    // Raised on the GUI thread, never while another bytesReceived is still running:
-    // bytes that arrive meanwhile are announced by a later bytesReceived.
+    // Raised on the GUI thread, right from the port's read notification, never
+    // while another bytesReceived is still running nor inside one of the
+    // port's waits: bytes that arrive meanwhile are announced by a later
+    // bytesReceived.
     void bytesReceived(int count);
     // The device went away while open; the port has been closed. Raised at
     // most once per open().
     void connectionLost();
 
 private:
+    void onReadyRead();
     void scheduleDispatch();
+    void dispatchQueued();
     void dispatch();
     void onPortError(QSerialPort::SerialPortError error);
     // Reads once more: true when that fails too, as it does on a line that is gone.
@@ -106,6 +116,8 @@ private:
     bool m_receiveHeld = false;
     bool m_dispatchQueued = false;
     bool m_inDispatch = false;
+    // Inside a wait of the port for its device, which reads on the way.
+    int m_portWaits = 0;
     bool m_lineLost = false;
     bool m_lossCheckQueued = false;
     quint64 m_openCount = 0;

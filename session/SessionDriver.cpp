@@ -65,7 +65,10 @@ SessionDriver::SessionDriver(SerialLine& port, EventRunner runEvent, SessionLog 
     // The history is finished before the front ends hear of the end.
     connect(&m_host, &SessionEngineHost::deviceEnded, this,
             [this] { m_gate.deviceSessionEnded(m_running && !m_engine.writeMode()); });
-    connect(&m_gate, &HistoryGate::deviceSessionClosed, this, &SessionDriver::deviceEnded);
+    connect(&m_gate, &HistoryGate::deviceSessionClosed, this, [this] {
+        m_log.flush();
+        emit deviceEnded();
+    });
     connect(&m_host, &SessionEngineHost::timedOut, this, &SessionDriver::timedOut);
 
     connect(&m_gate, &HistoryGate::statusLine, this,
@@ -140,6 +143,7 @@ void SessionDriver::endSession(const char* how)
     if (m_running)
         m_log.write(QStringLiteral("session-end by=%1").arg(QLatin1String(how)));
     m_running = false;
+    m_log.flush();
 }
 
 void SessionDriver::recordError(const QString& text)
@@ -187,7 +191,7 @@ void SessionDriver::noteSessionBegun(bool wasInSession)
 void SessionDriver::onBytesReceived()
 {
     if (!m_gate.takesArrival())
-        m_order.deliver([this] { return m_port.readAvailable(); });
+        m_order.deliver([this] { return m_port.readTaken(); });
     emit bytesArrived();
 }
 
@@ -199,6 +203,7 @@ void SessionDriver::onConnectionLost()
     m_log.write(QStringLiteral("line-lost"));
     m_engine.lineLost();
     m_gate.finish();
+    m_log.flush();
     emit lineLost();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ControlBytes.h"
 #include "engine/DataFileName.h"
 #include "engine/LengthField.h"
+#include "session/SessionLog.h"
 
 #include <array>
 #include <fstream>
@@ -24,12 +25,14 @@ const std::uint8_t* bytes(const std::string& bytes)
 
 } // namespace
 
-BaselineResponder::BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send)
+BaselineResponder::BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send,
+                                     SessionLog* log)
     : m_write(writeSession)
     , m_folder(std::move(folder))
     , m_work(work)
     , m_send(std::move(send))
     , m_store(m_folder)
+    , m_log(log)
 {
 }
 
@@ -196,7 +199,7 @@ void BaselineResponder::fileHeader(std::size_t h)
     bool present = false;
     try {
         if (m_work == FileWork::AsTheProgram) {
-            const std::int64_t size = m_store.openForSending(m_name);
+            const std::int64_t size = m_hashing.openForSending(m_name);
             present = size >= 0;
             m_size = present ? static_cast<std::size_t>(size) : 0;
         } else {
@@ -234,10 +237,13 @@ void BaselineResponder::chunk()
     const std::size_t count = last ? m_size - offset : SlotSize;
     if (!readChunk(offset, count))
         return;
-    if (last)
+    if (last) {
         m_state = 3;
-    else
+        if (m_work == FileWork::AsTheProgram && m_log)
+            m_log->write(QStringLiteral("file-sent name=%1 size=%2").arg(QString::fromStdString(m_name)).arg(m_size));
+    } else {
         ++m_chunk;
+    }
 }
 
 bool BaselineResponder::store(bool fileComplete)
@@ -246,11 +252,17 @@ bool BaselineResponder::store(bool fileComplete)
         return true;
     try {
         if (m_slot == 0)
-            m_store.beginFile(m_name);
-        m_store.storeSlot(m_slot, bytes(m_held), m_held.size());
+            m_hashing.beginFile(m_name);
+        m_hashing.storeSlot(m_slot, bytes(m_held), m_held.size());
         ++m_slot;
-        if (fileComplete)
-            m_store.completeFile();
+        if (fileComplete) {
+            m_hashing.completeFile();
+            const QString name = QString::fromStdString(m_name);
+            if (m_log)
+                m_log->write(QStringLiteral("file-received name=%1 size=%2 complete=yes")
+                                 .arg(name)
+                                 .arg(m_hashing.receivedFiles().value(name).size));
+        }
     } catch (const DataFileError& error) {
         m_problem = error.what();
         m_finished = true;
@@ -268,7 +280,7 @@ bool BaselineResponder::readChunk(std::size_t offset, std::size_t count)
     // Padded with zero bytes should the file have shrunk, as the program does.
     std::array<std::uint8_t, SlotSize> chunk{};
     try {
-        m_store.readSlot(static_cast<int>(m_chunk), chunk.data(), count);
+        m_hashing.readSlot(static_cast<int>(m_chunk), chunk.data(), count);
     } catch (const DataFileError& error) {
         m_problem = error.what();
         m_finished = true;

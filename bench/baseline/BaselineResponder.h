@@ -2,11 +2,16 @@
 
 #include "engine/Disposition.h"
 #include "platform/FolderDataStore.h"
+#include "session/history/HashingDataStore.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace norvane {
+class SessionLog;
+}
 
 namespace norvane::bench {
 
@@ -23,13 +28,16 @@ namespace norvane::bench {
 // calls as the program does: each message is stored in its slot of the
 // file's partial copy in the folder (opened, written and closed), which
 // takes the data file's place once complete, and each chunk is read from its
-// data file (opened, read and closed).
+// data file (opened, read and closed); each file received is hashed on the
+// way, and each file received or sent adds its line to the session log, as
+// the program's do.
 class BaselineResponder {
 public:
     using Send = std::function<bool(const char* data, std::size_t size)>;
     enum class FileWork { Bare, AsTheProgram };
 
-    BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send);
+    // log: where the program's file work adds its lines; none when null.
+    BaselineResponder(bool writeSession, std::string folder, FileWork work, Send send, SessionLog* log = nullptr);
 
     // Bytes as they came off the line, any number of them.
     void feed(const std::string& bytes);
@@ -75,6 +83,8 @@ private:
     std::string m_path;      // the data file being received or served
     std::string m_name;      // its name
     FolderDataStore m_store;
+    history::HashingDataStore m_hashing{m_store};
+    SessionLog* m_log;
     int m_slot = 0;          // the slot of the next message received
     std::string m_content;   // bare: the data file being served
     std::size_t m_size = 0;  // its size

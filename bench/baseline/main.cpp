@@ -2,12 +2,16 @@
 // opens the device link raw and answers in a bare poll() loop.
 #include "bench/baseline/BaselineResponder.h"
 #include "bench/baseline/RawLine.h"
+#include "session/SessionLog.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,12 +30,14 @@ constexpr int DefaultHeadWaitMs = 500;
 int usage()
 {
     std::cerr << "Usage: norvane-bench-baseline --link PATH --session read|write [--folder DIR] [--settle-ms MS]\n"
-                 "                              [--head-wait-ms MS] [--files bare|program]\n"
+                 "                              [--head-wait-ms MS] [--files bare|program] [--log FILE]\n"
                  "Waits for PATH to appear, answers one session of the device on it (a write\n"
                  "session serves the data files of DIR), then waits for the device to go away.\n"
                  "--files program does the program's file work: a read session stores every\n"
                  "message in DIR, a write session reads every chunk from its file; bare (the\n"
-                 "default) stores nothing and reads each file whole at its header.\n"
+                 "default) stores nothing and reads each file whole at its header. With it,\n"
+                 "each file received is hashed as it is stored and each file received or sent\n"
+                 "adds a line to the session log FILE (with --log), as the program does.\n"
                  "A count that may be the first piece of a longer message is taken after MS\n"
                  "(1 to 500, default 50) of quiet, a frame's head and a stale piece after the\n"
                  "larger of that and --head-wait-ms (0 to 2000, default 500). Prints one line\n"
@@ -65,6 +71,7 @@ int main(int argc, char* argv[])
     int settleMs = DefaultSettleMs;
     int headWaitMs = DefaultHeadWaitMs;
     std::string files = "bare";
+    std::string logPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--link") == 0)
             link = argv[i + 1];
@@ -78,6 +85,8 @@ int main(int argc, char* argv[])
             headWaitMs = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--files") == 0)
             files = argv[i + 1];
+        else if (std::strcmp(argv[i], "--log") == 0)
+            logPath = argv[i + 1];
         else
             return usage();
     }
@@ -100,8 +109,16 @@ int main(int argc, char* argv[])
         return 3;
     }
     const auto work = files == "program" ? BaselineResponder::FileWork::AsTheProgram : BaselineResponder::FileWork::Bare;
-    BaselineResponder responder(session == "write", folder, work,
-                                [&line](const char* data, std::size_t size) { return line.sendAll(data, size); });
+    // The session log's buffer has its timer as the program's has; this loop
+    // runs no events, so the log's lines go at its own checks and at the end.
+    int qtArgc = 1;
+    QCoreApplication application(qtArgc, argv);
+    std::unique_ptr<norvane::SessionLog> log;
+    if (!logPath.empty())
+        log = std::make_unique<norvane::SessionLog>(QString::fromStdString(logPath));
+    BaselineResponder responder(
+        session == "write", folder, work,
+        [&line](const char* data, std::size_t size) { return line.sendAll(data, size); }, log.get());
     bool hungUp = false;
     while (!responder.finished() && !hungUp) {
         const QuietWait wait = responder.waitsForQuiet();
@@ -118,6 +135,8 @@ int main(int argc, char* argv[])
         }
         responder.feed(bytes);
     }
+    if (log)
+        log->flush();
     std::cout << "baseline: settle_ms=" << settleMs << " settled=" << responder.settledCounts()
               << " noise_drops=" << responder.noiseDrops() << " cpu_us=" << cpuMicroseconds() << std::endl;
     if (!responder.problem().empty() || !responder.finished()) {

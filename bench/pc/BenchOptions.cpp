@@ -81,7 +81,8 @@ The working folder is DIR; a session may take at most --timeout seconds
 (default 900). The settings file gives the line --baud (default 19200) 8E1 and,
 with --settle-ms, SettleMs=MS; without it the program chooses its default
 settle time. Every step prints one "pc:" line on stdout: a session's wall_us
-runs from the click to the line's loss, its end_us to the end-of-session line.
+runs from the click to the line's loss, its end_us to the end-of-session line,
+its stall_us is the longest a timer due every 10 ms waited beyond that.
 The last line gives the peak resident memory. Exit status 0 when every step
 went as expected.
 )");

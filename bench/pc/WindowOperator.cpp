@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace norvane::bench {
 
 namespace {
@@ -107,8 +109,19 @@ StepOutcome WindowOperator::runSession(bool write, const QString& link, int time
     connect(&timeout, &QTimer::timeout, this,
             [&] { finish(QStringLiteral("no end of the session within %1 s").arg(timeoutS)); });
 
+    // The probe: a stall of the window is time its timers wait beyond their due.
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceProbe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        outcome.stallUs = std::max(outcome.stallUs, sinceProbe.nsecsElapsed() / 1000 - StallProbeMs * 1000);
+        sinceProbe.start();
+    });
+
     const ProcessFigures before = currentFigures();
     clock.start();
+    sinceProbe.start();
+    probe.start(StallProbeMs);
     (write ? part<QToolButton>(m_window, "writeButton") : part<QToolButton>(m_window, "readButton"))->click();
     if (!m_window.serialLine().isOpen())
         finish(QStringLiteral("the port did not open"));
@@ -118,6 +131,7 @@ StepOutcome WindowOperator::runSession(bool write, const QString& link, int time
     }
     outcome.wallUs = clock.nsecsElapsed() / 1000;
     outcome.cpuUs = currentFigures().cpuUs - before.cpuUs;
+    probe.stop();
     disconnect(lines);
     disconnect(boxes);
     part<QToolButton>(m_window, "resetButton")->click();

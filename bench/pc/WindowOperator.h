@@ -19,7 +19,12 @@ struct StepOutcome {
     long long wallUs = 0; // from the click to the end of the step
     long long endUs = 0;  // a session: from the click to its end-of-session line
     long long cpuUs = 0;  // the process's CPU time over the same span
+    // A session: the longest the event loop went without running a timer
+    // due every StallProbeMs, beyond that interval.
+    long long stallUs = 0;
 };
+
+inline constexpr int StallProbeMs = 10;
 
 // Works the main window through its toolbar buttons, as an operator would.
 class WindowOperator : public QObject {

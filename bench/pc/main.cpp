@@ -86,6 +86,8 @@ int main(int argc, char* argv[])
         if (step.kind != BenchStep::Idle)
             out << " end_us=" << outcome.endUs;
         out << " cpu_us=" << outcome.cpuUs;
+        if (step.kind != BenchStep::Idle)
+            out << " stall_us=" << outcome.stallUs;
         if (!outcome.ok)
             out << " problem=\"" << outcome.problem << '"';
         out << Qt::endl;

@@ -150,7 +150,7 @@ void HistorySession::deviceAnsweredOnceKept()
     QCOMPARE(generations.size(), 1);
     QVERIFY(generations.constFirst().complete);
     QCOMPARE(generations.constFirst().fileCount, Files);
-    QCOMPARE(progressBar(mainWindow)->value(), 0);
+    QTRY_COMPARE(progressBar(mainWindow)->value(), 0);
 
     // Nothing came: the identical set keeps no generation, and no line says so.
     m_device->write(QByteArray(1, 0x04));

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+#include <sys/ioctl.h>
+
 using namespace norvane;
 using namespace norvane::test;
 
@@ -142,6 +144,36 @@ private:
     int m_uncovered = 0;
 };
 
+// Counts the paints of any widget that came while a message of the device
+// waited for its answer: nothing had reached the device's side of the line.
+class PaintsBeforeAnswer : public QObject {
+public:
+    explicit PaintsBeforeAnswer(const DevicePty& device)
+        : m_device(device)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    void awaitAnswer(bool awaiting) { m_awaiting = awaiting; }
+    int count() const { return m_count; }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !m_awaiting)
+            return false;
+        int answered = 0;
+        ::ioctl(m_device.masterFd(), FIONREAD, &answered);
+        if (answered == 0)
+            ++m_count;
+        return false;
+    }
+
+private:
+    const DevicePty& m_device;
+    bool m_awaiting = false;
+    int m_count = 0;
+};
+
 QList<int> withoutRepeats(const QList<int>& values)
 {
     QList<int> result;
@@ -172,10 +204,13 @@ private slots:
     void keysMoveByLines();
     void statusTextsNeedNoSidewaysScrolling();
     void recordLinesKeepOneRow();
+    void redrawnLinesAreTheCurrentOnes_data();
+    void redrawnLinesAreTheCurrentOnes();
     void barStepsPaintedOnceAFrame();
     void barAndLogsPaintedDuringTransfer();
     void focusFrameRingsTheLog_data();
     void focusFrameRingsTheLog();
+    void answersComeBeforePaints();
 
 private:
     int m_characters = 0;
@@ -328,6 +363,58 @@ void Logs::recordLinesKeepOneRow()
     QTRY_VERIFY(!sideways->isVisible());
 }
 
+void Logs::redrawnLinesAreTheCurrentOnes_data()
+{
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QString>("change");
+    for (const bool wrap : {true, false}) {
+        for (const char* change : {"cleared", "font", "width"})
+            QTest::addRow("%s, %s", wrap ? "wrapped" : "one row", change) << wrap << QString::fromLatin1(change);
+    }
+}
+
+// A log keeps what it drew of its lines for the next picture: after it is
+// cleared and filled anew, or its font or width changes, it shows the same
+// as a new log with the lines it holds then.
+void Logs::redrawnLinesAreTheCurrentOnes()
+{
+    QFETCH(bool, wrap);
+    QFETCH(QString, change);
+    const QStringList before{QStringLiteral("pierwsza linia tekstu, dość długa, żeby się zawinęła w polu"),
+                             QStringLiteral("druga"), QStringLiteral("trzecia linia")};
+    const QStringList after{QStringLiteral("inna"), QStringLiteral("zupełnie inna linia, również dość długa, by się zawinąć"),
+                            QStringLiteral("x")};
+    LogInWindow used;
+    LogInWindow fresh;
+    for (LogInWindow* fixture : {&used, &fresh})
+        fixture->log->setWordWrap(wrap);
+    QVERIFY(QTest::qWaitForWindowExposed(&used.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+    used.log->addItems(before);
+    QTest::qWait(2 * DisplayFrame::IntervalMs);
+    const QImage first = used.log->viewport()->grab().toImage();
+
+    QStringList shown = before;
+    if (change == QLatin1String("cleared")) {
+        used.log->clear();
+        used.log->addItems(after);
+        shown = after;
+    } else if (change == QLatin1String("font")) {
+        QFont larger = used.log->font();
+        larger.setPointSize(larger.pointSize() + 4);
+        used.log->setFont(larger);
+        fresh.log->setFont(larger);
+    } else {
+        used.log->resize(used.log->width() - 60, used.log->height());
+        fresh.log->resize(fresh.log->width() - 60, fresh.log->height());
+    }
+    fresh.log->addItems(shown);
+    QTest::qWait(2 * DisplayFrame::IntervalMs);
+    const QImage redrawn = used.log->viewport()->grab().toImage();
+    QVERIFY(redrawn != first);
+    QCOMPARE(redrawn, fresh.log->viewport()->grab().toImage());
+}
+
 // A bar stepped faster than frames come: its steps do not each paint the
 // window, and its last step is painted with the next frame.
 void Logs::barStepsPaintedOnceAFrame()
@@ -393,8 +480,8 @@ void Logs::barAndLogsPaintedDuringTransfer()
         const char end = slot == slowFrames - 1 ? 0x03 : 0x17;
         device.write(recordFrame(40, end, static_cast<char>(slot), 0x1000 + frame, frame));
         QCOMPARE(device.read(1), Ack);
-        slowSteps.append(progressBar(mainWindow)->value());
         QTest::qWait(4 * DisplayFrame::IntervalMs);
+        slowSteps.append(progressBar(mainWindow)->value());
     }
 
     QCOMPARE(coverage.uncovered(), 0);
@@ -467,6 +554,41 @@ void Logs::focusFrameRingsTheLog()
     chooseFolderButton(mainWindow)->setFocus();
     QVERIFY(!frame->isVisible());
     QCOMPARE(client->grab(around).toImage(), unfocused);
+}
+
+// Each message changes what the window shows (the status log, the bar's
+// text and step, the record log) after a pause long enough for a frame to
+// be due at once: none of it is painted before the device has its answer.
+void Logs::answersComeBeforePaints()
+{
+    DevicePty& device = *m_device;
+    ModalAnswerer operatorAtBoxes;
+    ProgramUnderTest program;
+    MainWindow& mainWindow = program.mainWindow;
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    QTest::mouseClick(readButton(mainWindow), Qt::LeftButton);
+
+    PaintsBeforeAnswer paints(device);
+    const QList<std::pair<const char*, QByteArray>> messages{
+        {"wake-up block", wakeUp()},
+        {"file header", fileHeader(hex("12 37 01 A0 00"))},
+        {"first frame", recordFrame(40, 0x17, 0, 0x1000, 1)},
+        {"next frame", recordFrame(40, 0x17, 1, 0x1001, 2)},
+        {"last frame", recordFrame(40, 0x03, 2, 0x1002, 3)},
+        {"next file's header", fileHeader(hex("12 37 01 A1 00"))},
+        {"next file's only frame", recordFrame(40, 0x03, 0, 0x1003, 4)},
+    };
+    for (const auto& [what, message] : messages) {
+        QTest::qWait(2 * DisplayFrame::IntervalMs);
+        paints.awaitAnswer(true);
+        device.write(message);
+        QCOMPARE(device.read(1), Ack);
+        paints.awaitAnswer(false);
+        QVERIFY2(paints.count() == 0, what);
+    }
+    // What the messages changed was painted after all.
+    QTRY_COMPARE(progressBar(mainWindow)->text(), QStringLiteral("Plik 2: 1237A100.01 – 40 B"));
+    QCOMPARE(operatorAtBoxes.seen().size(), 0);
 }
 
 QTEST_MAIN(Logs)

@@ -419,7 +419,8 @@ void PortWriteFailure::writeRefusedOnceIsMadeAgain()
         ? QStringList{"file-sent name=1A370B05.01 size=4196", "device-end"}
         : QStringList{"file-received name=1A370B05.01 size=542 complete=yes",
                       "file-received name=1A370B05.02 size=40 complete=yes"};
-    QCOMPARE(sessionEvents(mainWindow), QStringList{sessionStart(writeSession)} + files);
+    // The lines reach the log within its flush interval.
+    QTRY_COMPARE(sessionEvents(mainWindow), QStringList{sessionStart(writeSession)} + files);
 
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);
     NORVANE_CHECK(verifyIdle(mainWindow));

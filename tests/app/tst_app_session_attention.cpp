@@ -146,7 +146,7 @@ void SessionAttention::eachEnd()
     case End::LineLostInAFile:
     case End::ResetCutsAFile:
         NORVANE_CHECK(beginReceivedFile());
-        QVERIFY(bar->text().contains(ReadName));
+        QTRY_VERIFY(bar->text().contains(ReadName));
         break;
     case End::WriteDeviceEnd:
         m_device->write(wakeUp());
@@ -155,7 +155,7 @@ void SessionAttention::eachEnd()
         QCOMPARE(m_device->read(8).size(), 8);
         m_device->write(Ack);
         QCOMPARE(m_device->read(512).size(), 512);
-        QVERIFY(bar->text().contains(WriteName));
+        QTRY_VERIFY(bar->text().contains(WriteName));
         break;
     case End::DataFileError:
         m_device->write(wakeUp());
@@ -194,7 +194,7 @@ void SessionAttention::eachEnd()
 
     QTRY_COMPARE(statusLog(mainWindow)->lines().constLast(), nextStep);
     QCOMPARE(called.count(), inFront ? 0 : 1);
-    QCOMPARE(bar->text(), QString());
+    QTRY_COMPARE(bar->text(), QString());
     QCOMPARE(bar->isVisible(), barShown);
     QCOMPARE(operatorAtBoxes.stepsLeft(), 0);
 }

@@ -172,7 +172,7 @@ void SessionEnd::resetReturnsToIdle()
         NORVANE_CHECK(verifySessionLocked(mainWindow, stage != Stage::ReadEnded));
     if (stage == Stage::ReadUnderWay || stage == Stage::WriteUnderWay) {
         QVERIFY(recordLog(mainWindow)->count() > 0);
-        QVERIFY(progressBar(mainWindow)->value() > 0);
+        QTRY_VERIFY(progressBar(mainWindow)->value() > 0);
     }
 
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);

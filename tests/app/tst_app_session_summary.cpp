@@ -227,7 +227,7 @@ void SessionSummaryTest::summaryForEachEnding()
 }
 
 // The bar names the file's number in the session, its name and its bytes so
-// far; a new session starts counting again.
+// far, from the next display frame on; a new session starts counting again.
 void SessionSummaryTest::progressBarNamesTheFile()
 {
     ModalAnswerer operatorAtBoxes;
@@ -241,18 +241,18 @@ void SessionSummaryTest::progressBarNamesTheFile()
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(fileHeader(hex("1A 37 01 0B 05")));
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(bar->text(), QStringLiteral("Plik 1: 1A370B05.01 – 0 B"));
+    QTRY_COMPARE(bar->text(), QStringLiteral("Plik 1: 1A370B05.01 – 0 B"));
     m_device->write(recordFrame(40, 0x17, 0, 0x00120A, 1));
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(bar->text(), QStringLiteral("Plik 1: 1A370B05.01 – 40 B"));
+    QTRY_COMPARE(bar->text(), QStringLiteral("Plik 1: 1A370B05.01 – 40 B"));
     m_device->write(recordFrame(30, 0x03, 1, 0, 2));
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(bar->text(), QStringLiteral("Plik 1: 1A370B05.01 – 70 B"));
+    QTRY_COMPARE(bar->text(), QStringLiteral("Plik 1: 1A370B05.01 – 70 B"));
     m_device->write(fileHeader(hex("1A 37 02 0B 05")));
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(sixByteMessage());
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(bar->text(), QStringLiteral("Plik 2: 1A370B05.02 – 6 B"));
+    QTRY_COMPARE(bar->text(), QStringLiteral("Plik 2: 1A370B05.02 – 6 B"));
     QVERIFY(bar->isVisible());
 
     // The device's next session counts from 1 again.
@@ -262,7 +262,7 @@ void SessionSummaryTest::progressBarNamesTheFile()
     QCOMPARE(m_device->read(1), Ack);
     m_device->write(fileHeader(hex("1A 37 03 0B 05")));
     QCOMPARE(m_device->read(1), Ack);
-    QCOMPARE(bar->text(), QStringLiteral("Plik 1: 1A370B05.03 – 0 B"));
+    QTRY_COMPARE(bar->text(), QStringLiteral("Plik 1: 1A370B05.03 – 0 B"));
 
     operatorAtBoxes.thenBox(QMessageBox::Yes);
     QTest::mouseClick(resetButton(mainWindow), Qt::LeftButton);

@@ -139,10 +139,21 @@ void PortLifecycle::closeDropsWhatWasNotSent()
     SerialLine port;
     openOn(port, pty);
 
+    // The device takes nothing more for now: what follows waits in the queue.
+    bool full = false;
+    for (int i = 0; i < 1000 && !full; ++i) {
+        QVERIFY(port.writeString(QByteArray(1000, 'a')));
+        full = !port.waitForWritten(0);
+    }
+    QVERIFY(full);
     QVERIFY(port.writeString("never sent"));
     port.close();
     QTest::qWait(100);
-    QCOMPARE(pty.readNow(), QByteArray());
+    QByteArray sent;
+    for (QByteArray more = pty.readNow(); !more.isEmpty(); more = pty.readNow())
+        sent += more;
+    QVERIFY(!sent.isEmpty());
+    QVERIFY(!sent.contains("never sent"));
 }
 
 void PortLifecycle::lostDeviceClosesThePortOnce()

@@ -9,7 +9,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
 
 using namespace norvane;
 using norvane::test::DevicePty;
@@ -31,6 +36,45 @@ void answerBoxWhenPortHasTakenAll(const DevicePty& pty)
     });
     timer->start(5);
 }
+
+// Writes until the device takes no more at once and the rest waits in the
+// port's queue; false when it never did.
+bool fillLine(SerialLine& port)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (!port.writeString(QByteArray(1000, 'a')))
+            return false;
+        if (!port.waitForWritten(0))
+            return true;
+    }
+    return false;
+}
+
+// Reads what the program sends on a thread of its own, as a device that
+// takes its bytes while the test's thread is inside the program's wait.
+class LineDrain {
+public:
+    explicit LineDrain(int masterFd)
+        : m_thread([this, masterFd] {
+            char buffer[4096];
+            while (!m_stop) {
+                pollfd ready{masterFd, POLLIN, 0};
+                if (::poll(&ready, 1, 10) > 0 && ::read(masterFd, buffer, sizeof buffer) <= 0)
+                    return;
+            }
+        })
+    {
+    }
+    ~LineDrain()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -111,10 +155,11 @@ void ReceiveEvents::eventsNeverNest()
                 QMessageBox::critical(nullptr, QStringLiteral("Quillmark Norvane"),
                                       QStringLiteral("Receive handler waiting."));
             } else {
-                // The second write does not fit beside the first and waits
-                // for the first to be handed to the device.
-                QVERIFY(port.writeString(QByteArray(2000, 'a')));
-                QVERIFY(port.writeString(QByteArray(100, 'b')));
+                // The device takes nothing more for now: this write does not
+                // fit beside what waits and waits for the device to take it.
+                QVERIFY(fillLine(port));
+                LineDrain drain(pty.masterFd());
+                QVERIFY(port.writeString(QByteArray(2000, 'b')));
             }
             takenDuringHandler = pty.pending() == 0;
         }

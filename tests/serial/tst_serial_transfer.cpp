@@ -40,6 +40,7 @@ class Transfer : public QObject {
 private slots:
     void bytesPassUnchanged_data();
     void bytesPassUnchanged();
+    void writesReachTheDeviceAtOnce();
     void writeWaitsForRoomInTheQueue();
     void writeLargerThanTheQueueFails();
     void writesWhileClosedAreDropped();
@@ -71,6 +72,33 @@ void Transfer::bytesPassUnchanged()
 
     pty.write(bytes);
     QCOMPARE(receive(port, bytes.size()), bytes);
+}
+
+// An answer is handed to the device by the write itself, not later by the
+// event loop; behind bytes the device has not taken yet, a write keeps its turn.
+void Transfer::writesReachTheDeviceAtOnce()
+{
+    DevicePty pty(DevicePty::Slave::Held);
+    QVERIFY(pty.isValid());
+    SerialLine port;
+    openOn(port, pty);
+
+    QVERIFY(port.writeString("answer"));
+    QCOMPARE(pty.readNow(), QByteArray("answer"));
+    QVERIFY(port.writeByte(0x06));
+    QCOMPARE(pty.readNow(), QByteArray("\x06"));
+
+    qsizetype filled = 0;
+    while (port.waitForWritten(0) && filled < 1000000) {
+        QVERIFY(port.writeString(QByteArray(1000, 'a')));
+        filled += 1000;
+    }
+    QVERIFY(!port.waitForWritten(0));
+    QVERIFY(port.writeString("tail"));
+    const QByteArray sent = pty.read(filled + 4);
+    QCOMPARE(sent.size(), filled + 4);
+    QCOMPARE(sent.right(4), QByteArray("tail"));
+    QCOMPARE(sent.left(filled), QByteArray(filled, 'a'));
 }
 
 void Transfer::writeWaitsForRoomInTheQueue()

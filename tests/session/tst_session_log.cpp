@@ -33,6 +33,7 @@ private slots:
     void makesItsFolder();
     void movesAsideWhenFull();
     void movesAsideWhileOpen();
+    void linesReachTheFileWithinTheInterval();
 };
 
 void SessionLogTest::appendsTimestampedLines()
@@ -88,13 +89,32 @@ void SessionLogTest::movesAsideWhileOpen()
     const QString path = dir.filePath("sessions.log");
     SessionLog log(path);
     const QString event = QString("file-received name=1A370B05.01 size=1300 complete=yes");
-    while (QFileInfo(path).size() <= SessionLog::RotateBytes)
+    while (QFileInfo(path).size() <= SessionLog::RotateBytes) {
         log.write(event);
+        log.flush();
+    }
     QVERIFY(!QFile::exists(path + ".1"));
     log.write("after");
+    log.flush();
     QVERIFY(QFile::exists(path + ".1"));
     QCOMPARE(linesOf(path).size(), 1);
     QVERIFY(linesOf(path).constFirst().contains(" after pid="));
+}
+
+// Lines gather while the log stays open, and reach the file with the
+// interval's timer, without a further line or a flush.
+void SessionLogTest::linesReachTheFileWithinTheInterval()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sessions.log");
+    SessionLog log(path);
+    log.write("first");
+    log.write("second");
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(path).size(), 2, 2 * SessionLog::FlushIntervalMs);
+
+    log.write("third");
+    log.flush();
+    QCOMPARE(linesOf(path).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(SessionLogTest)
