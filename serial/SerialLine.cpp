@@ -119,7 +119,7 @@ bool SerialLine::writeString(const QByteArray& data)
     // Behind an empty queue the bytes go to the device at once; what it does
     // not take now waits in the queue, after which the port reports a line
     // that has gone.
-    const qint64 written = m_port->bytesToWrite() == 0 ? writePortNow(m_port->handle(), data.constData(), size) : 0;
+    const qint64 written = m_port->bytesToWrite() == 0 ? writePortNow(qintptr(m_port->handle()), data.constData(), size) : 0;
     return written == size || m_port->write(data.constData() + written, size - written) == size - written;
 }
 

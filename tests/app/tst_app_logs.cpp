@@ -23,7 +23,9 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
+#endif
 
 using namespace norvane;
 using namespace norvane::test;
@@ -144,6 +146,7 @@ private:
     int m_uncovered = 0;
 };
 
+#ifdef Q_OS_UNIX
 // Counts the paints of any widget that came while a message of the device
 // waited for its answer: nothing had reached the device's side of the line.
 class PaintsBeforeAnswer : public QObject {
@@ -173,6 +176,7 @@ private:
     bool m_awaiting = false;
     int m_count = 0;
 };
+#endif
 
 QList<int> withoutRepeats(const QList<int>& values)
 {
@@ -561,6 +565,9 @@ void Logs::focusFrameRingsTheLog()
 // be due at once: none of it is painted before the device has its answer.
 void Logs::answersComeBeforePaints()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("what has reached the device's end is read from its pseudo-terminal");
+#else
     DevicePty& device = *m_device;
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
@@ -589,6 +596,7 @@ void Logs::answersComeBeforePaints()
     // What the messages changed was painted after all.
     QTRY_COMPARE(progressBar(mainWindow)->text(), QStringLiteral("Plik 2: 1237A100.01 – 40 B"));
     QCOMPARE(operatorAtBoxes.seen().size(), 0);
+#endif
 }
 
 QTEST_MAIN(Logs)
