@@ -28,8 +28,10 @@ QList<QByteArray> linesOf(const QString& path)
 
 void fill(SessionLog& log, const QString& path)
 {
-    while (QFileInfo(path).size() <= SessionLog::RotateBytes)
+    while (QFileInfo(path).size() <= SessionLog::RotateBytes) {
         log.write(QStringLiteral("file-received name=1A370B05.01 size=1300 complete=yes"));
+        log.flush();
+    }
 }
 
 } // namespace
@@ -49,9 +51,11 @@ void WindowsSessionLogTest::twoWritersOneRotates()
     SessionLog window(path);
     SessionLog commandLine(path);
     window.write("window-start");
+    window.flush();
     fill(commandLine, path);
 
     commandLine.write("command-line-after");
+    commandLine.flush();
 
     QVERIFY(QFile::exists(path + ".1"));
     QVERIFY(linesOf(path + ".1").constFirst().contains(" window-start pid="));
@@ -71,6 +75,7 @@ void WindowsSessionLogTest::rotationWaitsForAHolder()
     const qsizetype before = linesOf(path).size();
 
     log.write("while-held");
+    log.flush();
 
     QVERIFY(!QFile::exists(path + ".1"));
     QCOMPARE(linesOf(path).size(), before + 1);
@@ -78,6 +83,7 @@ void WindowsSessionLogTest::rotationWaitsForAHolder()
 
     CloseHandle(holder);
     log.write("let-go");
+    log.flush();
     QVERIFY(QFile::exists(path + ".1"));
     QVERIFY(linesOf(path + ".1").constLast().contains(" while-held pid="));
     QCOMPARE(linesOf(path).size(), 1);
