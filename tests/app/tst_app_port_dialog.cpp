@@ -394,6 +394,9 @@ void PortDialogTest::focusOnOkShownAtOpening()
 // device the COM number stands for as it comes and goes.
 void PortDialogTest::deviceLineFollowsTheDevice()
 {
+#ifdef Q_OS_WIN
+    QSKIP("A port comes and goes here through a link to the test's device; QFile::link makes a shortcut on Windows");
+#endif
     writeSettings(settings("PortNo=4\n"));
     const QString adapter = m_folder->path() + QStringLiteral("/no-such-tty");
     const QString present = QStringLiteral("COM4 = %1: urządzenie jest i ten użytkownik może je otworzyć.").arg(adapter);
