@@ -6,6 +6,22 @@
 
 namespace norvane {
 
+namespace {
+
+// On Windows the number's default is the port of that very name, which
+// needs no second mention.
+QString defaultNote(const QString& comName)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(comName);
+    return QStringLiteral("  (domyślny port, bez przypisania)");
+#else
+    return QStringLiteral("  (domyślna ścieżka %1, bez przypisania)").arg(comName);
+#endif
+}
+
+} // namespace
+
 QList<OfferedDevice> offeredDevices(const QList<SystemPort>& ports, const QString& comName, const QString& mapped)
 {
     const QString defaultPath = defaultDevicePath(comName);
@@ -34,7 +50,7 @@ QList<OfferedDevice> offeredDevices(const QList<SystemPort>& ports, const QStrin
     if (!mapped.isEmpty() && !mappedOffered)
         offer.append({mapped + QStringLiteral("  (z kestro.ini)"), mapped});
     if (mappedDevice != defaultDevice)
-        offer.append({defaultPath + QStringLiteral("  (domyślna ścieżka %1, bez przypisania)").arg(comName), QString()});
+        offer.append({defaultPath + defaultNote(comName), QString()});
     return offer;
 }
 

@@ -8,7 +8,8 @@ namespace norvane {
 // common ones (no space, no permission, a read-only file system, no such
 // file, busy, an input/output error, a quota, a file too large, not a
 // folder, not a terminal and a few more), the system's own message for the
-// rest. Lower case and without a full stop, to follow a colon.
+// rest. Lower case and without a full stop, to follow a colon. The number is
+// errno's on Linux, GetLastError()'s on Windows.
 QString systemErrorText(int errorNumber);
 
 // The same for a message the system already worded, as a QFile's or a

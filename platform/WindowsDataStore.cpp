@@ -2,9 +2,11 @@
 
 #include "engine/ControlBytes.h"
 #include "engine/DataFileName.h"
+#include "platform/SystemErrorText.h"
 #include "platform/WindowsFile.h"
 #include "platform/WindowsHandle.h"
 
+#include <QDir>
 #include <QString>
 
 #include <fcntl.h>
@@ -19,12 +21,21 @@ namespace {
 using windows::Handle;
 using windows::HandleInfo;
 
+QString reasonText(DWORD error)
+{
+    QString text = systemErrorText(int(error));
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 [[noreturn]] void fail(const char* what, const std::string& path, DWORD error)
 {
-    std::string message = std::string(what) + " \"" + path + "\"";
+    QString message = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(what),
+                                                      QDir::toNativeSeparators(QString::fromStdString(path)));
     if (error != 0)
-        message += ". " + windows::errorText(error).toStdString();
-    throw DataFileError(message);
+        message += QStringLiteral(". ") + reasonText(error);
+    throw DataFileError(message.toStdString());
 }
 
 [[noreturn]] void failNow(const char* what, const std::string& path)
@@ -100,7 +111,7 @@ void FolderDataStore::beginFile(const std::string& name)
     HandleInfo leftover;
     if (lookAt(partial, &leftover) && (!leftover.isFolder() || leftover.isLink())
         && !windows::deleteEntry(qPath(partial)))
-        failNow("Cannot create file", partial);
+        failNow("Nie można utworzyć pliku", partial);
     // Held and shared for reading (a scanner, the operator's look) but for no
     // other writer. It stays open to a rename, which completeFile sees: no
     // handle here has DELETE access, which would lock out every reader that
@@ -108,13 +119,13 @@ void FolderDataStore::beginFile(const std::string& name)
     Handle file(windows::openEntry(qPath(partial), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
     if (!file.isValid())
-        failNow("Cannot create file", partial);
+        failNow("Nie można utworzyć pliku", partial);
     HandleInfo info;
     if (!windows::handleInfo(file.get(), &info))
-        failNow("Cannot create file", partial);
+        failNow("Nie można utworzyć pliku", partial);
     const int fd = windows::adoptHandle(file.get(), _O_WRONLY | _O_BINARY);
     if (fd < 0)
-        fail("Cannot create file", partial, ERROR_TOO_MANY_OPEN_FILES);
+        fail("Nie można utworzyć pliku", partial, ERROR_TOO_MANY_OPEN_FILES);
     file.release();
     m_fd = fd;
     m_name = name;
@@ -126,18 +137,18 @@ void FolderDataStore::storeSlot(int slot, const std::uint8_t* bytes, std::size_t
 {
     const std::string partial = pathOf(m_name) + PartialSuffix;
     if (m_fd < 0)
-        fail("Cannot write file", partial, ERROR_INVALID_HANDLE);
+        fail("Nie można zapisać pliku", partial, ERROR_INVALID_HANDLE);
     if (m_syncFailed)
-        fail("Cannot write file", partial, DWORD(m_syncFailed));
+        fail("Nie można zapisać pliku", partial, DWORD(m_syncFailed));
     std::size_t written = 0;
     while (written < count) {
         OVERLAPPED position = at(slot, written);
         DWORD n = 0;
         // A message that did not reach the file must not be acknowledged.
         if (!::WriteFile(handleOf(m_fd), bytes + written, DWORD(count - written), &n, &position))
-            failNow("Cannot write file", partial);
+            failNow("Nie można zapisać pliku", partial);
         if (n == 0)
-            fail("Cannot write file", partial, ERROR_DISK_FULL);
+            fail("Nie można zapisać pliku", partial, ERROR_DISK_FULL);
         written += n;
     }
 }
@@ -154,32 +165,32 @@ void FolderDataStore::completeFile()
     const std::string path = pathOf(m_name);
     const std::string partial = path + PartialSuffix;
     if (m_fd < 0)
-        fail("Cannot write file", partial, ERROR_INVALID_HANDLE);
+        fail("Nie można zapisać pliku", partial, ERROR_INVALID_HANDLE);
     if (!namesStagingFile(partial))
         throw DataFileError("Cannot write file \"" + partial + "\". It was replaced while being received");
     // A copy whose flush failed once is never flushed again nor renamed: it
     // stays as the staging copy.
     if (m_syncFailed)
-        fail("Cannot write file", partial, DWORD(m_syncFailed));
+        fail("Nie można zapisać pliku", partial, DWORD(m_syncFailed));
     const HANDLE held = handleOf(m_fd);
     if (!::FlushFileBuffers(held)) {
         m_syncFailed = int(::GetLastError());
-        fail("Cannot write file", partial, DWORD(m_syncFailed));
+        fail("Nie można zapisać pliku", partial, DWORD(m_syncFailed));
     }
     // The old data file stays whole until the new one takes its name; a
     // folder of that name is never replaced.
     HandleInfo target;
     if (lookAt(path, &target) && target.isFolder())
-        fail("Cannot create file", path, ERROR_DIRECTORY);
+        fail("Nie można utworzyć pliku", path, ERROR_DIRECTORY);
     // The held file itself takes the name, through a handle to that very
     // file, whatever stands under the staging name by now.
     Handle renaming(::ReOpenFile(held, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
     if (!renaming.isValid() || !windows::renameOpenFile(renaming.get(), qPath(path)))
-        failNow("Cannot create file", path);
+        failNow("Nie można utworzyć pliku", path);
     renaming.close();
     // The new name reaches the disk with the file's own metadata.
     if (!::FlushFileBuffers(held))
-        failNow("Cannot write file", path);
+        failNow("Nie można zapisać pliku", path);
     ::_close(m_fd);
     m_fd = -1;
     m_name.clear();
@@ -211,13 +222,13 @@ std::int64_t FolderDataStore::openForSending(const std::string& name)
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_CANT_ACCESS_FILE)
             return -1;
-        fail("Cannot open file", path, error);
+        fail("Nie można otworzyć pliku", path, error);
     }
     if (!isRegularFile(info) || ::GetFileType(file.get()) != FILE_TYPE_DISK)
         return -1;
     const int fd = windows::adoptHandle(file.get(), _O_RDONLY | _O_BINARY);
     if (fd < 0)
-        fail("Cannot open file", path, ERROR_TOO_MANY_OPEN_FILES);
+        fail("Nie można otworzyć pliku", path, ERROR_TOO_MANY_OPEN_FILES);
     file.release();
     m_sendingFd = fd;
     m_sendingName = name;
@@ -228,7 +239,7 @@ std::size_t FolderDataStore::readSlot(int slot, std::uint8_t* buffer, std::size_
 {
     const std::string path = pathOf(m_sendingName);
     if (m_sendingFd < 0)
-        fail("Cannot read file", path, ERROR_INVALID_HANDLE);
+        fail("Nie można odczytać pliku", path, ERROR_INVALID_HANDLE);
     std::size_t got = 0;
     while (got < count) {
         OVERLAPPED position = at(slot, got);
@@ -236,7 +247,7 @@ std::size_t FolderDataStore::readSlot(int slot, std::uint8_t* buffer, std::size_
         if (!::ReadFile(handleOf(m_sendingFd), buffer + got, DWORD(count - got), &n, &position)) {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
-            failNow("Cannot read file", path);
+            failNow("Nie można odczytać pliku", path);
         }
         if (n == 0)
             break;

@@ -2,6 +2,7 @@
 // manager, looked up without opening it (an open raises DTR and RTS).
 #include "platform/DeviceNode.h"
 
+#include "platform/SystemErrorText.h"
 #include "platform/WindowsFile.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ DeviceNode inspectDeviceNode(const QString& path)
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) {
         node.kind = DeviceNode::Kind::Unreadable;
-        node.errorText = windows::errorText(error);
+        node.errorText = systemErrorText(int(error));
     }
     return node;
 }

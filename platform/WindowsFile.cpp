@@ -176,11 +176,6 @@ bool deleteEntry(const QString& path)
     return removed;
 }
 
-QString errorText(DWORD error)
-{
-    return qt_error_string(int(error));
-}
-
 int adoptHandle(HANDLE handle, int flags)
 {
     return ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);

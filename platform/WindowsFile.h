@@ -67,9 +67,6 @@ bool deleteEntry(const QString& path);
 // The open file's new attributes (read-only, hidden); the rest stay.
 bool setAttributes(HANDLE handle, DWORD attributes);
 
-// The system's text for an error code.
-QString errorText(DWORD error);
-
 // A C runtime descriptor that owns handle: closed with _close.
 int adoptHandle(HANDLE handle, int flags);
 

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/HistoryError.h"
+#include "platform/SystemErrorText.h"
 #include "platform/WindowsFile.h"
 #include "platform/WindowsHandle.h"
 
@@ -27,23 +28,7 @@ constexpr qint64 EpochIn1601 = 116444736000000000LL;
 
 QString reasonText(DWORD error)
 {
-    switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return QStringLiteral("brak miejsca na dysku");
-    case ERROR_WRITE_PROTECT:
-        return QStringLiteral("system plików jest tylko do odczytu");
-    case ERROR_ACCESS_DENIED:
-        return QStringLiteral("brak uprawnień");
-    case ERROR_CANT_ACCESS_FILE:
-        return QStringLiteral("to dowiązanie symboliczne");
-    case ERROR_DIRECTORY:
-        return QStringLiteral("to nie jest folder");
-    case ERROR_SHARING_VIOLATION:
-        return QStringLiteral("plik jest otwarty w innym programie");
-    default:
-        return windows::errorText(error);
-    }
+    return error == ERROR_CANT_ACCESS_FILE ? QStringLiteral("to dowiązanie symboliczne") : systemErrorText(int(error));
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path, DWORD error)

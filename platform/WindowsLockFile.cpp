@@ -1,5 +1,6 @@
 #include "platform/LockFile.h"
 
+#include "platform/SystemErrorText.h"
 #include "platform/WindowsFile.h"
 #include "platform/WindowsHandle.h"
 
@@ -60,25 +61,25 @@ LockFile::Opened LockFile::open()
             return Opened::Vanished;
     }
     if (!file.isValid()) {
-        m_errorText = windows::errorText(::GetLastError());
+        m_errorText = systemErrorText(int(::GetLastError()));
         return Opened::Failed;
     }
     HandleInfo info;
     if (!windows::handleInfo(file.get(), &info)) {
-        m_errorText = windows::errorText(::GetLastError());
+        m_errorText = systemErrorText(int(::GetLastError()));
         return Opened::Failed;
     }
     if (info.isLink()) {
-        m_errorText = windows::errorText(ERROR_CANT_ACCESS_FILE);
+        m_errorText = systemErrorText(int(ERROR_CANT_ACCESS_FILE));
         return Opened::Link;
     }
     if (info.isFolder()) {
-        m_errorText = windows::errorText(ERROR_DIRECTORY);
+        m_errorText = systemErrorText(int(ERROR_DIRECTORY));
         return Opened::Failed;
     }
     m_handle = windows::adoptHandle(file.get(), _O_RDWR | _O_BINARY);
     if (m_handle < 0) {
-        m_errorText = windows::errorText(ERROR_TOO_MANY_OPEN_FILES);
+        m_errorText = systemErrorText(int(ERROR_TOO_MANY_OPEN_FILES));
         return Opened::Failed;
     }
     file.release();
@@ -139,8 +140,8 @@ bool LockFile::write(const QByteArray& content)
         at.Offset = DWORD(written);
         DWORD n = 0;
         if (!::WriteFile(file, content.constData() + written, DWORD(content.size() - written), &n, &at) || n == 0) {
-            m_errorText = windows::errorText(n == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
-                                                                                      : ::GetLastError());
+            const DWORD error = n == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : ::GetLastError();
+            m_errorText = systemErrorText(int(error));
             return false;
         }
         written += n;
@@ -149,7 +150,7 @@ bool LockFile::write(const QByteArray& content)
     end.EndOfFile.QuadPart = content.size();
     if (::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) && ::FlushFileBuffers(file))
         return true;
-    m_errorText = windows::errorText(::GetLastError());
+    m_errorText = systemErrorText(int(::GetLastError()));
     return false;
 }
 

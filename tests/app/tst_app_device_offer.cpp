@@ -26,7 +26,11 @@ SystemPort port(const QString& device, const QString& usbIds = {}, const QString
 
 QString defaultLine(int number)
 {
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1  (domyślny port, bez przypisania)").arg(number);
+#else
     return QStringLiteral("/dev/ttyS%1  (domyślna ścieżka COM%2, bez przypisania)").arg(number - 1).arg(number);
+#endif
 }
 
 } // namespace
@@ -46,9 +50,11 @@ void DeviceOfferTest::initTestCase()
 {
     // A device reached by a second name, as a udev link is.
     QVERIFY(m_dir.isValid());
+#ifndef Q_OS_WIN
     QFile device(m_dir.filePath("ttyACM7"));
     QVERIFY(device.open(QIODevice::WriteOnly));
     QVERIFY(QFile::link(m_dir.filePath("ttyACM7"), m_dir.filePath("modem")));
+#endif
 }
 
 void DeviceOfferTest::eachDeviceOnce_data()
@@ -58,6 +64,30 @@ void DeviceOfferTest::eachDeviceOnce_data()
     QTest::addColumn<QString>("mapped");
     QTest::addColumn<QList<OfferedDevice>>("offer");
 
+#ifdef Q_OS_WIN
+    // A COM number's default is the port of that name, however it is spelt.
+    const SystemPort com1 = port("COM1");
+    const SystemPort ftdi = port("COM14", "0403:6001", "USB Serial Port");
+    const QString ftdiLine = QStringLiteral("COM14  (USB 0403:6001, USB Serial Port)");
+    QTest::newRow("the default port listed by the system stands as the default")
+        << QList<SystemPort>{com1, ftdi} << 1 << QString()
+        << QList<OfferedDevice>{{ftdiLine, "COM14"}, {defaultLine(1), QString()}};
+    QTest::newRow("another number's default port is a port like any")
+        << QList<SystemPort>{com1} << 2 << QString()
+        << QList<OfferedDevice>{{"COM1", "COM1"}, {defaultLine(2), QString()}};
+    QTest::newRow("the settings name the default port: once, as the settings' entry")
+        << QList<SystemPort>{com1} << 1 << QStringLiteral("com1")
+        << QList<OfferedDevice>{{"COM1", "com1"}};
+    QTest::newRow("the settings name the default port the system does not list")
+        << QList<SystemPort>{} << 1 << QStringLiteral("COM1")
+        << QList<OfferedDevice>{{"COM1  (z kestro.ini)", "COM1"}};
+    QTest::newRow("a listed port the settings spell as an object path")
+        << QList<SystemPort>{ftdi, com1} << 1 << QStringLiteral("\\\\.\\com14")
+        << QList<OfferedDevice>{{ftdiLine, "\\\\.\\com14"}, {defaultLine(1), QString()}};
+    QTest::newRow("a port the system does not list")
+        << QList<SystemPort>{ftdi} << 2 << QStringLiteral("COM20")
+        << QList<OfferedDevice>{{ftdiLine, "COM14"}, {"COM20  (z kestro.ini)", "COM20"}, {defaultLine(2), QString()}};
+#else
     const SystemPort ttyS0 = port("/dev/ttyS0");
     const SystemPort ftdi = port("/dev/ttyUSB0", "0403:6001", "FT232R USB UART");
     const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3D4-if00-port0");
@@ -89,6 +119,7 @@ void DeviceOfferTest::eachDeviceOnce_data()
         << QList<OfferedDevice>{{"/dev/ttyUSB0  (USB 0403:6001, FT232R USB UART)", "/dev/ttyUSB0"},
                                 {"/dev/pts/7  (z kestro.ini)", "/dev/pts/7"},
                                 {defaultLine(2), QString()}};
+#endif
 }
 
 void DeviceOfferTest::eachDeviceOnce()

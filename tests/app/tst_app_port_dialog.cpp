@@ -394,6 +394,9 @@ void PortDialogTest::focusOnOkShownAtOpening()
 // device the COM number stands for as it comes and goes.
 void PortDialogTest::deviceLineFollowsTheDevice()
 {
+#ifdef Q_OS_WIN
+    QSKIP("A port comes and goes here through a link to the test's device; QFile::link makes a shortcut on Windows");
+#endif
     writeSettings(settings("PortNo=4\n"));
     const QString adapter = m_folder->path() + QStringLiteral("/no-such-tty");
     const QString present = QStringLiteral("COM4 = %1: urządzenie jest i ten użytkownik może je otworzyć.").arg(adapter);
@@ -505,7 +508,11 @@ void PortDialogTest::deviceMappingWrittenAfterTheTest()
 
     QCOMPARE(operatorAtBoxes.seen().size(), 1);
     // COM2 had no mapping: its default path stood for it.
+#ifdef Q_OS_WIN
+    QCOMPARE(offeredFirst, QStringLiteral("COM2  (domyślny port, bez przypisania)"));
+#else
     QCOMPARE(offeredFirst, QStringLiteral("/dev/ttyS1  (domyślna ścieżka COM2, bez przypisania)"));
+#endif
     QCOMPARE(shownState, QStringLiteral("COM2 = %1: urządzenie jest i ten użytkownik może je otworzyć.").arg(device));
     // The test opened the device and closed it again.
     QVERIFY(m_device->hungUp());
@@ -541,10 +548,16 @@ void PortDialogTest::defaultPathMeansNoMapping()
 
     portButton(program.mainWindow)->click();
 
+#ifdef Q_OS_WIN
+    // The test's port is one that Windows lists.
+    QCOMPARE(mappedText, device);
+#else
     QCOMPARE(mappedText, device + QStringLiteral("  (z kestro.ini)"));
+#endif
     QCOMPARE(mappedState, QStringLiteral("COM3 = %1: urządzenie jest i ten użytkownik może je otworzyć.").arg(device));
     QCOMPARE(chosenDefault, QString());
-    QVERIFY2(defaultState.startsWith(QStringLiteral("COM3 = /dev/ttyS2: ")), qPrintable(defaultState));
+    QVERIFY2(defaultState.startsWith(QStringLiteral("COM3 = %1: ").arg(defaultDevicePath(QStringLiteral("COM3")))),
+             qPrintable(defaultState));
 }
 
 // Cancel after a failed OK takes back the chosen device with the settings.
