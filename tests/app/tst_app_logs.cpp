@@ -12,6 +12,7 @@
 #include "app/LogView.h"
 #include "serial/SerialLine.h"
 
+#include <QElapsedTimer>
 #include <QFocusFrame>
 #include <QFontDatabase>
 #include <QImage>
@@ -148,7 +149,8 @@ private:
 
 #ifdef Q_OS_UNIX
 // Counts the paints of any widget that came while a message of the device
-// waited for its answer: nothing had reached the device's side of the line.
+// waited for its answer: the program had taken it from the line, and nothing
+// had reached the device's side yet. The device's slave must be held.
 class PaintsBeforeAnswer : public QObject {
 public:
     explicit PaintsBeforeAnswer(const DevicePty& device)
@@ -160,13 +162,34 @@ public:
     void awaitAnswer(bool awaiting) { m_awaiting = awaiting; }
     int count() const { return m_count; }
 
+    // Runs the event loop until no widget has painted for quietMs: what an
+    // earlier message changed is on screen before the next one is sent,
+    // however slowly a loaded machine gets to it.
+    bool settle(int quietMs, int timeoutMs = 5000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        m_sincePaint.start();
+        while (!m_sincePaint.hasExpired(quietMs)) {
+            if (waited.hasExpired(timeoutMs))
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint || !m_awaiting)
+        if (event->type() != QEvent::Paint)
             return false;
+        m_sincePaint.start();
+        if (!m_awaiting)
+            return false;
+        // Taken by the program (nothing waits in the slave's input queue),
+        // and nothing has come back yet.
         int answered = 0;
         ::ioctl(m_device.masterFd(), FIONREAD, &answered);
-        if (answered == 0)
+        if (m_device.pending() == 0 && answered == 0)
             ++m_count;
         return false;
     }
@@ -175,6 +198,7 @@ private:
     const DevicePty& m_device;
     bool m_awaiting = false;
     int m_count = 0;
+    QElapsedTimer m_sincePaint;
 };
 #endif
 
@@ -569,6 +593,7 @@ void Logs::answersComeBeforePaints()
     QSKIP("what has reached the device's end is read from its pseudo-terminal");
 #else
     DevicePty& device = *m_device;
+    QVERIFY(device.holdSlave());
     ModalAnswerer operatorAtBoxes;
     ProgramUnderTest program;
     MainWindow& mainWindow = program.mainWindow;
@@ -586,7 +611,7 @@ void Logs::answersComeBeforePaints()
         {"next file's only frame", recordFrame(40, 0x03, 0, 0x1003, 4)},
     };
     for (const auto& [what, message] : messages) {
-        QTest::qWait(2 * DisplayFrame::IntervalMs);
+        QVERIFY2(paints.settle(2 * DisplayFrame::IntervalMs), what);
         paints.awaitAnswer(true);
         device.write(message);
         QCOMPARE(device.read(1), Ack);
